@@ -1,0 +1,236 @@
+#include "tools/tolvern/TolvernDriver.h"
+
+#include "tools/tolvern/MeshText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+void print(std::ostream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void print(std::ostream& out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length > 0)
+    {
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.pop_back();
+        out << text;
+    }
+    va_end(again);
+}
+
+size_t fileNameStart(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The argument as given, else a file of its folder whose name differs from it only in case (the
+// first of them in name order, so the choice does not depend on the directory's order).
+bool findInput(const std::string& argument, fs::path& found)
+{
+    std::error_code error;
+    const fs::path given(argument);
+    if (fs::is_regular_file(given, error))
+    {
+        found = given;
+        return true;
+    }
+    const std::string name = given.filename().string();
+    if (name.empty())
+    {
+        return false;
+    }
+    const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        if (equalsNoCase(it->path().filename().string(), name) && it->is_regular_file(error))
+        {
+            matches.push_back(it->path());
+        }
+    }
+    if (matches.empty())
+    {
+        return false;
+    }
+    found = *std::min_element(matches.begin(), matches.end());
+    return true;
+}
+
+bool readWholeFile(const fs::path& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    if (!in || error)
+    {
+        return false;
+    }
+    try
+    {
+        text.assign(static_cast<size_t>(size), '\0');
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<size_t>(in.gcount()) == text.size();
+}
+
+// The output goes to a temporary file beside its final name, which replaces that name only once
+// every byte is written; a failed run leaves any earlier output as it was.
+class CReplacingFile
+{
+  public:
+    explicit CReplacingFile(const std::string& path)
+        : finalPath(path), tempPath(path + ".XXXXXX"), fd(mkstemp(tempPath.data())),
+          created(fd >= 0)
+    {
+        if (created)
+        {
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd, 0666 & ~mask);
+        }
+    }
+
+    ~CReplacingFile()
+    {
+        if (fd >= 0)
+        {
+            close(fd);
+        }
+        if (created && !committed)
+        {
+            unlink(tempPath.c_str());
+        }
+    }
+
+    CReplacingFile(const CReplacingFile&) = delete;
+    CReplacingFile& operator=(const CReplacingFile&) = delete;
+
+    bool isOpen() const { return created; }
+
+    bool writeAndCommit(const std::vector<uint8_t>& bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size())
+        {
+            const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+            if (written < 0 && errno == EINTR)
+            {
+                continue;
+            }
+            if (written <= 0)
+            {
+                return false;
+            }
+            done += static_cast<size_t>(written);
+        }
+        const int closed = close(fd);
+        fd = -1;
+        committed = closed == 0 && std::rename(tempPath.c_str(), finalPath.c_str()) == 0;
+        return committed;
+    }
+
+  private:
+    std::string finalPath;
+    std::string tempPath;
+    int fd;
+    bool created;
+    bool committed = false;
+};
+
+} // namespace
+
+std::string lowerFileName(const std::string& path)
+{
+    std::string lowered = path;
+    for (size_t i = fileNameStart(path); i < lowered.size(); ++i)
+    {
+        if (lowered[i] >= 'A' && lowered[i] <= 'Z')
+        {
+            lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
+        }
+    }
+    return lowered;
+}
+
+std::string binaryPathFor(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < fileNameStart(path))
+    {
+        return path + ".sbx";
+    }
+    return path.substr(0, dot) + ".sbx";
+}
+
+int runTolvern(const std::vector<std::string>& args, std::ostream& out)
+{
+    if (args.size() != 2)
+    {
+        print(out, "Tolvern: SIX dile ASCII to Binary converter\n");
+        print(out, "\nUsage: Tolvern file.six\n\n");
+        print(out, "Output is to a file with the same name but with the extension .SBX\n\n");
+        return 0;
+    }
+    const std::string inputPath = lowerFileName(args[1]);
+    const std::string outputPath = binaryPathFor(inputPath);
+    fs::path found;
+    if (!findInput(args[1], found))
+    {
+        print(out, "\nCannot find file %s\n", inputPath.c_str());
+        return 1;
+    }
+    CReplacingFile output(outputPath);
+    if (!output.isOpen())
+    {
+        print(out, "\nCannot create file %s\n", outputPath.c_str());
+        return 1;
+    }
+    std::string text;
+    if (!readWholeFile(found, text))
+    {
+        print(out, "\nCannot read file %s\n", inputPath.c_str());
+        return 1;
+    }
+    print(out, "Converting %s (%zu characters)\n", inputPath.c_str(), text.size());
+    const std::vector<uint8_t> bytes = convertMeshText(text);
+    print(out, "Writing %zu bytes to %s\n", bytes.size(), outputPath.c_str());
+    if (!output.writeAndCommit(bytes))
+    {
+        print(out, "\nCannot create file %s\n", outputPath.c_str());
+        return 1;
+    }
+    return 0;
+}
