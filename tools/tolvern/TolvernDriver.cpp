@@ -85,12 +85,12 @@ bool findInput(const std::string& argument, fs::path& found)
     return true;
 }
 
-bool readWholeFile(const fs::path& path, std::string& text)
+bool readWholeFile(std::ifstream& in, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code error;
-    const uintmax_t size = fs::file_size(path, error);
-    if (!in || error)
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (!in || size < 0)
     {
         return false;
     }
@@ -207,7 +207,12 @@ int runTolvern(const std::vector<std::string>& args, std::ostream& out)
     const std::string inputPath = lowerFileName(args[1]);
     const std::string outputPath = binaryPathFor(inputPath);
     fs::path found;
-    if (!findInput(args[1], found))
+    std::ifstream input;
+    if (findInput(args[1], found))
+    {
+        input.open(found, std::ios::binary);
+    }
+    if (!input.is_open())
     {
         print(out, "\nCannot find file %s\n", inputPath.c_str());
         return 1;
@@ -219,7 +224,7 @@ int runTolvern(const std::vector<std::string>& args, std::ostream& out)
         return 1;
     }
     std::string text;
-    if (!readWholeFile(found, text))
+    if (!readWholeFile(input, text))
     {
         print(out, "\nCannot read file %s\n", inputPath.c_str());
         return 1;
