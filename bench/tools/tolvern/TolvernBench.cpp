@@ -81,9 +81,8 @@ class CMeshTextWriter
     uint32_t seed = 12345;
 };
 
-std::string generateMeshText()
+void writeHeaderAndMaterial(CMeshTextWriter& out)
 {
-    CMeshTextWriter out;
     out.longs(9, "\t\t\t\t\t\t\t\t\t\t;version");
     out.longs(1, "\t\t\t\t\t\t\t\t\t\t;num materials");
     out.longs(OBJECTS, "\t\t\t\t\t\t\t\t\t\t;num objects");
@@ -98,49 +97,66 @@ std::string generateMeshText()
     out.longs(0, "\t\t\t\t\t\t\t\t\t\t;renderFlags");
     out.longs(0, "\t\t\t\t\t\t\t\t\t\t;num uv animation sequences");
     out.text += "\n";
+}
+
+// Object 0 is the root; the others are its children, chained as siblings.
+void writeObjectHead(CMeshTextWriter& out, int index)
+{
+    out.string("part" + std::to_string(index), 32, "\t\t\t\t;name               Object");
+    out.word(index == 0 ? -1 : 0, "\t\t\t\t\t\t\t\t\t\t;parent");
+    out.word(index == 0 || index == OBJECTS - 1 ? -1 : index + 1, "\t\t\t\t\t\t\t\t\t\t;sibling");
+    out.word(index == 0 ? 1 : -1, "\t\t\t\t\t\t\t\t\t\t;child");
+    out.floats({1, 0, 0, 0}, "\t;local transform");
+    out.floats({0, 1, 0, 0}, "");
+    out.floats({0, 0, 1, 0}, "");
+    out.floats({out.next(), out.next(), out.next(), 1}, "");
+    for (const int count : {VERTICES, VERTICES, 3 * TRIANGLES, 3 * TRIANGLES, TRIANGLES, 0, 0})
+    {
+        out.word(count, "\t\t\t\t\t\t\t\t\t\t;count");
+    }
+    out.text += "\n";
+}
+
+void writeObjectLists(CMeshTextWriter& out)
+{
+    for (int v = 0; v < 2 * VERTICES; ++v) // vertices, then as many normals
+    {
+        out.floats({out.next(), out.next(), out.next()}, "\t\t\t\t;vertex");
+        out.text += v == VERTICES - 1 ? "\n" : "";
+    }
+    out.text += "\n";
+    for (int u = 0; u < 3 * TRIANGLES; ++u)
+    {
+        out.floats({out.next() / 100, out.next() / 100}, "\t\t\t\t\t\t\t;uv");
+    }
+    out.text += "\n";
+    for (int c = 0; c < 3 * TRIANGLES; ++c)
+    {
+        out.values("byte", {"0xff", "0x80", CMeshTextWriter::format("0x%2.2x", c & 0xff)},
+                   "\t\t\t\t\t\t\t;vertex color");
+    }
+    out.text += "\n";
+    for (int t = 0; t < TRIANGLES; ++t)
+    {
+        out.word(0, "\t\t\t\t\t\t\t\t\t\t;material index       Triangle");
+        const int a = t % VERTICES;
+        out.values("word",
+                   {CMeshTextWriter::format("0x%8.8x", a),
+                    CMeshTextWriter::format("0x%8.8x", (a + 1) % VERTICES),
+                    CMeshTextWriter::format("0x%8.8x", (a + 2) % VERTICES)},
+                   "\t\t\t\t;vertex indices");
+        out.text += "\n";
+    }
+}
+
+std::string generateMeshText()
+{
+    CMeshTextWriter out;
+    writeHeaderAndMaterial(out);
     for (int o = 0; o < OBJECTS; ++o)
     {
-        out.string("part" + std::to_string(o), 32, "\t\t\t\t;name               Object");
-        out.word(o == 0 ? -1 : 0, "\t\t\t\t\t\t\t\t\t\t;parent");
-        out.word(o == 0 || o == OBJECTS - 1 ? -1 : o + 1, "\t\t\t\t\t\t\t\t\t\t;sibling");
-        out.word(o == 0 ? 1 : -1, "\t\t\t\t\t\t\t\t\t\t;child");
-        out.floats({1, 0, 0, 0}, "\t;local transform");
-        out.floats({0, 1, 0, 0}, "");
-        out.floats({0, 0, 1, 0}, "");
-        out.floats({out.next(), out.next(), out.next(), 1}, "");
-        for (const int count : {VERTICES, VERTICES, 3 * TRIANGLES, 3 * TRIANGLES, TRIANGLES, 0, 0})
-        {
-            out.word(count, "\t\t\t\t\t\t\t\t\t\t;count");
-        }
-        out.text += "\n";
-        for (int v = 0; v < 2 * VERTICES; ++v)
-        {
-            out.floats({out.next(), out.next(), out.next()}, "\t\t\t\t;vertex");
-            out.text += v == VERTICES - 1 ? "\n" : "";
-        }
-        out.text += "\n";
-        for (int u = 0; u < 3 * TRIANGLES; ++u)
-        {
-            out.floats({out.next() / 100, out.next() / 100}, "\t\t\t\t\t\t\t;uv");
-        }
-        out.text += "\n";
-        for (int c = 0; c < 3 * TRIANGLES; ++c)
-        {
-            out.values("byte", {"0xff", "0x80", CMeshTextWriter::format("0x%2.2x", c & 0xff)},
-                       "\t\t\t\t\t\t\t;vertex color");
-        }
-        out.text += "\n";
-        for (int t = 0; t < TRIANGLES; ++t)
-        {
-            out.word(0, "\t\t\t\t\t\t\t\t\t\t;material index       Triangle");
-            const int a = t % VERTICES;
-            out.values("word",
-                       {CMeshTextWriter::format("0x%8.8x", a),
-                        CMeshTextWriter::format("0x%8.8x", (a + 1) % VERTICES),
-                        CMeshTextWriter::format("0x%8.8x", (a + 2) % VERTICES)},
-                       "\t\t\t\t;vertex indices");
-            out.text += "\n";
-        }
+        writeObjectHead(out, o);
+        writeObjectLists(out);
     }
     return out.text;
 }
