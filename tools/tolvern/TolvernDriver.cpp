@@ -72,7 +72,8 @@ bool findInput(const std::string& argument, fs::path& found)
     std::vector<fs::path> matches;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     {
-        if (equalsNoCase(it->path().filename().string(), name) && it->is_regular_file(error))
+        std::error_code entryError; // a dangling link among the entries ends nothing
+        if (equalsNoCase(it->path().filename().string(), name) && it->is_regular_file(entryError))
         {
             matches.push_back(it->path());
         }

@@ -205,8 +205,11 @@ TEST_F(TolvernDriverTest, FailsWhenTheOutputCannotBeCreated)
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"tank.six", "tank.sbx"}));
 
     // A folder where nothing can be created: the converter stops before reading.
-    EXPECT_EQ(run({"Tolvern", "/proc/version"}), 1);
-    EXPECT_EQ(console.str(), "\nCannot create file /proc/version.sbx\n");
+    if (fs::is_regular_file("/proc/version"))
+    {
+        EXPECT_EQ(run({"Tolvern", "/proc/version"}), 1);
+        EXPECT_EQ(console.str(), "\nCannot create file /proc/version.sbx\n");
+    }
 }
 
 // Runs the program itself in the test's folder and returns its exit status and standard output.
