@@ -1,3 +1,4 @@
+#include "tests/support/CTempFolder.h"
 #include "tools/tolvern/TolvernDriver.h"
 
 #include <cstring>
@@ -180,15 +181,11 @@ class CMeshWalk
 
 TEST(SampleMesh, ConvertsToAWholeBinaryMesh)
 {
-    std::string pattern = (fs::temp_directory_path() / "tolvern-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const CTempFolder folder;
     fs::copy_file(fs::path(SAMPLE_DATA_DIR) / "sample.six", folder / "sample.six");
     std::ostringstream console;
-    EXPECT_EQ(runTolvern({"Tolvern", (folder / "sample.six").string()}, console), 0);
-    std::ifstream in(folder / "sample.sbx", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    fs::remove_all(folder);
+    EXPECT_EQ(runTolvern({"Tolvern", folder / "sample.six"}, console), 0);
+    const std::string bytes = folder.read("sample.sbx");
 
     CMeshWalk walk(bytes);
     walk.walk();

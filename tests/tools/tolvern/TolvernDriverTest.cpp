@@ -1,5 +1,6 @@
 #include "tools/tolvern/TolvernDriver.h"
 
+#include "tests/support/CTempFolder.h"
 #include "tests/tools/tolvern/ByteText.h"
 
 #include <cstring>
@@ -37,17 +38,6 @@ std::string converting(const std::string& input, const std::string& output)
            " characters)\nWriting 11 bytes to " + output + "\n";
 }
 
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::set<std::string> namesIn(const fs::path& folder)
 {
     std::set<std::string> names;
@@ -62,20 +52,7 @@ std::set<std::string> namesIn(const fs::path& folder)
 class TolvernDriverTest : public testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tolvern-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        previous = fs::current_path();
-        fs::current_path(folder);
-    }
-
-    void TearDown() override
-    {
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
+    void SetUp() override { folder.cd(); }
 
     int run(const std::vector<std::string>& args)
     {
@@ -83,8 +60,7 @@ class TolvernDriverTest : public testing::Test
         return runTolvern(args, console);
     }
 
-    fs::path folder;
-    fs::path previous;
+    CTempFolder folder;
     std::ostringstream console;
 };
 
@@ -118,14 +94,14 @@ TEST_F(TolvernDriverTest, PrintsUsageForAnyOtherArgumentCount)
         "Tolvern: SIX dile ASCII to Binary converter\n"
         "\nUsage: Tolvern file.six\n\n"
         "Output is to a file with the same name but with the extension .SBX\n\n";
-    writeFile("a.six", "byte 1\n");
+    folder.write("a.six", "byte 1\n");
     for (const auto& args : {std::vector<std::string>{"Tolvern"},
                              std::vector<std::string>{"Tolvern", "a.six", "a.six"}})
     {
         EXPECT_EQ(run(args), 0);
         EXPECT_EQ(console.str(), usage);
     }
-    EXPECT_EQ(namesIn(folder), std::set<std::string>{"a.six"});
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"a.six"});
 }
 
 TEST_F(TolvernDriverTest, OpensTheInputInAnyCaseAndWritesTheLowerCaseName)
@@ -144,14 +120,10 @@ TEST_F(TolvernDriverTest, OpensTheInputInAnyCaseAndWritesTheLowerCaseName)
     {
         SCOPED_TRACE(c.argument);
         const fs::path onDisk(c.onDisk);
-        if (onDisk.has_parent_path())
-        {
-            fs::create_directories(onDisk.parent_path());
-        }
-        writeFile(c.onDisk, TANK_TEXT);
+        folder.write(c.onDisk, TANK_TEXT);
         EXPECT_EQ(run({"Tolvern", c.argument}), 0);
         EXPECT_EQ(console.str(), converting(lowerFileName(c.argument), c.output));
-        EXPECT_EQ(readFile(c.output), binary(TANK_BYTES));
+        EXPECT_EQ(folder.read(c.output), binary(TANK_BYTES));
         EXPECT_EQ(namesIn(fs::absolute(onDisk).parent_path()),
                   (std::set<std::string>{onDisk.filename().string(),
                                          fs::path(c.output).filename().string()}));
@@ -162,16 +134,16 @@ TEST_F(TolvernDriverTest, OpensTheInputInAnyCaseAndWritesTheLowerCaseName)
 
 TEST_F(TolvernDriverTest, ReplacesAnEarlierOutput)
 {
-    writeFile("tank.six", "byte 1 2");
-    writeFile("tank.sbx", "an older and longer output");
+    folder.write("tank.six", "byte 1 2");
+    folder.write("tank.sbx", "an older and longer output");
     EXPECT_EQ(run({"Tolvern", "tank.six"}), 0);
-    EXPECT_EQ(readFile("tank.sbx"), std::string("\x01\x02"));
-    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"tank.six", "tank.sbx"}));
+    EXPECT_EQ(folder.read("tank.sbx"), std::string("\x01\x02"));
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"tank.six", "tank.sbx"}));
 }
 
 TEST_F(TolvernDriverTest, FailsWhenTheInputCannotBeFound)
 {
-    writeFile("tank.six", "byte 1");
+    folder.write("tank.six", "byte 1");
     fs::create_directory("folder.six");
     const struct
     {
@@ -189,20 +161,20 @@ TEST_F(TolvernDriverTest, FailsWhenTheInputCannotBeFound)
         EXPECT_EQ(run({"Tolvern", c.argument}), 1);
         EXPECT_EQ(console.str(), c.message);
     }
-    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"tank.six", "folder.six"}));
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"tank.six", "folder.six"}));
 }
 
 TEST_F(TolvernDriverTest, FailsWhenTheOutputCannotBeCreated)
 {
     // A folder in the output's place: the converted bytes cannot take its name, and it stays.
-    writeFile("tank.six", "byte 1 2");
+    folder.write("tank.six", "byte 1 2");
     fs::create_directory("tank.sbx");
     EXPECT_EQ(run({"Tolvern", "tank.six"}), 1);
     EXPECT_EQ(console.str(), "Converting tank.six (8 characters)\n"
                              "Writing 2 bytes to tank.sbx\n"
                              "\nCannot create file tank.sbx\n");
     EXPECT_TRUE(fs::is_directory("tank.sbx"));
-    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"tank.six", "tank.sbx"}));
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"tank.six", "tank.sbx"}));
 
     // A folder where nothing can be created: the converter stops before reading.
     if (fs::is_regular_file("/proc/version"))
@@ -253,14 +225,14 @@ int runProgram(const std::vector<std::string>& args, const fs::path& where, std:
 
 TEST_F(TolvernDriverTest, ProgramReportsThroughItsExitStatus)
 {
-    writeFile("Tank.SIX", TANK_TEXT);
+    folder.write("Tank.SIX", TANK_TEXT);
     std::string output;
-    EXPECT_EQ(runProgram({"Tolvern", "Tank.SIX"}, folder, output), 0);
+    EXPECT_EQ(runProgram({"Tolvern", "Tank.SIX"}, folder.path(), output), 0);
     EXPECT_EQ(output, converting("tank.six", "tank.sbx"));
-    EXPECT_EQ(readFile("tank.sbx"), binary(TANK_BYTES));
-    EXPECT_EQ(runProgram({"Tolvern", "Lost.six"}, folder, output), 1);
+    EXPECT_EQ(folder.read("tank.sbx"), binary(TANK_BYTES));
+    EXPECT_EQ(runProgram({"Tolvern", "Lost.six"}, folder.path(), output), 1);
     EXPECT_EQ(output, "\nCannot find file lost.six\n");
-    EXPECT_EQ(runProgram({"Tolvern"}, folder, output), 0);
+    EXPECT_EQ(runProgram({"Tolvern"}, folder.path(), output), 0);
 }
 
 } // namespace
