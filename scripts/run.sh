@@ -6,5 +6,7 @@ bash scripts/setup.sh
 cmake --preset release
 cmake --build --preset release -j "$(nproc)"
 bin=build/release/bin
-echo "Programs built in $bin:"
-ls "$bin"
+data=$bin/data
+
+echo "== Tolvern: the sample mesh text to binary"
+"$bin/Tolvern" "$data/sample.six"
