@@ -1,0 +1,49 @@
+#include "platform/CPlatform.h"
+
+#include <cstdio>
+
+CPlatform* gPlatform = nullptr;
+
+uint32_t currentMilliseconds()
+{
+    if (gPlatform != nullptr)
+    {
+        return gPlatform->clock().milliseconds();
+    }
+    static CSystemClock systemClock;
+    return systemClock.milliseconds();
+}
+
+MessageAnswer firstButton(MessageButtons buttons)
+{
+    switch (buttons)
+    {
+    case MessageButtons::YES_NO:
+    case MessageButtons::YES_NO_CANCEL:
+        return MessageAnswer::YES;
+    case MessageButtons::RETRY_CANCEL:
+        return MessageAnswer::RETRY;
+    case MessageButtons::OK:
+    case MessageButtons::OK_CANCEL:
+        break;
+    }
+    return MessageAnswer::OK;
+}
+
+std::string messageBoxLine(const std::string& text, const std::string& caption)
+{
+    return caption.empty() ? text : caption + ": " + text;
+}
+
+MessageAnswer showMessageBox(const std::string& text,
+                             const std::string& caption,
+                             MessageButtons buttons,
+                             MessageIcon icon)
+{
+    if (gPlatform != nullptr)
+    {
+        return gPlatform->userInterface().messageBox(text, caption, buttons, icon);
+    }
+    std::fprintf(stderr, "%s\n", messageBoxLine(text, caption).c_str());
+    return firstButton(buttons);
+}

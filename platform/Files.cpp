@@ -1,0 +1,224 @@
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+std::vector<std::string> splitPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : path)
+    {
+        if (c == '/' || c == '\\')
+        {
+            if (!part.empty())
+            {
+                parts.push_back(part);
+            }
+            part.clear();
+        }
+        else
+        {
+            part += c;
+        }
+    }
+    if (!part.empty())
+    {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+std::string joinPath(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+    {
+        return name;
+    }
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The name in the directory that equals part without regard to case, or part itself.
+std::string matchPart(const std::string& directory, const std::string& part)
+{
+    if (part == "." || part == ".." || exists(joinPath(directory, part)))
+    {
+        return part;
+    }
+    DIR* const dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr)
+    {
+        return part;
+    }
+    std::string found = part;
+    while (const dirent* entry = readdir(dir))
+    {
+        if (strcasecmp(entry->d_name, part.c_str()) == 0)
+        {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+bool lessNoCase(const DirectoryEntry& a, const DirectoryEntry& b)
+{
+    const int order = strcasecmp(a.name.c_str(), b.name.c_str());
+    return order != 0 ? order < 0 : a.name < b.name;
+}
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (written <= 0)
+        {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool resolvePath(const std::string& path, std::string& actual)
+{
+    const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+    const std::vector<std::string> parts = splitPath(path);
+    std::string current = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        current = joinPath(current, matchPart(current, parts[i]));
+        if (i + 1 < parts.size() && !isDirectory(current))
+        {
+            return false;
+        }
+    }
+    actual = current;
+    return !actual.empty();
+}
+
+FILE* openFile(const std::string& path, const char* mode)
+{
+    std::string actual;
+    if (!resolvePath(path, actual))
+    {
+        return nullptr;
+    }
+    return std::fopen(actual.c_str(), mode);
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool listDirectory(const std::string& directory,
+                   const std::string& pattern,
+                   std::vector<DirectoryEntry>& entries)
+{
+    std::string actual;
+    if (!resolvePath(directory.empty() ? "." : directory, actual) || !isDirectory(actual))
+    {
+        return false;
+    }
+    DIR* const dir = opendir(actual.c_str());
+    if (dir == nullptr)
+    {
+        return false;
+    }
+    entries.clear();
+    while (const dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." ||
+            fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) != 0)
+        {
+            continue;
+        }
+        entries.push_back({name, isDirectory(actual + "/" + name)});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), lessNoCase);
+    return true;
+}
+
+bool renameOver(const std::string& temporary, const std::string& target, std::string& error)
+{
+    std::string from;
+    std::string to;
+    if (!resolvePath(temporary, from) || !resolvePath(target, to))
+    {
+        error = "cannot find the folder of \"" + target + "\"";
+        return false;
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+    {
+        error =
+            "cannot rename \"" + temporary + "\" to \"" + target + "\": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool replaceFile(const std::string& path, const void* data, size_t size, std::string& error)
+{
+    std::string target;
+    if (!resolvePath(path, target))
+    {
+        error = "cannot find the folder of \"" + path + "\"";
+        return false;
+    }
+    const std::string temporary = target + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        error = "cannot create \"" + temporary + "\": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = writeAll(fd, data, size) && fsync(fd) == 0;
+    const int savedErrno = errno;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed)
+    {
+        error =
+            "cannot write \"" + temporary + "\": " + std::strerror(written ? errno : savedErrno);
+        unlink(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        error =
+            "cannot rename \"" + temporary + "\" to \"" + target + "\": " + std::strerror(errno);
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/CPlatform.h"
+#include "platform/headless/CHeadlessUserInterface.h"
+
+// The deterministic backend for tests, CI and batch runs. Its clock is the system's until a test
+// hands it one of its own.
+class CHeadlessPlatform : public CPlatform
+{
+  public:
+    CClock& clock() override { return *m_clock; }
+    CHeadlessUserInterface& userInterface() override { return m_userInterface; }
+
+    void useClock(CClock& clock) { m_clock = &clock; }
+
+  private:
+    CSystemClock m_systemClock;
+    CClock* m_clock = &m_systemClock;
+    CHeadlessUserInterface m_userInterface;
+};
+
+// Installs a backend as gPlatform for the life of a scope, then puts the previous one back.
+class CPlatformScope
+{
+  public:
+    explicit CPlatformScope(CPlatform& platform) : m_previous(gPlatform) { gPlatform = &platform; }
+    CPlatformScope(const CPlatformScope&) = delete;
+    CPlatformScope& operator=(const CPlatformScope&) = delete;
+    ~CPlatformScope() { gPlatform = m_previous; }
+
+  private:
+    CPlatform* m_previous;
+};
