@@ -1,0 +1,55 @@
+// Archive-stream input: runs a load of every primitive over the bytes, in the text form and in
+// the binary form, until a primitive refuses.
+#include "core/ArchiveStream.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace
+{
+
+void loadAll(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+    {
+        return;
+    }
+    FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (stream == nullptr)
+    {
+        return;
+    }
+    for (int round = 0; round < 64; ++round)
+    {
+        CMatrix43 m;
+        int32_t i = 0;
+        float sphere[4] = {};
+        uint8_t flag = 0;
+        char name[16] = {};
+        char c = 0;
+        double d = 0.0;
+        CVector3 v;
+        float x = 0.0f;
+        char line[64];
+        if (!(readMatrix43(stream, m) && readInt(stream, i) && readVec4(stream, sphere) &&
+              readBool(stream, flag) && readString(stream, name, sizeof(name)) &&
+              readChar(stream, c) && readDouble(stream, d) && readVec3(stream, v) &&
+              readFloat(stream, x) && readLine(stream, line, sizeof(line))))
+        {
+            break;
+        }
+    }
+    std::fclose(stream);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    gSerializeText = true;
+    loadAll(data, size);
+    gSerializeText = false;
+    loadAll(data, size);
+    gSerializeText = true;
+    return 0;
+}
