@@ -1,11 +1,13 @@
 #include "core/ArchiveStream.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <locale.h>
 #include <string>
+#include <strings.h>
 #include <type_traits>
 
 bool gSerializeText = true;
@@ -49,19 +51,48 @@ template <typename T> bool moveBinary(FILE* stream, T& value, bool writing)
     return true;
 }
 
-// An integer line; a value outside 32 bits is refused like a malformed one.
-bool scanInt(FILE* stream, int32_t& value)
+// An integer that does not fit 32 bits is refused like a malformed one.
+bool storeInt(int scanned, long long read, int32_t& value)
 {
-    const CCLocaleScope locale;
-    long long scanned = 0;
-    if (std::fscanf(stream, "%lld\n", &scanned) <= 0 ||
-        scanned < std::numeric_limits<int32_t>::min() ||
-        scanned > std::numeric_limits<int32_t>::max())
+    if (scanned <= 0 || read < std::numeric_limits<int32_t>::min() ||
+        read > std::numeric_limits<int32_t>::max())
     {
         return false;
     }
-    value = static_cast<int32_t>(scanned);
+    value = static_cast<int32_t>(read);
     return true;
+}
+
+bool scanInt(FILE* stream, int32_t& value)
+{
+    const CCLocaleScope locale;
+    long long read = 0;
+    const int scanned = std::fscanf(stream, "%lld\n", &read);
+    return storeInt(scanned, read, value);
+}
+
+constexpr size_t VERSION_LINE_LIMIT = 199; // characters of a first line examined for the prefix
+
+// Leading white space, an optional sign, then digits up to the first non-digit; 0 for none.
+// Values beyond 32 bits are held at the nearest limit.
+int32_t leadingInteger(const char* text)
+{
+    while (std::isspace(static_cast<unsigned char>(*text)))
+    {
+        ++text;
+    }
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+    {
+        ++text;
+    }
+    long long magnitude = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
+    {
+        magnitude = std::min(magnitude * 10 + (*text - '0'), 2147483648LL);
+    }
+    const long long value = negative ? -magnitude : std::min(magnitude, 2147483647LL);
+    return static_cast<int32_t>(value);
 }
 
 template <typename T> bool serializeReal(FILE* stream, T& value, bool writing, bool text)
@@ -368,4 +399,51 @@ bool writeVersionLine(FILE* stream, int32_t version)
 bool readLine(FILE* stream, char* buffer, int size, bool /*text*/)
 {
     return std::fgets(buffer, size, stream) != nullptr;
+}
+
+int32_t recParseVersion(CRecordCursor& cursor)
+{
+    const uint8_t* end = cursor.position;
+    while (end < cursor.end && *end != '\n' && *end != '\0')
+    {
+        ++end;
+    }
+    const size_t length = std::min(static_cast<size_t>(end - cursor.position), VERSION_LINE_LIMIT);
+    char line[VERSION_LINE_LIMIT + 1] = {};
+    if (length > 0)
+    {
+        std::memcpy(line, cursor.position, length);
+    }
+    if (length < 8 || strncasecmp(line, "version:", 8) != 0)
+    {
+        return 0;
+    }
+    cursor.position = end < cursor.end ? end + 1 : end;
+    return leadingInteger(line + 8);
+}
+
+bool recReadInt(CRecordCursor& cursor, int32_t& value, bool /*text*/)
+{
+    const CCLocaleScope locale;
+    long long read = 0;
+    const int scanned = recScanf(cursor, "%lld\n", &read);
+    return storeInt(scanned, read, value);
+}
+
+bool recReadFloat(CRecordCursor& cursor, float& value, bool /*text*/)
+{
+    const CCLocaleScope locale;
+    float read = 0.0f;
+    if (recScanf(cursor, "%f\n", &read) <= 0 || !std::isfinite(read))
+    {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+bool recReadVec3(CRecordCursor& cursor, CVector3& v, bool text)
+{
+    return recReadFloat(cursor, v.x, text) && recReadFloat(cursor, v.y, text) &&
+           recReadFloat(cursor, v.z, text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CMatrix43.h"
+#include "core/CRecordCursor.h"
 #include "core/CVector3.h"
 
 #include <cstddef>
@@ -62,6 +63,15 @@ bool readMatrix43(FILE* stream, CMatrix43& m, bool text = false);
 bool writeVersionLine(FILE* stream, int32_t version);
 // One line with fgets (at most size - 1 characters, the line feed kept).
 bool readLine(FILE* stream, char* buffer, int size, bool text = false);
+
+// The version of a record that starts with a "version:" line (prefix compared without regard to
+// case), the cursor moved past the line's line feed or zero byte; 0, the cursor unmoved, for a
+// record without one.
+int32_t recParseVersion(CRecordCursor& cursor);
+// Values from a record line, as the stream readers take them; the text flag is not used.
+bool recReadInt(CRecordCursor& cursor, int32_t& value, bool text = false);
+bool recReadFloat(CRecordCursor& cursor, float& value, bool text = false);
+bool recReadVec3(CRecordCursor& cursor, CVector3& v, bool text = false);
 
 // Clamping as the writers do it: above the largest finite value to it, below its negation
 // (and NaN) to the negation, magnitudes below the smallest normal value to +0.

@@ -1,9 +1,10 @@
 // Archive-stream input: runs a load of every primitive over the bytes, in the text form and in
-// the binary form, until a primitive refuses.
+// the binary form, until a primitive refuses; then the record readers.
 #include "core/ArchiveStream.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -42,6 +43,24 @@ void loadAll(const uint8_t* data, size_t size)
     std::fclose(stream);
 }
 
+// The record readers over the same bytes, followed by zeros as every record is.
+void readRecord(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> record(data, data + size);
+    record.resize(size + 16, 0);
+    CRecordCursor cursor(record.data(), size);
+    recParseVersion(cursor);
+    for (int round = 0; round < 64; ++round)
+    {
+        int32_t i = 0;
+        CVector3 v;
+        if (!recReadInt(cursor, i) || !recReadVec3(cursor, v))
+        {
+            break;
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -51,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gSerializeText = false;
     loadAll(data, size);
     gSerializeText = true;
+    readRecord(data, size);
     return 0;
 }

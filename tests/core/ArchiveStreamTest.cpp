@@ -267,3 +267,57 @@ TEST(ArchiveStream, VersionLineAndLines)
     ASSERT_TRUE(readLine(in.file(), line, sizeof(line)));
     EXPECT_STREQ(line, "ine\n");
 }
+
+TEST(ArchiveStream, RecordVersionLine)
+{
+    const std::string longLine = "version:5" + std::string(300, 'x') + "\nnext";
+    const struct
+    {
+        std::string bytes;
+        int32_t version;
+        size_t offsetAfter;
+    } cases[] = {
+        {"VERSION:7\nrest", 7, 10},
+        {std::string("version:\0rest", 13), 0, 9},
+        {std::string("version:2\0", 10), 2, 10},
+        {"vers\nversion:3\n", 0, 0},
+        {"no version here\n", 0, 0},
+        {"version: -12abc\nx", -12, 16},
+        {"Version:99999999999\n", 2147483647, 20},
+        {"version:3", 3, 9},
+        {"", 0, 0},
+        {longLine, 5, longLine.size() - 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bytes.substr(0, 20));
+        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        CRecordCursor cursor(data, c.bytes.size());
+        EXPECT_EQ(recParseVersion(cursor), c.version);
+        EXPECT_EQ(static_cast<size_t>(cursor.position - data), c.offsetAfter);
+    }
+}
+
+TEST(ArchiveStream, RecordReaders)
+{
+    const std::string text = "  12 word\n-3.5\n1.0\n2.0\n3.0\nwall\n";
+    CRecordCursor cursor(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    int32_t i = 0;
+    ASSERT_TRUE(recReadInt(cursor, i));
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(*cursor.position, '\n');
+    float x = 0.0f;
+    ASSERT_TRUE(recReadFloat(cursor, x));
+    EXPECT_EQ(x, -3.5f);
+    CVector3 v;
+    ASSERT_TRUE(recReadVec3(cursor, v));
+    EXPECT_EQ(v, (CVector3{1.0f, 2.0f, 3.0f}));
+    EXPECT_FALSE(recReadInt(cursor, i));
+    EXPECT_EQ(i, 12);
+
+    const std::string bad = "1.0\n2.0\nnan\n";
+    CRecordCursor badCursor(reinterpret_cast<const uint8_t*>(bad.data()), bad.size());
+    CVector3 kept{7.0f, 7.0f, 7.0f};
+    EXPECT_FALSE(recReadVec3(badCursor, kept));
+    EXPECT_EQ(kept.z, 7.0f);
+}
