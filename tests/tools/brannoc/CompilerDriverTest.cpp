@@ -110,4 +110,18 @@ TEST(CompilerDriver, WritesLogAndCompiledFileBesideTheScript)
     EXPECT_EQ(fs::directory_iterator("."), fs::directory_iterator());
 }
 
+TEST(CompilerDriver, CompilesTheSampleMissionCleanly)
+{
+    CTempFolder folder;
+    for (const char* file : {"sample.fsm", "sample.IXP"})
+    {
+        fs::copy_file(fs::path(GS_DATA_DIR) / file, file);
+    }
+    std::string console;
+    EXPECT_EQ(runCompiler({"sample.fsm", "sample.IXP"}, console), 0);
+    EXPECT_EQ(console, "\n");
+    EXPECT_EQ(readText("sample.LOG"), "");
+    EXPECT_GT(readFile("sample.SLC").size(), 0u);
+}
+
 } // namespace
