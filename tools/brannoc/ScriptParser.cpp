@@ -345,6 +345,10 @@ bool parseFunctionCall()
 
 bool parseCondition();
 
+// Parenthesised conditions nest at most this deep, so no input can exhaust the stack.
+constexpr int MAX_CONDITION_DEPTH = 100;
+int gConditionDepth = 0;
+
 // primary -> call | "(" condition ")"
 bool parsePrimary()
 {
@@ -352,8 +356,17 @@ bool parsePrimary()
     {
         return parseFunctionCall();
     }
+    if (gConditionDepth >= MAX_CONDITION_DEPTH)
+    {
+        logMessage("Error: conditions nested more than %d deep at line %d\n", MAX_CONDITION_DEPTH,
+                   lineNumber());
+        return false;
+    }
     nextToken();
-    if (!parseCondition())
+    ++gConditionDepth;
+    const bool found = parseCondition();
+    --gConditionDepth;
+    if (!found)
     {
         logMessage("Error: no conditional in parentheses at line %d\n", lineNumber());
     }
@@ -860,6 +873,7 @@ bool compileScript(FILE* file)
 {
     resetSymbolTables();
     resetCodeGenerator();
+    gConditionDepth = 0;
     setSourceFile(file);
     parseProgram();
     closeSourceFiles();

@@ -2,7 +2,10 @@
 
 #include "tests/tools/brannoc/BrannocTestUtil.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -12,6 +15,31 @@ namespace fs = std::filesystem;
 const std::string CLEAN_SCRIPT = "prototype behavior Go(id who)\n"
                                  "fsm F() { state start <Go(\"Tank\")> { } }\n"
                                  "main { F() }\n";
+
+// Runs the program with an argument vector, its output going to a file; answers its exit status.
+int runProgram(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), BRANNOC_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    {
+        return -1000;
+    }
+    return WEXITSTATUS(status);
+}
 
 std::string readText(const fs::path& path)
 {
@@ -122,6 +150,28 @@ TEST(CompilerDriver, CompilesTheSampleMissionCleanly)
     EXPECT_EQ(console, "\n");
     EXPECT_EQ(readText("sample.LOG"), "");
     EXPECT_GT(readFile("sample.SLC").size(), 0u);
+}
+
+TEST(CompilerDriver, ExitsWithTheStatusOfTheRun)
+{
+    CTempFolder folder;
+    writeFile("tank.fsm", CLEAN_SCRIPT);
+    writeFile("tank.IXP", buildLinkFile({{"Tank", 0, 0}}, {}));
+    writeFile("bad.fsm", "main { Nope() }\n");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{}, 255},         {{"absent.fsm"}, 255},        {{"tank.fsm", "tank.IXP"}, 0},
+        {{"tank.fsm"}, 1}, {{"bad.fsm", "tank.IXP"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.empty() ? "" : c.arguments[0]);
+        EXPECT_EQ(runProgram(c.arguments), c.status);
+    }
+    EXPECT_EQ(readText("console.txt"), "Error: FSM Nope at line 1 has not been prototyped\n\n");
 }
 
 } // namespace

@@ -249,6 +249,20 @@ TEST(ScriptParser, ReportsConditionAndCallErrors)
     });
 }
 
+TEST(ScriptParser, LimitsTheNestingOfConditions)
+{
+    EXPECT_EQ(
+        compileText(withTransition(std::string(100, '(') + "Ready()" + std::string(100, ')'), "")),
+        "");
+    for (const size_t depth : {101, 100000})
+    {
+        SCOPED_TRACE(depth);
+        const std::string log = compileText(
+            withTransition(std::string(depth, '(') + "Ready()" + std::string(depth, ')'), ""));
+        EXPECT_EQ(log.rfind("Error: conditions nested more than 100 deep at line 1\n", 0), 0u);
+    }
+}
+
 TEST(ScriptParser, ReportsMainBlockErrors)
 {
     const std::string fsmG =
