@@ -5,6 +5,7 @@
 #include "tools/brannoc/ScriptParser.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace
 {
@@ -72,7 +73,11 @@ int runCompiler(const std::vector<std::string>& arguments, std::string& console)
         return EXIT_FAILED;
     }
     const std::string& scriptPath = arguments[0];
-    FILE* script = std::fopen(scriptPath.c_str(), "r");
+    std::error_code error;
+    // A folder opens for reading on Linux but holds no text.
+    FILE* script = std::filesystem::is_directory(scriptPath, error)
+                       ? nullptr
+                       : std::fopen(scriptPath.c_str(), "r");
     if (script == nullptr)
     {
         console += "Error: file could not be opened!\n";

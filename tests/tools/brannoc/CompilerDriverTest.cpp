@@ -69,6 +69,7 @@ TEST(CompilerDriver, RefusesBadCommandLinesAndFiles)
 {
     CTempFolder folder;
     writeFile("tank.fsm", CLEAN_SCRIPT);
+    fs::create_directory("folder.fsm");
     fs::create_directory("busy.LOG");
     writeFile("busy.fsm", CLEAN_SCRIPT);
     fs::create_directory("locked.SLC");
@@ -81,6 +82,7 @@ TEST(CompilerDriver, RefusesBadCommandLinesAndFiles)
         {{}, "Usage: brannoc filename [linkfile]\n"},
         {{"tank.fsm", "tank.IXP", "more"}, "Error: too many parameters specified!\n"},
         {{"absent.fsm"}, "Error: file could not be opened!\n"},
+        {{"folder.fsm"}, "Error: file could not be opened!\n"},
         {{"busy.fsm"}, "Error: log file busy.LOG could not be created!\n"},
         {{"locked.fsm"}, "Error: file could not be opened!\n"},
     };
@@ -92,6 +94,7 @@ TEST(CompilerDriver, RefusesBadCommandLinesAndFiles)
         EXPECT_EQ(console, c.console);
     }
     EXPECT_FALSE(fs::exists("absent.LOG"));
+    EXPECT_FALSE(fs::exists("folder.LOG"));
     EXPECT_TRUE(fs::is_directory("locked.SLC"));
     EXPECT_FALSE(fs::exists("locked.SLC.tmp"));
 }
