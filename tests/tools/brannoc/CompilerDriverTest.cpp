@@ -1,0 +1,180 @@
+#include "tools/brannoc/CompilerDriver.h"
+
+#include "tests/tools/brannoc/BrannocTestUtil.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const std::string CLEAN_SCRIPT = "prototype behavior Go(id who)\n"
+                                 "fsm F() { state start <Go(\"Tank\")> { } }\n"
+                                 "main { F() }\n";
+
+// Runs the program with an argument vector, its output going to a file; answers its exit status.
+int runProgram(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), BRANNOC_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    {
+        return -1000;
+    }
+    return WEXITSTATUS(status);
+}
+
+std::string readText(const fs::path& path)
+{
+    const std::vector<uint8_t> bytes = readFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(CompilerDriver, NamesOutputsAfterTheLastComponentsExtension)
+{
+    const struct
+    {
+        const char* script;
+        const char* log;
+    } cases[] = {
+        {"tank.fsm", "tank.LOG"},           {"tank", "tank.LOG"},
+        {"../m/tank.fsm", "../m/tank.LOG"}, {"a.b/tank", "a.b/tank.LOG"},
+        {"a.b/tank.fsm", "a.b/tank.LOG"},   {"tank.v2.fsm", "tank.v2.LOG"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(outputName(c.script, ".LOG"), c.log);
+    }
+}
+
+TEST(CompilerDriver, RefusesBadCommandLinesAndFiles)
+{
+    CTempFolder folder;
+    writeFile("tank.fsm", CLEAN_SCRIPT);
+    fs::create_directory("folder.fsm");
+    fs::create_directory("busy.LOG");
+    writeFile("busy.fsm", CLEAN_SCRIPT);
+    fs::create_directory("locked.SLC");
+    writeFile("locked.fsm", CLEAN_SCRIPT);
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* console;
+    } cases[] = {
+        {{}, "Usage: brannoc filename [linkfile]\n"},
+        {{"tank.fsm", "tank.IXP", "more"}, "Error: too many parameters specified!\n"},
+        {{"absent.fsm"}, "Error: file could not be opened!\n"},
+        {{"folder.fsm"}, "Error: file could not be opened!\n"},
+        {{"busy.fsm"}, "Error: log file busy.LOG could not be created!\n"},
+        {{"locked.fsm"}, "Error: file could not be opened!\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.console);
+        std::string console;
+        EXPECT_EQ(runCompiler(c.arguments, console), -1);
+        EXPECT_EQ(console, c.console);
+    }
+    EXPECT_FALSE(fs::exists("absent.LOG"));
+    EXPECT_FALSE(fs::exists("folder.LOG"));
+    EXPECT_TRUE(fs::is_directory("locked.SLC"));
+    EXPECT_FALSE(fs::exists("locked.SLC.tmp"));
+}
+
+TEST(CompilerDriver, WritesLogAndCompiledFileBesideTheScript)
+{
+    CTempFolder folder;
+    fs::create_directories("m");
+    fs::create_directories("work");
+    writeFile("m/tank.fsm", CLEAN_SCRIPT);
+    writeFile("m/tank.IXP", buildLinkFile({{"Tank", 0, 0}}, {}));
+    writeFile("m/bad.fsm", "main { Nope() }\n");
+    fs::current_path("work");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int status;
+        const char* log;
+        const char* compiled;
+    } cases[] = {
+        {{"../m/tank.fsm", "../m/tank.IXP"}, 0, "", "../m/tank.SLC"},
+        {{"../m/tank.fsm"}, 1, "The second argument must be an IXP link file\n", "../m/tank.SLC"},
+        {{"../m/bad.fsm", "../m/tank.IXP"},
+         1,
+         "Error: FSM Nope at line 1 has not been prototyped\n",
+         "../m/bad.SLC"},
+        {{"../m/bad.fsm", "../m/none.IXP"},
+         1,
+         "Error: FSM Nope at line 1 has not been prototyped\n"
+         "Could not open link file ../m/none.IXP\n",
+         "../m/bad.SLC"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments[0]);
+        std::string console;
+        fs::remove(c.compiled);
+        EXPECT_EQ(runCompiler(c.arguments, console), c.status);
+        EXPECT_EQ(console, std::string(c.log) + "\n");
+        EXPECT_EQ(readText(outputName(c.arguments[0], ".LOG")), c.log);
+        EXPECT_TRUE(fs::exists(c.compiled));
+        EXPECT_FALSE(fs::exists(std::string(c.compiled) + ".tmp"));
+    }
+    EXPECT_EQ(fs::directory_iterator("."), fs::directory_iterator());
+}
+
+TEST(CompilerDriver, CompilesTheSampleMissionCleanly)
+{
+    CTempFolder folder;
+    for (const char* file : {"sample.fsm", "sample.IXP"})
+    {
+        fs::copy_file(fs::path(GS_DATA_DIR) / file, file);
+    }
+    std::string console;
+    EXPECT_EQ(runCompiler({"sample.fsm", "sample.IXP"}, console), 0);
+    EXPECT_EQ(console, "\n");
+    EXPECT_EQ(readText("sample.LOG"), "");
+    EXPECT_GT(readFile("sample.SLC").size(), 0u);
+}
+
+TEST(CompilerDriver, ExitsWithTheStatusOfTheRun)
+{
+    CTempFolder folder;
+    writeFile("tank.fsm", CLEAN_SCRIPT);
+    writeFile("tank.IXP", buildLinkFile({{"Tank", 0, 0}}, {}));
+    writeFile("bad.fsm", "main { Nope() }\n");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{}, 255},         {{"absent.fsm"}, 255},        {{"tank.fsm", "tank.IXP"}, 0},
+        {{"tank.fsm"}, 1}, {{"bad.fsm", "tank.IXP"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.empty() ? "" : c.arguments[0]);
+        EXPECT_EQ(runProgram(c.arguments), c.status);
+    }
+    EXPECT_EQ(readText("console.txt"), "Error: FSM Nope at line 1 has not been prototyped\n\n");
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "tools/brannoc/CompilerLog.h"
+
+#include <cstdarg>
+#include <vector>
+
+namespace
+{
+
+std::string gLogText;
+FILE* gLogFile = nullptr;
+
+} // namespace
+
+void logMessage(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length > 0)
+    {
+        std::vector<char> line(static_cast<size_t>(length) + 1);
+        std::vsnprintf(line.data(), line.size(), format, args);
+        // A message may quote a NUL character, so the length decides, not the terminator.
+        gLogText.append(line.data(), static_cast<size_t>(length));
+        if (gLogFile != nullptr)
+        {
+            std::fwrite(line.data(), 1, static_cast<size_t>(length), gLogFile);
+        }
+    }
+    va_end(args);
+}
+
+void setLogFile(FILE* file) { gLogFile = file; }
+
+void clearLog() { gLogText.clear(); }
+
+const std::string& logText() { return gLogText; }
