@@ -10,3 +10,6 @@ data=$bin/data
 
 echo "== Tolvern: the sample mesh text to binary"
 "$bin/Tolvern" "$data/sample.six"
+
+echo "== brannoc: the sample mission script against its link file"
+(cd "$data" && ../brannoc sample.fsm sample.IXP && echo "sample.SLC written, log empty: clean compilation")
