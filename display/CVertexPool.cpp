@@ -1,7 +1,10 @@
 #include "display/CVertexPool.h"
 
+CNamedHeap gVertexPoolHeap("Vertex Pool", 0, 0);
+
 CVertexPool::CVertexPool(uint16_t capacity)
-    : m_vertices(std::make_unique_for_overwrite<Vertex[]>(capacity)), m_capacity(capacity)
+    : m_vertices(static_cast<Vertex*>(gVertexPoolHeap.alloc(sizeof(Vertex) * capacity))),
+      m_capacity(m_vertices ? capacity : 0)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CNamedHeap.h"
 #include "display/Vertex.h"
 
 #include <cstdint>
@@ -8,12 +9,17 @@
 
 constexpr uint16_t VERTEX_POOL_SIZE = 4096; // vertices in every view's pool
 
+extern CNamedHeap gVertexPoolHeap; // "Vertex Pool": pools and their vertices
+
 // A render view's scratch vertices, handed out in runs by a bump counter and emptied after each
 // submission. Vertices are addressed by their 16-bit index; handed-out vertices are not
-// initialised and a reset leaves their contents as they are.
+// initialised and a reset leaves their contents as they are. A pool whose vertices could not be
+// had has capacity 0 and refuses every run.
 class CVertexPool
 {
   public:
+    NAMED_HEAP_ALLOCATION(gVertexPoolHeap)
+
     explicit CVertexPool(uint16_t capacity = VERTEX_POOL_SIZE);
     CVertexPool(const CVertexPool&) = delete;
     CVertexPool& operator=(const CVertexPool&) = delete;
@@ -29,7 +35,11 @@ class CVertexPool
     uint16_t used() const { return m_used; }
 
   private:
-    std::unique_ptr<Vertex[]> m_vertices;
+    struct HeapFree
+    {
+        void operator()(Vertex* vertices) const { gVertexPoolHeap.free(vertices); }
+    };
+    std::unique_ptr<Vertex[], HeapFree> m_vertices;
     uint16_t m_capacity;
     uint16_t m_used = 0; // vertices handed out since the last reset
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(CVertexPool, HandsOutConsecutiveRunsFromZeroAfterReset)
 {
@@ -80,4 +81,16 @@ TEST(CVertexPool, FirstThirtyTwoBytesReadAsDeviceVertex)
     EXPECT_EQ(d.specular >> 24, 0x7Fu);
     EXPECT_EQ(d.tu, 0.75f);
     EXPECT_EQ(d.tv, 0.125f);
+}
+
+TEST(CVertexPool, LivesOnTheVertexPoolHeap)
+{
+    const uint32_t blocks = gVertexPoolHeap.blockCount();
+    {
+        const std::unique_ptr<CVertexPool> pool(new CVertexPool(16));
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(gVertexPoolHeap.blockCount(), blocks + 2);
+        EXPECT_GE(gVertexPoolHeap.bytesInUse(), 16 * sizeof(Vertex) + sizeof(CVertexPool));
+    }
+    EXPECT_EQ(gVertexPoolHeap.blockCount(), blocks);
 }
