@@ -59,6 +59,22 @@ bool isPlainRecordName(const char* name)
     return name[0] != '\0' && std::strpbrk(name, "/\\:") == nullptr &&
            std::strcmp(name, "..") != 0 && std::strcmp(name, ".") != 0;
 }
+// The registered mesh file of that name, loaded and registered on first use; the caller gets a
+// reference of its own.
+CMeshFile* sharedMeshFile(const std::string& name)
+{
+    if (CRefCounted* known = gNameRegistry->findByName(name))
+    {
+        known->addRef();
+        return static_cast<CMeshFile*>(known);
+    }
+    CMeshFile* loaded = CMeshFile::load(name.c_str());
+    if (loaded != nullptr)
+    {
+        gNameRegistry->registerObject(loaded, name); // the registry takes a reference of its own
+    }
+    return loaded;
+}
 } // namespace
 
 bool CEntity::useGeometry(CMeshFile* file)
@@ -92,27 +108,8 @@ bool CEntity::readGeometry(CRecordCursor& cursor)
     CMeshFile* file = nullptr;
     if (isPlainRecordName(meshName.c_str()))
     {
-        if (options & OPTION_PRIVATE_GEOMETRY)
-        {
-            file = CMeshFile::load(meshName.c_str());
-        }
-        else
-        {
-            file = static_cast<CMeshFile*>(gNameRegistry->findByName(meshName.c_str()));
-            if (file == nullptr)
-            {
-                file = CMeshFile::load(meshName.c_str());
-                if (file != nullptr)
-                {
-                    gNameRegistry->registerObject(file, meshName.c_str());
-                    file->release();
-                }
-            }
-            if (file != nullptr)
-            {
-                file->addRef();
-            }
-        }
+        const bool shared = !(options & OPTION_PRIVATE_GEOMETRY) && gNameRegistry != nullptr;
+        file = shared ? sharedMeshFile(meshName) : CMeshFile::load(meshName.c_str());
     }
     if (file == nullptr)
     {

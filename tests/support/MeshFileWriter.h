@@ -19,6 +19,18 @@ struct TestMeshObject
     std::vector<int16_t> triangles; // vertex index triples
 };
 
+inline TestMeshObject
+frameObject(const char* name, int16_t parent, int16_t sibling, int16_t child, float y = 0.0f)
+{
+    TestMeshObject object;
+    object.name = name;
+    object.parent = parent;
+    object.sibling = sibling;
+    object.child = child;
+    object.translation[1] = y;
+    return object;
+}
+
 struct TestMaterial
 {
     float diffuse[3] = {1.0f, 1.0f, 1.0f};
