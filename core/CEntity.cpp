@@ -107,10 +107,6 @@ CEntity::CEntity(const char* objectName, const CRecordCursor* cursor, uint32_t f
 
 CEntity::~CEntity()
 {
-    if (geometry != nullptr)
-    {
-        geometry->release();
-    }
     setRigidBody(nullptr);
     if (killCredit != nullptr)
     {

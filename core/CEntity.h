@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/CNetObject.h"
+#include "meshes/CMeshFile.h"
 
 #include <cstdint>
 #include <memory>
 
 class CCollisionVolume;
 struct CRecordCursor;
-class CMeshFile;
 class CRigidBody;
 struct MeshFrame;
 
@@ -118,7 +118,7 @@ class CEntity : public CNetObject
     double lastStateTime = 0.0;
     float cash = -1.0f;
     float driverCash = -1.0f;
-    CMeshFile* geometry = nullptr; // counted
+    CRef<CMeshFile> geometry;
     CEntity* killCredit = nullptr; // counted
     double activationTime = 0.0;
     CVector3 samplePosition;
@@ -130,7 +130,7 @@ class CEntity : public CNetObject
     bool readBlock(CRecordCursor& cursor, bool searchMode);
     bool readGeometry(CRecordCursor& cursor);
     bool loadChassisFile(const char* name);
-    bool useGeometry(CMeshFile* file);
+    void useGeometry(CRef<CMeshFile> meshFile);
 };
 
 // The program's list of live entities, one link per entity.

@@ -59,32 +59,18 @@ bool isPlainRecordName(const char* name)
     return name[0] != '\0' && std::strpbrk(name, "/\\:") == nullptr &&
            std::strcmp(name, "..") != 0 && std::strcmp(name, ".") != 0;
 }
-// The registered mesh file of that name, loaded and registered on first use; the caller gets a
-// reference of its own.
-CMeshFile* sharedMeshFile(const std::string& name)
-{
-    if (CRefCounted* known = gNameRegistry->findByName(name))
-    {
-        known->addRef();
-        return static_cast<CMeshFile*>(known);
-    }
-    CMeshFile* loaded = CMeshFile::load(name.c_str());
-    if (loaded != nullptr)
-    {
-        gNameRegistry->registerObject(loaded, name); // the registry takes a reference of its own
-    }
-    return loaded;
-}
 } // namespace
 
-bool CEntity::useGeometry(CMeshFile* file)
+void CEntity::useGeometry(CRef<CMeshFile> meshFile)
 {
-    geometry = file;
+    releaseChildren(); // a tree from an earlier geometry block
+    geometry = std::move(meshFile);
+    CMeshFile* file = geometry.get();
     MeshFrame* lod = file->findFrame("frm-H_LOD1", 0, false);
     if (lod == nullptr)
     {
         buildFromFrame(file->root(), true);
-        return true;
+        return;
     }
     buildFromFrame(lod, true);
     if (MeshFrame* hulk = file->findFrame("frm-H_HULK", 0, false))
@@ -92,7 +78,6 @@ bool CEntity::useGeometry(CMeshFile* file)
         applyFrameMeshes(hulk, KILLED_MESH_SET, true);
     }
     collisionFrame = file->findFrame("frm-H_COLL", 0, false);
-    return true;
 }
 
 // Geometry_Files { <word> = <number> "<mesh file>" <word> }
@@ -105,23 +90,18 @@ bool CEntity::readGeometry(CRecordCursor& cursor)
     std::string meshName;
     KeywordTable::readString(cursor, meshName);
 
-    CMeshFile* file = nullptr;
+    CRef<CMeshFile> file;
     if (isPlainRecordName(meshName.c_str()))
     {
         const bool shared = !(options & OPTION_PRIVATE_GEOMETRY) && gNameRegistry != nullptr;
-        file = shared ? sharedMeshFile(meshName) : CMeshFile::load(meshName.c_str());
+        file = shared ? CMeshFile::loadShared(*gNameRegistry, meshName) : CMeshFile::load(meshName);
     }
-    if (file == nullptr)
+    if (!file)
     {
         setAlive(false);
         return false;
     }
-    if (geometry != nullptr)
-    {
-        geometry->release(); // a second geometry block replaces the first
-        geometry = nullptr;
-    }
-    useGeometry(file);
+    useGeometry(std::move(file)); // a second geometry block replaces the first
     KeywordTable::readString(cursor, meshName);
     gEntityKeywords.nextKeyword(cursor);
     return true;

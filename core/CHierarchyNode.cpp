@@ -63,11 +63,17 @@ CHierarchyNode::CHierarchyNode(CHierarchyNode* parentNode, const char* nodeName)
 
 CHierarchyNode::~CHierarchyNode()
 {
-    releaseChain(firstChild);
-    firstChild = nullptr;
+    releaseChildren();
     releaseChain(nextSibling);
     nextSibling = nullptr;
     contact.clear();
+}
+
+void CHierarchyNode::releaseChildren()
+{
+    CHierarchyNode* first = firstChild;
+    firstChild = nullptr;
+    releaseChain(first);
 }
 
 bool CHierarchyNode::isKindOf(uint32_t tag) const
@@ -184,7 +190,7 @@ void CHierarchyNode::buildLight(const MeshFrame* frame)
         new CLightFlare(flareMaterial(gFlareGlowMaterial), flareMaterial(gFlareGhostMaterial), 0);
     flare->on = 1;
     flare->glowScale = 10.0f;
-    const CMaterial* colour = frame->mesh != nullptr ? frame->mesh->firstMaterial() : nullptr;
+    const CMaterial* colour = frame->mesh ? frame->mesh->firstMaterial() : nullptr;
     if (colour != nullptr)
     {
         flare->setColour(colour->red, colour->green, colour->blue);
@@ -234,7 +240,7 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
         }
         else if (strncasecmp(source.name, "H_LGT", 5) != 0)
         {
-            node.setLodMesh(source.mesh, 0);
+            node.setLodMesh(source.mesh.get(), 0);
             node.transform = source.transform;
         }
         if (!pending.selfOnly && source.nextSibling != nullptr &&
@@ -271,7 +277,7 @@ void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool
     {
         const Pending pending = stack.back();
         stack.pop_back();
-        pending.node->setLodMesh(pending.frame->mesh, lodLevel);
+        pending.node->setLodMesh(pending.frame->mesh.get(), lodLevel);
         if (!pending.selfOnly && pending.frame->nextSibling != nullptr &&
             pending.node->nextSibling != nullptr)
         {

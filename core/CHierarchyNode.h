@@ -72,6 +72,10 @@ class CHierarchyNode : public CObjectHeader
     CMatrix43 baseFrame;
     CContactEvent contact;
 
+  protected:
+    // Releases the whole child list.
+    void releaseChildren();
+
   private:
     template <typename Visit> void walk(const CMatrix43& above, Visit visit);
     void buildLight(const MeshFrame* frame);

@@ -3,7 +3,7 @@
 #include "core/CHierarchyNode.h"
 #include "display/CMaterial.h"
 #include "meshes/CMesh.h"
-#include "meshes/CMeshFile.h"
+#include "meshes/MeshFrame.h"
 
 #include <cmath>
 
@@ -37,7 +37,7 @@ CPointLight* CPointLight::constructFromFrame(const char* lightName,
 {
     CPointLight* light = new CPointLight(lightName, lightTag, ownerNode);
     light->beamTexture = beam;
-    const CMaterial* material = frame->mesh != nullptr ? frame->mesh->firstMaterial() : nullptr;
+    const CMaterial* material = frame->mesh ? frame->mesh->firstMaterial() : nullptr;
     if (material != nullptr)
     {
         light->baseRed = 255.0f * material->red;

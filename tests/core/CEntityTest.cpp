@@ -86,9 +86,9 @@ TEST_F(CEntityLoad, BuildsItsNodeTreeFromTheGeometryFile)
     EXPECT_EQ(hull->getBaseMesh()->positions.size(), 8u);
 
     // The wreck goes into the killed set of the matching node; the collision frame is kept.
-    ASSERT_NE(tank->geometry, nullptr);
+    ASSERT_TRUE(tank->geometry);
     const MeshFrame* wreck = tank->geometry->findFrame("wreck", 0, false);
-    EXPECT_EQ(hull->meshSlots[KILLED_MESH_SET], wreck->mesh);
+    EXPECT_EQ(hull->meshSlots[KILLED_MESH_SET], wreck->mesh.get());
     EXPECT_EQ(tank->collisionFrame, tank->geometry->findFrame("frm-H_COLL", 0, false));
     EXPECT_GT(tank->localRadius, 2.0f);
     tank->release();
@@ -102,13 +102,13 @@ TEST_F(CEntityLoad, SharesRegisteredGeometryUnlessPrivate)
     CEntity* b = load("tank.stf");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->geometry, b->geometry);
+    EXPECT_EQ(a->geometry.get(), b->geometry.get());
     EXPECT_EQ(a->geometry->refCount(), 3); // the registry's and the two entities'
     EXPECT_EQ(registry.count(), 1u);
 
     CEntity* own = load("own.stf");
     ASSERT_NE(own, nullptr);
-    EXPECT_NE(own->geometry, a->geometry);
+    EXPECT_NE(own->geometry.get(), a->geometry.get());
     EXPECT_EQ(own->geometry->refCount(), 1);
     EXPECT_EQ(registry.count(), 1u);
     a->release();

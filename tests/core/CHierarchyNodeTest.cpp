@@ -53,7 +53,7 @@ std::unique_ptr<MeshFrame[]> makeFrames(const std::vector<FrameSpec>& specs)
 
 class CHierarchyNodeBuild : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         gTerrain = &terrain;
@@ -214,9 +214,9 @@ TEST_F(CHierarchyNodeBuild, BuildsLightsFlaresAndPrunesCollisionFrames)
     red->red = 1.0f;
     red->green = 0.0f;
     red->blue = 0.5f;
-    frames[1].mesh = makeMesh(floorAt(0.0f, 0.0f, 0.0f, 1.0f, 1.0f), red);
+    frames[1].mesh = CRef<CMesh>::adopt(makeMesh(floorAt(0.0f, 0.0f, 0.0f, 1.0f, 1.0f), red));
     red->release();
-    frames[2].mesh = makeCube(1.0f);
+    frames[2].mesh = CRef<CMesh>::adopt(makeCube(1.0f));
 
     CHierarchyNode* root = new CHierarchyNode("ROOT");
     root->buildFromFrame(&frames[0], true);
@@ -224,7 +224,7 @@ TEST_F(CHierarchyNodeBuild, BuildsLightsFlaresAndPrunesCollisionFrames)
     CHierarchyNode* light = root->firstChild;
     CHierarchyNode* body = light->nextSibling;
     EXPECT_EQ(body->firstChild, nullptr); // G_coll and everything after it are pruned
-    EXPECT_EQ(body->getBaseMesh(), frames[2].mesh);
+    EXPECT_EQ(body->getBaseMesh(), frames[2].mesh.get());
     EXPECT_EQ(body->transform.row(3).y, 2.0f);
 
     // The light frame's node holds a flare and a light node, not the frame's children.
@@ -260,7 +260,7 @@ TEST_F(CHierarchyNodeBuild, HandlesOtherLightNamesAndSpawnPoints)
                               {"h_lgtx", 3, 2, 5.0f},
                               {"H_SPAWN1", -1, -1, 7.0f},
                               {"inner", -1, -1}});
-    frames[1].mesh = makeCube(1.0f);
+    frames[1].mesh = CRef<CMesh>::adopt(makeCube(1.0f));
     CHierarchyNode* root = new CHierarchyNode("ROOT");
     root->buildFromFrame(&frames[0], true);
 
@@ -282,11 +282,11 @@ TEST_F(CHierarchyNodeBuild, AppliesMeshesOfATreeOfAnotherShapeChildByChild)
 {
     // Built from ROOT -> {a -> {a1}, b}; the other tree has more children, fewer grandchildren.
     auto built = makeFrames({{"ROOT", 1, -1}, {"a", 3, 2}, {"b", -1, -1}, {"a1", -1, -1}});
-    auto other = makeFrames(
-        {{"HULK", 1, -1}, {"x", -1, 2}, {"y", 4, 3}, {"z", -1, -1}, {"y1", -1, -1}});
+    auto other =
+        makeFrames({{"HULK", 1, -1}, {"x", -1, 2}, {"y", 4, 3}, {"z", -1, -1}, {"y1", -1, -1}});
     for (int i = 1; i < 5; ++i)
     {
-        other[i].mesh = makeCube(float(i));
+        other[i].mesh = CRef<CMesh>::adopt(makeCube(float(i)));
     }
     CHierarchyNode* root = new CHierarchyNode("ROOT");
     root->buildFromFrame(&built[0], true);
@@ -294,11 +294,11 @@ TEST_F(CHierarchyNodeBuild, AppliesMeshesOfATreeOfAnotherShapeChildByChild)
 
     CHierarchyNode* a = root->firstChild;
     CHierarchyNode* b = a->nextSibling;
-    EXPECT_EQ(a->meshSlots[KILLED_MESH_SET], other[1].mesh);
-    EXPECT_EQ(b->meshSlots[KILLED_MESH_SET], other[2].mesh);
+    EXPECT_EQ(a->meshSlots[KILLED_MESH_SET], other[1].mesh.get());
+    EXPECT_EQ(b->meshSlots[KILLED_MESH_SET], other[2].mesh.get());
     EXPECT_EQ(a->firstChild->meshSlots[KILLED_MESH_SET], nullptr); // x has no children
-    EXPECT_EQ(b->firstChild, nullptr);                              // y1 has no counterpart
-    EXPECT_EQ(other[3].mesh->refCount(), 1);                        // neither has z
+    EXPECT_EQ(b->firstChild, nullptr);                             // y1 has no counterpart
+    EXPECT_EQ(other[3].mesh->refCount(), 1);                       // neither has z
     root->release();
 }
 

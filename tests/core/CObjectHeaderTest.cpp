@@ -12,14 +12,10 @@ TEST(CObjectHeader, AcceptsObjectBlocksOnlyForObjectFileNames)
         const char* block;
         bool accepted;
     } cases[] = {
-        {"tank.stf", nullptr, true},
-        {"tank.stf", "Object_Header", true},
-        {"tank.stf", "object_header", false},
-        {"tank.stf", "User_Header", false},
-        {"map.mrm", nullptr, false},
-        {"MAP.AIM", nullptr, false},
-        {"map.Mrm", "Object_Header", false},
-        {"nodot", nullptr, false},
+        {"tank.stf", nullptr, true},          {"tank.stf", "Object_Header", true},
+        {"tank.stf", "object_header", false}, {"tank.stf", "User_Header", false},
+        {"map.mrm", nullptr, false},          {"MAP.AIM", nullptr, false},
+        {"map.Mrm", "Object_Header", false},  {"nodot", nullptr, false},
     };
     for (const auto& c : cases)
     {

@@ -35,11 +35,7 @@ inline CMesh* makeMesh(const std::vector<TestFace>& faces, CMaterial* material =
         face.plane[1] = n.y;
         face.plane[2] = n.z;
         face.plane[3] = -n.dot(p0);
-        face.material = material;
-        if (material != nullptr)
-        {
-            material->addRef();
-        }
+        face.material = CRef<CMaterial>(material);
         mesh->faces.push_back(face);
     }
     mesh->computeBoundingSphere();
@@ -58,8 +54,7 @@ inline CMesh* makeCube(float h)
     CMesh* mesh = new CMesh();
     for (int corner = 0; corner < 8; ++corner)
     {
-        mesh->positions.push_back(
-            {corner & 1 ? h : -h, corner & 2 ? h : -h, corner & 4 ? h : -h});
+        mesh->positions.push_back({corner & 1 ? h : -h, corner & 2 ? h : -h, corner & 4 ? h : -h});
     }
     mesh->computeBoundingSphere();
     return mesh;

@@ -47,7 +47,9 @@ class CMeshFileWriter
                       int32_t version = 9)
     {
         m_out.clear();
-        longs({version, int32_t(materials.size()), int32_t(objects.size())});
+        longs({version});
+        longs({int32_t(materials.size())});
+        longs({int32_t(objects.size())});
         if (version >= 5)
         {
             longs({0});
