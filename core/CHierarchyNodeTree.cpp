@@ -246,6 +246,10 @@ float CHierarchyNode::surfaceHeightTree(CObjectHeader* other)
     walk(previousTransform,
          [&](CHierarchyNode& node, const CMatrix43& matrix)
          {
+             if (node.getCurrentMesh() == nullptr)
+             {
+                 return true; // a part without geometry has no surface (its query answers 0)
+             }
              CMatrix43 inverse;
              matrix.inverse(inverse);
              CMatrix43 local;
