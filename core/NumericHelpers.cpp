@@ -1,5 +1,7 @@
 #include "core/NumericHelpers.h"
 
+#include "core/CHierarchyNode.h"
+
 #include <array>
 #include <cfenv>
 #include <cstring>
@@ -132,4 +134,10 @@ float angleDelta(float a, float b)
         return d + TWO_PI_F;
     }
     return d;
+}
+
+CVector3& nodeWorldPosition(CVector3& out, const CHierarchyNode& node)
+{
+    out = node.getWorldTransform(nullptr).row(3);
+    return out;
 }
