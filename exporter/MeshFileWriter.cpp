@@ -96,12 +96,23 @@ void CMeshFieldWriter::writeLongs(const uint32_t* values, int count, const std::
 
 void CMeshFieldWriter::writeFloats(const float* values, int count, const std::string& note)
 {
+    // Both forms carry the value as the text form prints it, so the converter's binary output
+    // and ours agree byte for byte.
     writeGroup("float", values, count, note,
                [&](float v)
                {
+                   if (m_text)
+                   {
+                       appendFloat(m_out, v);
+                       return;
+                   }
+                   std::string text;
+                   appendFloat(text, v);
+                   float printed = v;
+                   std::from_chars(text.data(), text.data() + text.size(), printed);
                    uint32_t bits = 0;
-                   std::memcpy(&bits, &v, sizeof(bits));
-                   m_text ? appendFloat(m_out, v) : putLittleEndian(bits, 4);
+                   std::memcpy(&bits, &printed, sizeof(bits));
+                   putLittleEndian(bits, 4);
                });
 }
 

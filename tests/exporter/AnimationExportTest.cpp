@@ -104,8 +104,9 @@ TEST(AnimationExport, SamplesThePlayRangeFromTimeZeroWithTheLoopingKey)
         const char* looping;
         std::vector<std::array<float, 4>> translations;
     } cases[] = {
-        {"0", {{0, 0, 0, 0}, {1 / 30.0f, 1, 0, 0}, {2 / 30.0f, 3, 0, 0}}},
-        {"1", {{0, 0, 0, 0}, {1 / 30.0f, 1, 0, 0}, {2 / 30.0f, 3, 0, 0}, {3 / 30.0f, 0, 0, 0}}},
+        // Times as the file carries them: six decimals.
+        {"0", {{0, 0, 0, 0}, {0.033333f, 1, 0, 0}, {0.066667f, 3, 0, 0}}},
+        {"1", {{0, 0, 0, 0}, {0.033333f, 1, 0, 0}, {0.066667f, 3, 0, 0}, {0.1f, 0, 0, 0}}},
     };
     for (const auto& c : cases)
     {
@@ -140,7 +141,7 @@ TEST(AnimationExport, StillModelKeepsOneKeyOfEach)
     EXPECT_NEAR(still.rotations[0][2], -HALF_ROOT, 1e-6f);
     EXPECT_EQ(still.scales.size(), 1u);
     EXPECT_EQ(still.translations.size(), 1u);
-    EXPECT_FLOAT_EQ(still.end, 99 / 30.0f);
+    EXPECT_NEAR(still.end, 99 / 30.0f, 1e-6f);
 }
 
 TEST(AnimationExport, EndFrameBeforeStartFrameMeansNoAnimation)
@@ -259,7 +260,7 @@ TEST(AnimationExport, SamplesWorldPositionsOfEveryMeshVertexPerFrame)
     for (size_t f = 0; f < 3; ++f)
     {
         SCOPED_TRACE(f);
-        EXPECT_FLOAT_EQ(root.frames[f].first, static_cast<float>(f) / 30.0f);
+        EXPECT_NEAR(root.frames[f].first, static_cast<float>(f) / 30.0f, 1e-6f);
         EXPECT_EQ(root.frames[f].second, expected[f]);
     }
 }
