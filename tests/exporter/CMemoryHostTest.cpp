@@ -130,12 +130,12 @@ TEST(CMemoryHost, CustomValuesAndCurves)
     HostMaterial material;
     material.textures = {0};
     scene.materials = {material};
-    HostModel model;
-    model.type = SAA_MODEL_MESH;
-    model.mesh.materials = {0};
-    model.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    model.mesh.polygons = {{{0, 1, 2}, 0, {}, {}}};
-    scene.models = {model};
+    HostModel mesh;
+    mesh.type = SAA_MODEL_MESH;
+    mesh.mesh.materials = {0};
+    mesh.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.mesh.polygons = {{{0, 1, 2}, 0, {}, {}}};
+    scene.models = {mesh};
     CMemoryHost host(scene);
     host.setStringValue("VX9PATH", "out/dir");
     host.setStateValue("VX9_EXPORT_BSP", true);
