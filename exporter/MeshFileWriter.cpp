@@ -3,6 +3,7 @@
 #include "exporter/CAtomicFile.h"
 #include "exporter/ExportGlobals.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,11 +13,23 @@ namespace
 
 std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
+// "0x%*.*x": lower-case hexadecimal of at least that many digits.
 void appendHex(std::string& out, uint32_t value, int digits)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%*.*x", digits, digits, value);
-    out += text;
+    static const char HEX[] = "0123456789abcdef";
+    char text[8];
+    int n = 0;
+    do
+    {
+        text[n++] = HEX[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    out += "0x";
+    out.append(static_cast<size_t>(std::max(digits - n, 0)), '0');
+    while (n > 0)
+    {
+        out += text[--n];
+    }
 }
 
 // "%6.6f" without regard to the process's locale.

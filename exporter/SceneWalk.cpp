@@ -16,7 +16,8 @@ namespace
 {
 
 constexpr double CELL_SIZE = 0.001;
-constexpr double CELL_LIMIT = 1e15; // beyond this every coordinate shares the outermost cell
+constexpr double CELL_LIMIT = 1e15;  // beyond this every coordinate shares the outermost cell
+constexpr double NEAR_SIDE = 0.0002; // twice the matching tolerance, against rounding
 constexpr int MATERIAL_RELATION = 300;
 
 const char* const LOD_PREFIXES[] = {"H_LOD", "H_ANIM", "H_HULK", "H_DEAD"};
@@ -292,14 +293,24 @@ int CVertexIndex::find(const ExportedObject& record,
     {
         return -1;
     }
-    int best = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
+    // A neighbouring cell can hold a match only when the position lies near that side.
+    int64_t low[3];
+    int64_t high[3];
+    const int64_t cells[3] = {centre.x, centre.y, centre.z};
+    for (int k = 0; k < 3; ++k)
     {
-        for (int64_t dy = -1; dy <= 1; ++dy)
+        const double inside = position[k] - static_cast<double>(cells[k]) * CELL_SIZE;
+        low[k] = cells[k] - (inside < NEAR_SIDE ? 1 : 0);
+        high[k] = cells[k] + (inside > CELL_SIZE - NEAR_SIDE ? 1 : 0);
+    }
+    int best = -1;
+    for (int64_t x = low[0]; x <= high[0]; ++x)
+    {
+        for (int64_t y = low[1]; y <= high[1]; ++y)
         {
-            for (int64_t dz = -1; dz <= 1; ++dz)
+            for (int64_t z = low[2]; z <= high[2]; ++z)
             {
-                const auto found = m_cells.find({centre.x + dx, centre.y + dy, centre.z + dz});
+                const auto found = m_cells.find({x, y, z});
                 if (found == m_cells.end())
                 {
                     continue;

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setOption(host, "VX9_EXPORT_BSP", "1", problem);
         setOption(host, "VX9_EXPORT_UVANIMS", "1", problem);
         setOption(host, "VX9_EXPORT_OBJECT_SORT", "1", problem);
-        setOption(host, vertexAnims[0] == '1' ? "VX9_EXPORT_VERTEXANIMS" : "VX9_EXPORT_SRTANIMS", "1",
-                  problem);
+        setOption(host, vertexAnims[0] == '1' ? "VX9_EXPORT_VERTEXANIMS" : "VX9_EXPORT_SRTANIMS",
+                  "1", problem);
         gMaterials.clear();
         vx9exportData(static_cast<CSceneHost*>(&host));
     }
