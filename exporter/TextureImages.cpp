@@ -286,7 +286,7 @@ std::vector<uint8_t> encodeBmp(int width, int height, const std::vector<uint8_t>
     putLe(out, 24, 2);
     putLe(out, 0, 4);
     putLe(out, static_cast<uint32_t>(dataSize), 4);
-    putLe(out, 0, 16);
+    out.insert(out.end(), 16, 0); // resolutions, colours used, important colours
     for (int y = height - 1; y >= 0; --y)
     {
         const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width * 4;
