@@ -257,3 +257,30 @@ TEST(ExportEntry, HostProgramRunsThePlugIn)
     EXPECT_EQ(runHost({"VX9_EXPORT_BSP=maybe", sample}, folder.path("out.txt")), 1);
     EXPECT_EQ(runHost({folder.path("missing.json")}, folder.path("out.txt")), 1);
 }
+
+TEST(ExportEntry, DatabaseScenesShareTexturesAlreadyWritten)
+{
+    CScratchFolder folder;
+    std::filesystem::create_directories(folder.path("db/scenes"));
+    writeBytes(folder.path("db/crate.pic"), cratePic());
+    const std::string scene =
+        R"({"textures": [{"name": "t", "picture": "../crate", "cropMax": [15, 15]}],
+        "materials": [{"name": "m", "textures": ["t"]}],
+        "models": [{"name": "box", "mesh": {"materials": ["m"], "vertices": [[0,0,0],[1,0,0],[0,1,0]],
+                    "polygons": [{"vertices": [0, 1, 2]}]}}]})";
+    for (const char* name : {"one.dsc", "two.dsc"})
+    {
+        writeBytes(folder.path("db/scenes/") + name,
+                   std::vector<uint8_t>(scene.begin(), scene.end()));
+    }
+    CMemoryHost host;
+    EXPECT_EQ(runExport(host, folder.path(),
+                        {{"VX9_EXPORT_DB_CHECK", "1"}, {"VX9_EXPORT_DB_PATH", folder.path("db")}}),
+              0);
+    // "two" goes first and writes the texture; "one" takes it over from the material table.
+    EXPECT_EQ(readText(folder.path("two.log")),
+              "Converting object: box\nWriting texture crate.bmp\n");
+    EXPECT_EQ(readText(folder.path("one.log")), "Converting object: box\n");
+    EXPECT_NE(readText(folder.path("one.six")).find("\"crate.bmp       \""), std::string::npos);
+    EXPECT_EQ(readBytes(folder.path("crate.bmp")), encodeBmp(16, 16, crateRgba()));
+}
