@@ -114,6 +114,15 @@ bool equalsNoCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && startsWithNoCase(a, b);
 }
 
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+    {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 bool startsWithNoCase(const std::string& text, const std::string& prefix)
 {
     if (prefix.size() > text.size())

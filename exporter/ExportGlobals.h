@@ -58,4 +58,5 @@ void reportError(const std::string& text, int status);
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string joinPath(const std::string& folder, const std::string& name);
 bool equalsNoCase(const std::string& a, const std::string& b);
+std::string lowerCase(std::string text);
 bool startsWithNoCase(const std::string& text, const std::string& prefix);

@@ -15,15 +15,6 @@ namespace
 
 constexpr size_t TEXTURE_BASE_LENGTH = 11;
 
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-    {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // Picture names arrive in any case; find the file whatever the case of each part of its path.
 std::string findFileNoCase(const std::string& path)
 {

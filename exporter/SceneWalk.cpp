@@ -247,15 +247,6 @@ bool isLodHolder(const std::string& name)
                        [&](const char* prefix) { return startsWithNoCase(name, prefix); });
 }
 
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-    {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 } // namespace
 
 size_t CVertexIndex::CellHash::operator()(const Cell& c) const

@@ -76,13 +76,9 @@ std::vector<std::string> findSceneFiles(const std::string& database)
     std::sort(files.begin(), files.end(),
               [](const std::string& a, const std::string& b)
               {
-                  const auto lower = [](std::string s)
-                  {
-                      std::transform(s.begin(), s.end(), s.begin(),
-                                     [](unsigned char c) { return std::tolower(c); });
-                      return s;
-                  };
-                  return lower(a) < lower(b) || (lower(a) == lower(b) && a < b);
+                  const std::string la = lowerCase(a);
+                  const std::string lb = lowerCase(b);
+                  return la < lb || (la == lb && a < b);
               });
     return files;
 }

@@ -1155,6 +1155,16 @@ SI_Error getField(const Owner* owner, T Owner::*field, T* value)
     return SI_SUCCESS;
 }
 
+SI_Error getFlag(const HostTexture* texture, bool HostTexture::*flag, SAA_Boolean* value)
+{
+    if (texture == nullptr || value == nullptr)
+    {
+        return SI_ERR_BAD_ELEMENT;
+    }
+    *value = texture->*flag ? 1 : 0;
+    return SI_SUCCESS;
+}
+
 template <typename Owner, typename T, typename Out>
 SI_Error getPair(const Owner* owner, T Owner::*first, T Owner::*second, Out* a, Out* b)
 {
@@ -1246,15 +1256,13 @@ SI_Error CMemoryHost::texture2DGetAlternate(const SAA_Elem& scene,
                                             const SAA_Elem& texture,
                                             SAA_Boolean* value)
 {
-    const HostTexture* found = findTexture(scene, texture);
-    return getPair(found, &HostTexture::alternate, &HostTexture::alternate, value, value);
+    return getFlag(findTexture(scene, texture), &HostTexture::alternate, value);
 }
 
 SI_Error
 CMemoryHost::texture2DGetUVSwap(const SAA_Elem& scene, const SAA_Elem& texture, SAA_Boolean* value)
 {
-    const HostTexture* found = findTexture(scene, texture);
-    return getPair(found, &HostTexture::uvSwap, &HostTexture::uvSwap, value, value);
+    return getFlag(findTexture(scene, texture), &HostTexture::uvSwap, value);
 }
 
 SI_Error CMemoryHost::texture2DGetUVWrapping(const SAA_Elem& scene,

@@ -264,3 +264,22 @@ TEST(AnimationExport, SamplesWorldPositionsOfEveryMeshVertexPerFrame)
         EXPECT_EQ(root.frames[f].second, expected[f]);
     }
 }
+
+TEST(AnimationExport, VertexAnimationSamplesThePlayRange)
+{
+    HostScene scene;
+    HostModel model = triangle("late");
+    model.mesh.shapes = {{1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+                         {3, {{0, 0, 4}, {1, 0, 4}, {0, 1, 4}}}};
+    scene.models = {model};
+    scene.startFrame = 2;
+    scene.endFrame = 3;
+    CMemoryHost host(scene);
+    SbxFile file;
+    ASSERT_EQ(exportSbx(host, {{"VX9_EXPORT_VERTEXANIMS", "1"}}, file), 0);
+    const SbxObject& root = file.objects.at(0);
+    ASSERT_EQ(root.frames.size(), 2u);
+    EXPECT_EQ(root.frames[0].first, 0.0f);
+    EXPECT_EQ(root.frames[0].second[0], (std::array<float, 3>{0, 0, 2}));
+    EXPECT_EQ(root.frames[1].second[0], (std::array<float, 3>{0, 0, 4}));
+}
