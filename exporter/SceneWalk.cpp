@@ -143,8 +143,8 @@ exportPolygonMaterials(const SAA_Elem& scene, const SAA_Elem& model, MeshData& m
             {
                 const size_t first = mesh.firsts[p];
                 SAA_CALL(gHost->polyCtrlVertexComputeUVTxtCoords(
-                    scene, model, *texture, mesh.counts[p], &mesh.vertices[first], &mesh.u[first],
-                    &mesh.v[first]));
+                    scene, model, *texture, mesh.counts[p], mesh.vertices.data() + first,
+                    mesh.u.data() + first, mesh.v.data() + first));
             }
         }
         exportMaterial(scene, materials[p], texture, static_cast<int>(own), mapping.material,
