@@ -1,5 +1,6 @@
 #include "exporter/MeshFileWriter.h"
 
+#include "tests/exporter/ExportFixture.h"
 #include "tests/exporter/SixReader.h"
 
 #include <gtest/gtest.h>
@@ -83,4 +84,34 @@ TEST(CMeshFieldWriter, WordsKeepTheirLowBitsThroughTheText)
         binary.writeWord(value, "");
         EXPECT_EQ(sixToBinary(text.bytes()), bytesOf(binary.bytes()));
     }
+}
+
+TEST(MeshFileWriter, WritesTheVertexAnimationSection)
+{
+    HostScene scene;
+    HostModel model = meshModel("tri", -1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    model.mesh.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    model.mesh.shapes = {{1, model.mesh.positions}, {2, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}}};
+    scene.models = {model};
+    scene.endFrame = 2;
+    CMemoryHost host(scene);
+    CScratchFolder folder;
+    ASSERT_EQ(runExport(host, folder.path(), {{"VX9_EXPORT_VERTEXANIMS", "1"}}), 0);
+    const std::string text = readText(folder.path("scene.six"));
+    const std::string t10(10, '\t');
+    const std::string section =
+        "\n\n\tfloat\t0.000000" + t10 + ";start time\n\tfloat\t0.033333" + t10 +
+        ";end time\n\tword\t0x00000002" + t10 + ";num keys\n\n" + "\tfloat\t0.000000" + t10 +
+        ";time                 Vertex Key 0\n\tlong\t0x00000003" + t10 + ";num vertices\n" +
+        "\tfloat\t0.000000,\t0.000000,\t0.000000\t\t\t\t;x, y, z\n" +
+        "\tfloat\t1.000000,\t0.000000,\t0.000000\t\t\t\t;x, y, z\n" +
+        "\tfloat\t0.000000,\t1.000000,\t0.000000\t\t\t\t;x, y, z\n\n" + "\tfloat\t0.033333" + t10 +
+        ";time                 Vertex Key 1\n\tlong\t0x00000003" + t10 + ";num vertices\n" +
+        "\tfloat\t0.000000,\t0.000000,\t1.000000\t\t\t\t;x, y, z\n" +
+        "\tfloat\t1.000000,\t0.000000,\t1.000000\t\t\t\t;x, y, z\n" +
+        "\tfloat\t0.000000,\t1.000000,\t1.000000\t\t\t\t;x, y, z\n\n\n";
+    const std::string after = ";vertex indices\n";
+    ASSERT_NE(text.find(after), std::string::npos);
+    EXPECT_EQ(text.substr(text.find(after) + after.size()), section);
+    EXPECT_NE(text.find("\tlong\t0x00000004" + t10 + ";flags\n"), std::string::npos);
 }
