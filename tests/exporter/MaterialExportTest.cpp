@@ -344,3 +344,28 @@ TEST(MaterialExport, TexturesAndMeshesThatCannotBeWrittenFailTheCall)
         EXPECT_TRUE(std::filesystem::is_directory(out.path(c.blocked)));
     }
 }
+
+TEST(MaterialExport, PolygonWithTwoTexturesUsesTheLastWithItsOwnProjection)
+{
+    CScratchFolder folder;
+    writeBytes(folder.path("first.pic"), cratePic());
+    writeBytes(folder.path("second.pic"), cratePic());
+    HostTexture projected;
+    projected.mapping = 3;
+    projected.uScale = 0.5f;
+    projected.vOffset = 0.25f;
+    projected.cropMax = {15, 15};
+    HostScene scene = texturedScene({folder.path("first"), folder.path("second")}, projected);
+    scene.textures[0].mapping = 4;
+    scene.materials[0].textures = {0, 1};
+    scene.models[0].mesh.polygons.resize(1);
+    CMemoryHost host(scene);
+    SbxFile file;
+    ASSERT_EQ(exportSbx(host, {{"VX9_EXPORT_TEXTURES", "0"}}, file), 0);
+    EXPECT_TRUE(hasStatus(host, "Polygon has more than one texture", 1));
+    EXPECT_TRUE(hasStatus(host, "Multiple textures per poly not yet supported\n", 2));
+    EXPECT_EQ(textureNames(file), std::vector<std::string>{"second.bmp"});
+    // Projected along z: u = x * 0.5, v = y + 0.25, then v flipped.
+    EXPECT_EQ(file.objects[1].uvs,
+              (std::vector<std::array<float, 2>>{{0, 0.75f}, {0.5f, 0.75f}, {0, -0.25f}}));
+}
