@@ -2,6 +2,7 @@
 
 #include "exporter/CAtomicFile.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -252,6 +253,12 @@ bool decodePic(const uint8_t* data, size_t size, PicPicture& picture, uint32_t& 
 
 bool readPicFile(const std::string& path, PicPicture& picture, uint32_t& flags)
 {
+    // Only a regular file has a size to check the picture against.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+    {
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {

@@ -244,6 +244,7 @@ TEST(MaterialExport, PicturesThatCannotBeUsedAreLoggedAndNamedBmp)
     std::vector<uint8_t> broken = cratePic();
     broken.resize(broken.size() - 5);
     writeBytes(folder.path("broken.pic"), broken);
+    std::filesystem::create_directories(folder.path("folder.pic"));
     const struct
     {
         const char* picture;
@@ -252,6 +253,7 @@ TEST(MaterialExport, PicturesThatCannotBeUsedAreLoggedAndNamedBmp)
     } cases[] = {
         {"missing", "ERROR: Unable to read texture missing", false},
         {"broken", "ERROR: Unable to read texture broken", false},
+        {"folder", "ERROR: Unable to read texture folder", false},
         {"wide", "ERROR: Texture wide is not square", true},
         {"odd", "ERROR: Size of texture odd is not a power of 2", true},
     };
