@@ -1,0 +1,26 @@
+#pragma once
+
+#include "exporter/ExportTypes.h"
+#include "exporter/host/SaaTypes.h"
+
+#include <optional>
+#include <vector>
+
+constexpr float FLOAT_TOLERANCE = 0.0001f;
+
+bool nearlyEqual(float a, float b);
+
+// Samples the model's rotation, scaling and translation at every frame of the play range.
+void exportAnimations(const SAA_Elem& scene, const SAA_Elem& model, ExportedObject& record);
+RotationKey eulerToQuaternion(float time, float rx, float ry, float rz);
+void reduceKeys(ExportedSrtAnim& anim);
+// Resamples the texture's offset and scale curves on one time line; none when nothing is keyed.
+std::optional<ExportedUvAnim> exportUvAnimation(const SAA_Elem& scene, const SAA_Elem& texture);
+int compareUvAnims(const std::optional<ExportedUvAnim>& a, const std::optional<ExportedUvAnim>& b);
+// Samples the mesh's world positions at every frame of the play range; vertexOf maps each
+// control vertex, in polygon order, to its mesh vertex.
+void exportVertexAnimation(const SAA_Elem& scene,
+                           const SAA_Elem& model,
+                           ExportedObject& record,
+                           const std::vector<int>& vertexOf);
+int compareFloats(float a, float b);

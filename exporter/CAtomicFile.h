@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// An output file written beside its final name and renamed over it only once it is complete, so
+// a failed write never destroys the previous file.
+class CAtomicFile
+{
+  public:
+    CAtomicFile() = default;
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+    ~CAtomicFile(); // an uncommitted file is removed
+
+    bool open(const std::string& path);
+    bool isOpen() const { return m_file != nullptr; }
+    bool write(const void* data, size_t size);
+    bool write(const std::string& text) { return write(text.data(), text.size()); }
+    // Closes the file and puts it in place; false when any write or the rename failed.
+    bool commit();
+
+  private:
+    void abandon();
+
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_temporary;
+    bool m_failed = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "exporter/ExportTypes.h"
+#include "exporter/host/SaaTypes.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+// A scene that the mesh file cannot hold: it is skipped with this message.
+struct CSceneRefused : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// The mesh's vertices by grid cell, so a new control vertex is compared only with its neighbours
+// instead of every vertex before it; the cells are ten times the matching tolerance.
+class CVertexIndex
+{
+  public:
+    // The first vertex (in index order) matching the position, and the normal unless matchNormal
+    // is off; -1 for none.
+    int find(const ExportedObject& record,
+             const float position[3],
+             const float normal[3],
+             bool matchNormal) const;
+    void add(const float position[3], int index);
+
+  private:
+    struct Cell
+    {
+        int64_t x, y, z;
+        bool operator==(const Cell&) const = default;
+    };
+    struct CellHash
+    {
+        size_t operator()(const Cell& c) const;
+    };
+    static bool cellOf(const float position[3], Cell& cell);
+
+    std::unordered_map<Cell, std::vector<int>, CellHash> m_cells;
+};
+
+int addVertex(const SAA_DVector& position,
+              const SAA_DVector& normal,
+              ExportedObject& record,
+              CVertexIndex& index);
+// The distinct roots of the models, in order of first appearance.
+std::vector<SAA_Elem> findRoots(const SAA_Elem& scene, const std::vector<SAA_Elem>& models);
+// Exports a model and its subtree in depth-first preorder under the record parent; lastChild
+// keeps each record's last child so far, for linking the next one.
+void exportModel(const SAA_Elem& scene,
+                 const SAA_Elem& model,
+                 int parent,
+                 std::vector<int>& lastChild);
+void exportMesh(const SAA_Elem& scene, const SAA_Elem& model, int recordIndex);
+void splitLodHolders();
+void collapseHierarchy();
+void sortObjects();
+// Throws CSceneRefused when a count of the table does not fit the mesh file.
+void checkMeshLimits();

@@ -1,0 +1,285 @@
+#include "exporter/AnimationExport.h"
+
+#include "exporter/ExportGlobals.h"
+#include "tests/exporter/ExportFixture.h"
+#include "tests/exporter/SbxReader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr float HALF_ROOT = 0.70710677f;
+
+HostModel triangle(const std::string& name)
+{
+    return meshModel(name, -1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+}
+
+HostTransformKey key(int frame, HostVec3 translation)
+{
+    HostTransformKey k;
+    k.frame = frame;
+    k.transform.translation = translation;
+    return k;
+}
+
+ExportedSrtAnim scaleOnly(const std::vector<float>& xs)
+{
+    ExportedSrtAnim anim;
+    for (size_t i = 0; i < xs.size(); ++i)
+    {
+        anim.scaleKeys.push_back({static_cast<float>(i), xs[i], 1.0f, 1.0f});
+    }
+    return anim;
+}
+
+} // namespace
+
+TEST(AnimationExport, ConvertsEulerAnglesToQuaternions)
+{
+    const struct
+    {
+        float rx, ry, rz;
+        std::array<float, 4> q;
+    } cases[] = {
+        {0, 0, 0, {0, 0, 0, 1}},
+        {0, 90, 0, {0, -HALF_ROOT, 0, HALF_ROOT}},
+        {90, 0, 0, {-HALF_ROOT, 0, 0, HALF_ROOT}},
+        {0, 0, 90, {0, 0, -HALF_ROOT, HALF_ROOT}},
+        {180, 0, 0, {1, 0, 0, 0}},
+        {0, 180, 0, {0, 1, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry << " " << c.rz);
+        const RotationKey q = eulerToQuaternion(2.5f, c.rx, c.ry, c.rz);
+        EXPECT_EQ(q.time, 2.5f);
+        EXPECT_NEAR(q.x, c.q[0], 1e-6f);
+        EXPECT_NEAR(q.y, c.q[1], 1e-6f);
+        EXPECT_NEAR(q.z, c.q[2], 1e-6f);
+        EXPECT_NEAR(q.w, c.q[3], 1e-6f);
+    }
+}
+
+TEST(AnimationExport, ReducesKeysAgainstTheCompactedList)
+{
+    const float A = 1.0f, B = 2.0f;
+    const struct
+    {
+        std::vector<float> values;
+        std::vector<float> keptTimes;
+    } cases[] = {
+        {{A, A, A, B, B, B}, {0, 2, 5}},
+        {{A, A, B, B}, {0, 1, 2, 3}},
+        {{A, A, A, B}, {0, 2, 3}},
+        {{A, A + 0.00005f}, {0}},
+        {{A, B}, {0, 1}},
+        {{A}, {0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.values.size());
+        ExportedSrtAnim anim = scaleOnly(c.values);
+        reduceKeys(anim);
+        std::vector<float> times;
+        for (const VectorKey& k : anim.scaleKeys)
+        {
+            times.push_back(k.time);
+        }
+        EXPECT_EQ(times, c.keptTimes);
+    }
+}
+
+TEST(AnimationExport, SamplesThePlayRangeFromTimeZeroWithTheLoopingKey)
+{
+    HostScene scene;
+    HostModel model = triangle("mover");
+    model.keys = {key(10, {0, 0, 0}), key(11, {1, 0, 0}), key(12, {3, 0, 0})};
+    scene.models = {model};
+    scene.startFrame = 10;
+    scene.endFrame = 12;
+    const struct
+    {
+        const char* looping;
+        std::vector<std::array<float, 4>> translations;
+    } cases[] = {
+        // Times as the file carries them: six decimals.
+        {"0", {{0, 0, 0, 0}, {0.033333f, 1, 0, 0}, {0.066667f, 3, 0, 0}}},
+        {"1", {{0, 0, 0, 0}, {0.033333f, 1, 0, 0}, {0.066667f, 3, 0, 0}, {0.1f, 0, 0, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.looping);
+        CMemoryHost host(scene);
+        SbxFile file;
+        ASSERT_EQ(exportSbx(host, {{"VX9_EXPORT_SRTANIMS", "1"}, {"VX9_EXPORT_LOOPING", c.looping}},
+                            file),
+                  0);
+        EXPECT_EQ(file.flags, 1u);
+        const SbxObject& mover = file.objects[1];
+        EXPECT_EQ(mover.translations, c.translations);
+        EXPECT_EQ(mover.start, 0.0f);
+        EXPECT_EQ(mover.end, c.translations.back()[0]);
+        EXPECT_EQ(mover.rotations.size(), 1u);
+        EXPECT_EQ(mover.scales.size(), 1u);
+    }
+}
+
+TEST(AnimationExport, StillModelKeepsOneKeyOfEach)
+{
+    HostScene scene;
+    HostModel model = triangle("still");
+    model.transform.rotation = {0, 90, 0};
+    scene.models = {model};
+    scene.endFrame = 100;
+    CMemoryHost host(scene);
+    SbxFile file;
+    ASSERT_EQ(exportSbx(host, {{"VX9_EXPORT_SRTANIMS", "1"}}, file), 0);
+    const SbxObject& still = file.objects[1];
+    ASSERT_EQ(still.rotations.size(), 1u);
+    EXPECT_NEAR(still.rotations[0][2], -HALF_ROOT, 1e-6f);
+    EXPECT_EQ(still.scales.size(), 1u);
+    EXPECT_EQ(still.translations.size(), 1u);
+    EXPECT_NEAR(still.end, 99 / 30.0f, 1e-6f);
+}
+
+TEST(AnimationExport, EndFrameBeforeStartFrameMeansNoAnimation)
+{
+    HostScene scene;
+    scene.models = {triangle("backwards")};
+    scene.startFrame = 5;
+    scene.endFrame = 4;
+    for (const char* option : {"VX9_EXPORT_SRTANIMS", "VX9_EXPORT_VERTEXANIMS"})
+    {
+        SCOPED_TRACE(option);
+        CMemoryHost host(scene);
+        SbxFile file;
+        ASSERT_EQ(exportSbx(host, {{option, "1"}}, file), 0);
+        for (const SbxObject& object : file.objects)
+        {
+            EXPECT_EQ(object.animations, 0);
+        }
+    }
+}
+
+TEST(AnimationExport, RefusesSrtAndVertexAnimationTogether)
+{
+    HostScene scene;
+    scene.models = {triangle("both")};
+    CMemoryHost host(scene);
+    CScratchFolder folder;
+    EXPECT_EQ(runExport(host, folder.path(),
+                        {{"VX9_EXPORT_SRTANIMS", "1"}, {"VX9_EXPORT_VERTEXANIMS", "1"}}),
+              EXPORT_FILE_ERROR);
+    EXPECT_EQ(readText(folder.path("scene.log")),
+              "ERROR: SRT and vertex animations cannot be exported together\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path("scene.six")));
+}
+
+TEST(AnimationExport, ResamplesUvCurvesOnOneTimeLine)
+{
+    HostScene scene;
+    HostTexture texture;
+    texture.name = "water";
+    texture.picture = "/nonexistent/water";
+    texture.uScale = 2.0f;
+    texture.curves[CURVE_U_OFFSET].keys = {{0.0f, 0.0f}, {1.0f, 0.5f}};
+    HostMaterial material = plainMaterial("sea");
+    material.textures = {0};
+    scene.textures = {texture};
+    scene.materials = {material};
+    HostModel model = triangle("pool");
+    model.mesh.materials = {0};
+    scene.models = {model};
+    const struct
+    {
+        const char* name;
+        std::vector<HostFcurveKey> vScaleKeys;
+        int vScaleInterpolation;
+        uint32_t flags;
+        std::vector<std::array<float, 5>> keys;
+    } cases[] = {
+        {"u offset alone", {}, 1, 0xE002, {{0, 0, 0, 2, 1}, {1, 0.5f, 0, 2, 1}}},
+        {"v scale keyed between",
+         {{0.5f, 3.0f}, {1.0f, 4.0f}},
+         1,
+         0x6002,
+         {{0, 0, 0, 2, 3}, {0.5f, 0.25f, 0, 2, 3}, {1, 0.5f, 0, 2, 4}}},
+        {"constant interpolation marks its curve",
+         {{0.5f, 3.0f}, {1.0f, 4.0f}},
+         0,
+         0xE002,
+         {{0, 0, 0, 2, 3}, {0.5f, 0.25f, 0, 2, 3}, {1, 0.5f, 0, 2, 4}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HostScene keyed = scene;
+        keyed.textures[0].curves[CURVE_V_SCALE].keys = c.vScaleKeys;
+        keyed.textures[0].curves[CURVE_V_SCALE].interpolation = c.vScaleInterpolation;
+        CMemoryHost host(keyed);
+        SbxFile file;
+        ASSERT_EQ(exportSbx(host, {{"VX9_EXPORT_UVANIMS", "1"}}, file), 0);
+        EXPECT_EQ(file.flags, 2u);
+        ASSERT_EQ(file.materials.size(), 1u);
+        ASSERT_EQ(file.materials[0].uvAnims.size(), 1u);
+        const SbxUvAnim& anim = file.materials[0].uvAnims[0];
+        EXPECT_EQ(anim.flags, c.flags);
+        EXPECT_EQ(anim.keys, c.keys);
+        EXPECT_EQ(anim.start, 0.0f);
+        EXPECT_EQ(anim.end, 1.0f);
+    }
+}
+
+TEST(AnimationExport, SamplesWorldPositionsOfEveryMeshVertexPerFrame)
+{
+    HostScene scene;
+    HostModel model = triangle("blob");
+    model.transform.translation = {10, 0, 0};
+    // At frame 2 the second vertex falls onto the first; the frame still holds all three.
+    model.mesh.shapes = {{1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+                         {2, {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}},
+                         {3, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}}};
+    scene.models = {model, triangle("rock")};
+    scene.endFrame = 3;
+    CMemoryHost host(scene);
+    SbxFile file;
+    ASSERT_EQ(exportSbx(host, {{"VX9_EXPORT_VERTEXANIMS", "1"}}, file), 0);
+    EXPECT_EQ(file.flags, 4u);
+    ASSERT_EQ(objectNames(file), std::vector<std::string>{"ROOT"});
+    const SbxObject& root = file.objects[0];
+    EXPECT_EQ(root.matrix[12], 0.0f);
+    EXPECT_EQ(root.triangles, (std::vector<std::array<int, 4>>{{0, 0, 1, 2}, {0, 3, 4, 5}}));
+    ASSERT_EQ(root.frames.size(), 3u);
+    const std::vector<std::vector<std::array<float, 3>>> expected = {
+        {{10, 0, 0}, {11, 0, 0}, {10, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{10, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{10, 0, 0}, {12, 0, 0}, {10, 2, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (size_t f = 0; f < 3; ++f)
+    {
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(root.frames[f].first, static_cast<float>(f) / 30.0f, 1e-6f);
+        EXPECT_EQ(root.frames[f].second, expected[f]);
+    }
+}
+
+TEST(AnimationExport, VertexAnimationSamplesThePlayRange)
+{
+    HostScene scene;
+    HostModel model = triangle("late");
+    model.mesh.shapes = {{1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+                         {3, {{0, 0, 4}, {1, 0, 4}, {0, 1, 4}}}};
+    scene.models = {model};
+    scene.startFrame = 2;
+    scene.endFrame = 3;
+    CMemoryHost host(scene);
+    SbxFile file;
+    ASSERT_EQ(exportSbx(host, {{"VX9_EXPORT_VERTEXANIMS", "1"}}, file), 0);
+    const SbxObject& root = file.objects.at(0);
+    ASSERT_EQ(root.frames.size(), 2u);
+    EXPECT_EQ(root.frames[0].first, 0.0f);
+    EXPECT_EQ(root.frames[0].second[0], (std::array<float, 3>{0, 0, 2}));
+    EXPECT_EQ(root.frames[1].second[0], (std::array<float, 3>{0, 0, 4}));
+}

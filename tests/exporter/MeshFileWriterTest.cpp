@@ -1,0 +1,117 @@
+#include "exporter/MeshFileWriter.h"
+
+#include "tests/exporter/ExportFixture.h"
+#include "tests/exporter/SixReader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct FieldCase
+{
+    const char* name;
+    void (*write)(CMeshFieldWriter&);
+    std::string text;
+    std::vector<uint8_t> binary;
+};
+
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST(CMeshFieldWriter, WritesEachFieldKindInBothForms)
+{
+    const FieldCase cases[] = {
+        {"version line",
+         [](CMeshFieldWriter& out) { out.writeLong(9, comment(10, ";version")); },
+         "\tlong\t0x00000009\t\t\t\t\t\t\t\t\t\t;version\n",
+         {9, 0, 0, 0}},
+        {"vertex line",
+         [](CMeshFieldWriter& out)
+         {
+             const float v[3] = {1.0f, -2.5f, 0.0f};
+             out.writeFloats(v, 3, comment(4, ";vertex 0"));
+         },
+         "\tfloat\t1.000000,\t-2.500000,\t0.000000\t\t\t\t;vertex 0\n",
+         {0, 0, 0x80, 0x3F, 0, 0, 0x20, 0xC0, 0, 0, 0, 0}},
+        {"word -1 widened with its sign",
+         [](CMeshFieldWriter& out) { out.writeWord(-1, comment(10, ";parent")); },
+         "\tword\t0xffffffff\t\t\t\t\t\t\t\t\t\t;parent\n",
+         {0xFF, 0xFF}},
+        {"bytes",
+         [](CMeshFieldWriter& out)
+         {
+             const uint8_t c[3] = {0x0A, 0xFF, 0};
+             out.writeBytes(c, 3, comment(7, ";vertex color 0"));
+         },
+         "\tbyte\t0x0a,\t0xff,\t0x00\t\t\t\t\t\t\t;vertex color 0\n",
+         {0x0A, 0xFF, 0}},
+        {"empty texture name",
+         [](CMeshFieldWriter& out) { out.writeString("", 16, comment(8, ";textureName")); },
+         "\tstring\t\"                \"\t\t\t\t\t\t\t\t;textureName\n",
+         {0}},
+        {"object name fills its width",
+         [](CMeshFieldWriter& out) { out.writeString("ROOT", 32, ";name"); },
+         "\tstring\t\"ROOT                            \";name\n",
+         {'R', 'O', 'O', 'T', 0}},
+        {"separator", [](CMeshFieldWriter& out) { out.separator(); }, "\n", {}},
+    };
+    for (const FieldCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CMeshFieldWriter text(true);
+        c.write(text);
+        EXPECT_EQ(text.bytes(), c.text);
+        CMeshFieldWriter binary(false);
+        c.write(binary);
+        EXPECT_EQ(bytesOf(binary.bytes()), c.binary);
+        EXPECT_EQ(sixToBinary(c.text), c.binary);
+    }
+}
+
+TEST(CMeshFieldWriter, WordsKeepTheirLowBitsThroughTheText)
+{
+    for (const int value : {-1, -2, 0, 1, 32767, -32768})
+    {
+        SCOPED_TRACE(value);
+        CMeshFieldWriter text(true);
+        CMeshFieldWriter binary(false);
+        text.writeWord(value, "");
+        binary.writeWord(value, "");
+        EXPECT_EQ(sixToBinary(text.bytes()), bytesOf(binary.bytes()));
+    }
+}
+
+TEST(MeshFileWriter, WritesTheVertexAnimationSection)
+{
+    HostScene scene;
+    HostModel model = meshModel("tri", -1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    model.mesh.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    model.mesh.shapes = {{1, model.mesh.positions}, {2, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}}};
+    scene.models = {model};
+    scene.endFrame = 2;
+    CMemoryHost host(scene);
+    CScratchFolder folder;
+    ASSERT_EQ(runExport(host, folder.path(), {{"VX9_EXPORT_VERTEXANIMS", "1"}}), 0);
+    const std::string text = readText(folder.path("scene.six"));
+    const std::string t10(10, '\t');
+    const std::string section =
+        "\n\n\tfloat\t0.000000" + t10 + ";start time\n\tfloat\t0.033333" + t10 +
+        ";end time\n\tword\t0x00000002" + t10 + ";num keys\n\n" + "\tfloat\t0.000000" + t10 +
+        ";time                 Vertex Key 0\n\tlong\t0x00000003" + t10 + ";num vertices\n" +
+        "\tfloat\t0.000000,\t0.000000,\t0.000000\t\t\t\t;x, y, z\n" +
+        "\tfloat\t1.000000,\t0.000000,\t0.000000\t\t\t\t;x, y, z\n" +
+        "\tfloat\t0.000000,\t1.000000,\t0.000000\t\t\t\t;x, y, z\n\n" + "\tfloat\t0.033333" + t10 +
+        ";time                 Vertex Key 1\n\tlong\t0x00000003" + t10 + ";num vertices\n" +
+        "\tfloat\t0.000000,\t0.000000,\t1.000000\t\t\t\t;x, y, z\n" +
+        "\tfloat\t1.000000,\t0.000000,\t1.000000\t\t\t\t;x, y, z\n" +
+        "\tfloat\t0.000000,\t1.000000,\t1.000000\t\t\t\t;x, y, z\n\n\n";
+    const std::string after = ";vertex indices\n";
+    ASSERT_NE(text.find(after), std::string::npos);
+    EXPECT_EQ(text.substr(text.find(after) + after.size()), section);
+    EXPECT_NE(text.find("\tlong\t0x00000004" + t10 + ";flags\n"), std::string::npos);
+}
