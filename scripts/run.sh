@@ -13,3 +13,10 @@ echo "== Tolvern: the sample mesh text to binary"
 
 echo "== brannoc: the sample mission script against its link file"
 (cd "$data" && ../brannoc sample.fsm sample.IXP && echo "sample.SLC written, log empty: clean compilation")
+
+echo "== vx9host + vx9export: the sample scene to a text mesh file, textures and a log"
+out=build/release/export
+mkdir -p "$out"
+"$bin/vx9host" VX9PATH="$out" VX9_EXPORT_SRTANIMS=1 VX9_EXPORT_UVANIMS=1 VX9_EXPORT_LOOPING=1 \
+    VX9_EXPORT_BSP=1 "$data/sample_scene.json"
+ls "$out"
