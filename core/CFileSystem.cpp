@@ -1,0 +1,327 @@
+#include "core/CFileSystem.h"
+
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+uint32_t readU32(const uint8_t* at)
+{
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+    {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+bool isArchivePath(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return dot != std::string::npos && path.size() - dot == 4 &&
+           strcasecmp(path.c_str() + dot + 1, "vmz") == 0;
+}
+
+bool byName(const FileSystemRecord& a, const FileSystemRecord& b) { return a.name < b.name; }
+
+} // namespace
+
+RecordData makeRecordData(uint32_t size)
+{
+    RecordData data;
+    data.bytes.reset(new uint8_t[static_cast<size_t>(size) + RECORD_PADDING]());
+    data.size = size;
+    return data;
+}
+
+CFileSystem::~CFileSystem()
+{
+    for (SearchPath& slot : m_slots)
+    {
+        if (slot.file != nullptr)
+        {
+            std::fclose(slot.file);
+        }
+    }
+}
+
+bool CFileSystem::fail(const char* format, const std::string& a, const std::string& b)
+{
+    const int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+    std::vector<char> text(static_cast<size_t>(std::max(length, 0)) + 1);
+    std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str());
+    m_lastFailure = text.data();
+    return false;
+}
+
+SearchPath& CFileSystem::takeSlot(MountKind kind, const std::string& path)
+{
+    SearchPath& slot = m_slots[static_cast<size_t>(m_mountCount++)];
+    slot.kind = kind;
+    slot.path = path;
+    return slot;
+}
+
+bool CFileSystem::mount(const std::string& path, bool byView)
+{
+    if (m_mountCount >= static_cast<int32_t>(MAX_MOUNTS))
+    {
+        return fail("Couldn't add \"%s\", too many paths", path);
+    }
+    if (!isArchivePath(path))
+    {
+        return mountDirectory(path);
+    }
+    return byView ? mountArchiveView(path) : mountArchiveFile(path);
+}
+
+bool CFileSystem::readAt(const SearchPath& slot,
+                         uint64_t offset,
+                         void* destination,
+                         size_t count) const
+{
+    if (slot.kind == MountKind::ARCHIVE_VIEW)
+    {
+        if (offset > slot.view->size() || count > slot.view->size() - offset)
+        {
+            return false;
+        }
+        std::memcpy(destination, slot.view->data() + offset, count);
+        return true;
+    }
+    if (offset > slot.fileSize || count > slot.fileSize - offset)
+    {
+        return false;
+    }
+    return fseeko(slot.file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+           std::fread(destination, 1, count, slot.file) == count;
+}
+
+bool CFileSystem::mountArchiveFile(const std::string& path)
+{
+    FILE* const file = openFile(path, "rb");
+    if (file == nullptr)
+    {
+        return fail("Could not open file \"%s\"", path);
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    SearchPath& slot = takeSlot(MountKind::ARCHIVE_FILE, path);
+    slot.file = file;
+    struct stat info;
+    slot.fileSize = fstat(fileno(file), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    std::vector<FileSystemRecord> work;
+    if (!readDirectory(static_cast<uint32_t>(m_mountCount - 1), work))
+    {
+        return false;
+    }
+    addEntries(work);
+    return true;
+}
+
+bool CFileSystem::mountArchiveView(const std::string& path)
+{
+    auto view = std::make_unique<CMappedFile>();
+    std::string reason;
+    if (!view->open(path, reason))
+    {
+        return fail("Could not open file \"%s\"", path);
+    }
+    SearchPath& slot = takeSlot(MountKind::ARCHIVE_VIEW, path);
+    slot.view = std::move(view);
+    std::vector<FileSystemRecord> work;
+    if (!readDirectory(static_cast<uint32_t>(m_mountCount - 1), work))
+    {
+        return false;
+    }
+    addEntries(work);
+    return true;
+}
+
+// The directory is outside input: every block must lie inside the file, no block is visited
+// twice, and no more entries are taken than the header counts.
+bool CFileSystem::readDirectory(uint32_t slotIndex, std::vector<FileSystemRecord>& work)
+{
+    const SearchPath& slot = m_slots[slotIndex];
+    uint8_t header[ARCHIVE_HEADER_BYTES];
+    if (!readAt(slot, 0, header, sizeof(header)))
+    {
+        return fail("Could not read header of file \"%s\"", slot.path);
+    }
+    if (std::memcmp(header, "VMZ3", 4) != 0 || readU32(header + 4) != ARCHIVE_VERSION ||
+        readU32(header + 8) != ARCHIVE_NAME_WIDTH || readU32(header + 12) != ARCHIVE_BLOCK_ENTRIES)
+    {
+        return fail("Invalid header in file \"%s\"", slot.path);
+    }
+    uint32_t remaining = readU32(header + 16);
+    uint32_t offset = readU32(header + 24);
+    std::set<uint32_t> visited;
+    std::vector<uint8_t> block(ARCHIVE_BLOCK_BYTES);
+    while (remaining > 0)
+    {
+        if (!visited.insert(offset).second || !readAt(slot, offset, block.data(), block.size()))
+        {
+            return fail("File \"%s\" is corrupt", slot.path);
+        }
+        if (!takeBlockEntries(slotIndex, block.data(), remaining, work))
+        {
+            return false;
+        }
+        offset = readU32(block.data());
+        if (offset == 0)
+        {
+            break;
+        }
+    }
+    return true;
+}
+
+bool CFileSystem::takeBlockEntries(uint32_t slotIndex,
+                                   const uint8_t* block,
+                                   uint32_t& remaining,
+                                   std::vector<FileSystemRecord>& work)
+{
+    const SearchPath& slot = m_slots[slotIndex];
+    const uint64_t fileSize =
+        slot.kind == MountKind::ARCHIVE_VIEW ? slot.view->size() : slot.fileSize;
+    for (size_t i = 0; i < ARCHIVE_BLOCK_ENTRIES && remaining > 0; ++i)
+    {
+        const uint8_t* const entry = block + 4 + i * ARCHIVE_ENTRY_BYTES;
+        if (entry[0] == 0)
+        {
+            break;
+        }
+        remaining -= 1;
+        const char* const name = reinterpret_cast<const char*>(entry);
+        FileSystemRecord record;
+        record.name = lowerCase(std::string(name, strnlen(name, ARCHIVE_NAME_CHARS)));
+        record.offset = readU32(entry + 16);
+        record.size = readU32(entry + 24);
+        record.slot = slotIndex;
+        if ((readU32(entry + 32) & ARCHIVE_ENTRY_IGNORED) != 0 || findEntry(record.name) != nullptr)
+        {
+            continue;
+        }
+        if (static_cast<uint64_t>(record.offset) + record.size > fileSize ||
+            record.size > MAX_RECORD_BYTES)
+        {
+            fail("Record \"%s\" lies outside \"%s\"", record.name, slot.path);
+            continue;
+        }
+        work.push_back(record);
+    }
+    return true;
+}
+
+bool CFileSystem::mountDirectory(const std::string& path)
+{
+    takeSlot(MountKind::DIRECTORY, path);
+    const uint32_t slotIndex = static_cast<uint32_t>(m_mountCount - 1);
+    std::vector<DirectoryEntry> files;
+    if (!listDirectory(path, "*", files))
+    {
+        fail("Couldn't find \"%s\"", path + "/*.*");
+    }
+    std::vector<FileSystemRecord> work;
+    for (const DirectoryEntry& file : files)
+    {
+        if (!file.isDirectory && file.name[0] != '.' && findEntry(file.name) == nullptr)
+        {
+            work.push_back({lowerCase(file.name), 0, 0, slotIndex});
+        }
+    }
+    if (work.empty())
+    {
+        m_slots[slotIndex] = SearchPath();
+        m_mountCount -= 1;
+        return true;
+    }
+    addEntries(work);
+    return true;
+}
+
+void CFileSystem::addEntries(std::vector<FileSystemRecord>& work)
+{
+    m_table.insert(m_table.end(), work.begin(), work.end());
+    std::stable_sort(m_table.begin(), m_table.end(), byName);
+}
+
+const FileSystemRecord* CFileSystem::findEntry(const std::string& key) const
+{
+    const std::string full = lowerCase(key);
+    for (const std::string& name : {full, full.substr(0, ARCHIVE_NAME_CHARS)})
+    {
+        const FileSystemRecord probe{name, 0, 0, 0};
+        const auto at = std::lower_bound(m_table.begin(), m_table.end(), probe, byName);
+        if (at != m_table.end() && at->name == name)
+        {
+            return &*at;
+        }
+    }
+    return nullptr;
+}
+
+RecordData CFileSystem::readDirectoryFile(const SearchPath& slot, const FileSystemRecord& entry)
+{
+    const std::string path = slot.path + "/" + entry.name;
+    FILE* const file = openFile(path, "rb");
+    if (file == nullptr)
+    {
+        fail("Couldn't open file \"%s\"", path);
+        return {};
+    }
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || static_cast<uint64_t>(info.st_size) > MAX_RECORD_BYTES)
+    {
+        std::fclose(file);
+        fail("Could not read file \"%s\"", path);
+        return {};
+    }
+    RecordData data = makeRecordData(static_cast<uint32_t>(info.st_size));
+    const bool read = std::fread(data.bytes.get(), 1, data.size, file) == data.size;
+    std::fclose(file);
+    if (!read)
+    {
+        fail("Could not read file \"%s\"", path);
+        return {};
+    }
+    return data;
+}
+
+RecordData CFileSystem::readRecord(const std::string& key)
+{
+    const FileSystemRecord* const entry = findEntry(key);
+    if (entry == nullptr)
+    {
+        fail("Couldn't find record \"%s\"", key);
+        return {};
+    }
+    const SearchPath& slot = m_slots[entry->slot];
+    if (slot.kind == MountKind::DIRECTORY)
+    {
+        return readDirectoryFile(slot, *entry);
+    }
+    if (slot.kind == MountKind::EMPTY)
+    {
+        return {};
+    }
+    // Archive records are copied, mapped ones too, so that zero bytes can follow them.
+    RecordData data = makeRecordData(entry->size);
+    if (!readAt(slot, entry->offset, data.bytes.get(), entry->size))
+    {
+        fail("Could not read record \"%s\" from \"%s\"", entry->name, slot.path);
+        return {};
+    }
+    return data;
+}

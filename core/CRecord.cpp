@@ -1,0 +1,149 @@
+#include "core/CRecord.h"
+
+#include "core/ResourceFiles.h"
+
+#include <cctype>
+#include <strings.h>
+
+namespace
+{
+
+std::string gRecordFailure;
+
+// The kinds of record that leave the cache as soon as nobody uses them.
+const char* const DROPPED_ON_RELEASE[] = {"ixp", "aim", "mrm", "msa"};
+
+std::string upperCase(std::string text)
+{
+    for (char& c : text)
+    {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+struct RecordName
+{
+    std::string name;      // upper case, before the first '.'
+    std::string extension; // upper case, the rest
+    std::string key() const { return name + "." + extension; }
+};
+
+// Splits at the first '.'; false, with the reason, for a name that is not a plain file name.
+bool splitRecordName(const char* fileName, RecordName& split, std::string& failure)
+{
+    const std::string text = fileName;
+    if (text.find_first_of("/\\:") != std::string::npos || text.find("..") != std::string::npos)
+    {
+        failure = "Record name \"" + text + "\" is not a plain file name";
+        return false;
+    }
+    const size_t dot = text.find('.');
+    split.name = upperCase(text.substr(0, dot));
+    split.extension = dot == std::string::npos ? "" : upperCase(text.substr(dot + 1));
+    if (split.name.size() > MAX_RECORD_NAME_CHARS || split.extension.size() > MAX_RECORD_NAME_CHARS)
+    {
+        failure = "Record name \"" + text.substr(0, 40) + "...\" is longer than 255 characters";
+        return false;
+    }
+    return true;
+}
+
+bool droppedOnRelease(const std::string& extension)
+{
+    for (const char* kind : DROPPED_ON_RELEASE)
+    {
+        if (strcasecmp(extension.c_str(), kind) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+const uint8_t* loadRecord(const char* fileName, uint32_t* size)
+{
+    RecordName split;
+    if (fileName == nullptr)
+    {
+        gRecordFailure = "No record name";
+        return nullptr;
+    }
+    if (!splitRecordName(fileName, split, gRecordFailure))
+    {
+        return nullptr;
+    }
+    return lookupRecord(split.name, split.extension, size, gRecordFailure);
+}
+
+void releaseRecord(const char* fileName)
+{
+    RecordName split;
+    std::string failure;
+    if (fileName == nullptr || !gRecordCache || !splitRecordName(fileName, split, failure))
+    {
+        return;
+    }
+    const std::string key = split.key();
+    if (!gRecordCache->release(key) || !droppedOnRelease(split.extension))
+    {
+        return;
+    }
+    const RecordCacheEntry* const entry = gRecordCache->find(key);
+    if (entry != nullptr && entry->useCount < 1)
+    {
+        gRecordCache->evict(key);
+    }
+}
+
+void purgeRecord(const char* fileName)
+{
+    RecordName split;
+    std::string failure;
+    if (fileName != nullptr && gRecordCache && splitRecordName(fileName, split, failure))
+    {
+        gRecordCache->evict(split.key());
+    }
+}
+
+const std::string& lastRecordFailure() { return gRecordFailure; }
+
+CRecord::CRecord(const std::string& fileName) : m_fileName(fileName)
+{
+    m_data = loadRecord(fileName.c_str(), &m_size);
+}
+
+CRecord::CRecord(CRecord&& other) noexcept
+    : m_fileName(std::move(other.m_fileName)), m_data(other.m_data), m_size(other.m_size)
+{
+    other.m_data = nullptr;
+    other.m_size = 0;
+}
+
+CRecord& CRecord::operator=(CRecord&& other) noexcept
+{
+    if (this != &other)
+    {
+        release();
+        m_fileName = std::move(other.m_fileName);
+        m_data = other.m_data;
+        m_size = other.m_size;
+        other.m_data = nullptr;
+        other.m_size = 0;
+    }
+    return *this;
+}
+
+CRecord::~CRecord() { release(); }
+
+void CRecord::release()
+{
+    if (m_data != nullptr)
+    {
+        releaseRecord(m_fileName.c_str());
+    }
+    m_data = nullptr;
+    m_size = 0;
+}

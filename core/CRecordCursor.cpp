@@ -1,0 +1,122 @@
+#include "core/CRecordCursor.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+constexpr size_t SCANF_LINE = 1023;    // characters of a recScanf line
+constexpr size_t SCANF2_LINE = 255;    // characters of a recScanf2..4 line
+constexpr signed char LAST_BLANK = 32; // recScanf skips bytes at most this, its twins below it
+
+bool atDataEnd(const CRecordCursor& cursor) { return cursor.atEnd() || *cursor.position == 0; }
+
+// Skips leading bytes, copies the line into the buffer and formats it.
+int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* format, va_list args)
+{
+    while (!atDataEnd(cursor))
+    {
+        const signed char c = static_cast<signed char>(*cursor.position);
+        if (skipBlanks ? c > LAST_BLANK : c >= LAST_BLANK)
+        {
+            break;
+        }
+        ++cursor.position;
+    }
+    char line[SCANF_LINE + 1];
+    size_t length = 0;
+    while (!atDataEnd(cursor) && *cursor.position != '\n')
+    {
+        if (length < limit)
+        {
+            line[length++] = static_cast<char>(*cursor.position);
+        }
+        ++cursor.position;
+    }
+    line[length] = 0;
+    return std::vsscanf(line, format, args);
+}
+
+} // namespace
+
+int recScanf(CRecordCursor& cursor, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int result = scanLine(cursor, true, SCANF_LINE, format, args);
+    va_end(args);
+    return result;
+}
+
+int recScanf2(CRecordCursor& cursor, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int result = scanLine(cursor, false, SCANF2_LINE, format, args);
+    va_end(args);
+    return result;
+}
+
+int recScanf3(CRecordCursor& cursor, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int result = scanLine(cursor, false, SCANF2_LINE, format, args);
+    va_end(args);
+    return result;
+}
+
+int recScanf4(CRecordCursor& cursor, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int result = scanLine(cursor, false, SCANF2_LINE, format, args);
+    va_end(args);
+    return result;
+}
+
+size_t recRead(void* destination, size_t elementSize, int elementCount, CRecordCursor& cursor)
+{
+    if (cursor.position == nullptr || elementCount <= 0 || elementSize == 0)
+    {
+        return 0;
+    }
+    const size_t count =
+        std::min(static_cast<size_t>(elementCount), cursor.remaining() / elementSize);
+    std::memcpy(destination, cursor.position, count * elementSize);
+    cursor.position += count * elementSize;
+    return count;
+}
+
+int recGetc(CRecordCursor& cursor)
+{
+    if (cursor.atEnd())
+    {
+        return 0;
+    }
+    return static_cast<signed char>(*cursor.position++);
+}
+
+char* recGets(char* buffer, int n, CRecordCursor& cursor)
+{
+    int i = 0;
+    while (!atDataEnd(cursor) && *cursor.position != '\n' && i < n)
+    {
+        if (*cursor.position != '\r')
+        {
+            buffer[i++] = static_cast<char>(*cursor.position);
+        }
+        ++cursor.position;
+    }
+    if (i < n && !cursor.atEnd())
+    {
+        // The line feed, or the zero that ends the data.
+        buffer[i] = static_cast<char>(*cursor.position++);
+        i += buffer[i] != 0 ? 1 : 0;
+    }
+    buffer[std::max(i, 0)] = 0;
+    return buffer;
+}

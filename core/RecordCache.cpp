@@ -1,0 +1,118 @@
+#include "core/RecordCache.h"
+
+#include <strings.h>
+
+uint32_t hashRecordKey(const std::string& key)
+{
+    constexpr uint32_t FOLD_CASE = ~0x20u;
+    uint32_t h = 0;
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const uint32_t c =
+            i < key.size()
+                ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(key[i])))
+                : 0;
+        h = (h << 1) ^ (c & FOLD_CASE);
+    }
+    return h;
+}
+
+RecordCache::RecordCache(int32_t bucketCount, int32_t budget)
+    : m_budget(budget), m_buckets(bucketCount > 0 ? static_cast<size_t>(bucketCount) : 1)
+{
+}
+
+std::list<RecordCacheEntry>& RecordCache::bucketOf(const std::string& key)
+{
+    return m_buckets[hashRecordKey(key) % m_buckets.size()];
+}
+
+RecordCacheEntry& RecordCache::insert(const std::string& key,
+                                      std::unique_ptr<uint8_t[]> data,
+                                      uint32_t size,
+                                      int32_t extraCharge)
+{
+    const int32_t charge = static_cast<int32_t>(size) + extraCharge;
+    while (charge + m_bytesCharged >= m_budget && evict(""))
+    {
+    }
+    std::list<RecordCacheEntry>& bucket = bucketOf(key);
+    bucket.emplace_front();
+    RecordCacheEntry& entry = bucket.front();
+    entry.key = key;
+    entry.charge = charge;
+    entry.size = size;
+    entry.data = std::move(data);
+    m_entryCount += 1;
+    m_bytesCharged += charge;
+    return entry;
+}
+
+RecordCacheEntry* RecordCache::find(const std::string& key)
+{
+    for (RecordCacheEntry& entry : bucketOf(key))
+    {
+        if (strcasecmp(entry.key.c_str(), key.c_str()) == 0)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const uint8_t* RecordCache::acquire(const std::string& key, uint32_t* size)
+{
+    RecordCacheEntry* const entry = find(key);
+    if (entry == nullptr)
+    {
+        return nullptr;
+    }
+    if (entry->useCount < 1)
+    {
+        m_released.erase(entry->released);
+    }
+    entry->useCount += 1;
+    if (size != nullptr)
+    {
+        *size = entry->size;
+    }
+    return entry->data.get();
+}
+
+bool RecordCache::release(const std::string& key)
+{
+    RecordCacheEntry* const entry = find(key);
+    if (entry == nullptr)
+    {
+        return false;
+    }
+    if (entry->useCount < 1)
+    {
+        m_released.erase(entry->released);
+    }
+    entry->useCount -= 1;
+    if (entry->useCount < 1)
+    {
+        entry->released = m_released.insert(m_released.end(), entry);
+    }
+    return true;
+}
+
+bool RecordCache::evict(const std::string& key)
+{
+    RecordCacheEntry* const entry =
+        key.empty() ? (m_released.empty() ? nullptr : m_released.front()) : find(key);
+    if (entry == nullptr)
+    {
+        return false;
+    }
+    if (entry->useCount < 1)
+    {
+        m_released.erase(entry->released);
+    }
+    m_bytesCharged -= entry->charge;
+    m_entryCount -= 1;
+    std::list<RecordCacheEntry>& bucket = bucketOf(entry->key);
+    bucket.remove_if([entry](const RecordCacheEntry& e) { return &e == entry; });
+    return true;
+}

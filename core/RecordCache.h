@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct RecordCacheEntry
+{
+    std::string key;      // name, '.', extension; compared without regard to case
+    int32_t useCount = 1; // below 1: released, on the released list
+    int32_t charge = 0;   // bytes charged against the budget
+    uint32_t size = 0;    // the record's size as its users see it
+    std::unique_ptr<uint8_t[]> data;
+    std::list<RecordCacheEntry*>::iterator released; // valid while useCount < 1
+};
+
+// Bucket of a key: the first 8 characters folded to upper case by clearing bit 5.
+uint32_t hashRecordKey(const std::string& key);
+
+// Every record read by the resource file system. A record stays while anybody uses it; released
+// records stay too, until their room is needed for a new record, oldest released first. Records in
+// use are never dropped for room, so they may hold the cache above its budget.
+class RecordCache
+{
+  public:
+    RecordCache(int32_t bucketCount, int32_t budget);
+    RecordCache(const RecordCache&) = delete;
+    RecordCache& operator=(const RecordCache&) = delete;
+
+    // Takes the record in use once; the caller inserts only after a miss.
+    RecordCacheEntry& insert(const std::string& key,
+                             std::unique_ptr<uint8_t[]> data,
+                             uint32_t size,
+                             int32_t extraCharge);
+    // Counts one more use; null when the key is not cached.
+    const uint8_t* acquire(const std::string& key, uint32_t* size);
+    // Gives back one use; false when the key is not cached.
+    bool release(const std::string& key);
+    // Removes the entry of the key whatever its uses, or with an empty key the oldest released
+    // entry; false when there is none.
+    bool evict(const std::string& key);
+    RecordCacheEntry* find(const std::string& key);
+
+    int32_t entryCount() const { return m_entryCount; }
+    int32_t bytesCharged() const { return m_bytesCharged; }
+
+  private:
+    std::list<RecordCacheEntry>& bucketOf(const std::string& key);
+
+    int32_t m_budget;
+    int32_t m_entryCount = 0;
+    int32_t m_bytesCharged = 0;
+    std::vector<std::list<RecordCacheEntry>> m_buckets;
+    std::list<RecordCacheEntry*> m_released; // oldest released first
+};

@@ -1,0 +1,168 @@
+#include "core/ResourceFiles.h"
+
+#include "core/BlockDecoder.h"
+#include "core/WhereTable.h"
+#include "platform/Files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+
+std::unique_ptr<CFileSystem> gFileSystem;
+std::unique_ptr<RecordCache> gRecordCache;
+
+namespace
+{
+
+constexpr int32_t LOOSE_EXTRA_CHARGE = static_cast<int32_t>(RECORD_PADDING);
+constexpr uint8_t SCRAMBLE_SEED = 0xA7;
+
+// Reads an open file whole and closes it; empty bytes when it cannot.
+RecordData readLooseFile(FILE* file, const std::string& key, std::string& failure)
+{
+    struct stat info;
+    RecordData data;
+    if (fstat(fileno(file), &info) != 0 || static_cast<uint64_t>(info.st_size) > MAX_RECORD_BYTES)
+    {
+        failure = "Record \"" + key + "\" is too large";
+    }
+    else
+    {
+        data = makeRecordData(static_cast<uint32_t>(info.st_size));
+        if (std::fread(data.bytes.get(), 1, data.size, file) != data.size)
+        {
+            failure = "Could not read file \"" + key + "\"";
+            data = {};
+        }
+    }
+    std::fclose(file);
+    return data;
+}
+
+RecordData decodePacked(const RecordData& packed, const std::string& key, std::string& failure)
+{
+    std::vector<uint8_t> decoded;
+    std::string reason;
+    if (!decodeBlocks(packed.bytes.get(), packed.size, decoded, reason))
+    {
+        failure = "Packed record \"" + key + "\" is corrupt: " + reason;
+        return {};
+    }
+    RecordData data = makeRecordData(static_cast<uint32_t>(decoded.size()));
+    std::memcpy(data.bytes.get(), decoded.data(), decoded.size());
+    return data;
+}
+
+FILE* openLoose(const std::string& name, const std::string& extension)
+{
+    // Without an extension the file is opened under its bare name, as Windows does for "NAME.".
+    const std::string fileName = extension.empty() ? name : name + "." + extension;
+    if (FILE* const file = openFile(fileName, "rb"))
+    {
+        return file;
+    }
+    const WhereEntry* const entry = gWhereTable ? gWhereTable->find(extension) : nullptr;
+    if (entry == nullptr)
+    {
+        return nullptr;
+    }
+    for (const std::string& directory : entry->directories)
+    {
+        if (FILE* const file = openFile(directory + "/" + fileName, "rb"))
+        {
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void descrambleRecord(uint8_t* data, uint32_t size)
+{
+    uint8_t key = SCRAMBLE_SEED;
+    for (uint32_t i = 0; i < size; ++i)
+    {
+        data[i] ^= key;
+        key = static_cast<uint8_t>(key * 5 + 0x3B);
+    }
+}
+
+void initFileSystem(const char*)
+{
+    std::vector<DirectoryEntry> archives;
+    if (listDirectory(".", "*.vmz", archives) && !archives.empty())
+    {
+        gFileSystem = std::make_unique<CFileSystem>();
+        for (const DirectoryEntry& archive : archives)
+        {
+            if (!archive.isDirectory)
+            {
+                gFileSystem->mount(archive.name, false);
+            }
+        }
+    }
+    readWhereFile();
+    gRecordCache = std::make_unique<RecordCache>(RECORD_CACHE_BUCKETS, RECORD_CACHE_BUDGET);
+}
+
+void shutdownFileSystem()
+{
+    gRecordCache.reset();
+    gWhereTable.reset();
+    gFileSystem.reset();
+}
+
+const uint8_t* lookupRecord(const std::string& name,
+                            const std::string& extension,
+                            uint32_t* size,
+                            std::string& failure)
+{
+    if (!gRecordCache)
+    {
+        failure = "The resource file system is not set up";
+        return nullptr;
+    }
+    const std::string key = name + "." + extension;
+    if (const uint8_t* const cached = gRecordCache->acquire(key, size))
+    {
+        return cached;
+    }
+    RecordData data;
+    int32_t extraCharge = 0;
+    if (FILE* const file = openLoose(name, extension))
+    {
+        data = readLooseFile(file, key, failure);
+        if (data.bytes && strcasecmp(extension.c_str(), "mr~") == 0)
+        {
+            data = decodePacked(data, key, failure);
+        }
+        if (data.bytes && strcasecmp(extension.c_str(), "sav") == 0)
+        {
+            descrambleRecord(data.bytes.get(), data.size);
+        }
+        extraCharge = LOOSE_EXTRA_CHARGE;
+    }
+    else if (gFileSystem)
+    {
+        data = gFileSystem->readRecord(key);
+        if (!data.bytes)
+        {
+            failure = gFileSystem->lastFailure();
+        }
+    }
+    else
+    {
+        failure = "Couldn't find record \"" + key + "\"";
+    }
+    if (!data.bytes)
+    {
+        return nullptr;
+    }
+    if (size != nullptr)
+    {
+        *size = data.size;
+    }
+    return gRecordCache->insert(key, std::move(data.bytes), data.size, extraCharge).data.get();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/CFileSystem.h"
+#include "core/RecordCache.h"
+
+#include <memory>
+#include <string>
+
+constexpr int32_t RECORD_CACHE_BUCKETS = 1024;
+constexpr int32_t RECORD_CACHE_BUDGET = 4194304; // bytes
+constexpr size_t MAX_RECORD_NAME_CHARS = 255;    // of the name and of the extension
+
+// Null when the working directory held no archive at start-up.
+extern std::unique_ptr<CFileSystem> gFileSystem;
+extern std::unique_ptr<RecordCache> gRecordCache;
+
+// Mounts the working directory's archives ("*.vmz", in name order), reads "where" and makes the
+// record cache. The argument is not used.
+void initFileSystem(const char* configurationFile);
+// Frees every record, in use or not, the search directories and the mounts.
+void shutdownFileSystem();
+
+// The search behind loadRecord, on upper-case name and extension: the cache, the working
+// directory, the "where" directories of the extension, the mounts. Null with the reason in
+// failure.
+const uint8_t* lookupRecord(const std::string& name,
+                            const std::string& extension,
+                            uint32_t* size,
+                            std::string& failure);
+
+// The byte transform of "sav" records read from loose files; applying it twice gives the input.
+void descrambleRecord(uint8_t* data, uint32_t size);
