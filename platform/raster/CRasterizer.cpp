@@ -123,7 +123,7 @@ struct Sampler
     uint32_t addressU;
     uint32_t addressV;
 
-    uint32_t point(int level, float u, float v) const
+    [[gnu::always_inline]] uint32_t point(int level, float u, float v) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
@@ -134,7 +134,7 @@ struct Sampler
         return texture->levels[level][(iv << wl) + iu];
     }
 
-    uint32_t linear(int level, float u, float v) const
+    [[gnu::always_inline]] uint32_t linear(int level, float u, float v) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
@@ -155,7 +155,7 @@ struct Sampler
         return lerpArgb(lerpArgb(row0[u0], row0[u1], wu), lerpArgb(row1[u0], row1[u1], wu), wv);
     }
 
-    uint32_t level(int level, float u, float v, bool filtered) const
+    [[gnu::always_inline]] uint32_t level(int level, float u, float v, bool filtered) const
     {
         return filtered ? linear(level, u, v) : point(level, u, v);
     }
@@ -312,6 +312,19 @@ bool usesTexture(uint32_t op, uint32_t arg1, uint32_t arg2)
 
 struct CRasterizer::Setup
 {
+    // What the pixels of this triangle need, worked out once.
+    bool textured;
+    bool mipped;
+    bool needLod;
+    bool zTest;
+    bool zWrite;
+    bool post; // alpha test, specular or blending
+    bool target565;
+    StageKind colourStage;
+    StageKind alphaStage;
+    float texWidth;
+    float texHeight;
+
     float originX;
     float originY;
     float base[ATTR_COUNT];
@@ -354,6 +367,7 @@ void CRasterizer::drawTriangle(const TLVertex& a, const TLVertex& b, const TLVer
     }
 
     Setup setup{};
+    prepare(setup);
     setup.originX = a.sx;
     setup.originY = a.sy;
     float values[3][ATTR_COUNT];
@@ -476,7 +490,57 @@ void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, flo
     }
 }
 
+void CRasterizer::prepare(Setup& setup) const
+{
+    const RasterState& s = m_state;
+    setup.zTest = s.zEnable && m_depth.bits != nullptr;
+    setup.zWrite = setup.zTest && s.zWrite;
+    setup.textured = m_texture != nullptr && m_texture->levelCount > 0 &&
+                     (usesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
+                      usesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2));
+    setup.mipped = setup.textured && m_texture->levelCount > 1 && s.mipFilter != D3DTFP_NONE;
+    setup.needLod = setup.textured && (setup.mipped || s.magFilter != s.minFilter);
+    setup.texWidth = setup.textured ? static_cast<float>(1 << m_texture->widthLog2) : 0.0f;
+    setup.texHeight = setup.textured ? static_cast<float>(1 << m_texture->heightLog2) : 0.0f;
+    setup.post = s.alphaTest || s.specular || s.blend;
+    const PixelLayout& out = m_target.layout;
+    setup.target565 = out.red.shift == 11 && out.red.bits == 5 && out.green.shift == 5 &&
+                      out.green.bits == 6 && out.blue.shift == 0 && out.blue.bits == 5 &&
+                      out.alpha.bits == 0;
+    setup.colourStage = colourKind(s);
+    setup.alphaStage = alphaKind(s);
+}
+
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
+{
+    // The common cases get loops of their own, free of the tests they do not need.
+    const int kind = (setup.textured ? 1 : 0) | (setup.zTest ? 2 : 0) | (m_state.fog ? 4 : 0) |
+                     (setup.post || !setup.target565 ? 8 : 0);
+    switch (kind)
+    {
+    case 0:
+        return spanLoop<false, false, false, false>(setup, y, x0, x1);
+    case 1:
+        return spanLoop<true, false, false, false>(setup, y, x0, x1);
+    case 2:
+        return spanLoop<false, true, false, false>(setup, y, x0, x1);
+    case 3:
+        return spanLoop<true, true, false, false>(setup, y, x0, x1);
+    case 4:
+        return spanLoop<false, false, true, false>(setup, y, x0, x1);
+    case 5:
+        return spanLoop<true, false, true, false>(setup, y, x0, x1);
+    case 6:
+        return spanLoop<false, true, true, false>(setup, y, x0, x1);
+    case 7:
+        return spanLoop<true, true, true, false>(setup, y, x0, x1);
+    default:
+        return spanLoop<true, true, true, true>(setup, y, x0, x1);
+    }
+}
+
+template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
+void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
 {
     const RasterState& s = m_state;
     const float px = static_cast<float>(x0) + 0.5f;
@@ -493,142 +557,145 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 
     // Colours and fog step in 16.16 fixed point.
     auto fixed = [](float f) { return static_cast<int>(f * 65536.0f); };
-    int colour[8] = {fixed(setup.at(ATTR_R, px, py)),   fixed(setup.at(ATTR_G, px, py)),
-                     fixed(setup.at(ATTR_B, px, py)),   fixed(setup.at(ATTR_A, px, py)),
-                     fixed(setup.at(ATTR_FOG, px, py)), fixed(setup.at(ATTR_SR, px, py)),
-                     fixed(setup.at(ATTR_SG, px, py)),  fixed(setup.at(ATTR_SB, px, py))};
-    const int colourStep[8] = {fixed(setup.ddx[ATTR_R]),   fixed(setup.ddx[ATTR_G]),
-                               fixed(setup.ddx[ATTR_B]),   fixed(setup.ddx[ATTR_A]),
-                               fixed(setup.ddx[ATTR_FOG]), fixed(setup.ddx[ATTR_SR]),
-                               fixed(setup.ddx[ATTR_SG]),  fixed(setup.ddx[ATTR_SB])};
+    int r = fixed(setup.at(ATTR_R, px, py));
+    int g = fixed(setup.at(ATTR_G, px, py));
+    int b = fixed(setup.at(ATTR_B, px, py));
+    int a = fixed(setup.at(ATTR_A, px, py));
+    int f = fixed(setup.at(ATTR_FOG, px, py));
+    int sr = fixed(setup.at(ATTR_SR, px, py));
+    int sg = fixed(setup.at(ATTR_SG, px, py));
+    int sb = fixed(setup.at(ATTR_SB, px, py));
+    const int dr = fixed(setup.ddx[ATTR_R]);
+    const int dg = fixed(setup.ddx[ATTR_G]);
+    const int db = fixed(setup.ddx[ATTR_B]);
+    const int da = fixed(setup.ddx[ATTR_A]);
+    const int df = fixed(setup.ddx[ATTR_FOG]);
+    const int dsr = fixed(setup.ddx[ATTR_SR]);
+    const int dsg = fixed(setup.ddx[ATTR_SG]);
+    const int dsb = fixed(setup.ddx[ATTR_SB]);
 
     uint16_t* pixels =
         reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
     uint16_t* depths =
-        m_depth.bits != nullptr
-            ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
-            : nullptr;
-    const bool zTest = s.zEnable && depths != nullptr;
-    const bool zWrite = zTest && s.zWrite;
+        ZTEST ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+              : nullptr;
+    const bool zWrite = setup.zWrite;
+    const uint32_t zFunc = s.zFunc;
 
-    const bool textured = m_texture != nullptr && m_texture->levelCount > 0 &&
-                          (usesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
-                           usesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2));
     const Sampler sampler{m_texture, s.addressU, s.addressV};
-    const bool mipped = textured && m_texture->levelCount > 1 && s.mipFilter != D3DTFP_NONE;
-    const bool needLod = textured && (mipped || s.magFilter != s.minFilter);
-    const float texWidth = textured ? static_cast<float>(1 << m_texture->widthLog2) : 0.0f;
-    const float texHeight = textured ? static_cast<float>(1 << m_texture->heightLog2) : 0.0f;
+    const bool mipped = setup.mipped;
+    const bool needLod = setup.needLod;
+    const bool magLinear = s.magFilter == D3DTFG_LINEAR;
+    const bool minLinear = s.minFilter == D3DTFN_LINEAR;
+    const bool mipPoint = s.mipFilter == D3DTFP_POINT;
+    const int topLevel = setup.textured ? m_texture->levelCount - 1 : 0;
+    const float texWidth = setup.texWidth;
+    const float texHeight = setup.texHeight;
     const float dsy = setup.ddy[ATTR_S];
     const float dty = setup.ddy[ATTR_T];
     const float dqy = setup.ddy[ATTR_Q];
 
-    const StageKind colourStage = colourKind(s);
-    const StageKind alphaStage = alphaKind(s);
+    const StageKind colourStage = setup.colourStage;
+    const StageKind alphaStage = setup.alphaStage;
     const Rgba factor = unpack(s.textureFactor);
     const Rgba fogColour = unpack(s.fogColor);
     const PixelLayout& out = m_target.layout;
-    const bool destHasAlpha = out.alpha.bits != 0;
 
-    for (int x = x0; x < x1; ++x)
+    for (int x = x0; x < x1; ++x, z += dz, q += dq, sq += ds, tq += dt, r += dr, g += dg, b += db,
+             a += da, f += df, sr += dsr, sg += dsg, sb += dsb)
     {
         uint32_t depth = 0;
-        if (zTest)
+        if (ZTEST && (!GENERAL || setup.zTest))
         {
             const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
             depth = static_cast<uint32_t>(zc * 65535.0f + 0.5f);
-            if (!compare(s.zFunc, depth, depths[x]))
+            if (zFunc == D3DCMP_LESSEQUAL ? depth > depths[x] : !compare(zFunc, depth, depths[x]))
             {
-                goto next;
+                continue;
             }
         }
+        const Rgba diffuse{clamp255(r >> 16), clamp255(g >> 16), clamp255(b >> 16),
+                           clamp255(a >> 16)};
+        Rgba texel{255, 255, 255, 255};
+        if (TEXTURED && (!GENERAL || setup.textured))
         {
-            const Rgba diffuse{clamp255(colour[0] >> 16), clamp255(colour[1] >> 16),
-                               clamp255(colour[2] >> 16), clamp255(colour[3] >> 16)};
-            Rgba texel{255, 255, 255, 255};
-            if (textured)
+            const float w = 1.0f / q;
+            const float u = sq * w;
+            const float v = tq * w;
+            float lod = 0.0f;
+            if (needLod)
             {
-                const float w = 1.0f / q;
-                const float u = sq * w;
-                const float v = tq * w;
-                uint32_t argb = 0;
-                float lod = 0.0f;
-                if (needLod)
-                {
-                    const float ux = (ds - u * dq) * w * texWidth;
-                    const float vx = (dt - v * dq) * w * texHeight;
-                    const float uy = (dsy - u * dqy) * w * texWidth;
-                    const float vy = (dty - v * dqy) * w * texHeight;
-                    lod = 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
-                }
-                if (lod <= 0.0f)
-                {
-                    argb = sampler.level(0, u, v, s.magFilter == D3DTFG_LINEAR);
-                }
-                else
-                {
-                    const bool filtered = s.minFilter == D3DTFN_LINEAR;
-                    const int top = m_texture->levelCount - 1;
-                    if (!mipped)
-                    {
-                        argb = sampler.level(0, u, v, filtered);
-                    }
-                    else if (s.mipFilter == D3DTFP_POINT)
-                    {
-                        argb = sampler.level(std::min(static_cast<int>(lod + 0.5f), top), u, v,
-                                             filtered);
-                    }
-                    else
-                    {
-                        const int level = std::min(static_cast<int>(lod), top);
-                        argb = sampler.level(level, u, v, filtered);
-                        if (level < top)
-                        {
-                            const uint32_t weight =
-                                static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f);
-                            argb = lerpArgb(argb, sampler.level(level + 1, u, v, filtered),
-                                            std::min(weight, 256u));
-                        }
-                    }
-                }
-                texel = unpack(argb);
+                const float ux = (ds - u * dq) * w * texWidth;
+                const float vx = (dt - v * dq) * w * texHeight;
+                const float uy = (dsy - u * dqy) * w * texWidth;
+                const float vy = (dty - v * dqy) * w * texHeight;
+                lod = 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
             }
+            uint32_t argb;
+            if (lod <= 0.0f)
+            {
+                argb = sampler.level(0, u, v, magLinear);
+            }
+            else if (!mipped)
+            {
+                argb = sampler.level(0, u, v, minLinear);
+            }
+            else if (mipPoint)
+            {
+                argb = sampler.level(std::min(static_cast<int>(lod + 0.5f), topLevel), u, v,
+                                     minLinear);
+            }
+            else
+            {
+                const int level = std::min(static_cast<int>(lod), topLevel);
+                argb = sampler.level(level, u, v, minLinear);
+                if (level < topLevel)
+                {
+                    const uint32_t weight =
+                        static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f);
+                    argb = lerpArgb(argb, sampler.level(level + 1, u, v, minLinear),
+                                    std::min(weight, 256u));
+                }
+            }
+            texel = unpack(argb);
+        }
 
-            Rgba result;
-            switch (colourStage)
+        Rgba result;
+        switch (colourStage)
+        {
+        case StageKind::MODULATE_TEXTURE_DIFFUSE:
+            result.r = mul255(texel.r, diffuse.r);
+            result.g = mul255(texel.g, diffuse.g);
+            result.b = mul255(texel.b, diffuse.b);
+            break;
+        case StageKind::SELECT_TEXTURE:
+            result.r = texel.r;
+            result.g = texel.g;
+            result.b = texel.b;
+            break;
+        case StageKind::SELECT_DIFFUSE:
+            result.r = diffuse.r;
+            result.g = diffuse.g;
+            result.b = diffuse.b;
+            break;
+        default:
+        {
+            const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16), 255};
+            int* channels[3] = {&result.r, &result.g, &result.b};
+            const int current[3] = {diffuse.r, diffuse.g, diffuse.b};
+            for (int c = 0; c < 3; ++c)
             {
-            case StageKind::MODULATE_TEXTURE_DIFFUSE:
-                result.r = mul255(texel.r, diffuse.r);
-                result.g = mul255(texel.g, diffuse.g);
-                result.b = mul255(texel.b, diffuse.b);
-                break;
-            case StageKind::SELECT_TEXTURE:
-                result.r = texel.r;
-                result.g = texel.g;
-                result.b = texel.b;
-                break;
-            case StageKind::SELECT_DIFFUSE:
-                result.r = diffuse.r;
-                result.g = diffuse.g;
-                result.b = diffuse.b;
-                break;
-            default:
-            {
-                const Rgba specularColour{clamp255(colour[5] >> 16), clamp255(colour[6] >> 16),
-                                          clamp255(colour[7] >> 16), 255};
-                int* channels[3] = {&result.r, &result.g, &result.b};
-                const int current[3] = {diffuse.r, diffuse.g, diffuse.b};
-                for (int c = 0; c < 3; ++c)
-                {
-                    *channels[c] = combine(
-                        s.colorOp,
-                        combineArgument(s.colorArg1, diffuse, texel, specularColour, factor, c),
-                        combineArgument(s.colorArg2, diffuse, texel, specularColour, factor, c),
-                        diffuse.a, texel.a, current[c]);
-                }
-                break;
+                *channels[c] = combine(
+                    s.colorOp, combineArgument(s.colorArg1, diffuse, texel, specular, factor, c),
+                    combineArgument(s.colorArg2, diffuse, texel, specular, factor, c), diffuse.a,
+                    texel.a, current[c]);
             }
-            }
+            break;
+        }
+        }
+
+        if constexpr (GENERAL)
+        {
             switch (alphaStage)
             {
             case StageKind::MODULATE_TEXTURE_DIFFUSE:
@@ -642,38 +709,39 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
                 break;
             default:
             {
-                const Rgba specularColour{clamp255(colour[5] >> 16), clamp255(colour[6] >> 16),
-                                          clamp255(colour[7] >> 16), 255};
-                result.a =
-                    combine(s.alphaOp,
-                            combineArgument(s.alphaArg1, diffuse, texel, specularColour, factor, 3),
-                            combineArgument(s.alphaArg2, diffuse, texel, specularColour, factor, 3),
-                            diffuse.a, texel.a, diffuse.a);
+                const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16),
+                                    255};
+                result.a = combine(
+                    s.alphaOp, combineArgument(s.alphaArg1, diffuse, texel, specular, factor, 3),
+                    combineArgument(s.alphaArg2, diffuse, texel, specular, factor, 3), diffuse.a,
+                    texel.a, diffuse.a);
                 break;
             }
             }
-
             if (s.alphaTest && !compare(s.alphaFunc, static_cast<uint32_t>(result.a), s.alphaRef))
             {
-                goto next;
+                continue;
             }
             if (s.specular)
             {
-                result.r = clamp255(result.r + (colour[5] >> 16));
-                result.g = clamp255(result.g + (colour[6] >> 16));
-                result.b = clamp255(result.b + (colour[7] >> 16));
+                result.r = clamp255(result.r + (sr >> 16));
+                result.g = clamp255(result.g + (sg >> 16));
+                result.b = clamp255(result.b + (sb >> 16));
             }
-            if (s.fog)
-            {
-                const int f = clamp255(colour[4] >> 16);
-                result.r = mul255(result.r, f) + mul255(fogColour.r, 255 - f);
-                result.g = mul255(result.g, f) + mul255(fogColour.g, 255 - f);
-                result.b = mul255(result.b, f) + mul255(fogColour.b, 255 - f);
-            }
+        }
+        if (FOG && (!GENERAL || s.fog))
+        {
+            const int fog = clamp255(f >> 16);
+            result.r = mul255(result.r, fog) + mul255(fogColour.r, 255 - fog);
+            result.g = mul255(result.g, fog) + mul255(fogColour.g, 255 - fog);
+            result.b = mul255(result.b, fog) + mul255(fogColour.b, 255 - fog);
+        }
+        if constexpr (GENERAL)
+        {
             if (s.blend)
             {
                 const uint32_t destArgb = decodeArgb(out, pixels[x]);
-                const Rgba d = unpack(destHasAlpha ? destArgb : (destArgb | 0xFF000000));
+                const Rgba d = unpack(out.alpha.bits != 0 ? destArgb : (destArgb | 0xFF000000));
                 const int srcR = result.r, srcG = result.g, srcB = result.b, srcA = result.a;
                 auto mix = [&](int src, int dst, bool alpha)
                 {
@@ -690,19 +758,18 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
                 out, (static_cast<uint32_t>(result.a) << 24) |
                          (static_cast<uint32_t>(result.r) << 16) |
                          (static_cast<uint32_t>(result.g) << 8) | static_cast<uint32_t>(result.b)));
+        }
+        else
+        {
+            pixels[x] = static_cast<uint16_t>(((result.r >> 3) << 11) | ((result.g >> 2) << 5) |
+                                              (result.b >> 3));
+        }
+        if (ZTEST && (!GENERAL || setup.zTest))
+        {
             if (zWrite)
             {
                 depths[x] = static_cast<uint16_t>(depth);
             }
-        }
-    next:
-        z += dz;
-        q += dq;
-        sq += ds;
-        tq += dt;
-        for (int c = 0; c < 8; ++c)
-        {
-            colour[c] += colourStep[c];
         }
     }
 }
