@@ -26,8 +26,6 @@ enum Attribute
 
 // Vertices further out than this are refused rather than walked.
 constexpr float COORDINATE_LIMIT = 1.0e6f;
-// Texel coordinates are kept inside this range before they become integers.
-constexpr float TEXEL_LIMIT = 1.0e7f;
 
 struct Rgba
 {
@@ -44,17 +42,6 @@ inline int mul255(int a, int b)
 }
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-inline int floorToInt(float f)
-{
-    f = f < -TEXEL_LIMIT ? -TEXEL_LIMIT : (f > TEXEL_LIMIT ? TEXEL_LIMIT : f);
-    if (!(f == f))
-    {
-        return 0;
-    }
-    const int i = static_cast<int>(f);
-    return i - (f < static_cast<float>(i) ? 1 : 0);
-}
 
 inline float fastLog2(float x)
 {
@@ -101,63 +88,71 @@ inline uint32_t lerpArgb(uint32_t a, uint32_t b, uint32_t weight) // weight 0..2
     return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
 }
 
-inline int wrapCoordinate(int i, int size, uint32_t mode)
+// Texel coordinates in 1/256 texel, offset so that truncation floors: coordinates beyond
+// +-16384 texels are held there.
+constexpr float TEXEL_BIAS = 4194304.0f; // 2^22, in 1/256 texel
+constexpr int TEXEL_BIAS_INT = 4194304;
+
+inline int toTexelFixed(float texels)
 {
-    switch (mode)
-    {
-    case D3DTADDRESS_CLAMP:
-        return i < 0 ? 0 : (i >= size ? size - 1 : i);
-    case D3DTADDRESS_MIRROR:
-    {
-        const int m = i & (2 * size - 1);
-        return m >= size ? 2 * size - 1 - m : m;
-    }
-    default:
-        return i & (size - 1);
-    }
+    float x = texels * 256.0f + TEXEL_BIAS;
+    x = std::max(0.0f, x); // a NaN becomes 0 here
+    x = std::min(x, 2.0f * TEXEL_BIAS);
+    return static_cast<int>(x) - TEXEL_BIAS_INT;
 }
 
+inline int address(int i, int mask, uint32_t mode)
+{
+    if (mode == D3DTADDRESS_CLAMP)
+    {
+        return i < 0 ? 0 : (i > mask ? mask : i);
+    }
+    if (mode == D3DTADDRESS_MIRROR)
+    {
+        const int m = i & (2 * mask + 1);
+        return m > mask ? 2 * mask + 1 - m : m;
+    }
+    return i & mask;
+}
+
+// Samples a texture at coordinates in 1/256 texel of its top level; level n halves them.
 struct Sampler
 {
     const RasterTexture* texture;
     uint32_t addressU;
     uint32_t addressV;
 
-    [[gnu::always_inline]] uint32_t point(int level, float u, float v) const
+    [[gnu::always_inline]] uint32_t point(int level, int fu, int fv) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
-        const int iu =
-            wrapCoordinate(floorToInt(u * static_cast<float>(1 << wl)), 1 << wl, addressU);
-        const int iv =
-            wrapCoordinate(floorToInt(v * static_cast<float>(1 << hl)), 1 << hl, addressV);
+        const int iu = address((fu >> level) >> 8, (1 << wl) - 1, addressU);
+        const int iv = address((fv >> level) >> 8, (1 << hl) - 1, addressV);
         return texture->levels[level][(iv << wl) + iu];
     }
 
-    [[gnu::always_inline]] uint32_t linear(int level, float u, float v) const
+    [[gnu::always_inline]] uint32_t linear(int level, int fu, int fv) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
-        const int w = 1 << wl;
-        const int h = 1 << hl;
-        const float fu = u * static_cast<float>(w) - 0.5f;
-        const float fv = v * static_cast<float>(h) - 0.5f;
-        const int iu = floorToInt(fu);
-        const int iv = floorToInt(fv);
-        const uint32_t wu =
-            static_cast<uint32_t>(std::clamp(fu - static_cast<float>(iu), 0.0f, 1.0f) * 256.0f);
-        const uint32_t wv =
-            static_cast<uint32_t>(std::clamp(fv - static_cast<float>(iv), 0.0f, 1.0f) * 256.0f);
-        const int u0 = wrapCoordinate(iu, w, addressU);
-        const int u1 = wrapCoordinate(iu + 1, w, addressU);
-        const uint32_t* row0 = texture->levels[level] + (wrapCoordinate(iv, h, addressV) << wl);
-        const uint32_t* row1 = texture->levels[level] + (wrapCoordinate(iv + 1, h, addressV) << wl);
+        const int lu = (fu >> level) - 128; // texel centres sit half a texel in
+        const int lv = (fv >> level) - 128;
+        const int iu = lu >> 8;
+        const int iv = lv >> 8;
+        const uint32_t wu = static_cast<uint32_t>(lu & 0xFF);
+        const uint32_t wv = static_cast<uint32_t>(lv & 0xFF);
+        const int maskU = (1 << wl) - 1;
+        const int maskV = (1 << hl) - 1;
+        const int u0 = address(iu, maskU, addressU);
+        const int u1 = address(iu + 1, maskU, addressU);
+        const uint32_t* row0 = texture->levels[level] + (address(iv, maskV, addressV) << wl);
+        const uint32_t* row1 = texture->levels[level] + (address(iv + 1, maskV, addressV) << wl);
         return lerpArgb(lerpArgb(row0[u0], row0[u1], wu), lerpArgb(row1[u0], row1[u1], wu), wv);
     }
 
-    [[gnu::always_inline]] uint32_t level(int level, float u, float v, bool filtered) const
+    [[gnu::always_inline]] uint32_t level(int level, int fu, int fv, bool filtered) const
     {
-        return filtered ? linear(level, u, v) : point(level, u, v);
+        return filtered ? linear(level, fu, fv) : point(level, fu, fv);
     }
 };
 
@@ -595,6 +590,31 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
     const float dty = setup.ddy[ATTR_T];
     const float dqy = setup.ddy[ATTR_Q];
 
+    // The level of detail is exact at both ends of the span and linear between them.
+    float lod = 0.0f;
+    float lodStep = 0.0f;
+    if (setup.textured && needLod)
+    {
+        auto lodAt = [&](float cx)
+        {
+            const float cq = setup.at(ATTR_Q, cx, py);
+            const float w = 1.0f / cq;
+            const float u = setup.at(ATTR_S, cx, py) * w;
+            const float v = setup.at(ATTR_T, cx, py) * w;
+            const float ux = (ds - u * dq) * w * texWidth;
+            const float vx = (dt - v * dq) * w * texHeight;
+            const float uy = (dsy - u * dqy) * w * texWidth;
+            const float vy = (dty - v * dqy) * w * texHeight;
+            return 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
+        };
+        lod = lodAt(px);
+        if (x1 - x0 > 1)
+        {
+            lodStep =
+                (lodAt(static_cast<float>(x1 - 1) + 0.5f) - lod) / static_cast<float>(x1 - x0 - 1);
+        }
+    }
+
     const StageKind colourStage = setup.colourStage;
     const StageKind alphaStage = setup.alphaStage;
     const Rgba factor = unpack(s.textureFactor);
@@ -602,7 +622,7 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
     const PixelLayout& out = m_target.layout;
 
     for (int x = x0; x < x1; ++x, z += dz, q += dq, sq += ds, tq += dt, r += dr, g += dg, b += db,
-             a += da, f += df, sr += dsr, sg += dsg, sb += dsb)
+             a += da, f += df, sr += dsr, sg += dsg, sb += dsb, lod += lodStep)
     {
         uint32_t depth = 0;
         if (ZTEST && (!GENERAL || setup.zTest))
@@ -620,17 +640,8 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
         if (TEXTURED && (!GENERAL || setup.textured))
         {
             const float w = 1.0f / q;
-            const float u = sq * w;
-            const float v = tq * w;
-            float lod = 0.0f;
-            if (needLod)
-            {
-                const float ux = (ds - u * dq) * w * texWidth;
-                const float vx = (dt - v * dq) * w * texHeight;
-                const float uy = (dsy - u * dqy) * w * texWidth;
-                const float vy = (dty - v * dqy) * w * texHeight;
-                lod = 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
-            }
+            const int u = toTexelFixed(sq * w * texWidth);
+            const int v = toTexelFixed(tq * w * texHeight);
             uint32_t argb;
             if (lod <= 0.0f)
             {
