@@ -56,6 +56,24 @@ inline __m128i mul255x4(__m128i a, __m128i b)
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
+// The smallest integer not below f, for pixel positions: held within +-2^30, a NaN gives the
+// lower end.
+inline int ceilToInt(float f)
+{
+    f = std::max(-1073741824.0f, f);
+    f = std::min(f, 1073741824.0f);
+    const int i = static_cast<int>(f);
+    return i + (static_cast<float>(i) < f ? 1 : 0);
+}
+
+inline int floorToInt(float f)
+{
+    f = std::max(-1073741824.0f, f);
+    f = std::min(f, 1073741824.0f);
+    const int i = static_cast<int>(f);
+    return i - (f < static_cast<float>(i) ? 1 : 0);
+}
+
 inline float fastLog2(float x)
 {
     uint32_t bits = 0;
@@ -484,9 +502,9 @@ void CRasterizer::fill(const Setup& setup)
     const float slopeTop = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
     const float slopeBottom = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
 
-    const int rowStart = std::max(static_cast<int>(std::ceil(y0 - 0.5f)), 0);
-    const int rowMiddle = static_cast<int>(std::ceil(y1 - 0.5f));
-    const int rowEnd = std::min(static_cast<int>(std::ceil(y2 - 0.5f)), m_target.height);
+    const int rowStart = std::max(ceilToInt(y0 - 0.5f), 0);
+    const int rowMiddle = ceilToInt(y1 - 0.5f);
+    const int rowEnd = std::min(ceilToInt(y2 - 0.5f), m_target.height);
     for (int row = rowStart; row < rowEnd; ++row)
     {
         const float yc = static_cast<float>(row) + 0.5f;
@@ -495,8 +513,8 @@ void CRasterizer::fill(const Setup& setup)
             row < rowMiddle ? x0 + (yc - y0) * slopeTop : x1 + (yc - y1) * slopeBottom;
         const float left = longEdgeLeft ? xLong : xShort;
         const float right = longEdgeLeft ? xShort : xLong;
-        const int first = std::max(static_cast<int>(std::ceil(left - 0.5f)), 0);
-        const int last = std::min(static_cast<int>(std::ceil(right - 0.5f)), m_target.width);
+        const int first = std::max(ceilToInt(left - 0.5f), 0);
+        const int last = std::min(ceilToInt(right - 0.5f), m_target.width);
         if (first < last)
         {
             shadeSpan(setup, row, first, last);
@@ -513,14 +531,15 @@ void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, flo
     const float from = alongX ? x0 : y0;
     const float to = alongX ? x1 : y1;
     const float step = alongX ? (dx != 0.0f ? dy / dx : 0.0f) : dx / dy;
-    const int first = static_cast<int>(std::ceil(std::min(from, to) - 0.5f));
-    const int last = static_cast<int>(std::ceil(std::max(from, to) - 0.5f));
+    const int limit = alongX ? m_target.width : m_target.height;
+    const int first = std::max(ceilToInt(std::min(from, to) - 0.5f), 0);
+    const int last = std::min(ceilToInt(std::max(from, to) - 0.5f), limit);
     for (int i = first; i < last; ++i)
     {
         const float major = static_cast<float>(i) + 0.5f;
         const float minor = (alongX ? y0 : x0) + (major - from) * step;
-        const int px = alongX ? i : static_cast<int>(std::floor(minor));
-        const int py = alongX ? static_cast<int>(std::floor(minor)) : i;
+        const int px = alongX ? i : floorToInt(minor);
+        const int py = alongX ? floorToInt(minor) : i;
         if (px >= 0 && py >= 0 && px < m_target.width && py < m_target.height)
         {
             shadeSpan(setup, py, px, px + 1);

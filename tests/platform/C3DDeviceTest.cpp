@@ -1,6 +1,7 @@
 #include "platform/C3DDevice.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -408,5 +409,38 @@ TEST(C3DDevice, DrawsWireframeEdgesAndWrapsCoordinatesTheShortWay)
             texels += static_cast<char>('0' + (scene.target.pixel(x, 0) & 0x1F) - 1);
         }
         EXPECT_EQ(texels, c.texels);
+    }
+}
+
+TEST(C3DDevice, DrawsOnlyInsideTheTargetWhateverTheVertices)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 1.0e30f;
+    const std::vector<std::vector<TLVertex>> triangles = {
+        {vertex(nan, 0), vertex(4, 0), vertex(0, 4)},
+        {vertex(-huge, -huge), vertex(huge, 0), vertex(0, huge)},
+        {vertex(-9.0e5f, 2.0f), vertex(9.0e5f, 2.000001f), vertex(0, 2.5f)},
+        {vertex(-50, -50), vertex(60, -40), vertex(0, 70)},
+        {vertex(0, 0, 0.5f, ~0u, 1e20f, nan, 0.0f), vertex(4, 0, 0.5f, ~0u, 0, 0, 0.0f),
+         vertex(0, 4, 0.5f, ~0u, -1e20f, 0, 0.0f)},
+    };
+    CSurface texture(8, 8, formatRgb565(), 2);
+    fillLevels(texture, {0xFFFF, 0xFFFF});
+    for (const uint32_t fill : {D3DFILL_SOLID, D3DFILL_WIREFRAME})
+    {
+        Scene scene(4, 4);
+        scene.device.setTexture(0, &texture);
+        scene.device.setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        scene.device.setTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_LINEAR);
+        scene.device.setTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+        scene.device.setRenderState(D3DRENDERSTATE_FILLMODE, fill);
+        for (const auto& triangle : triangles)
+        {
+            scene.draw(D3DPT_TRIANGLELIST, triangle);
+        }
+        if (fill == D3DFILL_SOLID)
+        {
+            EXPECT_NE(scene.target.pixel(1, 1), 0u); // the large triangle covers the target
+        }
     }
 }
