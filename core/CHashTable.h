@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A key as the table keeps it: a string pointer, an integer, or (in keyless sets) the value.
+struct HashKey
+{
+    HashKey(const char* text) : word(reinterpret_cast<uintptr_t>(text)) {}
+    HashKey(int32_t value) : word(static_cast<uint32_t>(value)) {}
+    HashKey(const void* value) : word(reinterpret_cast<uintptr_t>(value)) {}
+
+    uintptr_t word;
+};
+
+using HashFunction = uint32_t (*)(uintptr_t key);
+
+// A chained hash table with a fixed number of buckets. New entries go to the head of their
+// chain, so a chain lists its entries newest first; the table never grows or rehashes. One cursor
+// serves both kinds of iteration and is moved by insert and remove.
+class CHashTable
+{
+  public:
+    enum KeyKind : uint32_t
+    {
+        COPIED_STRING = 0,   // the table keeps its own copy of the string
+        BORROWED_STRING = 1, // the caller's string must outlive the entry, unchanged
+        INTEGER = 2,
+        KEYLESS = 3, // the value is its own key
+    };
+    // Set in the key kind passed to CHashTableOf: the table keeps private copies of the values.
+    static constexpr uint32_t OWNS_VALUES = 0x40000000;
+
+    // A null hash selects the CRC-32 of the string for string keys, of the integer otherwise.
+    CHashTable(uint32_t keyKind, uint32_t bucketCount, HashFunction hash = nullptr);
+    CHashTable(const CHashTable&) = delete;
+    CHashTable& operator=(const CHashTable&) = delete;
+    ~CHashTable();
+
+    // Frees every entry; an iteration starts again with first() or firstInBucket().
+    void clear();
+    // False, and nothing changes, when the key is present; else the cursor moves to the new entry.
+    bool insert(void* value, HashKey key);
+    void* find(HashKey key) const;
+    // The removed entry's value, or null when absent; a removal restarts iteration at bucket 0.
+    void* remove(HashKey key);
+
+    // Walk of one bucket's chain; it never moves on to another bucket.
+    void* firstInBucket(uint32_t bucket);
+    void* nextInBucket();
+    // Walk of the whole table, buckets in ascending order.
+    void* first();
+    void* next();
+
+    uint32_t count() const { return m_count; }
+    uint32_t bucketOf(HashKey key) const { return m_hash(key.word) % m_bucketCount; }
+
+  private:
+    struct Node
+    {
+        std::unique_ptr<Node> next;
+        void* value;
+        uintptr_t key;                 // unused by keyless sets
+        std::unique_ptr<char[]> owned; // the key's copy for COPIED_STRING
+    };
+
+    bool matches(const Node& node, uintptr_t key) const;
+    Node* findNode(uintptr_t key, uint32_t bucket, Node** previous) const;
+
+    std::vector<std::unique_ptr<Node>> m_buckets;
+    Node* m_cursor = nullptr;
+    uint32_t m_keyKind;
+    uint32_t m_bucketCount;
+    int32_t m_currentBucket = -1;
+    uint32_t m_count = 0;
+    HashFunction m_hash;
+};

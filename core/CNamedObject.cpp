@@ -1,0 +1,29 @@
+#include "core/CNamedObject.h"
+
+#include <cstring>
+
+CNamedObject::CNamedObject(const char* name)
+{
+    if (name != nullptr)
+    {
+        std::strncpy(m_name, name, NAME_LENGTH);
+    }
+}
+
+bool CNamedObject::saveFile() { return true; }
+
+bool CNamedObject::loadFile() { return true; }
+
+uint32_t CNamedObject::memoryUsed() const { return 1; }
+
+CLinkedObject::~CLinkedObject()
+{
+    if (previous != nullptr)
+    {
+        previous->next = next;
+    }
+    if (next != nullptr)
+    {
+        next->previous = previous;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/CRefCounted.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// A shared object with a short name and the save, load and memory-size operations that named
+// resources (terrain, lights, mesh files, configuration, game objects) override.
+class CNamedObject : public CRefCounted
+{
+  public:
+    static constexpr size_t NAME_LENGTH = 16; // characters kept of the given name
+
+    // A null name gives an empty name; longer names keep their first 16 characters.
+    explicit CNamedObject(const char* name);
+
+    // The file is named by the object's name; the base has nothing to do and succeeds.
+    virtual bool saveFile();
+    virtual bool loadFile();
+    virtual uint32_t memoryUsed() const;
+
+    const char* name() const { return m_name; }
+
+  private:
+    char m_name[NAME_LENGTH + 1] = {}; // always terminated
+};
+
+// A named object in a chain of neighbours; it leaves the chain when destroyed.
+class CLinkedObject : public CNamedObject
+{
+  public:
+    using CNamedObject::CNamedObject;
+    ~CLinkedObject() override;
+
+    CLinkedObject* previous = nullptr;
+    CLinkedObject* next = nullptr;
+};
+
+// A linked object that can be told that something it watches has changed.
+class CNotifyObject : public CLinkedObject
+{
+  public:
+    using CLinkedObject::CLinkedObject;
+
+    virtual void notify() {}
+};

@@ -1,0 +1,206 @@
+#include "core/KeywordTable.h"
+
+#include "core/CRecordCursor.h"
+
+namespace
+{
+
+// Only 'A'..'Z' fold; bytes from 0x80 up keep their own value whatever the locale.
+unsigned char lowerCase(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+bool equalNoCase(const char* keyword, const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (keyword[i] == '\0' || lowerCase(keyword[i]) != lowerCase(text[i]))
+        {
+            return false;
+        }
+    }
+    return keyword[length] == '\0';
+}
+
+} // namespace
+
+KeywordTable::KeywordTable(const KeywordEntry* entries) : m_entries(entries)
+{
+    size_t count = 0;
+    while (entries[count].keyword != nullptr)
+    {
+        ++count;
+    }
+    m_next.assign(count, nullptr);
+    // Pushing each entry at the head of its chain makes later entries come first.
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t bucket = hash(entries[i].keyword);
+        m_next[i] = m_buckets[bucket];
+        m_buckets[bucket] = &entries[i];
+    }
+    m_defaultCode = entries[count].code;
+}
+
+uint8_t KeywordTable::hashStep(uint8_t h, char c)
+{
+    const auto x = static_cast<uint8_t>(h ^ lowerCase(c));
+    return static_cast<uint8_t>((x << 1) | (x >> 7));
+}
+
+uint8_t KeywordTable::hash(const char* text)
+{
+    uint8_t h = 0;
+    for (const char* c = text; c != nullptr && *c != '\0'; ++c)
+    {
+        h = hashStep(h, *c);
+    }
+    return h;
+}
+
+bool KeywordTable::find(const char* text, const KeywordEntry*& entry) const
+{
+    size_t length = 0;
+    while (text[length] != '\0')
+    {
+        ++length;
+    }
+    return find(text, length, entry);
+}
+
+bool KeywordTable::find(const char* text, size_t length, const KeywordEntry*& entry) const
+{
+    uint8_t h = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        h = hashStep(h, text[i]);
+    }
+    for (const KeywordEntry* e = m_buckets[h]; e != nullptr; e = m_next[e - m_entries])
+    {
+        if (equalNoCase(e->keyword, text, length))
+        {
+            entry = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace
+{
+
+// White space as the C locale has it; bytes from 0x80 up are never white space.
+bool isBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool atTextEnd(const CRecordCursor& cursor) { return cursor.atEnd() || *cursor.position == 0; }
+
+void skipBlanks(CRecordCursor& cursor)
+{
+    while (!atTextEnd(cursor) && isBlank(*cursor.position))
+    {
+        ++cursor.position;
+    }
+}
+
+bool isWordStart(uint8_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+}
+
+} // namespace
+
+int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
+{
+    for (;;)
+    {
+        skipBlanks(cursor);
+        if (atTextEnd(cursor))
+        {
+            return m_defaultCode;
+        }
+        const uint8_t c = *cursor.position;
+        if (c == '/' && cursor.remaining() > 1 && cursor.position[1] == '/')
+        {
+            // The skip before the line also passes line ends, so "//" with nothing after it on
+            // its line hides the next line.
+            cursor.position += 2;
+            recScanf(cursor, "%*[^\n]\n");
+            continue;
+        }
+        const KeywordEntry* entry = nullptr;
+        if (c == '{' || c == '}')
+        {
+            ++cursor.position;
+            if (find(reinterpret_cast<const char*>(cursor.position - 1), 1, entry))
+            {
+                return entry->code;
+            }
+            continue;
+        }
+        const char* word = reinterpret_cast<const char*>(cursor.position);
+        while (!atTextEnd(cursor) && !isBlank(*cursor.position))
+        {
+            ++cursor.position;
+        }
+        size_t length = reinterpret_cast<const char*>(cursor.position) - word;
+        if (length > 0 && word[length - 1] == ':')
+        {
+            --length;
+        }
+        if (length <= MAX_WORD && find(word, length, entry))
+        {
+            return entry->code;
+        }
+    }
+}
+
+// value -> '"' char* ('"' | '}' | end) | word
+void KeywordTable::readString(CRecordCursor& cursor, std::string& output)
+{
+    output.clear();
+    skipBlanks(cursor);
+    if (atTextEnd(cursor))
+    {
+        return;
+    }
+    if (*cursor.position == '"')
+    {
+        ++cursor.position;
+        for (;;)
+        {
+            if (cursor.atEnd())
+            {
+                return;
+            }
+            const int c = recGetc(cursor);
+            if (c == 0 || c == '"')
+            {
+                return;
+            }
+            if (c == '}')
+            {
+                --cursor.position; // left for the next keyword search
+                return;
+            }
+            if (c < 0 || (c >= 32 && c != 127)) // control characters are dropped
+            {
+                output += static_cast<char>(c);
+            }
+        }
+    }
+    if (!isWordStart(*cursor.position))
+    {
+        return;
+    }
+    while (!atTextEnd(cursor) && !isBlank(*cursor.position))
+    {
+        output += static_cast<char>(*cursor.position++);
+    }
+    if (output.back() == '}')
+    {
+        output.pop_back();
+        --cursor.position;
+    }
+}

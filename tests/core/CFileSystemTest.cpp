@@ -1,0 +1,132 @@
+#include "core/CFileSystem.h"
+
+#include "tests/core/ResourceFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+std::string recordText(const RecordData& data)
+{
+    return data.bytes ? std::string(reinterpret_cast<const char*>(data.bytes.get()), data.size)
+                      : "<none>";
+}
+
+const std::vector<VmzEntry> GOOD = {
+    {"tank.stf", "tank data"},
+    {"gun.wdf", "gun"},
+    {"longrecordname.stf", "long"},
+};
+
+} // namespace
+
+TEST(CFileSystem, ReadsArchiveRecordsByFileAndByView)
+{
+    CResourceFolder folder;
+    folder.writeArchive("Good.vmz", GOOD);
+    for (const bool byView : {false, true})
+    {
+        SCOPED_TRACE(byView);
+        CFileSystem fileSystem;
+        ASSERT_TRUE(fileSystem.mount("GOOD.VMZ", byView)) << fileSystem.lastFailure();
+        const RecordData tank = fileSystem.readRecord("TANK.STF");
+        EXPECT_EQ(recordText(tank), "tank data");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(tank.bytes.get()) + tank.size, 16),
+                  std::string(16, '\0'));
+        EXPECT_EQ(recordText(fileSystem.readRecord("Gun.Wdf")), "gun");
+        // Names are significant to 15 characters.
+        EXPECT_EQ(recordText(fileSystem.readRecord("LONGRECORDNAME.XYZ")), "long");
+        EXPECT_EQ(recordText(fileSystem.readRecord("NONE.STF")), "<none>");
+        EXPECT_EQ(fileSystem.lastFailure(), "Couldn't find record \"NONE.STF\"");
+    }
+}
+
+TEST(CFileSystem, RefusesMalformedArchives)
+{
+    const std::string good = buildVmz(GOOD);
+    auto twin = [&](size_t at, uint32_t value)
+    {
+        std::string bad = good;
+        setU32(bad, at, value);
+        return bad;
+    };
+    const struct
+    {
+        const char* name;
+        std::string archive;
+        const char* failure;
+    } cases[] = {
+        {"short header", good.substr(0, 20), "Could not read header of file \"x.vmz\""},
+        {"bad magic", std::string("VMZ4") + good.substr(4), "Invalid header in file \"x.vmz\""},
+        {"version 2", twin(4, 2), "Invalid header in file \"x.vmz\""},
+        {"name width 32", twin(8, 32), "Invalid header in file \"x.vmz\""},
+        {"block past the end", twin(24, static_cast<uint32_t>(good.size() - 100)),
+         "File \"x.vmz\" is corrupt"},
+        {"block cut short", good.substr(0, good.size() - 1), "File \"x.vmz\" is corrupt"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CResourceFolder folder;
+        folder.write("x.vmz", c.archive);
+        CFileSystem fileSystem;
+        EXPECT_FALSE(fileSystem.mount("x.vmz", false));
+        EXPECT_EQ(fileSystem.lastFailure(), c.failure);
+        EXPECT_EQ(fileSystem.mountCount(), 1);
+        EXPECT_EQ(fileSystem.findEntry("TANK.STF"), nullptr);
+    }
+}
+
+TEST(CFileSystem, StopsOnANextBlockCycle)
+{
+    std::string archive = buildVmz(GOOD);
+    const size_t block = vmzEntryOffset(archive, 0) - 4;
+    setU32(archive, block, static_cast<uint32_t>(block)); // the block names itself as next
+    setU32(archive, 16, 1000);                            // and the count asks for more
+    CResourceFolder folder;
+    folder.write("x.vmz", archive);
+    CFileSystem fileSystem;
+    EXPECT_FALSE(fileSystem.mount("x.vmz", true));
+    EXPECT_EQ(fileSystem.lastFailure(), "File \"x.vmz\" is corrupt");
+}
+
+TEST(CFileSystem, RefusesEntriesOutsideTheFileAndTakesNoMoreThanTheCount)
+{
+    std::string archive = buildVmz(GOOD);
+    setU32(archive, vmzEntryOffset(archive, 0) + 24, static_cast<uint32_t>(archive.size()));
+    CResourceFolder folder;
+    folder.write("x.vmz", archive);
+    CFileSystem fileSystem;
+    EXPECT_TRUE(fileSystem.mount("x.vmz", false));
+    EXPECT_EQ(fileSystem.lastFailure(), "Record \"tank.stf\" lies outside \"x.vmz\"");
+    EXPECT_EQ(fileSystem.findEntry("TANK.STF"), nullptr);
+    EXPECT_NE(fileSystem.findEntry("GUN.WDF"), nullptr);
+
+    setU32(archive, 16, 2); // the third entry is beyond the count
+    folder.write("y.vmz", archive);
+    CFileSystem counted;
+    EXPECT_TRUE(counted.mount("y.vmz", false));
+    EXPECT_NE(counted.findEntry("GUN.WDF"), nullptr);
+    EXPECT_EQ(counted.findEntry("LONGRECORDNAME.STF"), nullptr);
+}
+
+TEST(CFileSystem, MountsOtherPathsAsDirectories)
+{
+    CResourceFolder folder;
+    folder.write("objects.vmzz/Tank.stf", "loose tank");
+    folder.write("objects.vmzz/.hidden", "");
+    std::filesystem::create_directories(folder / "empty");
+    CFileSystem fileSystem;
+    EXPECT_TRUE(fileSystem.mount("objects.vmzz", false));
+    EXPECT_EQ(fileSystem.mountCount(), 1);
+    const RecordData tank = fileSystem.readRecord("TANK.STF");
+    EXPECT_EQ(recordText(tank), "loose tank");
+    EXPECT_EQ(tank.bytes[tank.size], 0);
+    EXPECT_EQ(fileSystem.findEntry(".hidden"), nullptr);
+
+    EXPECT_TRUE(fileSystem.mount("empty", false));
+    EXPECT_TRUE(fileSystem.mount("missing.vmz.old", false));
+    EXPECT_EQ(fileSystem.lastFailure(), "Couldn't find \"missing.vmz.old/*.*\"");
+    EXPECT_EQ(fileSystem.mountCount(), 1);
+}

@@ -1,0 +1,118 @@
+#include "core/CRecordCursor.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The record's bytes exactly, with nothing after them, so a read past the end is caught.
+struct CBytes
+{
+    explicit CBytes(const std::string& text) : bytes(text.begin(), text.end()) {}
+    CRecordCursor cursor() const { return CRecordCursor(bytes.data(), bytes.size()); }
+    std::vector<uint8_t> bytes;
+};
+
+} // namespace
+
+TEST(CRecordCursor, ScanfReadsOneLineAndLeavesTheCursorOnItsLineFeed)
+{
+    const CBytes record("  12 word\n next 7\n");
+    CRecordCursor cursor = record.cursor();
+    int value = 0;
+    EXPECT_EQ(recScanf(cursor, "%d", &value), 1);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(*cursor.position, '\n');
+    char word[16];
+    EXPECT_EQ(recScanf(cursor, "%15s %d", word, &value), 2);
+    EXPECT_STREQ(word, "next");
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(recScanf(cursor, "%d", &value), -1);
+    EXPECT_TRUE(cursor.atEnd());
+}
+
+TEST(CRecordCursor, ScanfSkipsBlanksControlAndHighBytesButItsTwinsKeepBlanks)
+{
+    const CBytes high("\xff\x80\t 34\n");
+    CRecordCursor cursor = high.cursor();
+    int value = 0;
+    EXPECT_EQ(recScanf(cursor, "%d", &value), 1);
+    EXPECT_EQ(value, 34);
+
+    const CBytes blank("\r\n x\n");
+    cursor = blank.cursor();
+    char c = 0;
+    EXPECT_EQ(recScanf2(cursor, "%c", &c), 1);
+    EXPECT_EQ(c, ' ');
+}
+
+TEST(CRecordCursor, ScanfStopsAtTheRecordsEndAndCutsOverlongLines)
+{
+    // No zero byte follows: the end of the record alone stops the scan.
+    const CBytes unterminated("42");
+    CRecordCursor cursor = unterminated.cursor();
+    int value = 0;
+    EXPECT_EQ(recScanf(cursor, "%d", &value), 1);
+    EXPECT_EQ(value, 42);
+    EXPECT_TRUE(cursor.atEnd());
+
+    const CBytes longLine(std::string(2000, 'a') + "\n5\n");
+    cursor = longLine.cursor();
+    std::vector<char> text(2001);
+    EXPECT_EQ(recScanf(cursor, "%2000s", text.data()), 1);
+    EXPECT_EQ(std::string(text.data()), std::string(1023, 'a'));
+    EXPECT_EQ(recScanf(cursor, "%d", &value), 1);
+    EXPECT_EQ(value, 5);
+}
+
+TEST(CRecordCursor, GetcSignExtendsAndStaysAtTheEnd)
+{
+    const CBytes record("\xff"
+                        "A");
+    CRecordCursor cursor = record.cursor();
+    EXPECT_EQ(recGetc(cursor), -1);
+    EXPECT_EQ(recGetc(cursor), 'A');
+    EXPECT_EQ(recGetc(cursor), 0);
+    EXPECT_EQ(recGetc(cursor), 0);
+    EXPECT_TRUE(cursor.atEnd());
+}
+
+TEST(CRecordCursor, GetsReturnsLinesInPiecesAndAnEmptyStringAtTheEnd)
+{
+    const struct
+    {
+        const char* text;
+        int n;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"abcdef\r\nxy", 4, {"abcd", "ef\n", "xy", "", ""}},
+        {"one\ntwo\n", 80, {"one\n", "two\n", ""}},
+        {"ab\n", 2, {"ab", "\n", ""}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const CBytes record(c.text);
+        CRecordCursor cursor = record.cursor();
+        for (const std::string& expected : c.lines)
+        {
+            std::vector<char> buffer(static_cast<size_t>(c.n) + 1, 'z');
+            EXPECT_EQ(std::string(recGets(buffer.data(), c.n, cursor)), expected);
+        }
+    }
+}
+
+TEST(CRecordCursor, ReadCopiesOnlyWholeElementsTheRecordHolds)
+{
+    const CBytes record("0123456789");
+    CRecordCursor cursor = record.cursor();
+    char out[21] = {};
+    EXPECT_EQ(recRead(out, 4, 5, cursor), 2u);
+    EXPECT_STREQ(out, "01234567");
+    EXPECT_EQ(cursor.remaining(), 2u);
+    EXPECT_EQ(recRead(out, 1, -3, cursor), 0u);
+    EXPECT_EQ(recRead(out, 1, 9, cursor), 2u);
+    EXPECT_TRUE(cursor.atEnd());
+}

@@ -1,0 +1,205 @@
+#include "core/CRecord.h"
+
+#include "tests/core/ResourceFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+std::string text(const char* fileName)
+{
+    uint32_t size = 0;
+    const uint8_t* const data = loadRecord(fileName, &size);
+    if (data == nullptr)
+    {
+        return "<none>";
+    }
+    const std::string result(reinterpret_cast<const char*>(data), size);
+    releaseRecord(fileName);
+    return result;
+}
+
+} // namespace
+
+TEST(CRecord, FindsWorkingDirectoryThenWhereDirectoriesThenArchives)
+{
+    CResourceFolder folder;
+    folder.write("where", "stf=Objects\\First ;objects/second\nwdf=weapons\n");
+    folder.write("TANK.STF", "working tank");
+    folder.write("objects/first /tank.stf", "first tank");
+    folder.write("objects/first /Jeep.stf", "first jeep");
+    folder.write("objects/second/jeep.stf", "second jeep");
+    folder.write("objects/second/van.stf", "second van");
+    folder.write("objects/second/gun.wdf", "wrong folder gun");
+    folder.writeArchive("a.vmz", {{"tank.stf", "archive tank"},
+                                  {"jeep.stf", "archive jeep"},
+                                  {"van.stf", "archive van"},
+                                  {"bus.stf", "archive bus"},
+                                  {"gun.wdf", "archive gun"}});
+    folder.start();
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"tank.stf", "working tank"}, {"JEEP.STF", "first jeep"}, {"Van.stf", "second van"},
+        {"bus.stf", "archive bus"},   {"gun.wdf", "archive gun"}, {"car.stf", "<none>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text(c.name), c.text);
+    }
+    EXPECT_EQ(lastRecordFailure(), "Couldn't find record \"CAR.STF\"");
+}
+
+TEST(CRecord, TakesTheFirstMountedArchiveAndNeverAFlaggedEntry)
+{
+    CResourceFolder folder;
+    folder.writeArchive("A.VMZ", {{"gun.wdf", "hidden", 1}, {"tank.stf", "a tank"}});
+    folder.writeArchive("b.vmz", {{"gun.wdf", "b gun"}, {"tank.stf", "b tank"}});
+    folder.writeArchive("c.vmz", {{"only.txt", "flagged", 1}});
+    folder.start();
+    EXPECT_EQ(text("gun.wdf"), "b gun");
+    EXPECT_EQ(text("tank.stf"), "a tank");
+    EXPECT_EQ(text("only.txt"), "<none>");
+}
+
+TEST(CRecord, TheSeventeenthMountFails)
+{
+    CResourceFolder folder;
+    for (int i = 0; i < 16; ++i)
+    {
+        folder.write(std::string("a") + std::to_string(10 + i) + ".vmz", "not an archive");
+    }
+    folder.writeArchive("b.vmz", {{"tank.stf", "tank"}});
+    folder.start();
+    ASSERT_TRUE(gFileSystem);
+    EXPECT_EQ(gFileSystem->mountCount(), 16);
+    EXPECT_EQ(gFileSystem->lastFailure(), "Couldn't add \"b.vmz\", too many paths");
+    EXPECT_EQ(text("tank.stf"), "<none>");
+}
+
+TEST(CRecord, DecodesPackedLooseFiles)
+{
+    CResourceFolder folder;
+    folder.write("PACKED.MR~", std::string("\x01\x08\x00\x01"
+                                           "ab\x40"
+                                           "c",
+                                           8));
+    folder.write("bad.mr~", std::string("\x01\x05\x00\x80\x00", 5));
+    folder.writeArchive("a.vmz", {{"stored.mr~", std::string("\x01\x08\x00\x01", 4)}});
+    folder.start();
+    uint32_t size = 0;
+    const uint8_t* const data = loadRecord("packed.mr~", &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size + 16),
+              std::string("abccc") + std::string(16, '\0'));
+    releaseRecord("packed.mr~");
+
+    EXPECT_EQ(loadRecord("bad.mr~"), nullptr);
+    EXPECT_EQ(lastRecordFailure(), "Packed record \"BAD.MR~\" is corrupt: offset 0: back "
+                                   "reference of 1 bytes at payload offset 2 reaches before the "
+                                   "start");
+    // Records of archives are never decoded.
+    EXPECT_EQ(text("stored.mr~"), std::string("\x01\x08\x00\x01", 4));
+}
+
+TEST(CRecord, RefusesNamesThatAreNotPlainFileNames)
+{
+    CResourceFolder folder;
+    folder.write("sub/tank.stf", "tank");
+    folder.write("tank.stf", "tank");
+    folder.start();
+    const std::string tooLong = std::string(256, 'n') + ".stf";
+    const struct
+    {
+        std::string name;
+        const char* failure;
+    } cases[] = {
+        {"sub/tank.stf", "Record name \"sub/tank.stf\" is not a plain file name"},
+        {"sub\\tank.stf", "Record name \"sub\\tank.stf\" is not a plain file name"},
+        {"../tank.stf", "Record name \"../tank.stf\" is not a plain file name"},
+        {"/tmp/tank.stf", "Record name \"/tmp/tank.stf\" is not a plain file name"},
+        {"c:tank.stf", "Record name \"c:tank.stf\" is not a plain file name"},
+        {tooLong, "Record name \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...\" is longer than 255 "
+                  "characters"},
+        {std::string("tank.") + std::string(256, 'e'),
+         "Record name \"tank.eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"
+         "...\" is longer than 255 characters"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(loadRecord(c.name.c_str()), nullptr);
+        EXPECT_EQ(lastRecordFailure(), c.failure);
+        releaseRecord(c.name.c_str());
+    }
+    EXPECT_EQ(loadRecord(nullptr), nullptr);
+    EXPECT_EQ(text("tank.stf"), "tank");
+}
+
+TEST(CRecord, SharesRecordsAndDropsMissionKindsWhenTheLastUserReleases)
+{
+    CResourceFolder folder;
+    folder.write("level.msa", "mission");
+    folder.write("Tank.stf", "tank");
+    folder.start();
+    const uint8_t* const first = loadRecord("LEVEL.MSA");
+    EXPECT_EQ(loadRecord("level.msa"), first);
+    releaseRecord("level.msa");
+    ASSERT_NE(gRecordCache->find("LEVEL.MSA"), nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(first), "mission"); // still readable
+    releaseRecord("Level.Msa");
+    EXPECT_EQ(gRecordCache->find("LEVEL.MSA"), nullptr);
+
+    const uint8_t* const tank = loadRecord("tank.stf");
+    releaseRecord("tank.stf");
+    ASSERT_NE(gRecordCache->find("TANK.STF"), nullptr);
+    std::filesystem::remove(folder / "Tank.stf");
+    EXPECT_EQ(loadRecord("tank.stf"), tank); // from the cache, without the disk
+    releaseRecord("tank.stf");
+    purgeRecord("tank.stf");
+    EXPECT_EQ(loadRecord("tank.stf"), nullptr);
+}
+
+TEST(CRecord, HandleGivesItsUseBackAndSplitsAtTheFirstDot)
+{
+    CResourceFolder folder;
+    folder.write("link.ixp", "link");
+    folder.write("a.b.ixp", "two dots");
+    folder.write("noext", "bare");
+    folder.start();
+    {
+        const CRecord record("LINK.IXP");
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record.size(), 4u);
+        EXPECT_NE(gRecordCache->find("LINK.IXP"), nullptr);
+        CRecordCursor cursor = record.cursor();
+        char word[8];
+        EXPECT_EQ(recScanf(cursor, "%7s", word), 1);
+        EXPECT_STREQ(word, "link");
+    }
+    EXPECT_EQ(gRecordCache->find("LINK.IXP"), nullptr);
+    // The extension is everything after the first dot: "B.IXP" is not a kind dropped at once.
+    EXPECT_EQ(text("a.b.ixp"), "two dots");
+    EXPECT_NE(gRecordCache->find("A.B.IXP"), nullptr);
+    EXPECT_EQ(text("NOEXT"), "bare");
+    EXPECT_NE(gRecordCache->find("NOEXT."), nullptr);
+}
+
+TEST(CRecord, DescramblesSaveRecordsFromLooseFilesOnly)
+{
+    std::string plain = "saved game state";
+    std::string scrambled = plain;
+    descrambleRecord(reinterpret_cast<uint8_t*>(scrambled.data()),
+                     static_cast<uint32_t>(scrambled.size()));
+    ASSERT_NE(scrambled, plain);
+    CResourceFolder folder;
+    folder.write("game.sav", scrambled);
+    folder.writeArchive("a.vmz", {{"other.sav", scrambled}});
+    folder.start();
+    EXPECT_EQ(text("game.sav"), plain);
+    EXPECT_EQ(text("other.sav"), scrambled);
+}

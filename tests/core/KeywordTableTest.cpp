@@ -1,0 +1,170 @@
+#include "core/KeywordTable.h"
+
+#include "core/CRecordCursor.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const KeywordEntry BLOCK_KEYWORDS[] = {
+    {"}", 1}, {"{", 2},     {"Block", 3}, {"Name", 4}, {"Count", 5}, {"Entity_Data", 107},
+    {"a", 6}, {nullptr, 0},
+};
+const KeywordTable gBlockTable(BLOCK_KEYWORDS);
+
+CRecordCursor cursorOver(const std::string& text)
+{
+    return CRecordCursor(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+std::vector<int32_t> codesOf(const std::string& text)
+{
+    CRecordCursor cursor = cursorOver(text);
+    std::vector<int32_t> codes;
+    for (;;)
+    {
+        codes.push_back(gBlockTable.nextKeyword(cursor));
+        if (codes.back() == gBlockTable.defaultCode() || codes.size() > 20)
+        {
+            return codes;
+        }
+    }
+}
+
+} // namespace
+
+TEST(KeywordTable, HashesWithoutRegardToCase)
+{
+    const struct
+    {
+        const char* text;
+        uint8_t bucket;
+    } cases[] = {
+        {nullptr, 0}, {"", 0},          {"a", 194},       {"A", 194},           {"}", 250},
+        {"{", 246},   {"Max_Ammo", 62}, {"MAX_AMMO", 62}, {"Entity_Data", 194}, {"\xe9", 211},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text == nullptr ? "null" : c.text);
+        EXPECT_EQ(KeywordTable::hash(c.text), c.bucket);
+    }
+}
+
+TEST(KeywordTable, FindsWholeWordsInAnyCaseAndTheLaterOfTwoEqualKeywords)
+{
+    const KeywordEntry entries[] = {
+        {"Burst", 3}, {"NextBurst", 4}, {"Max_Ammo", 0x53}, {"burst", 5}, {nullptr, 27},
+    };
+    const KeywordTable table(entries);
+    EXPECT_EQ(table.defaultCode(), 27);
+
+    const struct
+    {
+        const char* text;
+        int32_t code; // -1: not found
+    } cases[] = {
+        {"max_ammo", 0x53}, {"MAX_AMMO", 0x53}, {"Max_Ammo:", -1}, {"BURST", 5},
+        {"Next", -1},       {"NextBurstX", -1}, {"}", -1},         {"", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const KeywordEntry* untouched = &entries[0];
+        const KeywordEntry* entry = untouched;
+        EXPECT_EQ(table.find(c.text, entry), c.code >= 0);
+        EXPECT_EQ(c.code >= 0 ? entry->code : -1, c.code);
+        if (c.code < 0)
+        {
+            EXPECT_EQ(entry, untouched);
+        }
+    }
+}
+
+TEST(KeywordTable, NextKeywordSkipsUnknownWordsCommentsAndOneColon)
+{
+    const struct
+    {
+        std::string text;
+        std::vector<int32_t> codes;
+    } cases[] = {
+        {"", {0}},
+        {"   \r\n\t", {0}},
+        {"Block { Name x Count 5 }", {3, 2, 4, 5, 1, 0}},
+        {"name: NAME:: Name", {4, 4, 0}},
+        {"Count 5}", {5, 0}},
+        {"Block{ x }", {1, 0}},
+        {"// a comment\nName", {4, 0}},
+        {"//\nName\nCount", {5, 0}},
+        {"//   \nName\nCount", {5, 0}},
+        {"/Name Name", {4, 0}},
+        {"Name\r\nCount\r\n", {4, 5, 0}},
+        {"Entity_Data a", {107, 6, 0}},
+        {std::string(300, 'x') + " Name", {4, 0}},
+        {std::string("Name\0Count", 10), {4, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(codesOf(c.text), c.codes);
+    }
+}
+
+TEST(KeywordTable, NextKeywordStopsInsideTheRecord)
+{
+    const std::string text = "Name Count";
+    // The record ends after "Name C": the rest must stay unread.
+    CRecordCursor cursor(reinterpret_cast<const uint8_t*>(text.data()), 6);
+    EXPECT_EQ(gBlockTable.nextKeyword(cursor), 4);
+    EXPECT_EQ(gBlockTable.nextKeyword(cursor), 0);
+    EXPECT_EQ(cursor.position, cursor.end);
+}
+
+TEST(KeywordTable, ReadStringTakesQuotedAndBareValues)
+{
+    const struct
+    {
+        std::string text;
+        std::string value;
+        int32_t nextCode;
+    } cases[] = {
+        {"\"a  b\"  }", "a  b", 1},
+        {"\"cut } Name", "cut ", 1},
+        {"\"tab\there\r\nx\" Name", "tabherex", 4},
+        {"\"open to the end", "open to the end", 0},
+        {"5}", "5", 1},
+        {"-3.5 Name", "-3.5", 4},
+        {"(x) Name", "", 4},
+        {"", "", 0},
+        {"word\nCount", "word", 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CRecordCursor cursor = cursorOver(c.text);
+        std::string value = "stale";
+        KeywordTable::readString(cursor, value);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(gBlockTable.nextKeyword(cursor), c.nextCode);
+    }
+}
+
+TEST(KeywordTable, KeywordThenValue)
+{
+    const std::string text = "Block {\n  Name: \"Big Tank\"\n  Count 3\n}\n";
+    CRecordCursor cursor = cursorOver(text);
+    std::string name;
+    EXPECT_EQ(gBlockTable.nextKeyword(cursor), 3);
+    EXPECT_EQ(gBlockTable.nextKeyword(cursor), 2);
+    EXPECT_EQ(gBlockTable.nextKeyword(cursor), 4);
+    KeywordTable::readString(cursor, name);
+    EXPECT_EQ(name, "Big Tank");
+    EXPECT_EQ(gBlockTable.nextKeyword(cursor), 5);
+    int count = 0;
+    EXPECT_EQ(recScanf(cursor, "%i", &count), 1);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(gBlockTable.nextKeyword(cursor), 1);
+    EXPECT_EQ(gBlockTable.nextKeyword(cursor), 0);
+}

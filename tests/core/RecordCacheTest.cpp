@@ -1,0 +1,94 @@
+#include "core/RecordCache.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+std::unique_ptr<uint8_t[]> bytes(const char* text)
+{
+    std::unique_ptr<uint8_t[]> data(new uint8_t[std::strlen(text) + 1]);
+    std::memcpy(data.get(), text, std::strlen(text) + 1);
+    return data;
+}
+
+} // namespace
+
+TEST(RecordCache, SharesRecordsAndKeepsReleasedOnesForTheNextLoad)
+{
+    RecordCache cache(1024, 4194304);
+    const uint8_t* const data = cache.insert("TANK.STF", bytes("tank"), 4, 16).data.get();
+    uint32_t size = 0;
+    EXPECT_EQ(cache.acquire("tank.stf", &size), data);
+    EXPECT_EQ(size, 4u);
+    EXPECT_TRUE(cache.release("TANK.STF"));
+    EXPECT_TRUE(cache.release("TANK.STF"));
+    EXPECT_EQ(cache.acquire("Tank.Stf", nullptr), data);
+    EXPECT_EQ(cache.bytesCharged(), 20);
+    EXPECT_FALSE(cache.release("GUN.WDF"));
+    EXPECT_EQ(cache.acquire("GUN.WDF", &size), nullptr);
+}
+
+TEST(RecordCache, DropsOldestReleasedFirstAndNeverARecordInUse)
+{
+    RecordCache cache(16, 100);
+    cache.insert("A.X", bytes("a"), 30, 0);
+    cache.insert("B.X", bytes("b"), 30, 0);
+    cache.insert("C.X", bytes("c"), 30, 0);
+    cache.acquire("C.X", nullptr);
+    // Released in the order B, A, C (C still holds a use).
+    cache.release("B.X");
+    cache.release("A.X");
+    cache.release("C.X");
+
+    cache.insert("D.X", bytes("d"), 20, 0); // 110 charged: B goes
+    EXPECT_EQ(cache.find("B.X"), nullptr);
+    EXPECT_NE(cache.find("A.X"), nullptr);
+    EXPECT_EQ(cache.bytesCharged(), 80);
+
+    cache.insert("E.X", bytes("e"), 30, 0); // A goes; C and D are in use and stay
+    EXPECT_EQ(cache.find("A.X"), nullptr);
+    EXPECT_NE(cache.find("C.X"), nullptr);
+    EXPECT_EQ(cache.bytesCharged(), 80);
+    EXPECT_EQ(cache.entryCount(), 3);
+}
+
+TEST(RecordCache, CachesARecordLargerThanTheBudgetAfterDroppingEveryReleasedOne)
+{
+    RecordCache cache(16, 100);
+    cache.insert("A.X", bytes("a"), 10, 0);
+    cache.insert("B.X", bytes("b"), 10, 0);
+    cache.release("A.X");
+    cache.release("B.X");
+    cache.insert("BIG.X", bytes("big"), 500, 16);
+    EXPECT_EQ(cache.entryCount(), 1);
+    EXPECT_EQ(cache.bytesCharged(), 516);
+    EXPECT_NE(cache.acquire("BIG.X", nullptr), nullptr);
+}
+
+TEST(RecordCache, EvictsByKeyWhateverTheUses)
+{
+    RecordCache cache(16, 100);
+    cache.insert("A.MSA", bytes("a"), 5, 0);
+    cache.acquire("A.MSA", nullptr);
+    EXPECT_TRUE(cache.evict("a.msa"));
+    EXPECT_EQ(cache.find("A.MSA"), nullptr);
+    EXPECT_EQ(cache.bytesCharged(), 0);
+    EXPECT_FALSE(cache.evict("A.MSA"));
+    EXPECT_FALSE(cache.evict(""));
+}
+
+TEST(RecordCache, FoldsCaseInTheHashAndTellsApartKeysSharingABucket)
+{
+    EXPECT_EQ(hashRecordKey("tank.stf"), hashRecordKey("TANK.STF"));
+    EXPECT_EQ(hashRecordKey("ABCDEFGH.ONE"), hashRecordKey("ABCDEFGH.TWO"));
+    EXPECT_EQ(hashRecordKey(""), 0u);
+    EXPECT_EQ(hashRecordKey("A"), 0x41u << 7);
+
+    RecordCache cache(1024, 4194304);
+    cache.insert("ABCDEFGH.ONE", bytes("one"), 3, 0);
+    cache.insert("ABCDEFGH.TWO", bytes("two"), 3, 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(cache.acquire("abcdefgh.one", nullptr)), "one");
+    EXPECT_STREQ(reinterpret_cast<const char*>(cache.acquire("abcdefgh.two", nullptr)), "two");
+}
