@@ -65,6 +65,11 @@ void loadSimText(const char* fileName)
         return;
     }
     CRecordCursor cursor = record.cursor();
+    readSimText(cursor);
+}
+
+void readSimText(CRecordCursor& cursor)
+{
     char line[MAX_LINE + 1];
     while (!atTableEnd(cursor))
     {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+struct CRecordCursor;
+
 // The numbered player-facing lines of "simtext.txt", and the timed captions that show them.
 
 constexpr size_t SIM_TEXT_COUNT = 256;
@@ -19,6 +21,8 @@ struct MessageDisplay
 // Empties the table, then fills it from the file's lines "number: text" (a '#' starts a comment;
 // the first empty line ends the table). A null name or a missing file leaves it empty.
 void loadSimText(const char* fileName);
+// The lines of one record's text, into the table as it is.
+void readSimText(CRecordCursor& cursor);
 // The line of that number, or null when there is none.
 const char* getSimText(int index);
 void freeSimText();

@@ -214,7 +214,7 @@ TEST_F(CGameConfigTest, MissingPerformanceFileIsCreatedEmpty)
 
 TEST_F(CGameConfigTest, SampleDataLoads)
 {
-    for (const auto& entry : std::filesystem::directory_iterator(GS_SAMPLE_DATA))
+    for (const auto& entry : std::filesystem::directory_iterator(GS_SOURCE_DIR "/data"))
     {
         if (entry.is_regular_file())
         {

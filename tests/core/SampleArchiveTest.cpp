@@ -1,9 +1,8 @@
 #include "core/CRecord.h"
 #include "tests/core/ResourceFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 
 namespace

@@ -78,7 +78,7 @@ TEST_F(TextTableTest, MissingFileLeavesTheTableEmpty)
 
 TEST_F(TextTableTest, SampleTableLoads)
 {
-    std::filesystem::copy_file(std::string(GS_SAMPLE_DATA) + "/simtext.txt",
+    std::filesystem::copy_file(GS_SOURCE_DIR "/data/simtext.txt",
                                m_folder / "simtext.txt");
     initFileSystem("cache.ini");
     loadSimText("simtext.txt");
