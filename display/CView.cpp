@@ -118,9 +118,9 @@ CView::CView(CDisplay* owner, CRenderNode* parentNode, int32_t storeVertices)
     {
         parentNode = owner->rootView.get();
     }
-    if (parentNode == nullptr)
+    if (parentNode == nullptr || owner == nullptr)
     {
-        return;
+        return; // owns nothing, like a root view
     }
     attachTo(parentNode);
     vertexPool = std::make_unique<CVertexPool>(VERTEX_POOL_SIZE);
@@ -181,9 +181,9 @@ void CView::applyViewRenderState(const RenderRequest& request)
     const RenderRequestEntry& first = request.entries[0];
     toTranslucentSorter = false;
     toOverlaySorter = false;
-    if (translucentSorter == nullptr)
+    if (translucentSorter == nullptr || overlaySorter == nullptr)
     {
-        return; // the display's root view: it never receives polygons
+        return; // a view that owns nothing, such as the display's root: it draws nothing
     }
     if ((first.stateCode & RENDER_OVERLAY) != 0)
     {
@@ -313,10 +313,13 @@ void CView::flush()
     {
         for (auto& bucket : stateBuckets)
         {
-            bucket->flush(*display);
+            if (bucket != nullptr)
+            {
+                bucket->flush(*display);
+            }
         }
     }
-    if (translucentSorter != nullptr)
+    if (translucentSorter != nullptr && overlaySorter != nullptr)
     {
         translucentSorter->draw(*display);
         overlaySorter->draw(*display);
