@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/CRecordCursor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Reads the field groups of a mesh file record in either form. Binary: the values' bytes,
+// little-endian, strings up to their zero byte. Text: typed lines ("\tfloat\t1.000000,\t...")
+// split at blanks, tabs, line ends, commas and double quotes, a ';' token ending the line; whole
+// lines are read until the field is filled. Every read is false when the data ends first.
+class CMeshFieldReader
+{
+  public:
+    CMeshFieldReader(CRecordCursor& cursor, bool text) : m_cursor(cursor), m_text(text) {}
+
+    // Fills bytes bytes of destination with the next values.
+    bool read(void* destination, size_t bytes);
+    bool readWord(int16_t& value) { return read(&value, sizeof(value)); }
+    bool readLong(int32_t& value) { return read(&value, sizeof(value)); }
+    // Floats are refused when they are not finite.
+    bool readFloats(float* values, size_t count);
+    // A string of at most size - 1 characters (a longer one is cut), always terminated.
+    bool readString(char* destination, size_t size);
+
+  private:
+    enum class FieldType
+    {
+        NONE,
+        BYTE,
+        WORD,
+        LONG,
+        FLOAT,
+        STRING,
+    };
+
+    // Appends the values of the next text line; false at the end of the data.
+    bool stageLine();
+    void stageValue(const std::string& token);
+
+    CRecordCursor& m_cursor;
+    bool m_text;
+    std::string m_staged; // bytes of the text lines read for the current field
+    FieldType m_type = FieldType::NONE;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/CMatrix43.h"
+#include "core/CRefCounted.h"
+#include "meshes/CMesh.h"
+
+#include <cstdint>
+
+// One node of a mesh file's frame tree. A file's frames live in one array; frame 0 is the
+// synthetic root "ROOT" and searches start at its first child. Frames do not point back to
+// their parents.
+struct MeshFrame
+{
+    char name[MESH_NAME_SIZE] = {}; // as in the file ("frm-H_LOD1"), terminated
+    CMatrix43 transform;            // local transform
+    int32_t kind = 0;               // 0 for every loaded frame
+    CRef<CMesh> mesh;
+    MeshFrame* nextSibling = nullptr;
+    MeshFrame* firstChild = nullptr;
+};
+
+// The first frame below root whose name matches: with or without the "frm-" prefix, ignoring
+// case; by prefix from skip characters in, or by suffix when matchSuffix is set. A whole sibling
+// chain is searched before the children of its last frame, then of the frame before it. The
+// root itself never matches.
+MeshFrame* findFrameByName(const char* name, MeshFrame* root, int skip, bool matchSuffix);

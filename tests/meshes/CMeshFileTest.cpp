@@ -1,0 +1,110 @@
+#include "meshes/CMeshFile.h"
+
+#include "platform/headless/CHeadlessPlatform.h"
+#include "tests/core/ResourceFolder.h"
+#include "tests/meshes/SampleMesh.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct MeshFileFixture
+{
+    CResourceFolder folder;
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+};
+
+} // namespace
+
+TEST(CMeshFile, FindsFramesByPrefixOrSuffix)
+{
+    MeshFileFixture fixture;
+    fixture.folder.write("brush.sbx", SampleMesh{}.build().binary);
+    fixture.folder.start();
+    const CRef<CMeshFile> file = CMeshFile::load("brush.six");
+    ASSERT_TRUE(file);
+    EXPECT_STREQ(file->name(), "brush.six");
+    const struct
+    {
+        const char* name;
+        int skip;
+        bool matchSuffix;
+        const char* found; // null: no frame
+    } cases[] = {
+        {"frm-H_POV", 0, false, "frm-H_POV"},
+        {"H_POV", 0, false, "frm-H_POV"},
+        {"FRM-h_pov", 0, false, "frm-H_POV"},
+        {"_POV", 0, true, "frm-H_POV"},
+        {"H_LOD", 0, false, "frm-H_LOD1"},
+        {"H_WHEEL", 0, false, "frm-H_WHEEL1"},
+        {"G_", 0, false, "G_GUN"},
+        {"GUN", 2, false, "G_GUN"},
+        {"H_LOD1", 4, false, "frm-H_LOD1"},
+        {"ROOT", 0, false, nullptr},
+        {"H_NONE", 0, false, nullptr},
+        {"a_pattern_longer_than_any_name", 0, true, nullptr},
+        {"H_POV", 40, false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MeshFrame* frame = file->findFrame(c.name, c.skip, c.matchSuffix);
+        if (c.found == nullptr)
+        {
+            EXPECT_EQ(frame, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(frame, nullptr);
+            EXPECT_STREQ(frame->name, c.found);
+        }
+    }
+}
+
+TEST(CMeshFile, SearchesASiblingChainBeforeChildren)
+{
+    MeshFrame frames[4];
+    std::strcpy(frames[1].name, "frm-H_LOD1");
+    std::strcpy(frames[2].name, "H_LOD10");
+    std::strcpy(frames[3].name, "frm-H_LOD1X");
+    frames[0].firstChild = &frames[1];
+    frames[1].firstChild = &frames[3];
+    frames[3].nextSibling = &frames[2];
+    EXPECT_EQ(findFrameByName("H_LOD1X", &frames[0], 0, false), &frames[3]);
+    frames[1].nextSibling = &frames[2];
+    frames[3].nextSibling = nullptr;
+    EXPECT_EQ(findFrameByName("H_LOD10", &frames[0], 0, false), &frames[2]);
+    EXPECT_EQ(findFrameByName("H_LOD1", &frames[0], 0, false), &frames[1]);
+}
+
+TEST(CMeshFile, SharedThroughTheRegistryAndLoadedOnce)
+{
+    MeshFileFixture fixture;
+    const std::string longName = "a_long_mesh_file_name.six"; // beyond the 16-character name
+    fixture.folder.write("a_long_mesh_file_name.sbx", SampleMesh{}.build().binary);
+    fixture.folder.write("a_long_mesh_file_name_two.sbx", SampleMesh{}.build().binary);
+    fixture.folder.start();
+    CNameRegistry registry;
+    const CRef<CMeshFile> first = CMeshFile::loadShared(registry, longName);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->refCount(), 2); // ours and the registry's
+
+    std::filesystem::remove(fixture.folder / "a_long_mesh_file_name.sbx");
+    shutdownFileSystem(); // nothing cached: a second load would have to read the file again
+    fixture.folder.start();
+    const CRef<CMeshFile> again = CMeshFile::loadShared(registry, longName);
+    EXPECT_EQ(again.get(), first.get());
+    EXPECT_EQ(first->refCount(), 3);
+
+    const CRef<CMeshFile> other = CMeshFile::loadShared(registry, "a_long_mesh_file_name_two.six");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other.get(), first.get());
+    EXPECT_EQ(registry.count(), 2u);
+
+    EXPECT_FALSE(CMeshFile::loadShared(registry, "missing.six"));
+    EXPECT_EQ(registry.count(), 2u);
+    EXPECT_EQ(fixture.platform.userInterface().messageBoxes().size(), 1u);
+}

@@ -1,0 +1,94 @@
+#include "meshes/MeshFieldReader.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+
+CRecordCursor cursorOver(const std::string& bytes)
+{
+    return CRecordCursor(reinterpret_cast<const uint8_t*>(bytes.c_str()), bytes.size());
+}
+
+} // namespace
+
+TEST(CMeshFieldReader, TextValuesByType)
+{
+    const struct
+    {
+        const char* text;
+        int16_t word;
+    } words[] = {
+        {"\tword\t0xffffffff\t\t;parent\n", -1},
+        {"\tword\t0xfffffffe\n", -1}, // held at 0x7FFFFFFF, whose low half is -1
+        {"\tword\t0x00000011\n", 17},
+        {"\n\n\tWORD\t12 ;blank lines are skipped\n", 0x12},
+    };
+    for (const auto& c : words)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        CRecordCursor cursor = cursorOver(text);
+        CMeshFieldReader reader(cursor, true);
+        int16_t value = 0;
+        ASSERT_TRUE(reader.readWord(value));
+        EXPECT_EQ(value, c.word);
+    }
+
+    const std::string text = "\tfloat\t1.000000,\t-2.500000,\t0.000000\t\t\t\t;vertex 0\n"
+                             "\tbyte\t0xff,\t0x00,\t0x33\t;vertex color 0\n"
+                             "\tlong\t0x00000009\t;version\n"
+                             "\tstring\t\"frm-H_POV                       \"\t;name\n"
+                             "\tstring\t\"                \"\t;textureName\n";
+    CRecordCursor cursor = cursorOver(text);
+    CMeshFieldReader reader(cursor, true);
+    float v[3];
+    ASSERT_TRUE(reader.readFloats(v, 3));
+    EXPECT_EQ(v[1], -2.5f);
+    uint8_t rgb[3];
+    ASSERT_TRUE(reader.read(rgb, 3));
+    EXPECT_EQ(rgb[0], 0xFF);
+    EXPECT_EQ(rgb[2], 0x33);
+    int32_t version = 0;
+    ASSERT_TRUE(reader.readLong(version));
+    EXPECT_EQ(version, 9);
+    char name[32];
+    ASSERT_TRUE(reader.readString(name, sizeof(name)));
+    EXPECT_STREQ(name, "frm-H_POV");
+    ASSERT_TRUE(reader.readString(name, sizeof(name)));
+    EXPECT_STREQ(name, "");
+    EXPECT_FALSE(reader.readLong(version)); // end of the data
+}
+
+TEST(CMeshFieldReader, BinaryValuesAndBoundedStrings)
+{
+    const std::string bytes("\x09\x00\x00\x00\xff\xff"
+                            "abcdefghij\0"
+                            "tail",
+                            21);
+    CRecordCursor cursor = cursorOver(bytes);
+    CMeshFieldReader reader(cursor, false);
+    int32_t version = 0;
+    int16_t link = 0;
+    ASSERT_TRUE(reader.readLong(version) && reader.readWord(link));
+    EXPECT_EQ(version, 9);
+    EXPECT_EQ(link, -1);
+    char name[5];
+    ASSERT_TRUE(reader.readString(name, sizeof(name))); // cut to fit
+    EXPECT_STREQ(name, "abcd");
+    EXPECT_FALSE(reader.readString(name, sizeof(name))); // no terminator before the end
+    int32_t more = 0;
+    EXPECT_TRUE(reader.readLong(more));
+    EXPECT_FALSE(reader.readLong(more));
+}
+
+TEST(CMeshFieldReader, RefusesNumbersThatAreNotFinite)
+{
+    const std::string text = "\tfloat\tnan,\t1.0\n";
+    CRecordCursor cursor = cursorOver(text);
+    CMeshFieldReader reader(cursor, true);
+    float v[2];
+    EXPECT_FALSE(reader.readFloats(v, 2));
+}
