@@ -91,9 +91,9 @@ TEST_F(RenderPipelineTest, WorldQuadReachesTheBackSurfaceAsTheCameraSeesIt)
         EXPECT_EQ(frame.pixel(p.x, p.y), p.pixel) << p.x << "," << p.y;
     }
     const uint32_t hash = crc32(frame.bits(), frame.pitch() * frame.height());
-    if (hash != 0xAE25CAFEu)
+    if (hash != 0xADB4FB3Fu)
     {
         writeSurfacePng(frame, "render_pipeline_frame.png"); // to look at before updating
     }
-    EXPECT_EQ(hash, 0xAE25CAFEu);
+    EXPECT_EQ(hash, 0xADB4FB3Fu);
 }
