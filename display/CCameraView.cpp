@@ -210,14 +210,14 @@ void CCameraView::load(const PolygonRecord* polygons, int count)
 {
     m_work.assign(polygons, polygons + std::max(count, 0));
     // Records beyond eight vertices or beyond the pool never reach a stage.
-    std::erase_if(m_work,
-                  [&](const PolygonRecord& p)
-                  {
-                      return p.count < 0 || p.count > POLYGON_MAX_VERTICES ||
-                             !std::all_of(p.indices, p.indices + p.count,
-                                          [&](uint16_t index)
-                                          { return index < vertexPool->capacity(); });
-                  });
+    const auto malformed = [&](const PolygonRecord& p)
+    {
+        return p.count < 0 || p.count > POLYGON_MAX_VERTICES ||
+               !std::all_of(p.indices, p.indices + p.count,
+                            [&](uint16_t index) { return index < vertexPool->capacity(); });
+    };
+    mutableStatistics().malformedPolygons +=
+        static_cast<uint32_t>(std::erase_if(m_work, malformed));
 }
 
 void CCameraView::transformAndSubmit(

@@ -100,11 +100,14 @@ class CStateBucket
 };
 
 // What a view had to leave undrawn: triangles for which no batch could be had (store or batch
-// records used up, or submitted under a refused request) and requests refused for that reason.
+// records used up, or submitted under a refused request), requests refused for that reason, and
+// submitted polygons whose record was malformed (more than eight vertices, an index beyond the
+// pool).
 struct ViewStatistics
 {
     uint32_t droppedTriangles = 0;
     uint32_t refusedRequests = 0;
+    uint32_t malformedPolygons = 0;
 };
 
 // A render view: files the polygons it is handed under the render state and texture chosen last,
@@ -156,6 +159,7 @@ class CView : public CRenderNode
 
   protected:
     void applyViewRenderState(const RenderRequest& request);
+    ViewStatistics& mutableStatistics() { return m_statistics; }
 
   private:
     void routeToSorter(CPolygonSorter& sorter, bool& flag, const RenderRequest& request);

@@ -316,3 +316,33 @@ TEST_F(CCameraViewTest, WaterClipKeepsTheChosenSide)
         EXPECT_EQ(bucketedTriangles(), c.triangles) << c.flags;
     }
 }
+
+TEST_F(CCameraViewTest, MalformedRecordsNeverReachAStage)
+{
+    const uint16_t a = worldVertex(*view, 0.0f, 0.0f, 10.0f);
+    const uint16_t b = worldVertex(*view, 1.0f, 0.0f, 10.0f);
+    const uint16_t c = worldVertex(*view, 0.0f, 1.0f, 10.0f);
+    const PolygonRecord polygons[] = {
+        {9, {a, b, c, a, b, c, a, b}},
+        {3, {a, b, 5000}},
+        {3, {a, b, c}},
+    };
+    for (const bool clip : {false, true})
+    {
+        display->present();
+        view->setRenderState(7, -1, -1, RENDER_NEUTRAL_PRIORITY);
+        const float corners[3][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+        for (int k = 0; k < 3; ++k)
+        {
+            Vertex& v = (*view->vertexPool)[polygons[2].indices[k]];
+            v.x = corners[k][0];
+            v.y = corners[k][1];
+            v.z = 10.0f;
+            v.state = VERTEX_WORLD;
+            v.clipCode = 0;
+        }
+        view->transformAndSubmit(polygons, 3, clip, 0, false);
+        EXPECT_EQ(bucketedTriangles(), 1) << clip;
+    }
+    EXPECT_EQ(view->statistics().malformedPolygons, 4u);
+}
