@@ -136,6 +136,9 @@ class CView : public CRenderNode
     void addToBuckets(const PolygonRecord* polygons, int count);
 
     const ViewStatistics& statistics() const { return m_statistics; }
+    // False for the display's root and for a view whose storage the heap refused: such a view
+    // receives nothing and draws nothing of its own.
+    bool ownsStorage() const;
 
     CDisplay* display = nullptr;
     std::unique_ptr<CVertexPool> vertexPool;
@@ -162,6 +165,7 @@ class CView : public CRenderNode
     ViewStatistics& mutableStatistics() { return m_statistics; }
 
   private:
+    void releaseStorage();
     void routeToSorter(CPolygonSorter& sorter, bool& flag, const RenderRequest& request);
     // A new batch record with room for vertices from the store; null when either is used up.
     RenderBatch* takeBatch(int32_t room);

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "display/MiscRavioli.h"
+
 #include <bitset>
 #include <cstdint>
 
 constexpr int OCCLUSION_WIDTH = 320;
 constexpr int OCCLUSION_HEIGHT = 240;
 
-// A render view's one-bit coverage map, 320 x 240 cells over the viewport.
+// A render view's one-bit coverage map, 320 x 240 cells over the viewport, on the views' heap.
 class COcclusionBuffer
 {
   public:
+    NAMED_HEAP_ALLOCATION(gMiscRavioliHeap)
+
     void clear() { m_cells.reset(); }
     // Screen coordinates of a width x height viewport map onto the cells.
     void setViewportSize(float width, float height);
