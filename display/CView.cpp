@@ -352,6 +352,7 @@ void CView::flush()
         vertexPool->reset();
         batchStoreCursor = batchStore;
         batchesUsed = 0;
+        stageCount = 0; // the batch records are free again: a new frame starts with a request
         occlusionBuffer->clear();
     }
     if (CView* sibling = dynamic_cast<CView*>(nextSibling.get()))
