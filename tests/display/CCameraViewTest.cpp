@@ -75,6 +75,12 @@ TEST_F(CCameraViewTest, DepthMappingKeepsSevenBiasStepsAtEachEnd)
     EXPECT_NEAR(view->depthOf(1.0f / 0.5f, 0.5f), 0.0f, 1e-7);
     view->setRenderState(3, -1, -1, 1);
     EXPECT_NEAR(view->depthOf(1.0f / 1000.0f, 1000.0f), 1.0f, 1e-7);
+    // A far plane beyond near / 14 steps cannot keep the reserved steps: the mapping then spans
+    // the whole range instead of turning over.
+    view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 5000.0f, 90.0f);
+    EXPECT_NEAR(view->depthOf(1.0f / 0.5f, 0.5f), 0.0f, 1e-6);
+    EXPECT_NEAR(view->depthOf(1.0f / 5000.0f, 5000.0f), 1.0f, 1e-6);
+    view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
     // A depth offset replaces rhw with 1 / (z + offset).
     view->setRenderState(3, -1, -1, RENDER_NEUTRAL_PRIORITY);
     view->depthOffset = 3.0f;
