@@ -152,7 +152,7 @@ bool CEntity::readBlock(CRecordCursor& cursor, bool searchMode)
                 {
                     *semicolon = '\0';
                 }
-                surfaceAudioType = gSurfaceSoundTable.findType(word);
+                surfaceSound = gEntitySoundTable.findType(word);
             }
             break;
         default:

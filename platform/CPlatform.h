@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CAudio.h"
 #include "platform/CClock.h"
 #include "platform/CGraphics.h"
 #include "platform/CUserInterface.h"
@@ -16,6 +17,8 @@ class CPlatform
     virtual CClock& clock() = 0;
     virtual CUserInterface& userInterface() = 0;
     virtual CGraphics& graphics() = 0;
+    // The sound driver; null for a backend that has none.
+    virtual CAudio* audio() { return nullptr; }
 };
 
 extern CPlatform* gPlatform;
