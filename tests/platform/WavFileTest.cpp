@@ -2,7 +2,9 @@
 
 #include "tests/support/WavWriter.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 TEST(WavFile, ReadsMonoAndStereoPcm)
 {
@@ -118,5 +120,28 @@ TEST(WavFile, EndsTheChunksAtTheRiffSizeOrTheImageEnd)
         const std::vector<int16_t> expected =
             c.read ? std::vector<int16_t>{5, 6} : std::vector<int16_t>();
         EXPECT_EQ(sound.samples, expected);
+    }
+}
+
+TEST(WavFile, TheSampleSoundsRead)
+{
+    const struct
+    {
+        const char* path;
+        size_t frames;
+    } cases[] = {
+        {"/data/CLICK.WAV", 882},            // 40 ms at 22050 Hz
+        {"/data/voiceover/HELLO.WAV", 5512}, // 250 ms
+    };
+    for (const auto& c : cases)
+    {
+        std::ifstream in(std::string(GS_SOURCE_DIR) + c.path, std::ios::binary);
+        const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        CWavSound sound;
+        std::string error;
+        ASSERT_TRUE(readWav(image.data(), image.size(), sound, error)) << c.path << ": " << error;
+        EXPECT_EQ(sound.sampleRate, 22050u);
+        EXPECT_EQ(sound.frameCount(), c.frames);
     }
 }
