@@ -93,10 +93,24 @@ std::string setStates(const C3DDevice& device)
                 continue;
             }
             const auto name = STAGE_STATE_NAMES.find(state);
-            out += (stage != 0 ? std::to_string(stage) + ":" : std::string()) +
-                   (name != STAGE_STATE_NAMES.end() ? std::string(name->second)
-                                                    : "TSS" + std::to_string(state)) +
-                   "=" + std::to_string(device.textureStageState(stage, state)) + " ";
+            // Appended piece by piece: GCC 12 misreports one long concatenation (-Wrestrict).
+            if (stage != 0)
+            {
+                out += std::to_string(stage);
+                out += ':';
+            }
+            if (name != STAGE_STATE_NAMES.end())
+            {
+                out += name->second;
+            }
+            else
+            {
+                out += "TSS";
+                out += std::to_string(state);
+            }
+            out += '=';
+            out += std::to_string(device.textureStageState(stage, state));
+            out += ' ';
         }
     }
     return out;
