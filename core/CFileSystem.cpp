@@ -166,11 +166,16 @@ bool CFileSystem::readDirectory(uint32_t slotIndex, std::vector<FileSystemRecord
     }
     uint32_t remaining = readU32(header + 16);
     uint32_t offset = readU32(header + 24);
+    // Blocks that do not overlap: a longer chain revisits bytes and is corrupt.
+    const uint64_t fileSize =
+        slot.kind == MountKind::ARCHIVE_VIEW ? slot.view->size() : slot.fileSize;
+    const uint64_t maxBlocks = fileSize / ARCHIVE_BLOCK_BYTES;
     std::set<uint32_t> visited;
     std::vector<uint8_t> block(ARCHIVE_BLOCK_BYTES);
     while (remaining > 0)
     {
-        if (!visited.insert(offset).second || !readAt(slot, offset, block.data(), block.size()))
+        if (!visited.insert(offset).second || visited.size() > maxBlocks ||
+            !readAt(slot, offset, block.data(), block.size()))
         {
             return fail("File \"%s\" is corrupt", slot.path);
         }

@@ -76,6 +76,8 @@ class CFileSystem
     RecordData readRecord(const std::string& key);
     const FileSystemRecord* findEntry(const std::string& key) const;
 
+    // Every name found, sorted.
+    const std::vector<FileSystemRecord>& entries() const { return m_table; }
     int32_t mountCount() const { return m_mountCount; }
     const std::string& lastFailure() const { return m_lastFailure; }
 

@@ -1,5 +1,6 @@
 #include "core/CHashTable.h"
 
+#include "core/CNamedHeap.h"
 #include "core/Crc32.h"
 
 #include <cassert>
@@ -7,6 +8,8 @@
 
 namespace
 {
+
+CNamedHeap gHashTableHeap("Hash Table", 0, 0);
 
 uint32_t hashString(uintptr_t key) { return crc32String(reinterpret_cast<const char*>(key)); }
 
@@ -174,3 +177,15 @@ void* CHashTable::next()
     }
     return m_cursor != nullptr ? m_cursor->value : nullptr;
 }
+
+void* CHashTable::copyValue(const void* block, size_t bytes)
+{
+    void* copy = gHashTableHeap.alloc(bytes);
+    if (copy != nullptr)
+    {
+        std::memcpy(copy, block, bytes);
+    }
+    return copy;
+}
+
+void CHashTable::freeValue(void* copy) { gHashTableHeap.free(copy); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // A key as the table keeps it: a string pointer, an integer, or (in keyless sets) the value.
@@ -57,6 +58,10 @@ class CHashTable
     uint32_t count() const { return m_count; }
     uint32_t bucketOf(HashKey key) const { return m_hash(key.word) % m_bucketCount; }
 
+    // Private copies of values, on the "Hash Table" heap; null when memory runs out.
+    static void* copyValue(const void* block, size_t bytes);
+    static void freeValue(void* copy);
+
   private:
     struct Node
     {
@@ -76,4 +81,61 @@ class CHashTable
     int32_t m_currentBucket = -1;
     uint32_t m_count = 0;
     HashFunction m_hash;
+};
+
+// A table of pointers to T. With OWNS_VALUES in the key kind it stores a private copy of each
+// value and gives the copy back when the entry goes.
+template <typename T> class CHashTableOf : public CHashTable
+{
+    static_assert(std::is_trivially_copyable_v<T>, "owned values are copied byte by byte");
+
+  public:
+    CHashTableOf(uint32_t keyKind, uint32_t bucketCount, HashFunction hash = nullptr)
+        : CHashTable(keyKind, bucketCount, hash), m_ownsValues((keyKind & OWNS_VALUES) != 0)
+    {
+    }
+    ~CHashTableOf()
+    {
+        if (m_ownsValues)
+        {
+            for (void* value = CHashTable::first(); value != nullptr; value = CHashTable::next())
+            {
+                freeValue(value);
+            }
+        }
+    }
+
+    // False when the key is present (or a copy cannot be made); nothing is kept then.
+    bool insert(const T* value, HashKey key)
+    {
+        if (!m_ownsValues)
+        {
+            return CHashTable::insert(const_cast<T*>(value), key);
+        }
+        void* copy = copyValue(value, sizeof(T));
+        if (copy == nullptr || !CHashTable::insert(copy, key))
+        {
+            freeValue(copy);
+            return false;
+        }
+        return true;
+    }
+
+    void remove(HashKey key)
+    {
+        void* value = CHashTable::remove(key);
+        if (m_ownsValues)
+        {
+            freeValue(value);
+        }
+    }
+
+    T* find(HashKey key) const { return static_cast<T*>(CHashTable::find(key)); }
+    T* firstInBucket(uint32_t bucket) { return static_cast<T*>(CHashTable::firstInBucket(bucket)); }
+    T* nextInBucket() { return static_cast<T*>(CHashTable::nextInBucket()); }
+    T* first() { return static_cast<T*>(CHashTable::first()); }
+    T* next() { return static_cast<T*>(CHashTable::next()); }
+
+  private:
+    bool m_ownsValues;
 };

@@ -22,7 +22,7 @@ void createHeapRegistry()
 void destroyHeapRegistry()
 {
     delete gHeapList;
-    delete gHeapDisplay;
+    gHeapDisplay->release();
     gHeapList = nullptr;
     gHeapDisplay = nullptr;
 }

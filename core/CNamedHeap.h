@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CNamedObject.h"
 #include "platform/CHeap.h"
 
 #include <cstddef>
@@ -12,10 +13,11 @@ constexpr uint32_t HEAP_DISPLAY_THRESHOLD =
     250000; // bytes in use above which the display refreshes
 
 // The heap listing shown to developers. Its listing is switched off: a refresh only counts itself.
-class CHeapDisplay
+class CHeapDisplay : public CNotifyObject
 {
   public:
-    void notify();
+    CHeapDisplay() : CNotifyObject("") {}
+    void notify() override;
     uint32_t refreshCount() const { return m_refreshCount; }
 
   private:
@@ -59,7 +61,7 @@ class CNamedHeap
     bool m_hidden = false;                   // named "nodisplay": never refreshes the display
 };
 
-extern std::vector<CNamedHeap*>* gHeapList;
+extern std::vector<CNamedHeap*>* gHeapList; // in registration order
 extern CHeapDisplay* gHeapDisplay;
 
 // Routes a class's own new and delete through a named heap; a failed new gives null and runs no

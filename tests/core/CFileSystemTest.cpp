@@ -89,6 +89,20 @@ TEST(CFileSystem, StopsOnANextBlockCycle)
     CFileSystem fileSystem;
     EXPECT_FALSE(fileSystem.mount("x.vmz", true));
     EXPECT_EQ(fileSystem.lastFailure(), "File \"x.vmz\" is corrupt");
+
+    // A chain of 1000 overlapping blocks, 8 bytes apart, that names no record and ends well.
+    std::string crawl = buildVmz({}).substr(0, 28);
+    setU32(crawl, 16, 1);
+    setU32(crawl, 24, 28);
+    crawl.append(8 * 1000 + 3604, '\0');
+    for (uint32_t k = 0; k + 1 < 1000; ++k)
+    {
+        setU32(crawl, 28 + 8 * k, 28 + 8 * (k + 1));
+    }
+    folder.write("y.vmz", crawl);
+    CFileSystem crawled;
+    EXPECT_FALSE(crawled.mount("y.vmz", false));
+    EXPECT_EQ(crawled.lastFailure(), "File \"y.vmz\" is corrupt");
 }
 
 TEST(CFileSystem, RefusesEntriesOutsideTheFileAndTakesNoMoreThanTheCount)

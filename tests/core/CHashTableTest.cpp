@@ -1,9 +1,11 @@
 #include "core/CHashTable.h"
 
+#include "core/CNamedHeap.h"
 #include "core/Crc32.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -134,4 +136,74 @@ TEST(CHashTable, KeylessSetsCompareTheValueItself)
     EXPECT_EQ(table.find(&b), &b);
     EXPECT_EQ(table.remove(&a), &a);
     EXPECT_EQ(table.find(&a), nullptr);
+}
+
+namespace
+{
+
+struct Point
+{
+    float x, z;
+};
+
+const CNamedHeap& hashTableHeap()
+{
+    for (const CNamedHeap* heap : *gHeapList)
+    {
+        if (std::strcmp(heap->name(), "Hash Table") == 0)
+        {
+            return *heap;
+        }
+    }
+    throw std::logic_error("no \"Hash Table\" heap");
+}
+
+// The cell of a point on a 4-cell strip, as the keyless users hash their values.
+uint32_t cellOf(uintptr_t key)
+{
+    return static_cast<uint32_t>(reinterpret_cast<const Point*>(key)->x);
+}
+
+} // namespace
+
+TEST(CHashTableOf, OwnedValuesAreCopiesOnTheHashTableHeap)
+{
+    const uint32_t blocksBefore = hashTableHeap().blockCount();
+    {
+        CHashTableOf<Point> table(CHashTable::INTEGER | CHashTable::OWNS_VALUES, 16);
+        Point point{1.0f, 2.0f};
+        EXPECT_TRUE(table.insert(&point, 7));
+        point.x = 5.0f;
+        EXPECT_TRUE(table.insert(&point, 8));
+        EXPECT_FALSE(table.insert(&point, 8));
+        EXPECT_EQ(hashTableHeap().blockCount(), blocksBefore + 2);
+        ASSERT_NE(table.find(7), nullptr);
+        EXPECT_NE(table.find(7), &point);
+        EXPECT_FLOAT_EQ(table.find(7)->x, 1.0f);
+        table.remove(8);
+        EXPECT_EQ(table.find(8), nullptr);
+        EXPECT_EQ(hashTableHeap().blockCount(), blocksBefore + 1);
+    }
+    EXPECT_EQ(hashTableHeap().blockCount(), blocksBefore);
+}
+
+TEST(CHashTableOf, KeylessCopiesAreWalkedByBucket)
+{
+    CHashTableOf<Point> table(CHashTable::KEYLESS | CHashTable::OWNS_VALUES, 4, cellOf);
+    const Point points[] = {{1.0f, 0.0f}, {2.0f, 0.0f}, {1.0f, 9.0f}};
+    for (const Point& point : points)
+    {
+        EXPECT_TRUE(table.insert(&point, &point));
+    }
+    EXPECT_EQ(table.find(&points[0]), nullptr); // the table holds copies, not these values
+    std::vector<float> zs;
+    for (Point* p = table.firstInBucket(1); p != nullptr; p = table.nextInBucket())
+    {
+        zs.push_back(p->z);
+    }
+    EXPECT_EQ(zs, (std::vector<float>{9.0f, 0.0f}));
+
+    CHashTableOf<Point> borrowed(CHashTable::INTEGER, 4);
+    EXPECT_TRUE(borrowed.insert(&points[1], 1));
+    EXPECT_EQ(borrowed.find(1), &points[1]);
 }

@@ -52,10 +52,8 @@ TEST(CNamedHeap, CutsItsNameAndHidesNoDisplayInAnyCase)
 
 TEST(CNamedHeap, TheLastHeapFreesTheRegistryAndTheNextOneMakesItAgain)
 {
-    if (gHeapList != nullptr)
-    {
-        GTEST_SKIP() << "static heaps are registered in this program";
-    }
+    // This program holds no static heap, so the registry starts empty.
+    ASSERT_EQ(gHeapList, nullptr);
     {
         CNamedHeap first("Controls", 0, 0);
         CNamedHeap second("Animations", 0, 0);
@@ -67,7 +65,7 @@ TEST(CNamedHeap, TheLastHeapFreesTheRegistryAndTheNextOneMakesItAgain)
     CNamedHeap again("Vram", 0, 0);
     ASSERT_NE(gHeapList, nullptr);
     EXPECT_NE(gHeapDisplay, nullptr);
-    EXPECT_EQ(gHeapList->size(), 1u);
+    EXPECT_EQ(*gHeapList, std::vector<CNamedHeap*>{&again});
 }
 
 TEST(CNamedHeap, ServesFromTheRuntimeHeapWhenItsOwnCannotBeMade)

@@ -164,6 +164,32 @@ TEST(CRecord, SharesRecordsAndDropsMissionKindsWhenTheLastUserReleases)
     EXPECT_EQ(loadRecord("tank.stf"), nullptr);
 }
 
+TEST(CRecord, KeepsReleasedRecordsWithinTheBudgetDroppingTheFirstReleased)
+{
+    CResourceFolder folder;
+    const std::string big(1500000, 'x');
+    for (const char* name : {"a.tex", "b.tex", "c.tex", "d.tex"})
+    {
+        folder.write(name, big);
+    }
+    folder.start();
+    loadRecord("a.tex");
+    loadRecord("b.tex");
+    releaseRecord("b.tex");
+    releaseRecord("a.tex");
+    loadRecord("c.tex"); // 3 x 1500016 bytes would pass 4194304: b, released first, goes
+    EXPECT_EQ(gRecordCache->find("B.TEX"), nullptr);
+    EXPECT_NE(gRecordCache->find("A.TEX"), nullptr);
+    EXPECT_EQ(gRecordCache->bytesCharged(), 2 * 1500016);
+
+    loadRecord("d.tex"); // a, released, goes; c, still in use, stays
+    releaseRecord("c.tex");
+    EXPECT_EQ(gRecordCache->find("A.TEX"), nullptr);
+    EXPECT_NE(gRecordCache->find("C.TEX"), nullptr);
+    EXPECT_NE(gRecordCache->find("D.TEX"), nullptr);
+    releaseRecord("d.tex");
+}
+
 TEST(CRecord, HandleGivesItsUseBackAndSplitsAtTheFirstDot)
 {
     CResourceFolder folder;

@@ -1,0 +1,133 @@
+// Loads 1000 records of 1 KB from a resource archive and from loose files, through the record
+// cache (every load a miss), and compares each with one plain read of the same bytes.
+#include "core/CRecord.h"
+#include "core/ResourceFiles.h"
+#include "tests/support/VmzWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int RECORD_COUNT = 1000;
+constexpr size_t RECORD_BYTES = 1024;
+
+std::filesystem::path gFolder;
+
+std::string recordName(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), "R%04d.TXT", i);
+    return name;
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void makeFolders()
+{
+    char name[] = "/tmp/gs-bench-records-XXXXXX";
+    gFolder = mkdtemp(name);
+    std::filesystem::create_directories(gFolder / "loose");
+    std::filesystem::create_directories(gFolder / "archive");
+    std::vector<VmzEntry> entries;
+    std::string all;
+    for (int i = 0; i < RECORD_COUNT; ++i)
+    {
+        const std::string bytes(RECORD_BYTES, static_cast<char>('a' + i % 26));
+        writeFile(gFolder / "loose" / recordName(i), bytes);
+        entries.push_back({recordName(i), bytes});
+        all += bytes;
+    }
+    writeFile(gFolder / "archive" / "RECORDS.VMZ", buildVmz(entries));
+    writeFile(gFolder / "plain.bin", all);
+}
+
+void loadAll(benchmark::State& state, const char* folder)
+{
+    std::filesystem::current_path(gFolder / folder);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        initFileSystem("cache.ini");
+        state.ResumeTiming();
+        for (int i = 0; i < RECORD_COUNT; ++i)
+        {
+            const std::string name = recordName(i);
+            benchmark::DoNotOptimize(loadRecord(name.c_str()));
+            releaseRecord(name.c_str());
+        }
+        state.PauseTiming();
+        shutdownFileSystem();
+        state.ResumeTiming();
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(RECORD_COUNT, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ArchiveRecords(benchmark::State& state) { loadAll(state, "archive"); }
+
+void BM_LooseRecords(benchmark::State& state) { loadAll(state, "loose"); }
+
+void BM_PlainRead(benchmark::State& state)
+{
+    std::vector<char> buffer(RECORD_COUNT * RECORD_BYTES);
+    const std::string path = (gFolder / "plain.bin").string();
+    for (auto _ : state)
+    {
+        FILE* const file = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
+        std::fclose(file);
+    }
+}
+
+BENCHMARK(BM_ArchiveRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LooseRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time so the ratios can be printed after the table.
+class CRatioReporter : public benchmark::ConsoleReporter
+{
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    makeFolders();
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(gFolder);
+    const double plain = reporter.times["BM_PlainRead"];
+    for (const char* name : {"BM_ArchiveRecords", "BM_LooseRecords"})
+    {
+        const auto found = reporter.times.find(name);
+        if (found != reporter.times.end() && plain > 0)
+        {
+            std::printf("%s: %.0f records/s; %.1f times one plain read of the same %zu bytes\n",
+                        name, RECORD_COUNT * 1e6 / found->second, found->second / plain,
+                        RECORD_COUNT * RECORD_BYTES);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
