@@ -219,6 +219,17 @@ void CHierarchyNode::buildLight(const MeshFrame* frame)
     addChild(flare);
 }
 
+void CHierarchyNode::takeFrameAnimation(const MeshFrame& frame)
+{
+    animController.reset();
+    const CSrtAnimController* source = frame.mesh ? frame.mesh->animController.get() : nullptr;
+    if (source != nullptr && source->getKind() == 1)
+    {
+        animController =
+            CRef<CAnimController>::adopt(new CSrtAnimController(source->set.get(), &transform));
+    }
+}
+
 void CHierarchyNode::buildSpawnPoint(const MeshFrame* frame)
 {
     baseFrame = getWorldTransform(nullptr);
@@ -260,6 +271,7 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
         }
         else if (strncasecmp(source.name, "H_LGT", 5) != 0)
         {
+            node.takeFrameAnimation(source);
             node.setLodMesh(source.mesh.get(), 0);
             node.transform = source.transform;
         }
@@ -288,7 +300,10 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
     }
 }
 
-void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool selfOnly)
+void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame,
+                                      int lodLevel,
+                                      bool withAnimation,
+                                      bool selfOnly)
 {
     // Trees are matched child by child; where the node tree has no counterpart, the frame and
     // its subtree are skipped. A light frame's node holds its light, not the frame's children.
@@ -303,6 +318,10 @@ void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool
     {
         const Pending pending = stack.back();
         stack.pop_back();
+        if (withAnimation)
+        {
+            pending.node->takeFrameAnimation(*pending.frame);
+        }
         pending.node->setLodMesh(pending.frame->mesh.get(), lodLevel);
         if (!pending.selfOnly && pending.frame->nextSibling != nullptr &&
             pending.node->nextSibling != nullptr)
