@@ -3,6 +3,7 @@
 #include "EntityTestSupport.h"
 #include "ObjectTestSupport.h"
 #include "core/ArchiveStream.h"
+#include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/CRecordCursor.h"
@@ -326,5 +327,30 @@ TEST(CEntity, ColoursItsLabelByTeam)
     gViewedObject = nullptr;
     EXPECT_EQ(entity->labelColour(), 0xFFEF0000u);
     gGameConfig = nullptr;
+    entity->release();
+}
+
+TEST(CEntity, EstimatesTheVelocityOfTheViewedObject)
+{
+    CManualClock clock;
+    CHeadlessPlatform platform;
+    platform.useClock(clock);
+    CPlatformScope scope(platform);
+    gGameClock.reset();
+    CEntity* entity = new CEntity("car.stf", nullptr, 0);
+    entity->options |= CEntity::OPTION_MOBILE;
+    entity->activate();
+    EXPECT_TRUE(entity->isActivated());
+    gViewedObject = entity;
+
+    clock.advance(500);
+    gGameClock.tick(true);
+    entity->setPosition({5.0f, 0.0f, 0.0f});
+    entity->update(0.5f);
+    EXPECT_NEAR(entity->estimatedVelocity.x, 10.0f, 1e-3);
+    EXPECT_NEAR(entity->estimatedAcceleration.x, 20.0f, 1e-2);
+    entity->update(0.0f); // no time has passed: no new sample
+    EXPECT_NEAR(entity->estimatedVelocity.x, 10.0f, 1e-3);
+    gViewedObject = nullptr;
     entity->release();
 }
