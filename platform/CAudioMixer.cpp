@@ -428,22 +428,20 @@ void CAudioMixer::set3DListener(const AudioVector& position,
 
 AudioStream CAudioMixer::openStream(const std::string& path)
 {
+    // Read and decode before taking the lock, so that the mixer is not held up by the file.
+    std::vector<uint8_t> bytes;
+    Voice opened;
+    reset(opened, false);
+    const bool readable =
+        readWholeFile(path, MAX_STREAM_BYTES, bytes) && load(opened, bytes.data(), bytes.size());
     const Lock lock(m_mutex);
     const auto free = std::find_if(m_streams.begin(), m_streams.end(),
                                    [](const Voice& voice) { return !voice.lent; });
     AudioStream handle = 0;
-    std::vector<uint8_t> bytes;
-    if (free != m_streams.end() && readWholeFile(path, MAX_STREAM_BYTES, bytes))
+    if (readable && free != m_streams.end())
     {
-        reset(*free, false);
-        if (load(*free, bytes.data(), bytes.size()))
-        {
-            handle = static_cast<AudioStream>(free - m_streams.begin() + 1);
-        }
-        else
-        {
-            *free = Voice{};
-        }
+        *free = std::move(opened);
+        handle = static_cast<AudioStream>(free - m_streams.begin() + 1);
     }
     note("openStream %s -> %u", path.c_str(), handle);
     return handle;

@@ -151,8 +151,14 @@ TEST(CAudioMixer, OpensStreamsFromFiles)
     EXPECT_EQ(mixer.streamStatus(stream), AudioStatus::PLAYING);
     EXPECT_EQ(mixer.openStream(folder / "missing.wav"), 0u);
     EXPECT_EQ(mixer.openStream(folder / "bad.wav"), 0u);
+    for (size_t more = 1; more < CAudioMixer::MAX_STREAMS; ++more)
+    {
+        EXPECT_NE(mixer.openStream(folder / "voice/speech.wav"), 0u);
+    }
+    EXPECT_EQ(mixer.openStream(folder / "voice/speech.wav"), 0u); // every stream is in use
     mixer.closeStream(stream);
     EXPECT_EQ(mixer.streamStatus(stream), AudioStatus::FREE);
+    EXPECT_EQ(mixer.openStream(folder / "voice/speech.wav"), stream);
 }
 
 TEST(CAudioMixer, RecordsEveryCall)
