@@ -115,7 +115,8 @@ class CEntity : public CNetObject
     CVector3 rigidBodyOrigin; // body reference point in the entity's own axes
     CEntity* collidedWith = nullptr;
     CRigidBody* rigidBody = nullptr; // counted
-    const CSurfaceSound* surfaceSound = nullptr; // the object file's sound type, null for none
+    // The sound type the object file names, null for none.
+    const CSurfaceSound* surfaceSound = nullptr;
     double lastStateTime = 0.0;
     float cash = -1.0f;
     float driverCash = -1.0f;
