@@ -1,5 +1,7 @@
 #include "sound/CSurfaceSoundTable.h"
 
+#include "../core/EntityTestSupport.h"
+#include "core/CRecordCursor.h"
 #include "sound/CSoundManager.h"
 
 #include <cstring>
@@ -50,4 +52,35 @@ TEST(CSurfaceSoundTable, FindsTheFirstMatchWithoutRegardToCase)
         const CSoundDescriptor* sound = gravel.findEvent(c.event);
         EXPECT_STREQ(sound != nullptr ? sound->soundName : nullptr, c.sound);
     }
+}
+
+using CEntitySoundType = CEntityFiles;
+
+TEST_F(CEntitySoundType, EntitiesLookTheirTypeUpInTheEntityList)
+{
+    gEntitySoundTable.clear();
+    gSurfaceSoundTable.clear();
+    const CSurfaceSound& metal = gEntitySoundTable.addType("Metal");
+    gSurfaceSoundTable.addType("Gravel"); // the surfaces' list is not searched
+    files({});
+    const struct
+    {
+        const char* text;
+        const CSurfaceSound* type;
+    } cases[] = {
+        {"Tank_Object\nEntity_Data { Surface_Audio_Type metal; }", &metal},
+        {"Tank_Object\nEntity_Data { Surface_Audio_Type Gravel; }", nullptr},
+        {"Tank_Object\nEntity_Data { Rigid }", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CRecordCursor cursor(reinterpret_cast<const uint8_t*>(c.text), std::strlen(c.text));
+        recScanf(cursor, "%*s");
+        CEntity* entity = new CEntity("thing.stf", &cursor, 0);
+        EXPECT_EQ(entity->surfaceSound, c.type);
+        entity->release();
+    }
+    gEntitySoundTable.clear();
+    gSurfaceSoundTable.clear();
 }
