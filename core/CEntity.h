@@ -9,6 +9,7 @@
 class CCollisionVolume;
 struct CRecordCursor;
 class CRigidBody;
+class CSurfaceSound;
 struct MeshFrame;
 
 constexpr int MISSION_NAME_SIZE = 256; // 255 characters and the terminator
@@ -114,7 +115,8 @@ class CEntity : public CNetObject
     CVector3 rigidBodyOrigin; // body reference point in the entity's own axes
     CEntity* collidedWith = nullptr;
     CRigidBody* rigidBody = nullptr; // counted
-    int32_t surfaceAudioType = 0;
+    // The sound type the object file names, null for none.
+    const CSurfaceSound* surfaceSound = nullptr;
     double lastStateTime = 0.0;
     float cash = -1.0f;
     float driverCash = -1.0f;

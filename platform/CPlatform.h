@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CAudio.h"
 #include "platform/CClock.h"
 #include "platform/CGraphics.h"
 #include "platform/CUserInterface.h"
@@ -17,6 +18,8 @@ class CPlatform
     virtual CUserInterface& userInterface() = 0;
     // The screen; a backend without one offers no drivers.
     virtual CGraphics& graphics();
+    // The sound driver; null for a backend that has none.
+    virtual CAudio* audio() { return nullptr; }
 };
 
 extern CPlatform* gPlatform;

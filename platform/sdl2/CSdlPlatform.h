@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CPlatform.h"
+#include "platform/sdl2/CSdlAudio.h"
 #include "platform/sdl2/CSdlGraphics.h"
 #include "platform/sdl2/CSdlUserInterface.h"
 
@@ -11,9 +12,22 @@ class CSdlPlatform : public CPlatform
     CClock& clock() override { return m_clock; }
     CSdlUserInterface& userInterface() override { return m_userInterface; }
     CSdlGraphics& graphics() override { return m_graphics; }
+    // The device opens on first use; without one the driver takes every call silently.
+    CSdlAudio* audio() override
+    {
+        if (!m_audioOpened)
+        {
+            std::string error;
+            m_audio.open(error);
+            m_audioOpened = true;
+        }
+        return &m_audio;
+    }
 
   private:
     CSystemClock m_clock;
     CSdlUserInterface m_userInterface;
     CSdlGraphics m_graphics;
+    CSdlAudio m_audio;
+    bool m_audioOpened = false;
 };
