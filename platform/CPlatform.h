@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CClock.h"
+#include "platform/CInput.h"
 #include "platform/CUserInterface.h"
 
 #include <cstdint>
@@ -14,6 +15,8 @@ class CPlatform
     virtual ~CPlatform() = default;
     virtual CClock& clock() = 0;
     virtual CUserInterface& userInterface() = 0;
+    // Null for a backend that offers no input devices.
+    virtual CInput* input() { return nullptr; }
 };
 
 extern CPlatform* gPlatform;
