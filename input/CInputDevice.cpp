@@ -163,9 +163,14 @@ void CKeyboardDevice::loadKeyTranslation(const char* fileName)
     {
         return;
     }
-    const std::string text(reinterpret_cast<const char*>(record.data()), record.size());
+    std::string text(reinterpret_cast<const char*>(record.data()), record.size());
     record.release();
-    CQuotedStrings strings(text);
+    readKeyTranslation(std::move(text));
+}
+
+void CKeyboardDevice::readKeyTranslation(std::string text)
+{
+    CQuotedStrings strings(std::move(text));
     for (size_t entry = 0; entry < KEY_TRANSLATION_ENTRIES; ++entry)
     {
         const char* string = strings.next();

@@ -50,6 +50,8 @@ class CKeyboardDevice : public CInputDevice
     CKeyboardDevice(CInputSystem& system, CInput* input);
 
     void loadKeyTranslation(const char* fileName) override;
+    // The file's text: quoted strings in pairs into the table, from its first entry.
+    void readKeyTranslation(std::string text);
     void update() override;
     const uint8_t* getState() const override { return m_state.data(); }
     size_t stateSize() const override { return m_state.size(); }

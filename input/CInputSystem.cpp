@@ -348,9 +348,15 @@ bool CInputSystem::loadBindings(bool useUserFile)
         showMessageBox("Cannot open bindings file", LOAD_CAPTION);
         return false;
     }
-    CQuotedStrings strings(
-        std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+    std::string text(reinterpret_cast<const char*>(record.data()), record.size());
     record.release();
+    readBindings(std::move(text));
+    return true;
+}
+
+void CInputSystem::readBindings(std::string text)
+{
+    CQuotedStrings strings(std::move(text));
     while (const char* bindingName = strings.next())
     {
         CInputBinding* binding = findBinding(bindingName);
@@ -373,7 +379,6 @@ bool CInputSystem::loadBindings(bool useUserFile)
         }
         binding->bindControl(control);
     }
-    return true;
 }
 
 void CInputSystem::update()

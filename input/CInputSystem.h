@@ -2,18 +2,17 @@
 
 #include "core/CList.h"
 #include "core/CRefCounted.h"
+#include "input/CControls.h"
 #include "input/CInputBinding.h"
+#include "input/CInputDevice.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class CControls;
 class CInput;
 class CInputControl;
-class CInputDevice;
-class CKeyboardDevice;
 
 // Turns the keyboard, the mouse and the joysticks into the player's named bindings. There is one
 // per program (gInputSystem); every set-up builds the devices, the controls, the player's controls
@@ -44,6 +43,8 @@ class CInputSystem
     void unbindOthers(CInputBinding* binding, CInputControl* control);
     // Reads the binding file; false, with the bindings as they were, when none can be loaded.
     bool loadBindings(bool useUserFile);
+    // The binding file's text: quoted strings in triples of binding, device and control name.
+    void readBindings(std::string text);
 
     // One 3D frame: every device, then (while enabled) every binding.
     void update();
