@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CClock.h"
+#include "platform/CGraphics.h"
 #include "platform/CInput.h"
 #include "platform/CUserInterface.h"
 
@@ -17,6 +18,7 @@ class CPlatform
     virtual CUserInterface& userInterface() = 0;
     // Null for a backend that offers no input devices.
     virtual CInput* input() { return nullptr; }
+    virtual CGraphics& graphics() = 0;
 };
 
 extern CPlatform* gPlatform;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CPlatform.h"
+#include "platform/headless/CHeadlessGraphics.h"
 #include "platform/headless/CHeadlessInput.h"
 #include "platform/headless/CHeadlessUserInterface.h"
 
@@ -12,6 +13,7 @@ class CHeadlessPlatform : public CPlatform
     CClock& clock() override { return *m_clock; }
     CHeadlessUserInterface& userInterface() override { return m_userInterface; }
     CHeadlessInput* input() override { return &m_input; }
+    CHeadlessGraphics& graphics() override { return m_graphics; }
 
     void useClock(CClock& clock) { m_clock = &clock; }
 
@@ -20,6 +22,7 @@ class CHeadlessPlatform : public CPlatform
     CClock* m_clock = &m_systemClock;
     CHeadlessUserInterface m_userInterface;
     CHeadlessInput m_input;
+    CHeadlessGraphics m_graphics;
 };
 
 // Installs a backend as gPlatform for the life of a scope, then puts the previous one back.
