@@ -18,7 +18,8 @@ class CPlatform
     virtual CUserInterface& userInterface() = 0;
     // Null for a backend that offers no input devices.
     virtual CInput* input() { return nullptr; }
-    virtual CGraphics& graphics() = 0;
+    // The screen; a backend without one offers no drivers.
+    virtual CGraphics& graphics();
 };
 
 extern CPlatform* gPlatform;
