@@ -2,7 +2,6 @@
 // mouse and one joystick, then one frame of the bound controls.
 #include "input/CInputSystem.h"
 #include "platform/CPlatform.h"
-#include "platform/headless/CHeadlessGraphics.h"
 #include "platform/headless/CHeadlessInput.h"
 
 #include <cstdint>
@@ -29,13 +28,11 @@ class CSilentPlatform : public CPlatform
     CClock& clock() override { return m_clock; }
     CUserInterface& userInterface() override { return m_userInterface; }
     CInput* input() override { return &m_input; }
-    CGraphics& graphics() override { return m_graphics; }
 
   private:
     CSystemClock m_clock;
     CSilentUserInterface m_userInterface;
     CHeadlessInput m_input;
-    CHeadlessGraphics m_graphics;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/CPlatform.h"
 #include "platform/sdl2/CSdlGraphics.h"
+#include "platform/sdl2/CSdlInput.h"
 #include "platform/sdl2/CSdlUserInterface.h"
 
 // The backend with a real window: SDL2 and Dear ImGui.
@@ -11,9 +12,11 @@ class CSdlPlatform : public CPlatform
     CClock& clock() override { return m_clock; }
     CSdlUserInterface& userInterface() override { return m_userInterface; }
     CSdlGraphics& graphics() override { return m_graphics; }
+    CSdlInput* input() override { return &m_input; }
 
   private:
     CSystemClock m_clock;
     CSdlUserInterface m_userInterface;
     CSdlGraphics m_graphics;
+    CSdlInput m_input; // after the graphics, which start SDL's video
 };

@@ -321,7 +321,6 @@ TEST_F(CInputSystemTest, WithoutInputServiceDevicesReadNothing)
         explicit CNoInputPlatform(CHeadlessPlatform& real) : base(real) {}
         CClock& clock() override { return base.clock(); }
         CUserInterface& userInterface() override { return base.userInterface(); }
-        CGraphics& graphics() override { return base.graphics(); }
         CHeadlessPlatform& base;
     } platform(bare);
     CPlatformScope scope(platform);
