@@ -101,7 +101,7 @@ int lowerKeyCase(int character)
 
 CInputDevice::CInputDevice(const std::string& name)
 {
-    std::strncpy(m_name, name.c_str(), DEVICE_NAME_CHARS);
+    setName(name);
 }
 
 int CInputDevice::translateKey(int character, bool shifted) const
