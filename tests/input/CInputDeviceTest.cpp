@@ -3,6 +3,7 @@
 #include "tests/input/InputTestWorld.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace
 {
@@ -191,4 +192,13 @@ TEST_F(CInputDeviceTest, KeyTranslationByPairsOfStrings)
         SCOPED_TRACE(c.character);
         EXPECT_EQ(gKeyboardDevice->translateKey(c.character, c.shifted), c.translated);
     }
+}
+
+TEST_F(CInputDeviceTest, SetupGoesOnWithoutTheListing)
+{
+    std::filesystem::create_directory("control.txt"); // cannot be replaced by a file
+    write("bindings.def", "\"Horn\" \"Keyboard\" \"H\"");
+    ASSERT_TRUE(setup());
+    EXPECT_EQ(boundTo("Horn"), "H");
+    EXPECT_TRUE(messages().empty());
 }
