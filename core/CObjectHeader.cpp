@@ -458,9 +458,8 @@ void CObjectHeader::selectMeshSet(int set)
 
 void CObjectHeader::freeLightLists()
 {
-    for (int i = 0; i < lightListCount; ++i)
+    for (const auto& head : lightLists)
     {
-        CObjectLink* head = lightLists[i];
         if (head == nullptr)
         {
             continue;
@@ -472,10 +471,7 @@ void CObjectHeader::freeLightLists()
             CObjectLink::moveAfterB(record, nullptr);
             record = following;
         }
-        CObjectLink::detach(head);
-        delete head;
+        CObjectLink::detach(head.get());
     }
-    delete[] lightLists;
-    lightLists = nullptr;
-    lightListCount = 0;
+    lightLists.clear();
 }

@@ -3,6 +3,7 @@
 #include "core/CMatrix43.h"
 #include "core/CNamedHeap.h"
 #include "core/CNamedObject.h"
+#include "core/CObjectLink.h"
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
 
@@ -15,7 +16,6 @@ class CIndexedMesh;
 class CMesh;
 class CQuickMesh;
 class CView;
-struct CObjectLink;
 
 // Four-character type code, first letter in the high byte.
 constexpr uint32_t typeTag(const char (&code)[5])
@@ -120,8 +120,9 @@ class CObjectHeader : public CNamedObject
     int32_t savedWord = -1;
     uint8_t noStaticLighting = 1;
     std::vector<StaticLightRecord> staticLights; // one per quick mesh of the current mesh
-    CObjectLink** lightLists = nullptr;          // heads of per-quick-mesh light chains
-    int32_t lightListCount = 0;
+    // Heads of the per-quick-mesh chains of the lights that touch the object (filled by the
+    // effects layer); the records along a chain belong to their lights.
+    std::vector<std::unique_ptr<CObjectLink>> lightLists;
     int32_t collided = 0;
 
   protected:

@@ -3,6 +3,7 @@
 #include "platform/CAudio.h"
 #include "platform/CClock.h"
 #include "platform/CGraphics.h"
+#include "platform/CInput.h"
 #include "platform/CUserInterface.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@ class CPlatform
     virtual ~CPlatform() = default;
     virtual CClock& clock() = 0;
     virtual CUserInterface& userInterface() = 0;
+    // Null for a backend that offers no input devices.
+    virtual CInput* input() { return nullptr; }
     // The screen; a backend without one offers no drivers.
     virtual CGraphics& graphics();
     // The sound driver; null for a backend that has none.

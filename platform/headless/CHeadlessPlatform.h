@@ -3,6 +3,7 @@
 #include "platform/CPlatform.h"
 #include "platform/headless/CHeadlessAudio.h"
 #include "platform/headless/CHeadlessGraphics.h"
+#include "platform/headless/CHeadlessInput.h"
 #include "platform/headless/CHeadlessUserInterface.h"
 
 // The deterministic backend for tests, CI and batch runs. Its clock is the system's until a test
@@ -12,6 +13,7 @@ class CHeadlessPlatform : public CPlatform
   public:
     CClock& clock() override { return *m_clock; }
     CHeadlessUserInterface& userInterface() override { return m_userInterface; }
+    CHeadlessInput* input() override { return &m_input; }
     CHeadlessGraphics& graphics() override { return m_graphics; }
     CHeadlessAudio* audio() override { return &m_audio; }
 
@@ -21,6 +23,7 @@ class CHeadlessPlatform : public CPlatform
     CSystemClock m_systemClock;
     CClock* m_clock = &m_systemClock;
     CHeadlessUserInterface m_userInterface;
+    CHeadlessInput m_input;
     CHeadlessGraphics m_graphics;
     CHeadlessAudio m_audio;
 };

@@ -3,6 +3,7 @@
 #include "platform/CPlatform.h"
 #include "platform/sdl2/CSdlAudio.h"
 #include "platform/sdl2/CSdlGraphics.h"
+#include "platform/sdl2/CSdlInput.h"
 #include "platform/sdl2/CSdlUserInterface.h"
 
 // The backend with a real window: SDL2 and Dear ImGui.
@@ -23,6 +24,7 @@ class CSdlPlatform : public CPlatform
         }
         return &m_audio;
     }
+    CSdlInput* input() override { return &m_input; }
 
   private:
     CSystemClock m_clock;
@@ -30,4 +32,5 @@ class CSdlPlatform : public CPlatform
     CSdlGraphics m_graphics;
     CSdlAudio m_audio;
     bool m_audioOpened = false;
+    CSdlInput m_input; // after the graphics, which start SDL's video
 };

@@ -1,0 +1,3 @@
+#include "input/CControlValue.h"
+
+CNamedHeap gControlsHeap("Controls", 0, 0);
