@@ -3,9 +3,11 @@
 #include "EntityTestSupport.h"
 #include "ObjectTestSupport.h"
 #include "core/ArchiveStream.h"
+#include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/CRecordCursor.h"
 #include "core/WorldGlobals.h"
+#include "meshes/CLight.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CLightFlare.h"
 #include "objects/CSpawnPointList.h"
@@ -78,7 +80,9 @@ TEST_F(CEntityLoad, BuildsItsNodeTreeFromTheGeometryFile)
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->parent, tank);
     EXPECT_TRUE(light->firstChild->isKindOf(CLightFlare::TAG));
-    EXPECT_EQ(terrain.lights.size(), 1u);
+    ASSERT_EQ(terrain.lights.size(), 1u);
+    EXPECT_EQ(terrain.lights[0]->red, 127.5f); // the lamp's material, diffuse red 0.5
+    EXPECT_EQ(terrain.lights[0]->green, 255.0f);
     CHierarchyNode* hull = tank->findNode("hull", false);
     ASSERT_NE(hull, nullptr);
     ASSERT_NE(hull->firstChild, nullptr);
@@ -306,4 +310,21 @@ TEST(CEntity, SavesReferencesAsPositionsInTheMissionList)
     {
         object->release();
     }
+}
+
+TEST(CEntity, ColoursItsLabelByTeam)
+{
+    CEntity* entity = new CEntity("tank.stf", nullptr, 0);
+    EXPECT_EQ(entity->labelColour(), 0xFF00BF00u);
+    entity->team = 1;
+    EXPECT_EQ(entity->labelColour(), 0xFFEF0000u);
+    CGameConfig config;
+    config.teamPlay = true;
+    gGameConfig = &config;
+    gViewedObject = entity;
+    EXPECT_EQ(entity->labelColour(), 0xFF2F2FFFu);
+    gViewedObject = nullptr;
+    EXPECT_EQ(entity->labelColour(), 0xFFEF0000u);
+    gGameConfig = nullptr;
+    entity->release();
 }

@@ -164,7 +164,7 @@ class CMeshFileWriter
 
     void line(const char* type, const std::string& values)
     {
-        m_out += "\t" + std::string(type) + "\t" + values + "\t\t;\n";
+        m_out.append("\t").append(type).append("\t").append(values).append("\t\t;\n");
     }
 
     void longs(std::initializer_list<int32_t> values)
@@ -211,7 +211,8 @@ class CMeshFileWriter
     {
         if (m_text)
         {
-            m_out += "\tstring\t\"" + text + std::string(width - text.size(), ' ') + "\"\t\t;\n";
+            m_out.append("\tstring\t\"").append(text).append(width - text.size(), ' ');
+            m_out.append("\"\t\t;\n");
         }
         else
         {
