@@ -3,6 +3,8 @@
 #include "tests/display/DisplayTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -93,10 +95,19 @@ std::string setStates(const C3DDevice& device)
                 continue;
             }
             const auto name = STAGE_STATE_NAMES.find(state);
-            out += (stage != 0 ? std::to_string(stage) + ":" : std::string()) +
-                   (name != STAGE_STATE_NAMES.end() ? std::string(name->second)
-                                                    : "TSS" + std::to_string(state)) +
-                   "=" + std::to_string(device.textureStageState(stage, state)) + " ";
+            char text[64];
+            if (name != STAGE_STATE_NAMES.end())
+            {
+                std::snprintf(text, sizeof(text), "%s", std::string(name->second).c_str());
+            }
+            else
+            {
+                std::snprintf(text, sizeof(text), "TSS%u", state);
+            }
+            char line[96];
+            std::snprintf(line, sizeof(line), stage != 0 ? "%u:%s=%u " : "%.0u%s=%u ", stage, text,
+                          static_cast<unsigned>(device.textureStageState(stage, state)));
+            out += line;
         }
     }
     return out;
