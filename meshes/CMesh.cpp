@@ -94,6 +94,64 @@ void CMesh::scale(float factor)
             face.plane[3] *= factor;
         }
     }
+    for (const std::unique_ptr<CQuickMesh>& quick : quickMeshes)
+    {
+        for (CVector3& position : quick->positions)
+        {
+            position.scale(factor);
+        }
+        quick->recomputePlanes();
+        quick->computeBoundingSphere();
+    }
+}
+
+void CMesh::prepareFace(MeshFace& face) const
+{
+    const MeshCorner* c = face.corners;
+    if (face.cornerCount < 3 ||
+        (c[0].positionIndex == c[1].positionIndex && c[1].positionIndex == c[2].positionIndex))
+    {
+        face.cornerCount = 0;
+        return;
+    }
+    computeFacePlane(face);
+}
+
+void CMesh::splitFaces()
+{
+    for (MeshFace& face : faces)
+    {
+        prepareFace(face);
+    }
+}
+
+void CMesh::buildQuickMeshes()
+{
+    quickMeshes.clear();
+    std::vector<CMaterial*> materials;
+    for (const MeshFace& face : faces)
+    {
+        CMaterial* material = face.material.get();
+        if (std::find(materials.begin(), materials.end(), material) == materials.end())
+        {
+            materials.push_back(material);
+        }
+    }
+    for (CMaterial* material : materials)
+    {
+        std::unique_ptr<CQuickMesh> quick = CQuickMesh::constructFromFaces(*this, material);
+        const uint32_t flags = material != nullptr ? material->flags : 0;
+        if ((flags & 0x1000) != 0)
+        {
+            quick = std::make_unique<CUnlitQuickMesh>(std::move(*quick));
+        }
+        else if ((flags & 0x2) != 0)
+        {
+            quick = std::make_unique<CEnvQuickMesh>(std::move(*quick));
+            quick->receivesProjectedLight = false;
+        }
+        quickMeshes.push_back(std::move(quick));
+    }
 }
 
 CMesh* CMesh::clone() const
@@ -108,6 +166,10 @@ CMesh* CMesh::clone() const
         copy->positions = positions;
         copy->normals = normals;
         copy->faces = faces;
+        for (const std::unique_ptr<CQuickMesh>& quick : quickMeshes)
+        {
+            copy->quickMeshes.push_back(CQuickMesh::copyConstruct(*quick));
+        }
         std::copy(std::begin(name), std::end(name), copy->name);
     }
     return copy;

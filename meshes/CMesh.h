@@ -5,9 +5,13 @@
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
 #include "display/CMaterial.h"
+#include "meshes/CAnimController.h"
+#include "meshes/CBspNode.h"
+#include "meshes/CQuickMesh.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 constexpr size_t MESH_NAME_SIZE = 32; // frame and mesh names, terminator included
@@ -42,8 +46,9 @@ struct MeshColour
     float blue;
 };
 
-// One frame's geometry: positions, normals, per-corner texture coordinates and colours, and
-// triangular faces with their planes, in the mesh's own space.
+// One frame's geometry: positions, normals, per-corner texture coordinates and colours,
+// triangular faces with their planes, in the mesh's own space; an optional partition of the
+// faces, an optional transform animation and one quick mesh per material for drawing.
 class CMesh : public CRefCounted
 {
   public:
@@ -55,7 +60,10 @@ class CMesh : public CRefCounted
     std::vector<MeshUv> uvs;         // one per face corner: corner k of face f uses 3f + k
     std::vector<CVector3> positions;
     std::vector<CVector3> normals;
-    std::vector<MeshFace> faces; // in file order
+    std::vector<MeshFace> faces;             // in file order
+    CRef<CSrtAnimController> animController; // template of the nodes' controllers; no target
+    std::vector<CBspNode> bspNodes;          // element 0 the root; empty: no partition
+    std::vector<std::unique_ptr<CQuickMesh>> quickMeshes;
     char name[MESH_NAME_SIZE] = {};
 
     // The box of the positions; (1e10, 1e10, 1e10) and (-1e10, -1e10, -1e10) without any.
@@ -68,8 +76,16 @@ class CMesh : public CRefCounted
     void computeFacePlane(MeshFace& face) const;
     // Multiplies every length the mesh holds; a mesh shared by several objects changes for all.
     void scale(float factor);
-    // A deep copy with one reference, owned by the caller; its faces share the materials.
+    // Re-derives the face planes; a face with fewer than three corners or whose first three
+    // corners share one position is disabled (corner count 0) and keeps its old plane.
+    void splitFaces();
+    void prepareFace(MeshFace& face) const;
+    // A deep copy with one reference, owned by the caller; its faces share the materials and its
+    // quick meshes are plain copies; no partition, no animation.
     CMesh* clone() const;
+    // One plain, unlit or environment-mapped quick mesh per distinct material of the faces, in
+    // order of first use.
+    void buildQuickMeshes();
     // The material of the first face, or null.
     CMaterial* firstMaterial() const;
 };

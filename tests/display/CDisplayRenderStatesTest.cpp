@@ -2,9 +2,8 @@
 #include "display/CDisplay.h"
 #include "tests/display/DisplayTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>

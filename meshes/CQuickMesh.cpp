@@ -1,0 +1,226 @@
+#include "meshes/CQuickMesh.h"
+
+#include "core/CRandom.h"
+#include "display/CMaterial.h"
+#include "meshes/CMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+CNamedHeap gQuickMeshHeap("Quick mesh", 0, 0);
+
+namespace
+{
+
+constexpr float UNIT_LENGTH = 0.9999999f;
+constexpr float SPHERE_BOUNDS_START = 10000.0f;
+constexpr size_t DENT_LIMIT_COUNT = 512; // positions beyond reuse the limits from the start
+constexpr float DENT_REACH_SQUARED = 2.0f;
+
+struct DentLimits
+{
+    float limits[DENT_LIMIT_COUNT];
+    bool filled = false;
+};
+
+DentLimits gDentLimits; // drawn once per run: an index gets the same limit on every object
+
+template <typename T> uint32_t findOrAdd(const T& value, std::vector<T>& table)
+{
+    const auto found = std::find(table.begin(), table.end(), value);
+    if (found != table.end())
+    {
+        return static_cast<uint32_t>(found - table.begin());
+    }
+    table.push_back(value);
+    return static_cast<uint32_t>(table.size() - 1);
+}
+
+} // namespace
+
+int32_t quickMeshRenderState(uint32_t materialFlags)
+{
+    if ((materialFlags & 0x200) != 0)
+    {
+        return RS_TEXTURE_ALPHA;
+    }
+    if ((materialFlags & 0x400) != 0)
+    {
+        return RS_TEXTURE_ADD;
+    }
+    return (materialFlags & 0x100) != 0 ? RS_TEXTURE_TRANSPARENT : RS_TEXTURE;
+}
+
+uint32_t CQuickMesh::findOrAddVector3(const CVector3& value, std::vector<CVector3>& table)
+{
+    return findOrAdd(value, table);
+}
+
+uint32_t CQuickMesh::findOrAddUv(const QuickUv& value, std::vector<QuickUv>& table)
+{
+    return findOrAdd(value, table);
+}
+
+uint32_t CQuickMesh::findOrAddVertex(const QuickVertex& value, std::vector<QuickVertex>& table)
+{
+    const auto same = [&value](const QuickVertex& v)
+    {
+        return v.positionIndex == value.positionIndex && v.normalIndex == value.normalIndex &&
+               v.uvIndex == value.uvIndex && v.colourIndex == value.colourIndex;
+    };
+    const auto found = std::find_if(table.begin(), table.end(), same);
+    if (found != table.end())
+    {
+        return static_cast<uint32_t>(found - table.begin());
+    }
+    table.push_back(value);
+    return static_cast<uint32_t>(table.size() - 1);
+}
+
+// The mesh's indices have been checked against its tables by the loader; a mesh without
+// normals or texture coordinates gives zero ones.
+std::unique_ptr<CQuickMesh> CQuickMesh::constructFromFaces(const CMesh& mesh, CMaterial* material)
+{
+    auto quick = std::make_unique<CQuickMesh>();
+    quick->material = material;
+    quick->renderState = material != nullptr ? quickMeshRenderState(material->flags) : RS_TEXTURE;
+    const bool coloured = !mesh.colours.empty();
+    for (const MeshFace& face : mesh.faces)
+    {
+        if (face.material.get() != material)
+        {
+            continue;
+        }
+        QuickTriangle triangle{};
+        for (int k = 0; k < 3; ++k)
+        {
+            const MeshCorner& corner = face.corners[k];
+            QuickVertex vertex{};
+            vertex.positionIndex =
+                findOrAddVector3(mesh.positions[corner.positionIndex], quick->positions);
+            const CVector3 normal = corner.normalIndex < mesh.normals.size()
+                                        ? mesh.normals[corner.normalIndex]
+                                        : CVector3();
+            vertex.normalIndex = findOrAddVector3(normal, quick->normals);
+            const MeshUv uv =
+                corner.uvIndex < mesh.uvs.size() ? mesh.uvs[corner.uvIndex] : MeshUv{0, 0};
+            vertex.uvIndex = findOrAddUv({uv.u, uv.v}, quick->uvs);
+            if (coloured && corner.uvIndex < mesh.colours.size())
+            {
+                const MeshColour& c = mesh.colours[corner.uvIndex];
+                vertex.colourIndex = findOrAddVector3({c.red, c.green, c.blue}, quick->colours);
+            }
+            triangle.vertex[k] = findOrAddVertex(vertex, quick->vertices);
+        }
+        std::copy(std::begin(face.plane), std::end(face.plane), triangle.plane);
+        quick->triangles.push_back(triangle);
+    }
+    quick->computeBoundingSphere();
+    return quick;
+}
+
+std::unique_ptr<CQuickMesh> CQuickMesh::copyConstruct(const CQuickMesh& source)
+{
+    auto copy = std::make_unique<CQuickMesh>();
+    copy->positions = source.positions;
+    copy->normals = source.normals;
+    copy->uvs = source.uvs;
+    copy->colours = source.colours;
+    copy->vertices = source.vertices;
+    copy->triangles = source.triangles;
+    copy->renderState = source.renderState;
+    copy->receivesProjectedLight = source.receivesProjectedLight;
+    copy->material = source.material;
+    copy->sphereCentre = source.sphereCentre;
+    copy->sphereRadius = source.sphereRadius;
+    return copy;
+}
+
+void CQuickMesh::setFlag(bool on) { receivesProjectedLight = renderState == RS_TEXTURE && on; }
+
+void CQuickMesh::recomputePlanes()
+{
+    for (QuickTriangle& triangle : triangles)
+    {
+        const CVector3& p0 = positions[vertices[triangle.vertex[0]].positionIndex];
+        const CVector3& p1 = positions[vertices[triangle.vertex[1]].positionIndex];
+        const CVector3& p2 = positions[vertices[triangle.vertex[2]].positionIndex];
+        CVector3 n = vectorCross(vectorSubtract(p1, p0), vectorSubtract(p2, p0));
+        float d = -n.dot(p0);
+        const float length = n.length();
+        const float scale = length > 0.0f ? UNIT_LENGTH / length : 0.0f; // degenerate: zero plane
+        n.scale(scale);
+        d *= scale;
+        triangle.plane[0] = n.x;
+        triangle.plane[1] = n.y;
+        triangle.plane[2] = n.z;
+        triangle.plane[3] = d;
+    }
+}
+
+void CQuickMesh::computeBoundingSphere()
+{
+    if (positions.empty())
+    {
+        sphereCentre = CVector3();
+        sphereRadius = 0.0f;
+        return;
+    }
+    CVector3 min(SPHERE_BOUNDS_START, SPHERE_BOUNDS_START, SPHERE_BOUNDS_START);
+    CVector3 max(-SPHERE_BOUNDS_START, -SPHERE_BOUNDS_START, -SPHERE_BOUNDS_START);
+    for (const CVector3& p : positions)
+    {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+    sphereCentre = vectorScale(0.5f, vectorAdd(min, max));
+    float farthest = 0.0f;
+    for (const CVector3& p : positions)
+    {
+        const CVector3 d = vectorSubtract(p, sphereCentre);
+        farthest = std::max(farthest, d.dot(d));
+    }
+    sphereRadius = 1.05f * std::sqrt(farthest);
+}
+
+void CQuickMesh::applyDent(const CQuickMesh& rest,
+                           const CVector3& point,
+                           const CVector3& direction,
+                           float force)
+{
+    const CVector3 push = vectorScale(force / 3000.0f, direction);
+    if (!gDentLimits.filled)
+    {
+        for (float& limit : gDentLimits.limits)
+        {
+            const int r = random15() % 1000;
+            limit = static_cast<float>(r - 500) * 0.1f / 500.0f + 0.2f;
+        }
+        gDentLimits.filled = true;
+    }
+    const size_t count = std::min(positions.size(), rest.positions.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        CVector3& p = positions[i];
+        const CVector3& origin = rest.positions[i];
+        if (push.dot(vectorSubtract(p, origin)) < 0.0f)
+        {
+            continue; // already pushed the other way
+        }
+        const CVector3 toPoint = vectorSubtract(p, point);
+        const float s = toPoint.dot(toPoint);
+        if (!(s < DENT_REACH_SQUARED))
+        {
+            continue;
+        }
+        p = vectorAdd(p, vectorScale((1.0f - s / DENT_REACH_SQUARED) * 0.5f, push));
+        const CVector3 offset = vectorSubtract(p, origin);
+        const float length = offset.length();
+        const float limit = gDentLimits.limits[i % DENT_LIMIT_COUNT];
+        if (length > limit)
+        {
+            p = vectorAdd(origin, vectorScale(limit / length, offset));
+        }
+    }
+    recomputePlanes();
+}
