@@ -157,6 +157,9 @@ TEST(CLightManager, LightCacheFollowsTheStaticGeneration)
     scene.manager->lightQuickMesh(quick, &drawn, nullptr);
     EXPECT_EQ(drawn.colour, 0xFF7F7F7Fu); // filled although no static light ever changed
     EXPECT_EQ(quick.lightCache->stamp, -1);
+    gStaticLightGeneration = 5;
+    scene.manager->lightQuickMesh(quick, &drawn, nullptr);
+    EXPECT_EQ(quick.lightCache->stamp, 5);
 
     scene.light->enabled = false;
     scene.manager->setSun(0.25f, 0.0f, 0, 1, 0, 255, 255, 255);
