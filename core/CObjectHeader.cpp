@@ -2,6 +2,7 @@
 
 #include "core/CObjectLink.h"
 #include "core/MissionTokens.h"
+#include "meshes/CIndexedMesh.h"
 #include "meshes/CMesh.h"
 
 #include <cmath>
@@ -144,6 +145,14 @@ void CObjectHeader::setLodMesh(CMesh* mesh, int slot)
         currentMesh = mesh; // never leave the current mesh pointing at a released slot
     }
     resetStaticLighting();
+}
+
+void CObjectHeader::buildRenderMesh()
+{
+    if (currentMesh != nullptr)
+    {
+        renderMesh = CRef<CIndexedMesh>::adopt(new CIndexedMesh(*currentMesh));
+    }
 }
 
 void CObjectHeader::update(float) {}

@@ -3,11 +3,13 @@
 #include "core/CMatrix43.h"
 #include "core/CNamedHeap.h"
 #include "core/CNamedObject.h"
+#include "core/CRefCounted.h"
 #include "core/CVector3.h"
 
 #include <cstdint>
 #include <cstdio>
 
+class CIndexedMesh;
 class CMesh;
 class CView;
 struct CObjectLink;
@@ -48,6 +50,7 @@ class CObjectHeader : public CNamedObject
     virtual CMesh* getCurrentMesh() const;
     virtual CMesh* getBaseMesh() const;
     virtual void setLodMesh(CMesh* mesh, int slot);
+    virtual void buildRenderMesh();
     virtual void update(float dt);
     virtual void applyPendingMotion(int argument);
     virtual void draw(const CMatrix43& objectToWorld, CView* view);
@@ -98,6 +101,7 @@ class CObjectHeader : public CNamedObject
     int32_t currentMeshSet = 0;
     CMesh* currentMesh = nullptr; // borrowed from the mesh slots
     CMesh* meshSlots[MESH_SLOTS] = {};
+    CRef<CIndexedMesh> renderMesh; // built from the current mesh on request
     uint32_t flags = 0;
     int32_t savedWord = -1;
     uint8_t noStaticLighting = 1;

@@ -61,6 +61,7 @@ CDisplayManager::~CDisplayManager()
         texture.reset();
     }
     gDisplayManager = nullptr;
+    gDisplayWindow = nullptr;
 }
 
 CTexture* CDisplayManager::texture(int index) const

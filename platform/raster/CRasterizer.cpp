@@ -26,8 +26,6 @@ enum Attribute
 
 // Vertices further out than this are refused rather than walked.
 constexpr float COORDINATE_LIMIT = 1.0e6f;
-// Texel coordinates are kept inside this range before they become integers.
-constexpr float TEXEL_LIMIT = 1.0e7f;
 
 struct Rgba
 {
@@ -44,17 +42,6 @@ inline int mul255(int a, int b)
 }
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-inline int floorToInt(float f)
-{
-    f = f < -TEXEL_LIMIT ? -TEXEL_LIMIT : (f > TEXEL_LIMIT ? TEXEL_LIMIT : f);
-    if (!(f == f))
-    {
-        return 0;
-    }
-    const int i = static_cast<int>(f);
-    return i - (f < static_cast<float>(i) ? 1 : 0);
-}
 
 inline float fastLog2(float x)
 {
@@ -101,63 +88,71 @@ inline uint32_t lerpArgb(uint32_t a, uint32_t b, uint32_t weight) // weight 0..2
     return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
 }
 
-inline int wrapCoordinate(int i, int size, uint32_t mode)
+// Texel coordinates in 1/256 texel, offset so that truncation floors: coordinates beyond
+// +-16384 texels are held there.
+constexpr float TEXEL_BIAS = 4194304.0f; // 2^22, in 1/256 texel
+constexpr int TEXEL_BIAS_INT = 4194304;
+
+inline int toTexelFixed(float texels)
 {
-    switch (mode)
-    {
-    case D3DTADDRESS_CLAMP:
-        return i < 0 ? 0 : (i >= size ? size - 1 : i);
-    case D3DTADDRESS_MIRROR:
-    {
-        const int m = i & (2 * size - 1);
-        return m >= size ? 2 * size - 1 - m : m;
-    }
-    default:
-        return i & (size - 1);
-    }
+    float x = texels * 256.0f + TEXEL_BIAS;
+    x = std::max(0.0f, x); // a NaN becomes 0 here
+    x = std::min(x, 2.0f * TEXEL_BIAS);
+    return static_cast<int>(x) - TEXEL_BIAS_INT;
 }
 
+inline int address(int i, int mask, uint32_t mode)
+{
+    if (mode == D3DTADDRESS_CLAMP)
+    {
+        return i < 0 ? 0 : (i > mask ? mask : i);
+    }
+    if (mode == D3DTADDRESS_MIRROR)
+    {
+        const int m = i & (2 * mask + 1);
+        return m > mask ? 2 * mask + 1 - m : m;
+    }
+    return i & mask;
+}
+
+// Samples a texture at coordinates in 1/256 texel of its top level; level n halves them.
 struct Sampler
 {
     const RasterTexture* texture;
     uint32_t addressU;
     uint32_t addressV;
 
-    uint32_t point(int level, float u, float v) const
+    [[gnu::always_inline]] uint32_t point(int level, int fu, int fv) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
-        const int iu =
-            wrapCoordinate(floorToInt(u * static_cast<float>(1 << wl)), 1 << wl, addressU);
-        const int iv =
-            wrapCoordinate(floorToInt(v * static_cast<float>(1 << hl)), 1 << hl, addressV);
+        const int iu = address((fu >> level) >> 8, (1 << wl) - 1, addressU);
+        const int iv = address((fv >> level) >> 8, (1 << hl) - 1, addressV);
         return texture->levels[level][(iv << wl) + iu];
     }
 
-    uint32_t linear(int level, float u, float v) const
+    [[gnu::always_inline]] uint32_t linear(int level, int fu, int fv) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
-        const int w = 1 << wl;
-        const int h = 1 << hl;
-        const float fu = u * static_cast<float>(w) - 0.5f;
-        const float fv = v * static_cast<float>(h) - 0.5f;
-        const int iu = floorToInt(fu);
-        const int iv = floorToInt(fv);
-        const uint32_t wu =
-            static_cast<uint32_t>(std::clamp(fu - static_cast<float>(iu), 0.0f, 1.0f) * 256.0f);
-        const uint32_t wv =
-            static_cast<uint32_t>(std::clamp(fv - static_cast<float>(iv), 0.0f, 1.0f) * 256.0f);
-        const int u0 = wrapCoordinate(iu, w, addressU);
-        const int u1 = wrapCoordinate(iu + 1, w, addressU);
-        const uint32_t* row0 = texture->levels[level] + (wrapCoordinate(iv, h, addressV) << wl);
-        const uint32_t* row1 = texture->levels[level] + (wrapCoordinate(iv + 1, h, addressV) << wl);
+        const int lu = (fu >> level) - 128; // texel centres sit half a texel in
+        const int lv = (fv >> level) - 128;
+        const int iu = lu >> 8;
+        const int iv = lv >> 8;
+        const uint32_t wu = static_cast<uint32_t>(lu & 0xFF);
+        const uint32_t wv = static_cast<uint32_t>(lv & 0xFF);
+        const int maskU = (1 << wl) - 1;
+        const int maskV = (1 << hl) - 1;
+        const int u0 = address(iu, maskU, addressU);
+        const int u1 = address(iu + 1, maskU, addressU);
+        const uint32_t* row0 = texture->levels[level] + (address(iv, maskV, addressV) << wl);
+        const uint32_t* row1 = texture->levels[level] + (address(iv + 1, maskV, addressV) << wl);
         return lerpArgb(lerpArgb(row0[u0], row0[u1], wu), lerpArgb(row1[u0], row1[u1], wu), wv);
     }
 
-    uint32_t level(int level, float u, float v, bool filtered) const
+    [[gnu::always_inline]] uint32_t level(int level, int fu, int fv, bool filtered) const
     {
-        return filtered ? linear(level, u, v) : point(level, u, v);
+        return filtered ? linear(level, fu, fv) : point(level, fu, fv);
     }
 };
 
@@ -312,6 +307,19 @@ bool usesTexture(uint32_t op, uint32_t arg1, uint32_t arg2)
 
 struct CRasterizer::Setup
 {
+    // What the pixels of this triangle need, worked out once.
+    bool textured;
+    bool mipped;
+    bool needLod;
+    bool zTest;
+    bool zWrite;
+    bool post; // alpha test, specular or blending
+    bool target565;
+    StageKind colourStage;
+    StageKind alphaStage;
+    float texWidth;
+    float texHeight;
+
     float originX;
     float originY;
     float base[ATTR_COUNT];
@@ -354,6 +362,7 @@ void CRasterizer::drawTriangle(const TLVertex& a, const TLVertex& b, const TLVer
     }
 
     Setup setup{};
+    prepare(setup);
     setup.originX = a.sx;
     setup.originY = a.sy;
     float values[3][ATTR_COUNT];
@@ -476,7 +485,57 @@ void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, flo
     }
 }
 
+void CRasterizer::prepare(Setup& setup) const
+{
+    const RasterState& s = m_state;
+    setup.zTest = s.zEnable && m_depth.bits != nullptr;
+    setup.zWrite = setup.zTest && s.zWrite;
+    setup.textured = m_texture != nullptr && m_texture->levelCount > 0 &&
+                     (usesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
+                      usesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2));
+    setup.mipped = setup.textured && m_texture->levelCount > 1 && s.mipFilter != D3DTFP_NONE;
+    setup.needLod = setup.textured && (setup.mipped || s.magFilter != s.minFilter);
+    setup.texWidth = setup.textured ? static_cast<float>(1 << m_texture->widthLog2) : 0.0f;
+    setup.texHeight = setup.textured ? static_cast<float>(1 << m_texture->heightLog2) : 0.0f;
+    setup.post = s.alphaTest || s.specular || s.blend;
+    const PixelLayout& out = m_target.layout;
+    setup.target565 = out.red.shift == 11 && out.red.bits == 5 && out.green.shift == 5 &&
+                      out.green.bits == 6 && out.blue.shift == 0 && out.blue.bits == 5 &&
+                      out.alpha.bits == 0;
+    setup.colourStage = colourKind(s);
+    setup.alphaStage = alphaKind(s);
+}
+
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
+{
+    // The common cases get loops of their own, free of the tests they do not need.
+    const int kind = (setup.textured ? 1 : 0) | (setup.zTest ? 2 : 0) | (m_state.fog ? 4 : 0) |
+                     (setup.post || !setup.target565 ? 8 : 0);
+    switch (kind)
+    {
+    case 0:
+        return spanLoop<false, false, false, false>(setup, y, x0, x1);
+    case 1:
+        return spanLoop<true, false, false, false>(setup, y, x0, x1);
+    case 2:
+        return spanLoop<false, true, false, false>(setup, y, x0, x1);
+    case 3:
+        return spanLoop<true, true, false, false>(setup, y, x0, x1);
+    case 4:
+        return spanLoop<false, false, true, false>(setup, y, x0, x1);
+    case 5:
+        return spanLoop<true, false, true, false>(setup, y, x0, x1);
+    case 6:
+        return spanLoop<false, true, true, false>(setup, y, x0, x1);
+    case 7:
+        return spanLoop<true, true, true, false>(setup, y, x0, x1);
+    default:
+        return spanLoop<true, true, true, true>(setup, y, x0, x1);
+    }
+}
+
+template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
+void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
 {
     const RasterState& s = m_state;
     const float px = static_cast<float>(x0) + 0.5f;
@@ -493,142 +552,161 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 
     // Colours and fog step in 16.16 fixed point.
     auto fixed = [](float f) { return static_cast<int>(f * 65536.0f); };
-    int colour[8] = {fixed(setup.at(ATTR_R, px, py)),   fixed(setup.at(ATTR_G, px, py)),
-                     fixed(setup.at(ATTR_B, px, py)),   fixed(setup.at(ATTR_A, px, py)),
-                     fixed(setup.at(ATTR_FOG, px, py)), fixed(setup.at(ATTR_SR, px, py)),
-                     fixed(setup.at(ATTR_SG, px, py)),  fixed(setup.at(ATTR_SB, px, py))};
-    const int colourStep[8] = {fixed(setup.ddx[ATTR_R]),   fixed(setup.ddx[ATTR_G]),
-                               fixed(setup.ddx[ATTR_B]),   fixed(setup.ddx[ATTR_A]),
-                               fixed(setup.ddx[ATTR_FOG]), fixed(setup.ddx[ATTR_SR]),
-                               fixed(setup.ddx[ATTR_SG]),  fixed(setup.ddx[ATTR_SB])};
+    int r = fixed(setup.at(ATTR_R, px, py));
+    int g = fixed(setup.at(ATTR_G, px, py));
+    int b = fixed(setup.at(ATTR_B, px, py));
+    int a = fixed(setup.at(ATTR_A, px, py));
+    int f = fixed(setup.at(ATTR_FOG, px, py));
+    int sr = fixed(setup.at(ATTR_SR, px, py));
+    int sg = fixed(setup.at(ATTR_SG, px, py));
+    int sb = fixed(setup.at(ATTR_SB, px, py));
+    const int dr = fixed(setup.ddx[ATTR_R]);
+    const int dg = fixed(setup.ddx[ATTR_G]);
+    const int db = fixed(setup.ddx[ATTR_B]);
+    const int da = fixed(setup.ddx[ATTR_A]);
+    const int df = fixed(setup.ddx[ATTR_FOG]);
+    const int dsr = fixed(setup.ddx[ATTR_SR]);
+    const int dsg = fixed(setup.ddx[ATTR_SG]);
+    const int dsb = fixed(setup.ddx[ATTR_SB]);
 
     uint16_t* pixels =
         reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
     uint16_t* depths =
-        m_depth.bits != nullptr
-            ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
-            : nullptr;
-    const bool zTest = s.zEnable && depths != nullptr;
-    const bool zWrite = zTest && s.zWrite;
+        ZTEST ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+              : nullptr;
+    const bool zWrite = setup.zWrite;
+    const uint32_t zFunc = s.zFunc;
 
-    const bool textured = m_texture != nullptr && m_texture->levelCount > 0 &&
-                          (usesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
-                           usesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2));
     const Sampler sampler{m_texture, s.addressU, s.addressV};
-    const bool mipped = textured && m_texture->levelCount > 1 && s.mipFilter != D3DTFP_NONE;
-    const bool needLod = textured && (mipped || s.magFilter != s.minFilter);
-    const float texWidth = textured ? static_cast<float>(1 << m_texture->widthLog2) : 0.0f;
-    const float texHeight = textured ? static_cast<float>(1 << m_texture->heightLog2) : 0.0f;
+    const bool mipped = setup.mipped;
+    const bool needLod = setup.needLod;
+    const bool magLinear = s.magFilter == D3DTFG_LINEAR;
+    const bool minLinear = s.minFilter == D3DTFN_LINEAR;
+    const bool mipPoint = s.mipFilter == D3DTFP_POINT;
+    const int topLevel = setup.textured ? m_texture->levelCount - 1 : 0;
+    const float texWidth = setup.texWidth;
+    const float texHeight = setup.texHeight;
     const float dsy = setup.ddy[ATTR_S];
     const float dty = setup.ddy[ATTR_T];
     const float dqy = setup.ddy[ATTR_Q];
 
-    const StageKind colourStage = colourKind(s);
-    const StageKind alphaStage = alphaKind(s);
+    // The level of detail is exact at both ends of the span and linear between them.
+    float lod = 0.0f;
+    float lodStep = 0.0f;
+    if (setup.textured && needLod)
+    {
+        auto lodAt = [&](float cx)
+        {
+            const float cq = setup.at(ATTR_Q, cx, py);
+            const float w = 1.0f / cq;
+            const float u = setup.at(ATTR_S, cx, py) * w;
+            const float v = setup.at(ATTR_T, cx, py) * w;
+            const float ux = (ds - u * dq) * w * texWidth;
+            const float vx = (dt - v * dq) * w * texHeight;
+            const float uy = (dsy - u * dqy) * w * texWidth;
+            const float vy = (dty - v * dqy) * w * texHeight;
+            return 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
+        };
+        lod = lodAt(px);
+        if (x1 - x0 > 1)
+        {
+            lodStep =
+                (lodAt(static_cast<float>(x1 - 1) + 0.5f) - lod) / static_cast<float>(x1 - x0 - 1);
+        }
+    }
+
+    const StageKind colourStage = setup.colourStage;
+    const StageKind alphaStage = setup.alphaStage;
     const Rgba factor = unpack(s.textureFactor);
     const Rgba fogColour = unpack(s.fogColor);
     const PixelLayout& out = m_target.layout;
-    const bool destHasAlpha = out.alpha.bits != 0;
 
-    for (int x = x0; x < x1; ++x)
+    for (int x = x0; x < x1; ++x, z += dz, q += dq, sq += ds, tq += dt, r += dr, g += dg, b += db,
+             a += da, f += df, sr += dsr, sg += dsg, sb += dsb, lod += lodStep)
     {
         uint32_t depth = 0;
-        if (zTest)
+        if (ZTEST && (!GENERAL || setup.zTest))
         {
             const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
             depth = static_cast<uint32_t>(zc * 65535.0f + 0.5f);
-            if (!compare(s.zFunc, depth, depths[x]))
+            if (zFunc == D3DCMP_LESSEQUAL ? depth > depths[x] : !compare(zFunc, depth, depths[x]))
             {
-                goto next;
+                continue;
             }
         }
+        const Rgba diffuse{clamp255(r >> 16), clamp255(g >> 16), clamp255(b >> 16),
+                           clamp255(a >> 16)};
+        Rgba texel{255, 255, 255, 255};
+        if (TEXTURED && (!GENERAL || setup.textured))
         {
-            const Rgba diffuse{clamp255(colour[0] >> 16), clamp255(colour[1] >> 16),
-                               clamp255(colour[2] >> 16), clamp255(colour[3] >> 16)};
-            Rgba texel{255, 255, 255, 255};
-            if (textured)
+            const float w = 1.0f / q;
+            const int u = toTexelFixed(sq * w * texWidth);
+            const int v = toTexelFixed(tq * w * texHeight);
+            uint32_t argb;
+            if (lod <= 0.0f)
             {
-                const float w = 1.0f / q;
-                const float u = sq * w;
-                const float v = tq * w;
-                uint32_t argb = 0;
-                float lod = 0.0f;
-                if (needLod)
-                {
-                    const float ux = (ds - u * dq) * w * texWidth;
-                    const float vx = (dt - v * dq) * w * texHeight;
-                    const float uy = (dsy - u * dqy) * w * texWidth;
-                    const float vy = (dty - v * dqy) * w * texHeight;
-                    lod = 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
-                }
-                if (lod <= 0.0f)
-                {
-                    argb = sampler.level(0, u, v, s.magFilter == D3DTFG_LINEAR);
-                }
-                else
-                {
-                    const bool filtered = s.minFilter == D3DTFN_LINEAR;
-                    const int top = m_texture->levelCount - 1;
-                    if (!mipped)
-                    {
-                        argb = sampler.level(0, u, v, filtered);
-                    }
-                    else if (s.mipFilter == D3DTFP_POINT)
-                    {
-                        argb = sampler.level(std::min(static_cast<int>(lod + 0.5f), top), u, v,
-                                             filtered);
-                    }
-                    else
-                    {
-                        const int level = std::min(static_cast<int>(lod), top);
-                        argb = sampler.level(level, u, v, filtered);
-                        if (level < top)
-                        {
-                            const uint32_t weight =
-                                static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f);
-                            argb = lerpArgb(argb, sampler.level(level + 1, u, v, filtered),
-                                            std::min(weight, 256u));
-                        }
-                    }
-                }
-                texel = unpack(argb);
+                argb = sampler.level(0, u, v, magLinear);
             }
+            else if (!mipped)
+            {
+                argb = sampler.level(0, u, v, minLinear);
+            }
+            else if (mipPoint)
+            {
+                argb = sampler.level(std::min(static_cast<int>(lod + 0.5f), topLevel), u, v,
+                                     minLinear);
+            }
+            else
+            {
+                const int level = std::min(static_cast<int>(lod), topLevel);
+                argb = sampler.level(level, u, v, minLinear);
+                if (level < topLevel)
+                {
+                    const uint32_t weight =
+                        static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f);
+                    argb = lerpArgb(argb, sampler.level(level + 1, u, v, minLinear),
+                                    std::min(weight, 256u));
+                }
+            }
+            texel = unpack(argb);
+        }
 
-            Rgba result;
-            switch (colourStage)
+        Rgba result;
+        switch (colourStage)
+        {
+        case StageKind::MODULATE_TEXTURE_DIFFUSE:
+            result.r = mul255(texel.r, diffuse.r);
+            result.g = mul255(texel.g, diffuse.g);
+            result.b = mul255(texel.b, diffuse.b);
+            break;
+        case StageKind::SELECT_TEXTURE:
+            result.r = texel.r;
+            result.g = texel.g;
+            result.b = texel.b;
+            break;
+        case StageKind::SELECT_DIFFUSE:
+            result.r = diffuse.r;
+            result.g = diffuse.g;
+            result.b = diffuse.b;
+            break;
+        default:
+        {
+            const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16), 255};
+            int* channels[3] = {&result.r, &result.g, &result.b};
+            const int current[3] = {diffuse.r, diffuse.g, diffuse.b};
+            for (int c = 0; c < 3; ++c)
             {
-            case StageKind::MODULATE_TEXTURE_DIFFUSE:
-                result.r = mul255(texel.r, diffuse.r);
-                result.g = mul255(texel.g, diffuse.g);
-                result.b = mul255(texel.b, diffuse.b);
-                break;
-            case StageKind::SELECT_TEXTURE:
-                result.r = texel.r;
-                result.g = texel.g;
-                result.b = texel.b;
-                break;
-            case StageKind::SELECT_DIFFUSE:
-                result.r = diffuse.r;
-                result.g = diffuse.g;
-                result.b = diffuse.b;
-                break;
-            default:
-            {
-                const Rgba specularColour{clamp255(colour[5] >> 16), clamp255(colour[6] >> 16),
-                                          clamp255(colour[7] >> 16), 255};
-                int* channels[3] = {&result.r, &result.g, &result.b};
-                const int current[3] = {diffuse.r, diffuse.g, diffuse.b};
-                for (int c = 0; c < 3; ++c)
-                {
-                    *channels[c] = combine(
-                        s.colorOp,
-                        combineArgument(s.colorArg1, diffuse, texel, specularColour, factor, c),
-                        combineArgument(s.colorArg2, diffuse, texel, specularColour, factor, c),
-                        diffuse.a, texel.a, current[c]);
-                }
-                break;
+                *channels[c] = combine(
+                    s.colorOp, combineArgument(s.colorArg1, diffuse, texel, specular, factor, c),
+                    combineArgument(s.colorArg2, diffuse, texel, specular, factor, c), diffuse.a,
+                    texel.a, current[c]);
             }
-            }
+            break;
+        }
+        }
+
+        if constexpr (GENERAL)
+        {
             switch (alphaStage)
             {
             case StageKind::MODULATE_TEXTURE_DIFFUSE:
@@ -642,38 +720,39 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
                 break;
             default:
             {
-                const Rgba specularColour{clamp255(colour[5] >> 16), clamp255(colour[6] >> 16),
-                                          clamp255(colour[7] >> 16), 255};
-                result.a =
-                    combine(s.alphaOp,
-                            combineArgument(s.alphaArg1, diffuse, texel, specularColour, factor, 3),
-                            combineArgument(s.alphaArg2, diffuse, texel, specularColour, factor, 3),
-                            diffuse.a, texel.a, diffuse.a);
+                const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16),
+                                    255};
+                result.a = combine(
+                    s.alphaOp, combineArgument(s.alphaArg1, diffuse, texel, specular, factor, 3),
+                    combineArgument(s.alphaArg2, diffuse, texel, specular, factor, 3), diffuse.a,
+                    texel.a, diffuse.a);
                 break;
             }
             }
-
             if (s.alphaTest && !compare(s.alphaFunc, static_cast<uint32_t>(result.a), s.alphaRef))
             {
-                goto next;
+                continue;
             }
             if (s.specular)
             {
-                result.r = clamp255(result.r + (colour[5] >> 16));
-                result.g = clamp255(result.g + (colour[6] >> 16));
-                result.b = clamp255(result.b + (colour[7] >> 16));
+                result.r = clamp255(result.r + (sr >> 16));
+                result.g = clamp255(result.g + (sg >> 16));
+                result.b = clamp255(result.b + (sb >> 16));
             }
-            if (s.fog)
-            {
-                const int f = clamp255(colour[4] >> 16);
-                result.r = mul255(result.r, f) + mul255(fogColour.r, 255 - f);
-                result.g = mul255(result.g, f) + mul255(fogColour.g, 255 - f);
-                result.b = mul255(result.b, f) + mul255(fogColour.b, 255 - f);
-            }
+        }
+        if (FOG && (!GENERAL || s.fog))
+        {
+            const int fog = clamp255(f >> 16);
+            result.r = mul255(result.r, fog) + mul255(fogColour.r, 255 - fog);
+            result.g = mul255(result.g, fog) + mul255(fogColour.g, 255 - fog);
+            result.b = mul255(result.b, fog) + mul255(fogColour.b, 255 - fog);
+        }
+        if constexpr (GENERAL)
+        {
             if (s.blend)
             {
                 const uint32_t destArgb = decodeArgb(out, pixels[x]);
-                const Rgba d = unpack(destHasAlpha ? destArgb : (destArgb | 0xFF000000));
+                const Rgba d = unpack(out.alpha.bits != 0 ? destArgb : (destArgb | 0xFF000000));
                 const int srcR = result.r, srcG = result.g, srcB = result.b, srcA = result.a;
                 auto mix = [&](int src, int dst, bool alpha)
                 {
@@ -690,19 +769,18 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
                 out, (static_cast<uint32_t>(result.a) << 24) |
                          (static_cast<uint32_t>(result.r) << 16) |
                          (static_cast<uint32_t>(result.g) << 8) | static_cast<uint32_t>(result.b)));
+        }
+        else
+        {
+            pixels[x] = static_cast<uint16_t>(((result.r >> 3) << 11) | ((result.g >> 2) << 5) |
+                                              (result.b >> 3));
+        }
+        if (ZTEST && (!GENERAL || setup.zTest))
+        {
             if (zWrite)
             {
                 depths[x] = static_cast<uint16_t>(depth);
             }
-        }
-    next:
-        z += dz;
-        q += dq;
-        sq += ds;
-        tq += dt;
-        for (int c = 0; c < 8; ++c)
-        {
-            colour[c] += colourStep[c];
         }
     }
 }

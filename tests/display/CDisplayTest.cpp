@@ -144,7 +144,7 @@ TEST(CDisplay, OpensTheDriversItCanAndRefusesTheRest)
         SCOPED_TRACE(c.name);
         CHeadlessPlatform platform;
         CPlatformScope scope(platform);
-        GraphicsDriver driver = voodoo3Driver();
+        GraphicsDriver driver = softwareDriver();
         c.change(driver);
         platform.graphics().setDrivers({driver});
         gDisplayWindow = &platform.graphics();
@@ -263,7 +263,7 @@ TEST(CDisplayManager, KeepsTheFirstEightDriversWithA3DMode)
     std::vector<GraphicsDriver> drivers;
     for (int i = 0; i < 11; ++i)
     {
-        GraphicsDriver driver = voodoo3Driver();
+        GraphicsDriver driver = softwareDriver();
         driver.primary = i == 0;
         driver.guid[0] = static_cast<uint8_t>(i);
         driver.deviceId = static_cast<uint32_t>(0x100 + i);

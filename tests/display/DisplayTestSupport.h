@@ -3,6 +3,7 @@
 #include "core/CRecord.h"
 #include "core/ResourceFiles.h"
 #include "display/CDisplayManager.h"
+#include "platform/SoftwareDriver.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "tests/support/CTempFolder.h"
 

@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0x0A2F08C5;
+constexpr uint32_t FRAME_CRC = 0x0E9411AA;
 
 uint8_t* checker(int size, uint32_t a, uint32_t b)
 {
