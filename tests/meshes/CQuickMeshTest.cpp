@@ -2,9 +2,8 @@
 
 #include "meshes/CMesh.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -98,11 +97,8 @@ TEST(CMesh, BuildsAQuickMeshKindPerMaterial)
         uint32_t flags;
         int32_t tag;
     } cases[] = {
-        {0, QUICK_MESH_TAG},
-        {0x1000, UNLIT_QUICK_MESH_TAG},
-        {0x1002, UNLIT_QUICK_MESH_TAG},
-        {0x2, ENV_QUICK_MESH_TAG},
-        {0x20, QUICK_MESH_TAG},
+        {0, QUICK_MESH_TAG},       {0x1000, UNLIT_QUICK_MESH_TAG}, {0x1002, UNLIT_QUICK_MESH_TAG},
+        {0x2, ENV_QUICK_MESH_TAG}, {0x20, QUICK_MESH_TAG},
     };
     for (const auto& c : cases)
     {
@@ -161,7 +157,7 @@ TEST(CQuickMesh, DentsNearThePointUpToItsLimit)
     std::unique_ptr<CQuickMesh> dented = CQuickMesh::copyConstruct(*rest);
     dented->positions[3] = {0.0f, 0.05f, -1.0f}; // already pushed up
     const CVector3 point(0, 0, 0);
-    dented->applyDent(*rest, point, {0, -1, 0}, 30000.0f); // a push of 10 units down
+    dented->applyDent(*rest, point, {0, -1, 0}, 30000.0f);         // a push of 10 units down
     EXPECT_EQ(dented->positions[3], CVector3(0.0f, 0.05f, -1.0f)); // opposed: unchanged
     // (1, 0, 0) and (0, 0, 1) lie at squared distance 1: pushed to their limits, 0.1 to 0.3.
     for (const int i : {1, 2})
