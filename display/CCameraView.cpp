@@ -46,6 +46,10 @@ CCameraView::~CCameraView() = default;
 void CCameraView::setViewport(
     float x, float y, float width, float height, float nearPlane, float farPlane, float fov)
 {
+    if (!ownsStorage())
+    {
+        return;
+    }
     const float W = static_cast<float>(display->width);
     const float H = static_cast<float>(display->height);
     occlusionBuffer->setViewportSize(W, H);
@@ -120,6 +124,10 @@ void CCameraView::setFieldOfView(float fov)
 
 void CCameraView::setNearPlane(float nearPlane)
 {
+    if (!ownsStorage())
+    {
+        return;
+    }
     CClipRect& r = *clipRect;
     r.set(r.left, r.top, r.right - r.left + 1.0f, r.bottom - r.top + 1.0f, nearPlane, r.far);
     setDepthMapping(nearPlane, r.far);
@@ -129,6 +137,10 @@ void CCameraView::setNearPlane(float nearPlane)
 
 void CCameraView::updateFrustum()
 {
+    if (!ownsStorage())
+    {
+        return;
+    }
     const float n = clipRect->near;
     const float f = clipRect->far;
     const float t = tanHalfFov;
@@ -208,22 +220,31 @@ float CCameraView::depthOf(float rhw, float z) const
 
 void CCameraView::load(const PolygonRecord* polygons, int count)
 {
+    if (!ownsStorage())
+    {
+        m_work.clear();
+        return;
+    }
     m_work.assign(polygons, polygons + std::max(count, 0));
     // Records beyond eight vertices or beyond the pool never reach a stage.
-    std::erase_if(m_work,
-                  [&](const PolygonRecord& p)
-                  {
-                      return p.count < 0 || p.count > POLYGON_MAX_VERTICES ||
-                             !std::all_of(p.indices, p.indices + p.count,
-                                          [&](uint16_t index)
-                                          { return index < vertexPool->capacity(); });
-                  });
+    const auto malformed = [&](const PolygonRecord& p)
+    {
+        return p.count < 0 || p.count > POLYGON_MAX_VERTICES ||
+               !std::all_of(p.indices, p.indices + p.count,
+                            [&](uint16_t index) { return index < vertexPool->capacity(); });
+    };
+    mutableStatistics().malformedPolygons +=
+        static_cast<uint32_t>(std::erase_if(m_work, malformed));
 }
 
 void CCameraView::transformAndSubmit(
     const PolygonRecord* polygons, int count, bool clip, uint32_t flags, bool fade)
 {
     load(polygons, count);
+    if (m_work.empty())
+    {
+        return;
+    }
     CVertexPool& pool = *vertexPool;
     if ((flags & SUBMIT_BELOW_WATER) != 0)
     {
@@ -293,6 +314,10 @@ void CCameraView::finishPolygons(const PolygonRecord* polygons, int count, bool 
 
 void CCameraView::submitWork(bool clip)
 {
+    if (m_work.empty())
+    {
+        return;
+    }
     if (clip)
     {
         clipRect->clipNearFar(*vertexPool, m_work, texturedStageCount);
@@ -306,6 +331,10 @@ void CCameraView::submitWork(bool clip)
 
 void CCameraView::projectWork(bool clip)
 {
+    if (m_work.empty())
+    {
+        return;
+    }
     CVertexPool& pool = *vertexPool;
     for (const PolygonRecord& polygon : m_work)
     {
@@ -330,6 +359,10 @@ void CCameraView::projectWork(bool clip)
 
 void CCameraView::finishWork(bool clip)
 {
+    if (m_work.empty())
+    {
+        return;
+    }
     CVertexPool& pool = *vertexPool;
     if (clip)
     {
@@ -427,6 +460,10 @@ int CCameraView::cullSphere(const float sphere[4]) const
 
 void CCameraView::drawBox(const float box[6], const CMatrix43& frame, int a, int r, int g, int b)
 {
+    if (!ownsStorage())
+    {
+        return;
+    }
     const std::optional<uint16_t> first = vertexPool->alloc(8);
     if (!first)
     {

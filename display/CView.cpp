@@ -118,14 +118,14 @@ CView::CView(CDisplay* owner, CRenderNode* parentNode, int32_t storeVertices)
     {
         parentNode = owner->rootView.get();
     }
-    if (parentNode == nullptr)
+    if (parentNode == nullptr || owner == nullptr)
     {
-        return;
+        return; // owns nothing, like a root view
     }
     attachTo(parentNode);
-    vertexPool = std::make_unique<CVertexPool>(VERTEX_POOL_SIZE);
+    vertexPool.reset(new CVertexPool(VERTEX_POOL_SIZE));
     clipRect.reset(new CClipRect());
-    occlusionBuffer = std::make_unique<COcclusionBuffer>();
+    occlusionBuffer.reset(new COcclusionBuffer());
     translucentSorter.reset(
         new CPolygonSorter(TRANSLUCENT_BUCKETS, TRANSLUCENT_POLYGONS, true, false));
     overlaySorter.reset(new CPolygonSorter(OVERLAY_BUCKETS, OVERLAY_POLYGONS, false, true));
@@ -133,11 +133,37 @@ CView::CView(CDisplay* owner, CRenderNode* parentNode, int32_t storeVertices)
     batchStore = static_cast<BatchVertex*>(allocMiscRavioli(bytes));
     batchStoreBytes = batchStore != nullptr ? bytes : 0;
     batchStoreCursor = batchStore;
+    bool complete = vertexPool && clipRect && occlusionBuffer && translucentSorter &&
+                    overlaySorter && (batchStore != nullptr || bytes == 0);
     for (int32_t c = 0; c < RENDER_STATE_CODES; ++c)
     {
         stateBuckets[c].reset(new CStateBucket(c));
+        complete = complete && stateBuckets[c] != nullptr;
     }
-    batches = std::make_unique<RenderBatch[]>(VIEW_BATCHES);
+    batches.reset(new RenderBatch[VIEW_BATCHES]);
+    if (!complete)
+    {
+        releaseStorage(); // the heap refused: the view stays in the tree but draws nothing
+    }
+}
+
+bool CView::ownsStorage() const { return vertexPool != nullptr; }
+
+void CView::releaseStorage()
+{
+    vertexPool.reset();
+    clipRect.reset();
+    occlusionBuffer.reset();
+    translucentSorter.reset();
+    overlaySorter.reset();
+    for (auto& bucket : stateBuckets)
+    {
+        bucket.reset();
+    }
+    freeMiscRavioli(batchStore);
+    batchStore = nullptr;
+    batchStoreCursor = nullptr;
+    batchStoreBytes = 0;
 }
 
 CView::~CView() { freeMiscRavioli(batchStore); }
@@ -181,9 +207,9 @@ void CView::applyViewRenderState(const RenderRequest& request)
     const RenderRequestEntry& first = request.entries[0];
     toTranslucentSorter = false;
     toOverlaySorter = false;
-    if (translucentSorter == nullptr)
+    if (translucentSorter == nullptr || overlaySorter == nullptr)
     {
-        return; // the display's root view: it never receives polygons
+        return; // a view that owns nothing, such as the display's root: it draws nothing
     }
     if ((first.stateCode & RENDER_OVERLAY) != 0)
     {
@@ -313,16 +339,20 @@ void CView::flush()
     {
         for (auto& bucket : stateBuckets)
         {
-            bucket->flush(*display);
+            if (bucket != nullptr)
+            {
+                bucket->flush(*display);
+            }
         }
     }
-    if (translucentSorter != nullptr)
+    if (translucentSorter != nullptr && overlaySorter != nullptr)
     {
         translucentSorter->draw(*display);
         overlaySorter->draw(*display);
         vertexPool->reset();
         batchStoreCursor = batchStore;
         batchesUsed = 0;
+        stageCount = 0; // the batch records are free again: a new frame starts with a request
         occlusionBuffer->clear();
     }
     if (CView* sibling = dynamic_cast<CView*>(nextSibling.get()))

@@ -100,11 +100,14 @@ class CStateBucket
 };
 
 // What a view had to leave undrawn: triangles for which no batch could be had (store or batch
-// records used up, or submitted under a refused request) and requests refused for that reason.
+// records used up, or submitted under a refused request), requests refused for that reason, and
+// submitted polygons whose record was malformed (more than eight vertices, an index beyond the
+// pool).
 struct ViewStatistics
 {
     uint32_t droppedTriangles = 0;
     uint32_t refusedRequests = 0;
+    uint32_t malformedPolygons = 0;
 };
 
 // A render view: files the polygons it is handed under the render state and texture chosen last,
@@ -133,6 +136,9 @@ class CView : public CRenderNode
     void addToBuckets(const PolygonRecord* polygons, int count);
 
     const ViewStatistics& statistics() const { return m_statistics; }
+    // False for the display's root and for a view whose storage the heap refused: such a view
+    // receives nothing and draws nothing of its own.
+    bool ownsStorage() const;
 
     CDisplay* display = nullptr;
     std::unique_ptr<CVertexPool> vertexPool;
@@ -156,8 +162,10 @@ class CView : public CRenderNode
 
   protected:
     void applyViewRenderState(const RenderRequest& request);
+    ViewStatistics& mutableStatistics() { return m_statistics; }
 
   private:
+    void releaseStorage();
     void routeToSorter(CPolygonSorter& sorter, bool& flag, const RenderRequest& request);
     // A new batch record with room for vertices from the store; null when either is used up.
     RenderBatch* takeBatch(int32_t room);

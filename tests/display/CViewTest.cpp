@@ -227,7 +227,12 @@ TEST_F(CViewTest, FlushDrawsBlocksPerBucketTexturesOncePerStateThenSorters)
     EXPECT_EQ(recorder->take(), expected);
     EXPECT_EQ(view->vertexPool->used(), 0);
 
-    // Everything was emptied: the next frame draws nothing but the sorters' set-up.
+    // Everything was emptied: the next frames draw nothing but the sorters' set-up, and a
+    // bucketed submission before a frame's first request has no batch to go to.
+    view->applyRenderState(request({{3, -1}}));
+    display->present();
+    submit(*view, 3);
+    EXPECT_EQ(view->statistics().droppedTriangles, 1u);
     display->present();
     EXPECT_TRUE(recorder->takeDraws().empty());
 }
