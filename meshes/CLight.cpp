@@ -4,6 +4,7 @@
 #include "core/CHierarchyNode.h"
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
+#include "meshes/CIndexedMesh.h"
 #include "meshes/CMesh.h"
 #include "meshes/CQuickMesh.h"
 #include "meshes/MeshFrame.h"
@@ -95,9 +96,17 @@ CLight::CLight(const char* lightName, int32_t lightTag, CHierarchyNode* ownerNod
 {
 }
 
+// A light whose owner has died dies with it, so that the terrain drops it, and lets go of the
+// owner, which may be destroyed before the light.
 bool CLight::isAlive() const
 {
-    return owner != nullptr ? owner->isAlive() : CNamedObject::isAlive();
+    if (owner != nullptr && !owner->isAlive())
+    {
+        CLight* self = const_cast<CLight*>(this);
+        self->setAlive(false);
+        self->owner = nullptr;
+    }
+    return CNamedObject::isAlive();
 }
 
 void CLight::lightQuickMesh(const CQuickMesh&, CVector3*, const CMatrix43*) {}
@@ -107,6 +116,8 @@ void CLight::addLightAt(const CVector3&, const CVector3&, uint32_t&) {}
 void CLight::lightClusterVertices(const ClusterVertexSet&) {}
 
 void CLight::lightMeshCorners(const CMesh&, const CMatrix43&, CVector3*) {}
+
+void CLight::lightIndexedMesh(const CIndexedMesh&, const CMatrix43&, CVector3*) {}
 
 bool CLight::affectsSphere(float, float, float, float) const { return enabled; }
 
@@ -325,6 +336,31 @@ void CPointLight::lightMeshCorners(const CMesh& mesh, const CMatrix43& matrix, C
     }
 }
 
+void CPointLight::lightIndexedMesh(const CIndexedMesh& mesh,
+                                   const CMatrix43& matrix,
+                                   CVector3* colours)
+{
+    if (!takePass())
+    {
+        return;
+    }
+    CVector3 p = position();
+    CVector3 axis;
+    if (!bringIntoMesh(matrix, mesh.sphereCentre, mesh.sphereRadius, range, p, axis))
+    {
+        return;
+    }
+    for (size_t k = 0; k < mesh.vertices.size(); ++k)
+    {
+        const float f =
+            range * range - squaredDistance(p, mesh.positions[mesh.vertices[k].position]);
+        if (f > 0.0f)
+        {
+            colours[k] = vectorAdd(colours[k], {factorRed * f, factorGreen * f, factorBlue * f});
+        }
+    }
+}
+
 bool CPointLight::affectsSphere(float x, float y, float z, float radius) const
 {
     if (!enabled || owner == nullptr)
@@ -537,6 +573,42 @@ void CSpotLight::lightMeshCorners(const CMesh& mesh, const CMatrix43& matrix, CV
     }
 }
 
+void CSpotLight::lightIndexedMesh(const CIndexedMesh& mesh,
+                                  const CMatrix43& matrix,
+                                  CVector3* colours)
+{
+    if (!takePass())
+    {
+        return;
+    }
+    const CMatrix43 world = owner != nullptr ? owner->getWorldTransform(nullptr) : CMatrix43();
+    CVector3 p = world.row(3);
+    CVector3 axis = world.row(2);
+    if (!bringIntoMesh(matrix, mesh.sphereCentre, mesh.sphereRadius, range, p, axis))
+    {
+        return;
+    }
+    for (size_t k = 0; k < mesh.vertices.size(); ++k)
+    {
+        const IndexedVertex& vertex = mesh.vertices[k];
+        const CVector3 toLight = vectorSubtract(p, mesh.positions[vertex.position]);
+        const float d2 = toLight.dot(toLight);
+        const float f = range * range - d2;
+        if (f <= 0.0f)
+        {
+            continue;
+        }
+        const CVector3& n = mesh.normals[vertex.normal];
+        const float a = -axis.dot(n);
+        const float b = toLight.dot(n);
+        if (a > 0.0f && b > 0.0f)
+        {
+            const float s = f * (a * b) * (a * b) / d2;
+            colours[k] = vectorAdd(colours[k], {factorRed * s, factorGreen * s, factorBlue * s});
+        }
+    }
+}
+
 bool CSpotLight::affectsSphere(float x, float y, float z, float radius) const
 {
     if (!enabled || owner == nullptr)
@@ -636,5 +708,17 @@ void CDirectionalLight::lightMeshCorners(const CMesh& mesh,
             const uint16_t n = face.corners[c].normalIndex;
             colours[k] = sunColour(n < mesh.normals.size() ? mesh.normals[n].dot(l) : 0.0f);
         }
+    }
+}
+
+void CDirectionalLight::lightIndexedMesh(const CIndexedMesh& mesh,
+                                         const CMatrix43& matrix,
+                                         CVector3* colours)
+{
+    CVector3 l;
+    matrix.inverseRotateVector(l, direction);
+    for (size_t k = 0; k < mesh.vertices.size(); ++k)
+    {
+        colours[k] = sunColour(mesh.normals[mesh.vertices[k].normal].dot(l));
     }
 }

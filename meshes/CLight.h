@@ -8,6 +8,7 @@
 
 class CCameraView;
 class CHierarchyNode;
+class CIndexedMesh;
 class CMesh;
 class CQuickMesh;
 struct LitVertex;
@@ -63,6 +64,9 @@ class CLight : public CNamedObject
     virtual void lightClusterVertices(const ClusterVertexSet& set);
     // colours: one triple per face corner, faces in order.
     virtual void lightMeshCorners(const CMesh& mesh, const CMatrix43& matrix, CVector3* colours);
+    // colours: one triple per indexed vertex.
+    virtual void
+    lightIndexedMesh(const CIndexedMesh& mesh, const CMatrix43& matrix, CVector3* colours);
     virtual bool affectsSphere(float x, float y, float z, float radius) const;
     virtual int32_t getKind() const { return 0; }
     int32_t getTag() const { return tag; }
@@ -115,6 +119,8 @@ class CPointLight : public CLight
     void addLightAt(const CVector3& position, const CVector3& normal, uint32_t& colour) override;
     void lightClusterVertices(const ClusterVertexSet& set) override;
     void lightMeshCorners(const CMesh& mesh, const CMatrix43& matrix, CVector3* colours) override;
+    void
+    lightIndexedMesh(const CIndexedMesh& mesh, const CMatrix43& matrix, CVector3* colours) override;
     bool affectsSphere(float x, float y, float z, float radius) const override;
     int32_t getKind() const override { return 2; }
 
@@ -151,6 +157,8 @@ class CSpotLight : public CLight
     void addLightAt(const CVector3& position, const CVector3& normal, uint32_t& colour) override;
     void lightClusterVertices(const ClusterVertexSet& set) override;
     void lightMeshCorners(const CMesh& mesh, const CMatrix43& matrix, CVector3* colours) override;
+    void
+    lightIndexedMesh(const CIndexedMesh& mesh, const CMatrix43& matrix, CVector3* colours) override;
     bool affectsSphere(float x, float y, float z, float radius) const override;
     int32_t getKind() const override { return 3; }
 
@@ -181,6 +189,8 @@ class CDirectionalLight : public CLight
     void addLightAt(const CVector3& position, const CVector3& normal, uint32_t& colour) override;
     void lightClusterVertices(const ClusterVertexSet& set) override;
     void lightMeshCorners(const CMesh& mesh, const CMatrix43& matrix, CVector3* colours) override;
+    void
+    lightIndexedMesh(const CIndexedMesh& mesh, const CMatrix43& matrix, CVector3* colours) override;
     bool affectsSphere(float, float, float, float) const override { return enabled; }
     int32_t getKind() const override { return 1; }
 

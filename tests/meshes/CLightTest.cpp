@@ -2,6 +2,7 @@
 
 #include "core/CGameClock.h"
 #include "core/CHierarchyNode.h"
+#include "meshes/CIndexedMesh.h"
 #include "meshes/CMesh.h"
 #include "meshes/CQuickMesh.h"
 #include "meshes/MeshFrame.h"
@@ -261,6 +262,66 @@ TEST(CLight, QuickMeshesGetDynamicLightByWeight)
     ++gLightPass;
     light->lightQuickMesh(quick, colours, &far);
     EXPECT_EQ(colours[0].x, 0.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CLight, IndexedMeshVerticesAndCorners)
+{
+    CRef<CMesh> mesh = CRef<CMesh>::adopt(new CMesh);
+    mesh->positions = {{0, 0, 0}, {3, 0, 0}, {0, 0, 3}};
+    mesh->normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    mesh->uvs = {{0, 0}, {1, 0}, {0, 1}};
+    MeshFace face;
+    face.material = CRef<CMaterial>::adopt(new CMaterial);
+    for (uint16_t k = 0; k < 3; ++k)
+    {
+        face.corners[k] = {k, k, k};
+    }
+    mesh->faces.push_back(face);
+    mesh->computeBoundingSphere();
+    CRef<CIndexedMesh> indexed = CRef<CIndexedMesh>::adopt(new CIndexedMesh(*mesh));
+    ASSERT_EQ(indexed->vertices.size(), 3u);
+
+    Owner owner({0, 0, 0});
+    CRef<CPointLight> light =
+        CRef<CPointLight>::adopt(new CPointLight("p", 2, owner.node.get(), 10));
+    CVector3 vertexColours[3];
+    ++gLightPass;
+    light->lightIndexedMesh(*indexed, CMatrix43(), vertexColours);
+    CVector3 cornerColours[3];
+    ++gLightPass;
+    light->lightMeshCorners(*mesh, CMatrix43(), cornerColours);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_FLOAT_EQ(vertexColours[k].x, k == 0 ? 0.5f : 0.005f * 91.0f) << k;
+        EXPECT_FLOAT_EQ(cornerColours[k].y, vertexColours[k].y) << k;
+    }
+
+    CRef<CDirectionalLight> sun = CRef<CDirectionalLight>::adopt(new CDirectionalLight);
+    sun->direction = {0, 0.9999999f, 0};
+    sun->setAmbient(0.25f);
+    sun->setDiffuse(0.5f);
+    CMatrix43 upsideDown;
+    upsideDown.setRow(1, {0, -1, 0});
+    sun->lightIndexedMesh(*indexed, upsideDown, vertexColours); // set, not added
+    EXPECT_FLOAT_EQ(vertexColours[0].x, 0.25f);
+    sun->lightMeshCorners(*mesh, CMatrix43(), cornerColours);
+    EXPECT_NEAR(cornerColours[2].z, 0.75f, 1e-6f);
+}
+
+TEST(CLight, DiesWithItsOwner)
+{
+    auto* node = new CHierarchyNode("owner");
+    CRef<CPointLight> light = CRef<CPointLight>::adopt(new CPointLight("p", 2, node, 10));
+    EXPECT_TRUE(light->isAlive());
+    node->die();
+    EXPECT_FALSE(light->isAlive());
+    node->release();
+    EXPECT_FALSE(light->isAlive()); // no longer asks the owner
 }
 
 } // namespace
