@@ -175,11 +175,15 @@ void drawQuickMesh(CQuickMesh& quick,
                                      : nullptr)
         {
             uvController->update(frameStep());
-            const float* state = material->uvState; // time, u offset, v offset, u scale, v scale
+            // time, u offset, v offset, u scale, v scale; a zero scale from a damaged file would
+            // make coordinates infinite, so it counts as 1.
+            const float* state = material->uvState;
+            const float uScale = state[3] != 0.0f ? state[3] : 1.0f;
+            const float vScale = state[4] != 0.0f ? state[4] : 1.0f;
             for (size_t k = 0; k < count; ++k)
             {
                 TexCoord& t = out[k].texCoords[0];
-                t = {(t.u + state[1]) / state[3], (t.v - state[2]) / state[4]};
+                t = {(t.u + state[1]) / uScale, (t.v - state[2]) / vScale};
             }
         }
     }

@@ -1,5 +1,7 @@
+#include "core/CGameClock.h"
 #include "display/CCameraView.h"
 #include "display/CMaterial.h"
+#include "meshes/CAnimController.h"
 #include "meshes/CQuickMesh.h"
 #include "tests/display/DisplayFixture.h"
 
@@ -208,6 +210,30 @@ TEST(CEnvQuickMesh, EnvironmentCoordinates)
     float u, v;
     CEnvQuickMesh::environmentUv(&quarterTurn, {-1, 0, 0}, {1, 0, 0}, u, v);
     EXPECT_NEAR(v, 0.0f, 1e-6f); // (1, 0, 0) reflected, then turned to (0, 1, 0)
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(QuickMeshDraw, AnimatesTextureCoordinates)
+{
+    auto sequence = std::make_unique<CUvSequence>(0.0f, 10.0f, PLAY_LOOP);
+    sequence->keys = {{0, 0.5f, 0.25f, 2.0f, 0.0f}};
+    std::vector<std::unique_ptr<CAnimSequence>> all;
+    all.push_back(std::move(sequence));
+    CRef<CAnimSequenceSet> set =
+        CRef<CAnimSequenceSet>::adopt(new CAnimSequenceSet(std::move(all)));
+    material->uvAnimation =
+        CRef<CRefCounted>::adopt(new CUvAnimController(set.get(), material->uvState));
+    std::unique_ptr<CQuickMesh> quick = triangle();
+    quick->triangles.clear();
+    ++gGameClock.frameCount;
+    quick->draw(nullptr, *view, {}, true, 0, false);
+    // uv (0.5, 1): u = (0.5 + 0.5) / 2, v = (1 - 0.25) / 1 with the zero v scale taken as 1.
+    EXPECT_FLOAT_EQ(poolVertex(1).texCoords[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(poolVertex(1).texCoords[0].v, 0.75f);
 }
 
 } // namespace
