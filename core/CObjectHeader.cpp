@@ -4,6 +4,7 @@
 #include "core/MissionTokens.h"
 #include "meshes/CIndexedMesh.h"
 #include "meshes/CMesh.h"
+#include "meshes/CQuickMesh.h"
 
 #include <cmath>
 #include <cstring>
@@ -125,6 +126,7 @@ void CObjectHeader::setLodMesh(CMesh* mesh, int slot)
         return;
     }
     freeLightLists();
+    dentCopies.clear();
     if (mesh != nullptr)
     {
         mesh->addRef();
@@ -334,7 +336,46 @@ void CObjectHeader::setHidden(bool flag, bool)
     flags = flag ? (flags | FLAG_HIDDEN) : (flags & ~FLAG_HIDDEN);
 }
 
-void CObjectHeader::resetStaticLighting() {}
+void CObjectHeader::resetStaticLighting()
+{
+    staticLights.clear();
+    if (currentMesh == nullptr || noStaticLighting != 0)
+    {
+        return;
+    }
+    for (const auto& quick : currentMesh->quickMeshes)
+    {
+        StaticLightRecord record;
+        record.colours.resize(12 * quick->vertices.size());
+        staticLights.push_back(std::move(record));
+    }
+}
+
+void CObjectHeader::deformMesh(const CVector3& impactPoint, const CVector3& impulse, float speed)
+{
+    if (currentMesh == nullptr)
+    {
+        return;
+    }
+    const auto& rest = currentMesh->quickMeshes;
+    if (dentCopies.empty())
+    {
+        for (const auto& quick : rest)
+        {
+            std::unique_ptr<CQuickMesh> copy = CQuickMesh::copyConstruct(*quick);
+            if (quick->isKindOf(ENV_QUICK_MESH_TAG))
+            {
+                copy = std::make_unique<CEnvQuickMesh>(std::move(*copy));
+                copy->receivesProjectedLight = false;
+            }
+            dentCopies.push_back(std::move(copy));
+        }
+    }
+    for (size_t i = 0; i < dentCopies.size() && i < rest.size(); ++i)
+    {
+        dentCopies[i]->applyDent(*rest[i], impactPoint, impulse, speed);
+    }
+}
 
 void CObjectHeader::setLightingHook(int) {}
 
@@ -401,6 +442,7 @@ void CObjectHeader::setPosition(const CVector3& point)
 void CObjectHeader::selectMeshSet(int set)
 {
     freeLightLists();
+    dentCopies.clear();
     const int slot = KILLED_MESH_SET * (set & 0xFF);
     if (slot < MESH_SLOTS && meshSlots[slot] != nullptr)
     {
@@ -411,9 +453,8 @@ void CObjectHeader::selectMeshSet(int set)
 
 void CObjectHeader::freeLightLists()
 {
-    for (int i = 0; i < lightListCount; ++i)
+    for (const auto& head : lightLists)
     {
-        CObjectLink* head = lightLists[i];
         if (head == nullptr)
         {
             continue;
@@ -425,10 +466,7 @@ void CObjectHeader::freeLightLists()
             CObjectLink::moveAfterB(record, nullptr);
             record = following;
         }
-        CObjectLink::detach(head);
-        delete head;
+        CObjectLink::detach(head.get());
     }
-    delete[] lightLists;
-    lightLists = nullptr;
-    lightListCount = 0;
+    lightLists.clear();
 }

@@ -449,13 +449,16 @@ void CDisplay::restoreSurfaces()
 void CDisplay::setAntialias(bool)
 {
     // The display reports no anti-aliasing capability, so the setting never switches it on.
-    device->setRenderState(D3DRENDERSTATE_ANTIALIAS, D3DANTIALIAS_NONE);
+    if (device)
+    {
+        device->setRenderState(D3DRENDERSTATE_ANTIALIAS, D3DANTIALIAS_NONE);
+    }
 }
 
 void CDisplay::setTextureFiltering(bool mipMapping, bool trilinear)
 {
     mipFilter = !mipMapping ? D3DTFP_NONE : (!trilinear ? D3DTFP_POINT : bestMipFilter);
-    for (uint32_t stage = 0; stage < maxBlendStages; ++stage)
+    for (uint32_t stage = 0; device && stage < maxBlendStages; ++stage)
     {
         device->setTextureStageState(stage, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
         device->setTextureStageState(stage, D3DTSS_MINFILTER, D3DTFN_LINEAR);

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -41,7 +45,34 @@ inline int mul255(int a, int b)
     return (t + (t >> 8)) >> 8;
 }
 
+#if defined(__SSE2__)
+// mul255 on four 16-bit channels.
+inline __m128i mul255x4(__m128i a, __m128i b)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+#endif
+
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// The smallest integer not below f, for pixel positions: held within +-2^30, a NaN gives the
+// lower end.
+inline int ceilToInt(float f)
+{
+    f = std::max(-1073741824.0f, f);
+    f = std::min(f, 1073741824.0f);
+    const int i = static_cast<int>(f);
+    return i + (static_cast<float>(i) < f ? 1 : 0);
+}
+
+inline int floorToInt(float f)
+{
+    f = std::max(-1073741824.0f, f);
+    f = std::min(f, 1073741824.0f);
+    const int i = static_cast<int>(f);
+    return i - (f < static_cast<float>(i) ? 1 : 0);
+}
 
 inline float fastLog2(float x)
 {
@@ -88,6 +119,72 @@ inline uint32_t lerpArgb(uint32_t a, uint32_t b, uint32_t weight) // weight 0..2
     return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
 }
 
+// Four neighbouring texels and the weights (0..255) toward the right and the lower ones.
+struct TexelQuad
+{
+    uint32_t t00;
+    uint32_t t01;
+    uint32_t t10;
+    uint32_t t11;
+    uint32_t wu;
+    uint32_t wv;
+};
+
+#if defined(__SSE2__)
+// The bilinear blend on four 16-bit channels: the upper and lower pairs first, then between them,
+// each channel rounded down at each step, exactly as lerpArgb does it.
+inline __m128i bilinear4(const TexelQuad& q)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(q.t00)),
+                                             _mm_cvtsi32_si128(static_cast<int>(q.t10))),
+                          zero);
+    const __m128i right =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(q.t01)),
+                                             _mm_cvtsi32_si128(static_cast<int>(q.t11))),
+                          zero);
+    const __m128i rows = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - q.wu))),
+                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(q.wu)))),
+        8);
+    const __m128i lower = _mm_unpackhi_epi64(rows, rows);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(rows, _mm_set1_epi16(static_cast<short>(256 - q.wv))),
+                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(q.wv)))),
+        8);
+}
+
+inline uint32_t packArgb(__m128i channels)
+{
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(channels, channels)));
+}
+#endif
+
+inline uint32_t bilinear(const TexelQuad& q)
+{
+#if defined(__SSE2__)
+    return packArgb(bilinear4(q));
+#else
+    return lerpArgb(lerpArgb(q.t00, q.t01, q.wu), lerpArgb(q.t10, q.t11, q.wu), q.wv);
+#endif
+}
+
+// Two bilinear blends, then between them with a weight of 0..256 toward the second.
+inline uint32_t trilinear(const TexelQuad& a, const TexelQuad& b, uint32_t weight)
+{
+#if defined(__SSE2__)
+    const __m128i first = bilinear4(a);
+    const __m128i second = bilinear4(b);
+    return packArgb(_mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(first, _mm_set1_epi16(static_cast<short>(256 - weight))),
+                      _mm_mullo_epi16(second, _mm_set1_epi16(static_cast<short>(weight)))),
+        8));
+#else
+    return lerpArgb(bilinear(a), bilinear(b), weight);
+#endif
+}
+
 // Texel coordinates in 1/256 texel, offset so that truncation floors: coordinates beyond
 // +-16384 texels are held there.
 constexpr float TEXEL_BIAS = 4194304.0f; // 2^22, in 1/256 texel
@@ -131,7 +228,7 @@ struct Sampler
         return texture->levels[level][(iv << wl) + iu];
     }
 
-    [[gnu::always_inline]] uint32_t linear(int level, int fu, int fv) const
+    [[gnu::always_inline]] TexelQuad quad(int level, int fu, int fv) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
@@ -147,7 +244,12 @@ struct Sampler
         const int u1 = address(iu + 1, maskU, addressU);
         const uint32_t* row0 = texture->levels[level] + (address(iv, maskV, addressV) << wl);
         const uint32_t* row1 = texture->levels[level] + (address(iv + 1, maskV, addressV) << wl);
-        return lerpArgb(lerpArgb(row0[u0], row0[u1], wu), lerpArgb(row1[u0], row1[u1], wu), wv);
+        return {row0[u0], row0[u1], row1[u0], row1[u1], wu, wv};
+    }
+
+    [[gnu::always_inline]] uint32_t linear(int level, int fu, int fv) const
+    {
+        return bilinear(quad(level, fu, fv));
     }
 
     [[gnu::always_inline]] uint32_t level(int level, int fu, int fv, bool filtered) const
@@ -441,9 +543,9 @@ void CRasterizer::fill(const Setup& setup)
     const float slopeTop = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
     const float slopeBottom = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
 
-    const int rowStart = std::max(static_cast<int>(std::ceil(y0 - 0.5f)), 0);
-    const int rowMiddle = static_cast<int>(std::ceil(y1 - 0.5f));
-    const int rowEnd = std::min(static_cast<int>(std::ceil(y2 - 0.5f)), m_target.height);
+    const int rowStart = std::max(ceilToInt(y0 - 0.5f), 0);
+    const int rowMiddle = ceilToInt(y1 - 0.5f);
+    const int rowEnd = std::min(ceilToInt(y2 - 0.5f), m_target.height);
     for (int row = rowStart; row < rowEnd; ++row)
     {
         const float yc = static_cast<float>(row) + 0.5f;
@@ -452,8 +554,8 @@ void CRasterizer::fill(const Setup& setup)
             row < rowMiddle ? x0 + (yc - y0) * slopeTop : x1 + (yc - y1) * slopeBottom;
         const float left = longEdgeLeft ? xLong : xShort;
         const float right = longEdgeLeft ? xShort : xLong;
-        const int first = std::max(static_cast<int>(std::ceil(left - 0.5f)), 0);
-        const int last = std::min(static_cast<int>(std::ceil(right - 0.5f)), m_target.width);
+        const int first = std::max(ceilToInt(left - 0.5f), 0);
+        const int last = std::min(ceilToInt(right - 0.5f), m_target.width);
         if (first < last)
         {
             shadeSpan(setup, row, first, last);
@@ -470,14 +572,15 @@ void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, flo
     const float from = alongX ? x0 : y0;
     const float to = alongX ? x1 : y1;
     const float step = alongX ? (dx != 0.0f ? dy / dx : 0.0f) : dx / dy;
-    const int first = static_cast<int>(std::ceil(std::min(from, to) - 0.5f));
-    const int last = static_cast<int>(std::ceil(std::max(from, to) - 0.5f));
+    const int limit = alongX ? m_target.width : m_target.height;
+    const int first = std::max(ceilToInt(std::min(from, to) - 0.5f), 0);
+    const int last = std::min(ceilToInt(std::max(from, to) - 0.5f), limit);
     for (int i = first; i < last; ++i)
     {
         const float major = static_cast<float>(i) + 0.5f;
         const float minor = (alongX ? y0 : x0) + (major - from) * step;
-        const int px = alongX ? i : static_cast<int>(std::floor(minor));
-        const int py = alongX ? static_cast<int>(std::floor(minor)) : i;
+        const int px = alongX ? i : floorToInt(minor);
+        const int py = alongX ? floorToInt(minor) : i;
         if (px >= 0 && py >= 0 && px < m_target.width && py < m_target.height)
         {
             shadeSpan(setup, py, px, px + 1);
@@ -508,9 +611,12 @@ void CRasterizer::prepare(Setup& setup) const
 
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 {
-    // The common cases get loops of their own, free of the tests they do not need.
+#if defined(__SSE2__)
+    // The common cases get loops of their own, free of the tests they do not need, with the
+    // colour arithmetic on four channels at once.
+    const bool general = setup.post || !setup.target565 || setup.colourStage == StageKind::GENERAL;
     const int kind = (setup.textured ? 1 : 0) | (setup.zTest ? 2 : 0) | (m_state.fog ? 4 : 0) |
-                     (setup.post || !setup.target565 ? 8 : 0);
+                     (general ? 8 : 0);
     switch (kind)
     {
     case 0:
@@ -530,8 +636,10 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
     case 7:
         return spanLoop<true, true, true, false>(setup, y, x0, x1);
     default:
-        return spanLoop<true, true, true, true>(setup, y, x0, x1);
+        break;
     }
+#endif
+    spanLoop<true, true, true, true>(setup, y, x0, x1);
 }
 
 template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
@@ -619,6 +727,10 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
     const StageKind alphaStage = setup.alphaStage;
     const Rgba factor = unpack(s.textureFactor);
     const Rgba fogColour = unpack(s.fogColor);
+#if defined(__SSE2__)
+    const __m128i fogColour4 =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s.fogColor)), _mm_setzero_si128());
+#endif
     const PixelLayout& out = m_target.layout;
 
     for (int x = x0; x < x1; ++x, z += dz, q += dq, sq += ds, tq += dt, r += dr, g += dg, b += db,
@@ -634,15 +746,12 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
                 continue;
             }
         }
-        const Rgba diffuse{clamp255(r >> 16), clamp255(g >> 16), clamp255(b >> 16),
-                           clamp255(a >> 16)};
-        Rgba texel{255, 255, 255, 255};
+        uint32_t argb = 0xFFFFFFFF; // a missing texture samples as opaque white
         if (TEXTURED && (!GENERAL || setup.textured))
         {
             const float w = 1.0f / q;
             const int u = toTexelFixed(sq * w * texWidth);
             const int v = toTexelFixed(tq * w * texHeight);
-            uint32_t argb;
             if (lod <= 0.0f)
             {
                 argb = sampler.level(0, u, v, magLinear);
@@ -659,121 +768,154 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
             else
             {
                 const int level = std::min(static_cast<int>(lod), topLevel);
-                argb = sampler.level(level, u, v, minLinear);
-                if (level < topLevel)
+                if (level == topLevel)
                 {
-                    const uint32_t weight =
-                        static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f);
-                    argb = lerpArgb(argb, sampler.level(level + 1, u, v, minLinear),
-                                    std::min(weight, 256u));
+                    argb = sampler.level(level, u, v, minLinear);
+                }
+                else
+                {
+                    const uint32_t weight = std::min(
+                        static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f), 256u);
+                    argb = minLinear ? trilinear(sampler.quad(level, u, v),
+                                                 sampler.quad(level + 1, u, v), weight)
+                                     : lerpArgb(sampler.point(level, u, v),
+                                                sampler.point(level + 1, u, v), weight);
                 }
             }
-            texel = unpack(argb);
         }
-
-        Rgba result;
-        switch (colourStage)
+#if defined(__SSE2__)
+        if constexpr (!GENERAL)
         {
-        case StageKind::MODULATE_TEXTURE_DIFFUSE:
-            result.r = mul255(texel.r, diffuse.r);
-            result.g = mul255(texel.g, diffuse.g);
-            result.b = mul255(texel.b, diffuse.b);
-            break;
-        case StageKind::SELECT_TEXTURE:
-            result.r = texel.r;
-            result.g = texel.g;
-            result.b = texel.b;
-            break;
-        case StageKind::SELECT_DIFFUSE:
-            result.r = diffuse.r;
-            result.g = diffuse.g;
-            result.b = diffuse.b;
-            break;
-        default:
-        {
-            const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16), 255};
-            int* channels[3] = {&result.r, &result.g, &result.b};
-            const int current[3] = {diffuse.r, diffuse.g, diffuse.b};
-            for (int c = 0; c < 3; ++c)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i diffuse32 = _mm_srai_epi32(_mm_setr_epi32(b, g, r, a), 16);
+            const __m128i diffuse = _mm_min_epi16(
+                _mm_max_epi16(_mm_packs_epi32(diffuse32, diffuse32), zero), _mm_set1_epi16(255));
+            const __m128i texel =
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), zero);
+            __m128i colour = colourStage == StageKind::SELECT_DIFFUSE   ? diffuse
+                             : colourStage == StageKind::SELECT_TEXTURE ? texel
+                                                                        : mul255x4(texel, diffuse);
+            if constexpr (FOG)
             {
-                *channels[c] = combine(
-                    s.colorOp, combineArgument(s.colorArg1, diffuse, texel, specular, factor, c),
-                    combineArgument(s.colorArg2, diffuse, texel, specular, factor, c), diffuse.a,
-                    texel.a, current[c]);
+                const int fog = clamp255(f >> 16);
+                colour = _mm_add_epi16(
+                    mul255x4(colour, _mm_set1_epi16(static_cast<short>(fog))),
+                    mul255x4(fogColour4, _mm_set1_epi16(static_cast<short>(255 - fog))));
             }
-            break;
+            const uint32_t c =
+                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour)));
+            pixels[x] = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) |
+                                              ((c >> 3) & 0x001F));
         }
-        }
-
-        if constexpr (GENERAL)
+        else
+#endif
         {
-            switch (alphaStage)
+            const Rgba diffuse{clamp255(r >> 16), clamp255(g >> 16), clamp255(b >> 16),
+                               clamp255(a >> 16)};
+            const Rgba texel = unpack(argb);
+
+            Rgba result;
+            switch (colourStage)
             {
             case StageKind::MODULATE_TEXTURE_DIFFUSE:
-                result.a = mul255(texel.a, diffuse.a);
+                result.r = mul255(texel.r, diffuse.r);
+                result.g = mul255(texel.g, diffuse.g);
+                result.b = mul255(texel.b, diffuse.b);
                 break;
             case StageKind::SELECT_TEXTURE:
-                result.a = texel.a;
+                result.r = texel.r;
+                result.g = texel.g;
+                result.b = texel.b;
                 break;
             case StageKind::SELECT_DIFFUSE:
-                result.a = diffuse.a;
+                result.r = diffuse.r;
+                result.g = diffuse.g;
+                result.b = diffuse.b;
                 break;
             default:
             {
                 const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16),
                                     255};
-                result.a = combine(
-                    s.alphaOp, combineArgument(s.alphaArg1, diffuse, texel, specular, factor, 3),
-                    combineArgument(s.alphaArg2, diffuse, texel, specular, factor, 3), diffuse.a,
-                    texel.a, diffuse.a);
+                int* channels[3] = {&result.r, &result.g, &result.b};
+                const int current[3] = {diffuse.r, diffuse.g, diffuse.b};
+                for (int c = 0; c < 3; ++c)
+                {
+                    *channels[c] =
+                        combine(s.colorOp,
+                                combineArgument(s.colorArg1, diffuse, texel, specular, factor, c),
+                                combineArgument(s.colorArg2, diffuse, texel, specular, factor, c),
+                                diffuse.a, texel.a, current[c]);
+                }
                 break;
             }
             }
-            if (s.alphaTest && !compare(s.alphaFunc, static_cast<uint32_t>(result.a), s.alphaRef))
+
             {
-                continue;
-            }
-            if (s.specular)
-            {
-                result.r = clamp255(result.r + (sr >> 16));
-                result.g = clamp255(result.g + (sg >> 16));
-                result.b = clamp255(result.b + (sb >> 16));
-            }
-        }
-        if (FOG && (!GENERAL || s.fog))
-        {
-            const int fog = clamp255(f >> 16);
-            result.r = mul255(result.r, fog) + mul255(fogColour.r, 255 - fog);
-            result.g = mul255(result.g, fog) + mul255(fogColour.g, 255 - fog);
-            result.b = mul255(result.b, fog) + mul255(fogColour.b, 255 - fog);
-        }
-        if constexpr (GENERAL)
-        {
-            if (s.blend)
-            {
-                const uint32_t destArgb = decodeArgb(out, pixels[x]);
-                const Rgba d = unpack(out.alpha.bits != 0 ? destArgb : (destArgb | 0xFF000000));
-                const int srcR = result.r, srcG = result.g, srcB = result.b, srcA = result.a;
-                auto mix = [&](int src, int dst, bool alpha)
+                switch (alphaStage)
                 {
-                    const int fs = blendFactor(s.srcBlend, src, srcA, dst, d.a, alpha);
-                    const int fd = blendFactor(s.destBlend, src, srcA, dst, d.a, alpha);
-                    return std::min(255, mul255(src, fs) + mul255(dst, fd));
-                };
-                result.r = mix(srcR, d.r, false);
-                result.g = mix(srcG, d.g, false);
-                result.b = mix(srcB, d.b, false);
-                result.a = mix(srcA, d.a, true);
+                case StageKind::MODULATE_TEXTURE_DIFFUSE:
+                    result.a = mul255(texel.a, diffuse.a);
+                    break;
+                case StageKind::SELECT_TEXTURE:
+                    result.a = texel.a;
+                    break;
+                case StageKind::SELECT_DIFFUSE:
+                    result.a = diffuse.a;
+                    break;
+                default:
+                {
+                    const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16),
+                                        255};
+                    result.a =
+                        combine(s.alphaOp,
+                                combineArgument(s.alphaArg1, diffuse, texel, specular, factor, 3),
+                                combineArgument(s.alphaArg2, diffuse, texel, specular, factor, 3),
+                                diffuse.a, texel.a, diffuse.a);
+                    break;
+                }
+                }
+                if (s.alphaTest &&
+                    !compare(s.alphaFunc, static_cast<uint32_t>(result.a), s.alphaRef))
+                {
+                    continue;
+                }
+                if (s.specular)
+                {
+                    result.r = clamp255(result.r + (sr >> 16));
+                    result.g = clamp255(result.g + (sg >> 16));
+                    result.b = clamp255(result.b + (sb >> 16));
+                }
             }
-            pixels[x] = static_cast<uint16_t>(encodeArgb(
-                out, (static_cast<uint32_t>(result.a) << 24) |
-                         (static_cast<uint32_t>(result.r) << 16) |
-                         (static_cast<uint32_t>(result.g) << 8) | static_cast<uint32_t>(result.b)));
-        }
-        else
-        {
-            pixels[x] = static_cast<uint16_t>(((result.r >> 3) << 11) | ((result.g >> 2) << 5) |
-                                              (result.b >> 3));
+            if (s.fog)
+            {
+                const int fog = clamp255(f >> 16);
+                result.r = mul255(result.r, fog) + mul255(fogColour.r, 255 - fog);
+                result.g = mul255(result.g, fog) + mul255(fogColour.g, 255 - fog);
+                result.b = mul255(result.b, fog) + mul255(fogColour.b, 255 - fog);
+            }
+            {
+                if (s.blend)
+                {
+                    const uint32_t destArgb = decodeArgb(out, pixels[x]);
+                    const Rgba d = unpack(out.alpha.bits != 0 ? destArgb : (destArgb | 0xFF000000));
+                    const int srcR = result.r, srcG = result.g, srcB = result.b, srcA = result.a;
+                    auto mix = [&](int src, int dst, bool alpha)
+                    {
+                        const int fs = blendFactor(s.srcBlend, src, srcA, dst, d.a, alpha);
+                        const int fd = blendFactor(s.destBlend, src, srcA, dst, d.a, alpha);
+                        return std::min(255, mul255(src, fs) + mul255(dst, fd));
+                    };
+                    result.r = mix(srcR, d.r, false);
+                    result.g = mix(srcG, d.g, false);
+                    result.b = mix(srcB, d.b, false);
+                    result.a = mix(srcA, d.a, true);
+                }
+                pixels[x] = static_cast<uint16_t>(
+                    encodeArgb(out, (static_cast<uint32_t>(result.a) << 24) |
+                                        (static_cast<uint32_t>(result.r) << 16) |
+                                        (static_cast<uint32_t>(result.g) << 8) |
+                                        static_cast<uint32_t>(result.b)));
+            }
         }
         if (ZTEST && (!GENERAL || setup.zTest))
         {

@@ -143,11 +143,8 @@ void CSdlGraphics::showPrimary(const CSurface& primary)
     {
         return;
     }
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
-    {
-        ImGui_ImplSDL2_ProcessEvent(&event);
-    }
+    // Keeps the window answering; the events themselves are the main loop's to take.
+    SDL_PumpEvents();
     SDL_UpdateTexture(m_texture, nullptr, primary.bits(), primary.pitch());
     SDL_RenderClear(m_renderer);
     const SDL_Rect area{0, 0, primary.width(), primary.height()};
