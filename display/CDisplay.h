@@ -127,6 +127,8 @@ class CDisplay
     bool openScreen();
     bool createSurfaces();
     bool initDirect3D();
+    bool createZBuffer();
+    void setInitialStates();
     bool pickTextureFormats();
     void validate(const char* blockName, bool multipass);
 

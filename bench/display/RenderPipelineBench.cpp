@@ -124,6 +124,12 @@ void BM_RenderPipelineFrame(benchmark::State& state)
         rasterizer += seconds(drawn - submitted);
         reference += seconds(done - drawn);
     }
+    if (scene.view->statistics().droppedTriangles != 0 ||
+        scene.view->clipRect->statistics().droppedPolygons != 0)
+    {
+        state.SkipWithError("the frame lost triangles: the figures would flatter the pipeline");
+        return;
+    }
     const double frames = static_cast<double>(state.iterations());
     state.counters["pipeline_ms"] = 1000.0 * pipeline / frames;
     state.counters["rasterizer_ms"] = 1000.0 * rasterizer / frames;

@@ -658,8 +658,10 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
     const float ds = setup.ddx[ATTR_S];
     const float dt = setup.ddx[ATTR_T];
 
-    // Colours and fog step in 16.16 fixed point.
-    auto fixed = [](float f) { return static_cast<int>(f * 65536.0f); };
+    // Colours and fog step in 16.16 fixed point; values from degenerate triangles are held in
+    // range (a NaN becomes the lower end).
+    auto fixed = [](float f)
+    { return static_cast<int>(std::min(std::max(-32768.0f, f), 32767.0f) * 65536.0f); };
     int r = fixed(setup.at(ATTR_R, px, py));
     int g = fixed(setup.at(ATTR_G, px, py));
     int b = fixed(setup.at(ATTR_B, px, py));
@@ -739,7 +741,7 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
         uint32_t depth = 0;
         if (ZTEST && (!GENERAL || setup.zTest))
         {
-            const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+            const float zc = std::max(0.0f, std::min(z, 1.0f));
             depth = static_cast<uint32_t>(zc * 65535.0f + 0.5f);
             if (zFunc == D3DCMP_LESSEQUAL ? depth > depths[x] : !compare(zFunc, depth, depths[x]))
             {
@@ -749,10 +751,11 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
         uint32_t argb = 0xFFFFFFFF; // a missing texture samples as opaque white
         if (TEXTURED && (!GENERAL || setup.textured))
         {
+            const float detail = std::min(lod, static_cast<float>(MAX_RASTER_LEVELS));
             const float w = 1.0f / q;
             const int u = toTexelFixed(sq * w * texWidth);
             const int v = toTexelFixed(tq * w * texHeight);
-            if (lod <= 0.0f)
+            if (!(detail > 0.0f))
             {
                 argb = sampler.level(0, u, v, magLinear);
             }
@@ -762,12 +765,12 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
             }
             else if (mipPoint)
             {
-                argb = sampler.level(std::min(static_cast<int>(lod + 0.5f), topLevel), u, v,
+                argb = sampler.level(std::min(static_cast<int>(detail + 0.5f), topLevel), u, v,
                                      minLinear);
             }
             else
             {
-                const int level = std::min(static_cast<int>(lod), topLevel);
+                const int level = std::min(static_cast<int>(detail), topLevel);
                 if (level == topLevel)
                 {
                     argb = sampler.level(level, u, v, minLinear);
@@ -775,7 +778,7 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
                 else
                 {
                     const uint32_t weight = std::min(
-                        static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f), 256u);
+                        static_cast<uint32_t>((detail - static_cast<float>(level)) * 256.0f), 256u);
                     argb = minLinear ? trilinear(sampler.quad(level, u, v),
                                                  sampler.quad(level + 1, u, v), weight)
                                      : lerpArgb(sampler.point(level, u, v),

@@ -75,6 +75,12 @@ TEST_F(CCameraViewTest, DepthMappingKeepsSevenBiasStepsAtEachEnd)
     EXPECT_NEAR(view->depthOf(1.0f / 0.5f, 0.5f), 0.0f, 1e-7);
     view->setRenderState(3, -1, -1, 1);
     EXPECT_NEAR(view->depthOf(1.0f / 1000.0f, 1000.0f), 1.0f, 1e-7);
+    // A far plane beyond near / 14 steps cannot keep the reserved steps: the mapping then spans
+    // the whole range instead of turning over.
+    view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 5000.0f, 90.0f);
+    EXPECT_NEAR(view->depthOf(1.0f / 0.5f, 0.5f), 0.0f, 1e-6);
+    EXPECT_NEAR(view->depthOf(1.0f / 5000.0f, 5000.0f), 1.0f, 1e-6);
+    view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
     // A depth offset replaces rhw with 1 / (z + offset).
     view->setRenderState(3, -1, -1, RENDER_NEUTRAL_PRIORITY);
     view->depthOffset = 3.0f;
@@ -345,4 +351,30 @@ TEST_F(CCameraViewTest, MalformedRecordsNeverReachAStage)
         EXPECT_EQ(bucketedTriangles(), 1) << clip;
     }
     EXPECT_EQ(view->statistics().malformedPolygons, 4u);
+}
+
+TEST_F(CCameraViewTest, PointProjectionsCarryNoBiasVertexProjectionDoes)
+{
+    CMatrix43 frame;
+    frame.m[3][2] = -10.0f; // ten units behind the origin, looking along +z
+    view->setCameraTransform(frame);
+    view->setRenderState(7, -1, -1, 15); // a bias the point projections ignore
+    const float depth = view->depthA - 0.1f * view->depthB;
+    float out[4];
+    view->worldToScreen(out, {1.0f, 1.0f, 0.0f});
+    EXPECT_EQ((std::array{out[0], out[1], out[2], out[3]}),
+              (std::array{288.0f, 208.0f, depth, 0.1f}));
+    view->projectPointCentred(out, {1.0f, 1.0f, 10.0f});
+    EXPECT_EQ((std::array{out[0], out[1]}), (std::array{32.0f, 32.0f}));
+
+    Vertex v{};
+    v.x = 1.0f;
+    v.y = 1.0f;
+    v.z = 10.0f;
+    v.rhw = 0.1f;
+    v.state = VERTEX_VIEW;
+    view->projectVertices(&v, 1);
+    EXPECT_EQ((std::array{v.x, v.y}), (std::array{288.0f, 208.0f}));
+    EXPECT_FLOAT_EQ(v.z, (view->depthA - 7.0f * STEP) - 0.1f * view->depthB);
+    EXPECT_EQ(v.state, VERTEX_FINAL);
 }

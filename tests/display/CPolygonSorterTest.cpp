@@ -1,6 +1,7 @@
 #include "display/CPolygonSorter.h"
 
 #include "DisplayFixture.h"
+#include "core/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -78,11 +79,14 @@ TEST_F(CPolygonSorterTest, DepthSorterDrawsFarToNearAndLastInsertedFirst)
         {4, -0.01f}, // below 0: dropped
         {5, 1.01f},  // bucket 1033: dropped
     };
+    // The depth key is floored whatever rounding mode the processor is in.
+    const uint32_t previous = setFpuRounding(FPU_ROUND_UP);
     for (const auto& c : inserts)
     {
         sorter.configure(request(13, c.texture));
         sorter.insert(pool, screenPolygon(pool, 3, c.depth));
     }
+    setFpuRounding(previous);
     EXPECT_EQ(drawAndTake(sorter),
               (std::vector<std::string>{"TEX 0 t0", "DRAWI 4 3 3", "TEX 0 t3", "DRAWI 4 3 3",
                                         "TEX 0 t2", "DRAWI 4 3 3", "TEX 0 t1", "DRAWI 4 3 3"}));
