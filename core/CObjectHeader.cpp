@@ -362,15 +362,10 @@ void CObjectHeader::deformMesh(const CVector3& impactPoint, const CVector3& impu
     {
         for (const auto& quick : rest)
         {
-            auto copy = std::unique_ptr<CQuickMesh>(new CQuickMesh(*quick));
-            if (copy == nullptr)
-            {
-                dentCopies.clear(); // the quick-mesh heap refused: no dents
-                return;
-            }
+            std::unique_ptr<CQuickMesh> copy = CQuickMesh::copyConstruct(*quick);
             if (quick->isKindOf(ENV_QUICK_MESH_TAG))
             {
-                copy->kind = ENV_QUICK_MESH_TAG;
+                copy = std::make_unique<CEnvQuickMesh>(std::move(*copy));
                 copy->receivesProjectedLight = false;
             }
             dentCopies.push_back(std::move(copy));

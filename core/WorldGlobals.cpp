@@ -2,3 +2,4 @@
 
 CPtrList<CObjectHeader>* gMissionObjects = nullptr;
 CObjectHeader* gViewedObject = nullptr;
+CPtrList<CObjectHeader>* gUpdateList = nullptr;

@@ -7,3 +7,6 @@ template <typename T> class CPtrList;
 extern CPtrList<CObjectHeader>*
     gMissionObjects;                 // placed objects; a position in it is a save-file reference
 extern CObjectHeader* gViewedObject; // the object the 3D view follows, or null
+// Objects updated every 3D frame; the list holds a reference to each. Null before a world is set
+// up.
+extern CPtrList<CObjectHeader>* gUpdateList;

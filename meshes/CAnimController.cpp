@@ -6,23 +6,29 @@
 #include <algorithm>
 #include <cmath>
 
-CNamedHeap gAnimationsHeap("Animations", 0, 0);
-
 namespace
 {
-// u of t between the times of two neighbouring keys.
-float keyFraction(float t, float t0, float t1, float firstTime, float lastTime)
+
+// Past this many whole ranges a wrap is computed at once rather than range by range.
+constexpr float MAX_WRAP_STEPS = 64.0f;
+
+float interpolation(float t, float t0, float t1, float first, float last)
 {
     if (t1 < t0)
     {
-        t1 += lastTime - firstTime;
+        t1 += last - first;
     }
     return t1 == t0 ? 0.0f : (t - t0) / (t1 - t0);
 }
 
-// The index of the first key at or after t from key 1 on, or the key count when there is none.
+// The first key at or after t (from key 1), or keys.size() when there is none; 0 before the
+// first key.
 template <typename Key> size_t keyAfter(const std::vector<Key>& keys, float t)
 {
+    if (t < keys.front().time)
+    {
+        return 0;
+    }
     size_t i = 1;
     while (i < keys.size() && keys[i].time < t)
     {
@@ -31,65 +37,109 @@ template <typename Key> size_t keyAfter(const std::vector<Key>& keys, float t)
     return i;
 }
 
-VectorKey sampleVector(const std::vector<VectorKey>& keys, float t)
+VectorKey sampleVectors(const std::vector<VectorKey>& keys, float t)
 {
-    if (t < keys.front().time)
-    {
-        return keys.front();
-    }
     const size_t i = keyAfter(keys, t);
-    if (i >= keys.size())
+    if (i == 0 || i == keys.size())
     {
-        return keys.back();
+        return i == 0 ? keys.front() : keys.back();
     }
     const VectorKey& a = keys[i - 1];
     const VectorKey& b = keys[i];
-    const float u = keyFraction(t, a.time, b.time, keys.front().time, keys.back().time);
+    const float u = interpolation(t, a.time, b.time, keys.front().time, keys.back().time);
     return {t, a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.z + (b.z - a.z) * u};
 }
 
-RotationKey slerpKeys(const RotationKey& a, RotationKey b, float u, float t)
+CQuaternion quaternionOf(const RotationKey& key) { return {key.x, key.y, key.z, key.w}; }
+
+// The short arc from a to b.
+RotationKey slerpKeys(const RotationKey& a, const RotationKey& b, float u, float t)
 {
-    if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0.0f)
+    CQuaternion to = quaternionOf(b);
+    const CQuaternion from = quaternionOf(a);
+    if (from.x * to.x + from.y * to.y + from.z * to.z + from.w * to.w < 0.0f)
     {
-        b = {b.time, -b.x, -b.y, -b.z, -b.w};
+        to = {-to.x, -to.y, -to.z, -to.w};
     }
-    CQuaternion result;
-    CQuaternion{a.x, a.y, a.z, a.w}.slerp(result, CQuaternion{b.x, b.y, b.z, b.w}, u);
-    return {t, result.x, result.y, result.z, result.w};
+    CQuaternion out;
+    from.slerp(out, to, u);
+    return {t, out.x, out.y, out.z, out.w};
 }
 
-RotationKey sampleRotation(const std::vector<RotationKey>& keys, float t)
+RotationKey sampleRotations(const std::vector<RotationKey>& keys, float t)
 {
-    if (t < keys.front().time)
-    {
-        return keys.front();
-    }
     const size_t i = keyAfter(keys, t);
-    if (i >= keys.size())
+    if (i == 0 || i == keys.size())
     {
-        return keys.back();
+        return i == 0 ? keys.front() : keys.back();
     }
-    const float u =
-        keyFraction(t, keys[i - 1].time, keys[i].time, keys.front().time, keys.back().time);
-    return slerpKeys(keys[i - 1], keys[i], u, t);
+    const RotationKey& a = keys[i - 1];
+    const RotationKey& b = keys[i];
+    return slerpKeys(a, b, interpolation(t, a.time, b.time, keys.front().time, keys.back().time),
+                     t);
 }
+
+VectorKey lerpVectors(const VectorKey& a, const VectorKey& b, float w)
+{
+    return {a.time, a.x + (b.x - a.x) * w, a.y + (b.y - a.y) * w, a.z + (b.z - a.z) * w};
+}
+
+bool hasKeys(const CSrtSequence& sequence)
+{
+    return !sequence.rotationKeys.empty() && !sequence.scaleKeys.empty() &&
+           !sequence.translationKeys.empty();
+}
+
 } // namespace
 
-CAnimController::CAnimController(CAnimSequenceSet* sequenceSet) : set(sequenceSet) {}
+void sampleSrtSequence(const CSrtSequence& sequence,
+                       float t,
+                       RotationKey& rotation,
+                       VectorKey& scale,
+                       VectorKey& translation)
+{
+    rotation = sampleRotations(sequence.rotationKeys, t);
+    scale = sampleVectors(sequence.scaleKeys, t);
+    translation = sampleVectors(sequence.translationKeys, t);
+}
+
+UvKey sampleUvSequence(const CUvSequence& sequence, float t)
+{
+    const std::vector<UvKey>& keys = sequence.keys;
+    if (t <= keys.front().time)
+    {
+        return {t, keys.front().uOffset, keys.front().vOffset, keys.front().uScale,
+                keys.front().vScale};
+    }
+    const size_t i = keyAfter(keys, t);
+    if (i == keys.size())
+    {
+        return {t, keys.back().uOffset, keys.back().vOffset, keys.back().uScale,
+                keys.back().vScale};
+    }
+    const UvKey& a = keys[i - 1];
+    const UvKey& b = keys[i];
+    const float u = interpolation(t, a.time, b.time, keys.front().time, keys.back().time);
+    const auto channel = [&sequence, u](float from, float to, int32_t holdBit)
+    { return (sequence.defaultFlags & holdBit) != 0 ? from : from + (to - from) * u; };
+    return {t, channel(a.uOffset, b.uOffset, 0x1000), channel(a.vOffset, b.vOffset, 0x2000),
+            channel(a.uScale, b.uScale, 0x4000), channel(a.vScale, b.vScale, 0x8000)};
+}
+
+CAnimController::CAnimController(CAnimSequenceSet* sequences) : set(sequences) {}
 
 const CAnimSequence* CAnimController::current() const
 {
-    if (!set || sequenceIndex < 0 || size_t(sequenceIndex) >= set->sequences.size())
+    if (!set || sequenceIndex < 0 || sequenceIndex >= set->count())
     {
         return nullptr;
     }
-    return set->sequences[size_t(sequenceIndex)].get();
+    return set->sequences[static_cast<size_t>(sequenceIndex)].get();
 }
 
-void CAnimController::setSequence(int index, int32_t flags)
+void CAnimController::setSequence(int32_t index, int32_t flags)
 {
-    if (!set || index < 0 || size_t(index) >= set->sequences.size())
+    if (!set || index < 0 || index >= set->count())
     {
         return;
     }
@@ -100,175 +150,237 @@ void CAnimController::setSequence(int index, int32_t flags)
         time = 0.0f;
         return;
     }
-    playFlags = (flags & ANIM_DEFAULT_FLAGS) ? sequence->defaultFlags : flags;
-    time = (playFlags & ANIM_BACKWARDS) ? sequence->end : sequence->start;
-    if (playFlags & ANIM_STOPPED)
+    playFlags = (flags & PLAY_DEFAULT_FLAGS) != 0 ? sequence->defaultFlags : flags;
+    time = (playFlags & PLAY_BACKWARDS) != 0 ? sequence->end : sequence->start;
+    if ((playFlags & PLAY_STOPPED) != 0)
     {
-        playFlags &= ~ANIM_STOPPED;
-        update(0.0f); // the first pose is written
-        playFlags |= ANIM_STOPPED;
+        playFlags &= ~PLAY_STOPPED;
+        update(0.0f); // writes the first pose
+        playFlags |= PLAY_STOPPED;
     }
 }
 
-void CAnimController::setTime(float newTime)
+void CAnimController::update(float dt) { advance(dt); }
+
+void CAnimController::setTime(float t)
 {
-    time = newTime;
+    time = t;
     update(0.0f);
 }
 
-void CAnimController::update(float dt) { advanceOncePerFrame(dt); }
-
-bool CAnimController::advanceOncePerFrame(float dt)
+bool CAnimController::takeFrame()
 {
-    const int32_t frame = int32_t(gGameClock.frameCount);
+    const auto frame = static_cast<int32_t>(gGameClock.frameCount);
     if (frame == lastFrame)
     {
         return false;
     }
     lastFrame = frame;
-    advance(dt);
     return true;
 }
 
+// A range of start >= end (possible in a damaged file) pins the time like an empty one.
 void CAnimController::advance(float dt)
 {
     const CAnimSequence* sequence = current();
-    if ((playFlags & ANIM_STOPPED) || sequence == nullptr)
+    if ((playFlags & PLAY_STOPPED) != 0 || sequence == nullptr)
     {
         return;
     }
     const float start = sequence->start;
     const float end = sequence->end;
-    if (start == end)
+    if (!(end > start))
     {
         time = start;
         return;
     }
-    const float length = end - start;
+    const float range = end - start;
+    playFlags &= ~PLAY_END_REACHED;
     const float step = dt * rate;
-    playFlags &= ~ANIM_END_REACHED;
-    bool ended = false;
-    if (!(playFlags & ANIM_BACKWARDS))
+    if ((playFlags & PLAY_BACKWARDS) == 0)
     {
         time += step;
-        if (time >= end)
+        if (time < end)
         {
-            ended = true;
-            if (playFlags & ANIM_LOOP)
+            return;
+        }
+        playFlags |= PLAY_END_REACHED;
+        if ((playFlags & PLAY_LOOP) != 0)
+        {
+            if (time - end > MAX_WRAP_STEPS * range)
             {
-                time = start + std::fmod(time - start, length);
+                time = start + std::fmod(time - start, range);
             }
-            else if (playFlags & ANIM_PING_PONG)
+            while (time >= end)
             {
-                playFlags |= ANIM_BACKWARDS;
-                time = std::max(start, 2.0f * end - time); // mirrored about the end
+                time -= range;
             }
-            else
-            {
-                playFlags |= ANIM_STOPPED;
-            }
+        }
+        else if ((playFlags & PLAY_PING_PONG) != 0)
+        {
+            playFlags |= PLAY_BACKWARDS;
+            time = std::max(start, 2.0f * end - time);
+        }
+        else
+        {
+            playFlags |= PLAY_STOPPED;
         }
     }
     else
     {
         time -= step;
-        if (time <= start)
+        if (time > start)
         {
-            ended = true;
-            if (playFlags & ANIM_LOOP)
+            return;
+        }
+        playFlags |= PLAY_END_REACHED;
+        if ((playFlags & PLAY_LOOP) != 0)
+        {
+            if (start - time > MAX_WRAP_STEPS * range)
             {
-                if (time < start) // a time of exactly start stays
-                {
-                    time = start + std::fmod(time - start, length);
-                    time += time < start ? length : 0.0f;
-                }
+                time = end - std::fmod(end - time, range);
             }
-            else if (playFlags & ANIM_PING_PONG)
+            while (time < start)
             {
-                playFlags &= ~ANIM_BACKWARDS;
-                time = 2.0f * start - time;
+                time += range;
             }
-            else
-            {
-                playFlags |= ANIM_STOPPED;
-            }
+        }
+        else if ((playFlags & PLAY_PING_PONG) != 0)
+        {
+            playFlags &= ~PLAY_BACKWARDS;
+            time = std::min(end, 2.0f * start - time);
+        }
+        else
+        {
+            playFlags |= PLAY_STOPPED;
         }
     }
-    if (ended)
+    if (statusWord != nullptr)
     {
-        playFlags |= ANIM_END_REACHED;
-        if (statusWord != nullptr)
-        {
-            *statusWord |= ANIM_END_REACHED;
-        }
+        *statusWord |= PLAY_END_REACHED;
     }
 }
 
-CSrtAnimController::CSrtAnimController(CAnimSequenceSet* sequenceSet, CMatrix43* driven)
-    : CAnimController(sequenceSet), target(driven)
+CSrtAnimController::CSrtAnimController(CAnimSequenceSet* sequences, CMatrix43* targetMatrix)
+    : CAnimController(sequences), target(targetMatrix)
 {
-    setSequence(0, ANIM_DEFAULT_FLAGS);
+    setSequence(0, PLAY_DEFAULT_FLAGS);
 }
 
 void CSrtAnimController::update(float dt)
 {
-    if (!advanceOncePerFrame(dt))
+    if (!takeFrame())
     {
         return;
     }
-    const auto* sequence = static_cast<const CSrtSequence*>(current());
-    if (sequence == nullptr || sequence->rotations.empty() || sequence->scales.empty() ||
-        sequence->translations.empty())
+    advance(dt);
+    const auto* sequence = dynamic_cast<const CSrtSequence*>(current());
+    if (sequence == nullptr || !hasKeys(*sequence))
     {
         return;
     }
-    writePose(sampleRotation(sequence->rotations, time), sampleVector(sequence->scales, time),
-              sampleVector(sequence->translations, time));
+    RotationKey rotation;
+    VectorKey scale;
+    VectorKey translation;
+    sampleSrtSequence(*sequence, time, rotation, scale, translation);
+    writePose(rotation, scale, translation);
 }
 
-void CSrtAnimController::blendSequence(int index, float atTime, float weight)
+void CSrtAnimController::blendSequence(int32_t index, float t, float weight)
 {
-    if (!set || index < 0 || size_t(index) >= set->sequences.size())
+    if (!set || index < 0 || index >= set->count())
     {
         return;
     }
-    const auto* sequence = static_cast<const CSrtSequence*>(set->sequences[size_t(index)].get());
-    if (sequence == nullptr || sequence->rotations.empty() || sequence->scales.empty() ||
-        sequence->translations.empty())
+    const auto* sequence =
+        dynamic_cast<const CSrtSequence*>(set->sequences[static_cast<size_t>(index)].get());
+    if (sequence == nullptr || !hasKeys(*sequence))
     {
         return;
     }
-    const RotationKey rotation =
-        slerpKeys(currentRotation, sampleRotation(sequence->rotations, atTime), weight, atTime);
-    auto blend = [weight, atTime](const VectorKey& from, const VectorKey& to) -> VectorKey
-    {
-        return {atTime, from.x + (to.x - from.x) * weight, from.y + (to.y - from.y) * weight,
-                from.z + (to.z - from.z) * weight};
-    };
-    writePose(rotation, blend(currentScale, sampleVector(sequence->scales, atTime)),
-              blend(currentTranslation, sampleVector(sequence->translations, atTime)));
+    RotationKey rotation;
+    VectorKey scale;
+    VectorKey translation;
+    sampleSrtSequence(*sequence, t, rotation, scale, translation);
+    writePose(slerpKeys(currentRotation, rotation, weight, currentRotation.time),
+              lerpVectors(currentScale, scale, weight),
+              lerpVectors(currentTranslation, translation, weight));
 }
 
 void CSrtAnimController::writePose(const RotationKey& rotation,
                                    const VectorKey& scale,
                                    const VectorKey& move)
 {
-    if (target == nullptr)
+    if (target != nullptr)
     {
-        return;
-    }
-    CMatrix43 r;
-    CQuaternion{rotation.x, rotation.y, rotation.z, rotation.w}.toMatrix(r);
-    const float factors[3] = {scale.x, scale.y, scale.z};
-    for (int row = 0; row < 3; ++row)
-    {
-        for (int column = 0; column < 3; ++column)
+        CMatrix43 r;
+        quaternionOf(rotation).toMatrix(r);
+        const float factors[3] = {scale.x, scale.y, scale.z};
+        for (int row = 0; row < 3; ++row)
         {
-            target->m[row][column] = r.m[row][column] * factors[row];
+            for (int col = 0; col < 3; ++col)
+            {
+                target->m[row][col] = r.m[row][col] * factors[row];
+            }
         }
+        target->m[3][0] = move.x;
+        target->m[3][1] = move.y;
+        target->m[3][2] = move.z;
     }
-    target->setRow(3, {move.x, move.y, move.z});
     currentRotation = rotation;
     currentScale = scale;
     currentTranslation = move;
+}
+
+CUvAnimController::CUvAnimController(CAnimSequenceSet* sequences, float* targetState)
+    : CAnimController(sequences), target(targetState)
+{
+    setSequence(0, PLAY_DEFAULT_FLAGS);
+}
+
+void CUvAnimController::update(float dt)
+{
+    if (!takeFrame())
+    {
+        return;
+    }
+    advance(dt);
+    const auto* sequence = dynamic_cast<const CUvSequence*>(current());
+    if (sequence == nullptr || sequence->keys.empty() || target == nullptr)
+    {
+        return;
+    }
+    const UvKey state = sampleUvSequence(*sequence, time);
+    target[0] = state.time;
+    target[1] = state.uOffset;
+    target[2] = state.vOffset;
+    target[3] = state.uScale;
+    target[4] = state.vScale;
+}
+
+CVertexAnimController::CVertexAnimController(CAnimSequenceSet* sequences, VertexKey* targetKey)
+    : CAnimController(sequences), target(targetKey)
+{
+    setSequence(0, PLAY_DEFAULT_FLAGS);
+}
+
+void CVertexAnimController::update(float dt)
+{
+    if (!takeFrame())
+    {
+        return;
+    }
+    advance(dt);
+    const auto* sequence = dynamic_cast<const CVertexSequence*>(current());
+    if (sequence == nullptr || sequence->keys.empty() || target == nullptr)
+    {
+        return;
+    }
+    const std::vector<VertexKey>& keys = sequence->keys;
+    size_t i = 0;
+    while (i + 1 < keys.size() && keys[i + 1].time <= time)
+    {
+        ++i;
+    }
+    *target = {time, keys[i].vertices};
 }

@@ -11,22 +11,29 @@ extern CNamedHeap gAnimationsHeap; // "Animations": sequences, sets and controll
 
 struct RotationKey
 {
-    float time = 0.0f;
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    float w = 1.0f; // unit quaternion, w last
+    float time;       // seconds
+    float x, y, z, w; // unit quaternion, w last
 };
 
 struct VectorKey
 {
-    float time = 0.0f;
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
+    float time;
+    float x, y, z; // scale factors or translation
 };
 
-// Keys of one animated thing over a play range in seconds.
+struct UvKey
+{
+    float time;
+    float uOffset, vOffset, uScale, vScale;
+};
+
+struct VertexKey
+{
+    float time;
+    const float* vertices; // not owned
+};
+
+// Keys of one animated thing over a play range. Every key array is in ascending time.
 class CAnimSequence
 {
   public:
@@ -38,21 +45,45 @@ class CAnimSequence
     }
     virtual ~CAnimSequence() = default;
 
-    float start;
+    float start; // seconds
     float end;
-    int32_t defaultFlags; // play flags taken when a controller selects it with 0x800
+    int32_t defaultFlags; // play flags taken when a controller selects with PLAY_DEFAULT_FLAGS
 };
 
-// Rotation, scale and translation keys of a frame's transform, each array in ascending time and
-// holding at least one key.
+// Rotation, scale and translation channels, each with at least one key.
 class CSrtSequence : public CAnimSequence
 {
   public:
     using CAnimSequence::CAnimSequence;
 
-    std::vector<RotationKey> rotations;
-    std::vector<VectorKey> scales;
-    std::vector<VectorKey> translations;
+    std::vector<RotationKey> rotationKeys;
+    std::vector<VectorKey> scaleKeys;
+    std::vector<VectorKey> translationKeys;
+};
+
+// Texture-coordinate animation; defaultFlags bits 0x1000, 0x2000, 0x4000 and 0x8000 hold the
+// u offset, v offset, u scale and v scale at each key instead of interpolating them.
+class CUvSequence : public CAnimSequence
+{
+  public:
+    using CAnimSequence::CAnimSequence;
+
+    std::vector<UvKey> keys;
+};
+
+// Whole vertex arrays stepped through without interpolation.
+class CVertexSequence : public CAnimSequence
+{
+  public:
+    CVertexSequence(std::vector<VertexKey> vertexKeys,
+                    float startTime,
+                    float endTime,
+                    int32_t flags)
+        : CAnimSequence(startTime, endTime, flags), keys(std::move(vertexKeys))
+    {
+    }
+
+    std::vector<VertexKey> keys;
 };
 
 // The sequences of one animated thing; an entry may be null.
@@ -60,6 +91,13 @@ class CAnimSequenceSet : public CRefCounted
 {
   public:
     NAMED_HEAP_ALLOCATION(gAnimationsHeap)
+
+    explicit CAnimSequenceSet(std::vector<std::unique_ptr<CAnimSequence>> all)
+        : sequences(std::move(all))
+    {
+    }
+
+    int32_t count() const { return static_cast<int32_t>(sequences.size()); }
 
     std::vector<std::unique_ptr<CAnimSequence>> sequences;
 };

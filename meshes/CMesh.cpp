@@ -1,7 +1,5 @@
 #include "meshes/CMesh.h"
 
-#include "meshes/CQuickMesh.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -31,46 +29,6 @@ void boundsOf(const std::vector<CVector3>& positions,
 }
 
 } // namespace
-
-constexpr size_t MAX_QUICK_MESH_MATERIALS = 64;
-
-CMesh::CMesh() = default;
-
-CMesh::~CMesh() = default;
-
-void CMesh::buildQuickMeshes()
-{
-    quickMeshes.clear();
-    std::vector<CMaterial*> materials;
-    for (const MeshFace& face : faces)
-    {
-        CMaterial* material = face.material.get();
-        if (std::find(materials.begin(), materials.end(), material) == materials.end() &&
-            materials.size() < MAX_QUICK_MESH_MATERIALS)
-        {
-            materials.push_back(material);
-        }
-    }
-    for (CMaterial* material : materials)
-    {
-        auto quick = std::unique_ptr<CQuickMesh>(new CQuickMesh(*this, material));
-        if (quick == nullptr)
-        {
-            continue; // the quick-mesh heap refused
-        }
-        const uint32_t flags = material != nullptr ? material->flags : 0;
-        if (flags & 0x1000)
-        {
-            quick->kind = UNLIT_QUICK_MESH_TAG;
-        }
-        else if (flags & 0x2)
-        {
-            quick->kind = ENV_QUICK_MESH_TAG;
-            quick->receivesProjectedLight = false;
-        }
-        quickMeshes.push_back(std::move(quick));
-    }
-}
 
 void CMesh::getBounds(CVector3& min, CVector3& max) const
 {
@@ -136,9 +94,63 @@ void CMesh::scale(float factor)
             face.plane[3] *= factor;
         }
     }
-    for (const auto& quick : quickMeshes)
+    for (const std::unique_ptr<CQuickMesh>& quick : quickMeshes)
     {
-        quick->scale(factor);
+        for (CVector3& position : quick->positions)
+        {
+            position.scale(factor);
+        }
+        quick->recomputePlanes();
+        quick->computeBoundingSphere();
+    }
+}
+
+void CMesh::prepareFace(MeshFace& face) const
+{
+    const MeshCorner* c = face.corners;
+    if (face.cornerCount < 3 ||
+        (c[0].positionIndex == c[1].positionIndex && c[1].positionIndex == c[2].positionIndex))
+    {
+        face.cornerCount = 0;
+        return;
+    }
+    computeFacePlane(face);
+}
+
+void CMesh::splitFaces()
+{
+    for (MeshFace& face : faces)
+    {
+        prepareFace(face);
+    }
+}
+
+void CMesh::buildQuickMeshes()
+{
+    quickMeshes.clear();
+    std::vector<CMaterial*> materials;
+    for (const MeshFace& face : faces)
+    {
+        CMaterial* material = face.material.get();
+        if (std::find(materials.begin(), materials.end(), material) == materials.end())
+        {
+            materials.push_back(material);
+        }
+    }
+    for (CMaterial* material : materials)
+    {
+        std::unique_ptr<CQuickMesh> quick = CQuickMesh::constructFromFaces(*this, material);
+        const uint32_t flags = material != nullptr ? material->flags : 0;
+        if ((flags & 0x1000) != 0)
+        {
+            quick = std::make_unique<CUnlitQuickMesh>(std::move(*quick));
+        }
+        else if ((flags & 0x2) != 0)
+        {
+            quick = std::make_unique<CEnvQuickMesh>(std::move(*quick));
+            quick->receivesProjectedLight = false;
+        }
+        quickMeshes.push_back(std::move(quick));
     }
 }
 
@@ -154,9 +166,9 @@ CMesh* CMesh::clone() const
         copy->positions = positions;
         copy->normals = normals;
         copy->faces = faces;
-        for (const auto& quick : quickMeshes)
+        for (const std::unique_ptr<CQuickMesh>& quick : quickMeshes)
         {
-            copy->quickMeshes.push_back(std::unique_ptr<CQuickMesh>(new CQuickMesh(*quick)));
+            copy->quickMeshes.push_back(CQuickMesh::copyConstruct(*quick));
         }
         std::copy(std::begin(name), std::end(name), copy->name);
     }

@@ -6,6 +6,8 @@
 #include "core/CVector3.h"
 #include "display/CMaterial.h"
 #include "meshes/CAnimController.h"
+#include "meshes/CBspNode.h"
+#include "meshes/CQuickMesh.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,17 +46,13 @@ struct MeshColour
     float blue;
 };
 
-// One frame's geometry: positions, normals, per-corner texture coordinates and colours, and
-// triangular faces with their planes, in the mesh's own space.
-class CQuickMesh;
-
+// One frame's geometry: positions, normals, per-corner texture coordinates and colours,
+// triangular faces with their planes, in the mesh's own space; an optional partition of the
+// faces, an optional transform animation and one quick mesh per material for drawing.
 class CMesh : public CRefCounted
 {
   public:
     NAMED_HEAP_ALLOCATION(gMeshesHeap)
-
-    CMesh();
-    ~CMesh() override;
 
     CVector3 sphereCentre;
     float sphereRadius = 0.0f;       // 1.05 times the farthest position from the centre
@@ -62,10 +60,11 @@ class CMesh : public CRefCounted
     std::vector<MeshUv> uvs;         // one per face corner: corner k of face f uses 3f + k
     std::vector<CVector3> positions;
     std::vector<CVector3> normals;
-    std::vector<MeshFace> faces; // in file order
+    std::vector<MeshFace> faces;             // in file order
+    CRef<CSrtAnimController> animController; // template of the nodes' controllers; no target
+    std::vector<CBspNode> bspNodes;          // element 0 the root; empty: no partition
+    std::vector<std::unique_ptr<CQuickMesh>> quickMeshes;
     char name[MESH_NAME_SIZE] = {};
-    CRef<CSrtAnimController> animController;              // the file's transform animation, or null
-    std::vector<std::unique_ptr<CQuickMesh>> quickMeshes; // one per distinct material
 
     // The box of the positions; (1e10, 1e10, 1e10) and (-1e10, -1e10, -1e10) without any.
     void getBounds(CVector3& min, CVector3& max) const;
@@ -77,11 +76,16 @@ class CMesh : public CRefCounted
     void computeFacePlane(MeshFace& face) const;
     // Multiplies every length the mesh holds; a mesh shared by several objects changes for all.
     void scale(float factor);
-    // A deep copy with one reference, owned by the caller; its faces share the materials.
+    // Re-derives the face planes; a face with fewer than three corners or whose first three
+    // corners share one position is disabled (corner count 0) and keeps its old plane.
+    void splitFaces();
+    void prepareFace(MeshFace& face) const;
+    // A deep copy with one reference, owned by the caller; its faces share the materials and its
+    // quick meshes are plain copies; no partition, no animation.
     CMesh* clone() const;
+    // One plain, unlit or environment-mapped quick mesh per distinct material of the faces, in
+    // order of first use.
+    void buildQuickMeshes();
     // The material of the first face, or null.
     CMaterial* firstMaterial() const;
-    // Replaces the quick meshes by one per distinct material of the faces (at most 64, in the
-    // order of first use): unlit for material flag 0x1000, else environment-mapped for 0x2.
-    void buildQuickMeshes();
 };

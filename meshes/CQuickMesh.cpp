@@ -2,6 +2,7 @@
 
 #include "core/CRandom.h"
 #include "display/CMaterial.h"
+#include "meshes/CMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,109 +11,132 @@ CNamedHeap gQuickMeshHeap("Quick mesh", 0, 0);
 
 namespace
 {
-constexpr size_t DENT_LIMITS = 512;
 
-// The first entry exactly equal to value, appended when there is none.
-template <typename T, typename Equal>
-uint32_t findOrAdd(std::vector<T>& table, const T& value, Equal equal)
+constexpr float UNIT_LENGTH = 0.9999999f;
+constexpr float SPHERE_BOUNDS_START = 10000.0f;
+constexpr size_t DENT_LIMIT_COUNT = 512; // positions beyond reuse the limits from the start
+constexpr float DENT_REACH_SQUARED = 2.0f;
+
+struct DentLimits
 {
-    for (size_t i = 0; i < table.size(); ++i)
+    float limits[DENT_LIMIT_COUNT];
+    bool filled = false;
+};
+
+DentLimits gDentLimits; // drawn once per run: an index gets the same limit on every object
+
+template <typename T> uint32_t findOrAdd(const T& value, std::vector<T>& table)
+{
+    const auto found = std::find(table.begin(), table.end(), value);
+    if (found != table.end())
     {
-        if (equal(table[i], value))
-        {
-            return uint32_t(i);
-        }
+        return static_cast<uint32_t>(found - table.begin());
     }
     table.push_back(value);
-    return uint32_t(table.size() - 1);
+    return static_cast<uint32_t>(table.size() - 1);
 }
 
-bool sameVector(const CVector3& a, const CVector3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+} // namespace
 
-int32_t renderStateOf(const CMaterial* material)
+int32_t quickMeshRenderState(uint32_t materialFlags)
 {
-    const uint32_t flags = material != nullptr ? material->flags : 0;
-    if (flags & 0x200)
+    if ((materialFlags & 0x200) != 0)
     {
         return RS_TEXTURE_ALPHA;
     }
-    if (flags & 0x400)
+    if ((materialFlags & 0x400) != 0)
     {
         return RS_TEXTURE_ADD;
     }
-    return (flags & 0x100) ? RS_TEXTURE_TRANSPARENT : RS_TEXTURE;
+    return (materialFlags & 0x100) != 0 ? RS_TEXTURE_TRANSPARENT : RS_TEXTURE;
 }
 
-// Per-position dent limits, 0.1 up to just under 0.3, drawn once a run.
-const float* dentLimits()
+uint32_t CQuickMesh::findOrAddVector3(const CVector3& value, std::vector<CVector3>& table)
 {
-    static float limits[DENT_LIMITS];
-    static bool filled = false;
-    if (!filled)
-    {
-        for (float& limit : limits)
-        {
-            const int r = random15() % 1000;
-            limit = float(r - 500) * 0.1f / 500.0f + 0.2f;
-        }
-        filled = true;
-    }
-    return limits;
+    return findOrAdd(value, table);
 }
-} // namespace
 
-CQuickMesh::CQuickMesh(const CMesh& mesh, CMaterial* faceMaterial)
-    : renderState(renderStateOf(faceMaterial)), material(faceMaterial)
+uint32_t CQuickMesh::findOrAddUv(const QuickUv& value, std::vector<QuickUv>& table)
 {
-    auto at = [](const auto& table, size_t index)
+    return findOrAdd(value, table);
+}
+
+uint32_t CQuickMesh::findOrAddVertex(const QuickVertex& value, std::vector<QuickVertex>& table)
+{
+    const auto same = [&value](const QuickVertex& v)
     {
-        return index < table.size() ? table[index]
-                                    : typename std::decay_t<decltype(table)>::value_type{};
+        return v.positionIndex == value.positionIndex && v.normalIndex == value.normalIndex &&
+               v.uvIndex == value.uvIndex && v.colourIndex == value.colourIndex;
     };
+    const auto found = std::find_if(table.begin(), table.end(), same);
+    if (found != table.end())
+    {
+        return static_cast<uint32_t>(found - table.begin());
+    }
+    table.push_back(value);
+    return static_cast<uint32_t>(table.size() - 1);
+}
+
+// The mesh's indices have been checked against its tables by the loader; a mesh without
+// normals or texture coordinates gives zero ones.
+std::unique_ptr<CQuickMesh> CQuickMesh::constructFromFaces(const CMesh& mesh, CMaterial* material)
+{
+    auto quick = std::make_unique<CQuickMesh>();
+    quick->material = material;
+    quick->renderState = material != nullptr ? quickMeshRenderState(material->flags) : RS_TEXTURE;
+    const bool coloured = !mesh.colours.empty();
     for (const MeshFace& face : mesh.faces)
     {
-        if (face.material.get() != faceMaterial)
+        if (face.material.get() != material)
         {
             continue;
         }
-        QuickTriangle triangle;
+        QuickTriangle triangle{};
         for (int k = 0; k < 3; ++k)
         {
             const MeshCorner& corner = face.corners[k];
-            QuickVertex vertex;
+            QuickVertex vertex{};
             vertex.positionIndex =
-                findOrAdd(positions, at(mesh.positions, corner.positionIndex), sameVector);
-            vertex.normalIndex =
-                findOrAdd(normals, at(mesh.normals, corner.normalIndex), sameVector);
-            vertex.uvIndex = findOrAdd(uvs, at(mesh.uvs, corner.uvIndex),
-                                       [](const MeshUv& a, const MeshUv& b)
-                                       { return a.u == b.u && a.v == b.v; });
-            if (!mesh.colours.empty())
+                findOrAddVector3(mesh.positions[corner.positionIndex], quick->positions);
+            const CVector3 normal = corner.normalIndex < mesh.normals.size()
+                                        ? mesh.normals[corner.normalIndex]
+                                        : CVector3();
+            vertex.normalIndex = findOrAddVector3(normal, quick->normals);
+            const MeshUv uv =
+                corner.uvIndex < mesh.uvs.size() ? mesh.uvs[corner.uvIndex] : MeshUv{0, 0};
+            vertex.uvIndex = findOrAddUv({uv.u, uv.v}, quick->uvs);
+            if (coloured && corner.uvIndex < mesh.colours.size())
             {
-                vertex.colourIndex =
-                    findOrAdd(colours, at(mesh.colours, corner.uvIndex),
-                              [](const MeshColour& a, const MeshColour& b)
-                              { return a.red == b.red && a.green == b.green && a.blue == b.blue; });
+                const MeshColour& c = mesh.colours[corner.uvIndex];
+                vertex.colourIndex = findOrAddVector3({c.red, c.green, c.blue}, quick->colours);
             }
-            triangle.vertex[k] = findOrAdd(vertices, vertex, std::equal_to<QuickVertex>());
+            triangle.vertex[k] = findOrAddVertex(vertex, quick->vertices);
         }
         std::copy(std::begin(face.plane), std::end(face.plane), triangle.plane);
-        triangles.push_back(triangle);
+        quick->triangles.push_back(triangle);
     }
-    computeBoundingSphere();
+    quick->computeBoundingSphere();
+    return quick;
 }
 
-CQuickMesh::CQuickMesh(const CQuickMesh& source)
-    : positions(source.positions), normals(source.normals), uvs(source.uvs),
-      colours(source.colours), vertices(source.vertices), triangles(source.triangles),
-      renderState(source.renderState), receivesProjectedLight(source.receivesProjectedLight),
-      material(source.material), sphereCentre(source.sphereCentre),
-      sphereRadius(source.sphereRadius)
+std::unique_ptr<CQuickMesh> CQuickMesh::copyConstruct(const CQuickMesh& source)
 {
+    auto copy = std::make_unique<CQuickMesh>();
+    copy->positions = source.positions;
+    copy->normals = source.normals;
+    copy->uvs = source.uvs;
+    copy->colours = source.colours;
+    copy->vertices = source.vertices;
+    copy->triangles = source.triangles;
+    copy->renderState = source.renderState;
+    copy->receivesProjectedLight = source.receivesProjectedLight;
+    copy->material = source.material;
+    copy->sphereCentre = source.sphereCentre;
+    copy->sphereRadius = source.sphereRadius;
+    return copy;
 }
+
+void CQuickMesh::setFlag(bool on) { receivesProjectedLight = renderState == RS_TEXTURE && on; }
 
 void CQuickMesh::recomputePlanes()
 {
@@ -124,12 +148,9 @@ void CQuickMesh::recomputePlanes()
         CVector3 n = vectorCross(vectorSubtract(p1, p0), vectorSubtract(p2, p0));
         float d = -n.dot(p0);
         const float length = n.length();
-        if (length > 0.0f) // a degenerate triangle keeps a zero plane, never NaN
-        {
-            const float scale = 0.9999999f / length;
-            n.scale(scale);
-            d *= scale;
-        }
+        const float scale = length > 0.0f ? UNIT_LENGTH / length : 0.0f; // degenerate: zero plane
+        n.scale(scale);
+        d *= scale;
         triangle.plane[0] = n.x;
         triangle.plane[1] = n.y;
         triangle.plane[2] = n.z;
@@ -141,12 +162,12 @@ void CQuickMesh::computeBoundingSphere()
 {
     if (positions.empty())
     {
-        sphereCentre = {};
+        sphereCentre = CVector3();
         sphereRadius = 0.0f;
         return;
     }
-    CVector3 min{10000.0f, 10000.0f, 10000.0f};
-    CVector3 max{-10000.0f, -10000.0f, -10000.0f};
+    CVector3 min(SPHERE_BOUNDS_START, SPHERE_BOUNDS_START, SPHERE_BOUNDS_START);
+    CVector3 max(-SPHERE_BOUNDS_START, -SPHERE_BOUNDS_START, -SPHERE_BOUNDS_START);
     for (const CVector3& p : positions)
     {
         min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
@@ -162,48 +183,43 @@ void CQuickMesh::computeBoundingSphere()
     sphereRadius = 1.05f * std::sqrt(farthest);
 }
 
-void CQuickMesh::scale(float factor)
-{
-    sphereCentre.scale(factor);
-    sphereRadius *= factor;
-    for (CVector3& p : positions)
-    {
-        p.scale(factor);
-    }
-    for (QuickTriangle& triangle : triangles)
-    {
-        triangle.plane[3] *= factor;
-    }
-}
-
 void CQuickMesh::applyDent(const CQuickMesh& rest,
                            const CVector3& point,
                            const CVector3& direction,
                            float force)
 {
     const CVector3 push = vectorScale(force / 3000.0f, direction);
-    const float* limits = dentLimits();
+    if (!gDentLimits.filled)
+    {
+        for (float& limit : gDentLimits.limits)
+        {
+            const int r = random15() % 1000;
+            limit = static_cast<float>(r - 500) * 0.1f / 500.0f + 0.2f;
+        }
+        gDentLimits.filled = true;
+    }
     const size_t count = std::min(positions.size(), rest.positions.size());
     for (size_t i = 0; i < count; ++i)
     {
         CVector3& p = positions[i];
-        if (push.dot(vectorSubtract(p, rest.positions[i])) < 0.0f)
+        const CVector3& origin = rest.positions[i];
+        if (push.dot(vectorSubtract(p, origin)) < 0.0f)
         {
             continue; // already pushed the other way
         }
-        const CVector3 away = vectorSubtract(p, point);
-        const float s = away.dot(away);
-        if (!(s < 2.0f))
+        const CVector3 toPoint = vectorSubtract(p, point);
+        const float s = toPoint.dot(toPoint);
+        if (!(s < DENT_REACH_SQUARED))
         {
             continue;
         }
-        p = vectorAdd(p, vectorScale((1.0f - s / 2.0f) * 0.5f, push));
-        const CVector3 offset = vectorSubtract(p, rest.positions[i]);
+        p = vectorAdd(p, vectorScale((1.0f - s / DENT_REACH_SQUARED) * 0.5f, push));
+        const CVector3 offset = vectorSubtract(p, origin);
         const float length = offset.length();
-        const float limit = limits[i % DENT_LIMITS];
+        const float limit = gDentLimits.limits[i % DENT_LIMIT_COUNT];
         if (length > limit)
         {
-            p = vectorAdd(rest.positions[i], vectorScale(limit / length, offset));
+            p = vectorAdd(origin, vectorScale(limit / length, offset));
         }
     }
     recomputePlanes();

@@ -2,25 +2,104 @@
 
 #include "core/CGameConfig.h"
 #include "core/CRecord.h"
+#include "display/CDisplayManager.h"
 #include "meshes/MeshFieldReader.h"
 #include "platform/CPlatform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <strings.h>
 
 namespace
 {
 
 constexpr const char* SIX_FILE_ERROR = "SIX File Error";
 constexpr size_t TEXTURE_NAME_SIZE = 16;
+constexpr int MAX_BSP_DEPTH = 4096; // the segment tests recurse once per level
+
+// Material flags the loader sets.
+constexpr uint32_t MATERIAL_ENVIRONMENT = 0x2;
+constexpr uint32_t MATERIAL_TEXTURED = 0x4;
+constexpr uint32_t MATERIAL_FACE_USED = 0x8000;
+constexpr uint32_t MATERIAL_UNLIT = 0x1000;
 
 // Thrown inside the loader for a damaged file and caught at its entry.
 struct CMeshFileDamage
 {
     std::string what;
 };
+
+// A material's texture could not be had; the texture lookup has said why.
+struct CMissingTexture
+{
+};
+
+// A texture through the display manager; without one (no display) nothing is looked up.
+int32_t lookUpTexture(const char* name, uint32_t flags, int group, bool& looked)
+{
+    looked = gDisplayManager != nullptr;
+    return looked ? gDisplayManager->findTexture(name, flags, group) : -1;
+}
+
+bool isOneOf(const char* name, std::initializer_list<const char*> names)
+{
+    for (const char* candidate : names)
+    {
+        if (strcasecmp(name, candidate) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The light-map kind of a texture name: 0 none, 1 "dplights.bmp", 2 "dp_wosth.bmp"; vScale
+// doubles for the one texture whose map is twice as tall.
+int lightMapKind(const char* name, float& vScale)
+{
+    vScale = 1.0f;
+    if (strncasecmp(name, "lv_lf", 5) == 0)
+    {
+        return isOneOf(name, {"lv_lfac1.bmp", "lv_lfac3.bmp", "lv_lfac4.bmp", "lv_lfac7.bmp",
+                              "lv_lfac12.bmp", "lv_lfac13.bmp", "lv_lfac16.bmp", "lv_lfac19.bmp",
+                              "lv_lfac21.bmp"})
+                   ? 1
+                   : 0;
+    }
+    if (isOneOf(name, {"lvwwosth.bmp", "lvwwosth.tga"}))
+    {
+        return 2;
+    }
+    if (isOneOf(name, {"lv_cfac11.bmp"}))
+    {
+        vScale = 2.0f;
+        return 1;
+    }
+    return isOneOf(name, {"lv_cfac4.bmp", "lv_cfac13.bmp"}) ? 1 : 0;
+}
+
+uint32_t textureFlags(const char* name)
+{
+    if (strcasecmp(name, "vp_wndsh.tga") == 0)
+    {
+        return 7;
+    }
+    if (strcasecmp(name, "lvzasgrg.bmp") == 0)
+    {
+        return 1;
+    }
+    const char second = static_cast<char>(std::tolower(static_cast<unsigned char>(name[1])));
+    if ((name[0] == 'r' || name[0] == 'R') && (second == 'a' || second == 'd' || second == 'g'))
+    {
+        return 1;
+    }
+    return 11;
+}
 
 void check(bool good, const std::string& what)
 {
@@ -99,16 +178,63 @@ class CMeshFileParser
     CRef<CMaterial> readMaterial(int index)
     {
         const std::string where = "material " + std::to_string(index) + ": ";
-        float colours[11];
+        float colours[11]; // ambient, diffuse, specular, alpha [, reflectivity]
         check(m_in.readFloats(colours, m_version < 6 ? 10 : 11), where + "colours truncated");
         char texture[TEXTURE_NAME_SIZE];
         int32_t renderFlags = 0;
         check(m_in.readString(texture, sizeof(texture)) && m_in.readLong(renderFlags),
               where + "texture truncated");
+        CRef<CMaterial> material = CRef<CMaterial>::adopt(new CMaterial);
+        check(material.get() != nullptr, where + "out of memory");
+        material->red = colours[3];
+        material->green = colours[4];
+        material->blue = colours[5];
+        if ((renderFlags & 0x80000) != 0) // shaded by vertex colours
+        {
+            whiten(*material);
+        }
+        material->flags |= renderStateFlags(static_cast<uint32_t>(renderFlags));
         int32_t sequences = 0;
         check(m_version < 4 || m_in.readLong(sequences), where + "UV sequence count missing");
-        check(sequences >= 0, where + "negative UV sequence count");
-        for (int32_t s = 0; s < sequences; ++s)
+        check(sequences >= 0 && sequences <= INT16_MAX, where + "bad UV sequence count");
+        material->uvSequenceCount = sequences;
+        readUvSequences(*material, sequences, where);
+        const float resetState[5] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+        std::copy(std::begin(resetState), std::end(resetState), material->uvState);
+        readLightMap(*material, texture);
+        findBaseTexture(*material, texture);
+        return material;
+    }
+
+    static void whiten(CMaterial& material)
+    {
+        material.red = material.green = material.blue = material.alpha = 1.0f;
+    }
+
+    static uint32_t renderStateFlags(uint32_t renderFlags)
+    {
+        if ((renderFlags & 0x800) != 0)
+        {
+            return gGameConfig != nullptr && gGameConfig->environmentMaps ? MATERIAL_ENVIRONMENT
+                                                                          : 0;
+        }
+        uint32_t flags = 0;
+        flags |= (renderFlags & 0x100) != 0 ? MATERIAL_UNLIT : 0;
+        flags |= (renderFlags & 0x4) != 0 ? 0x200 : 0;
+        flags |= (renderFlags & 0x1) != 0 ? 0x400 : 0;
+        flags |= (renderFlags & 0x200) != 0 ? 0x100 : 0;
+        return flags;
+    }
+
+    // uvSequence -> flags start end keyCount (time uOffset vOffset uScale vScale)*
+    void readUvSequences(CMaterial& material, int32_t count, const std::string& where)
+    {
+        if (count == 0)
+        {
+            return;
+        }
+        std::vector<std::unique_ptr<CAnimSequence>> sequences;
+        for (int32_t s = 0; s < count; ++s)
         {
             int32_t flags = 0;
             float times[2];
@@ -116,31 +242,66 @@ class CMeshFileParser
             check(m_in.readLong(flags) && m_in.readFloats(times, 2) && m_in.readWord(keys) &&
                       keys >= 0,
                   where + "UV sequence truncated");
-            for (int16_t k = 0; k < keys; ++k)
+            auto sequence = std::make_unique<CUvSequence>(times[0], times[1], flags);
+            sequence->keys.resize(static_cast<size_t>(keys));
+            for (UvKey& key : sequence->keys)
             {
-                float key[5]; // time, u offset, v offset, u scale, v scale
-                check(m_in.readFloats(key, 1) && m_in.readFloats(key + 1, 4),
+                float values[4];
+                check(m_in.readFloats(&key.time, 1) && m_in.readFloats(values, 4),
                       where + "UV key truncated");
+                key = {key.time, values[0], values[1], values[2], values[3]};
             }
+            // A sequence without keys has nothing to play.
+            sequences.push_back(keys > 0 ? std::move(sequence) : nullptr);
         }
-        CRef<CMaterial> material = CRef<CMaterial>::adopt(new CMaterial);
-        check(material.get() != nullptr, where + "out of memory");
-        const bool vertexShaded = (renderFlags & 0x80000) != 0;
-        material->red = vertexShaded ? 1.0f : colours[3]; // the diffuse colour
-        material->green = vertexShaded ? 1.0f : colours[4];
-        material->blue = vertexShaded ? 1.0f : colours[5];
-        material->uvSequenceCount = sequences;
-        if (renderFlags & 0x800)
+        CRef<CAnimSequenceSet> set =
+            CRef<CAnimSequenceSet>::adopt(new CAnimSequenceSet(std::move(sequences)));
+        material.uvAnimation =
+            CRef<CRefCounted>::adopt(new CUvAnimController(set.get(), material.uvState));
+    }
+
+    static void readLightMap(CMaterial& material, char* texture)
+    {
+        float vScale = 1.0f;
+        const int kind = lightMapKind(texture, vScale);
+        if (kind == 0)
         {
-            material->flags |= gGameConfig != nullptr && gGameConfig->environmentMaps ? 0x2 : 0;
+            return;
         }
-        else
+        bool looked = false;
+        material.textures[MATERIAL_LIGHT_MAP_SLOT] =
+            lookUpTexture(kind == 1 ? "dplights.bmp" : "dp_wosth.bmp", TEXTURE_LOAD, 1, looked);
+        const size_t length = std::strlen(texture);
+        std::memcpy(texture + length - 3, "tga", 3);
+        material.lightMapScaleU = 1.0f / 32.0f;
+        material.lightMapScaleV = vScale / 32.0f;
+        material.flags |= MATERIAL_LIGHT_MAP;
+    }
+
+    static void findBaseTexture(CMaterial& material, const char* texture)
+    {
+        if (texture[0] == '\0')
         {
-            material->flags |=
-                ((renderFlags & 0x100) ? 0x1000u : 0u) | ((renderFlags & 0x4) ? 0x200u : 0u) |
-                ((renderFlags & 0x1) ? 0x400u : 0u) | ((renderFlags & 0x200) ? 0x100u : 0u);
+            return;
         }
-        return material;
+        bool looked = false;
+        const int32_t id = lookUpTexture(texture, textureFlags(texture), 0, looked);
+        material.textures[MATERIAL_BASE_SLOT] = id;
+        material.flags |= MATERIAL_TEXTURED;
+        if (looked && id < 0)
+        {
+            throw CMissingTexture{};
+        }
+        if (strcasecmp(texture, "vp_wndsh.tga") == 0)
+        {
+            if (id >= 0)
+            {
+                const uint8_t clear[4] = {0, 0, 0, 0};
+                gDisplayManager->fillTexture(id, clear);
+            }
+            material.flags = 0x200;
+        }
+        whiten(material);
     }
 
     // object -> name parent sibling child transform counts geometry [bsp] [animation*]
@@ -188,18 +349,8 @@ class CMeshFileParser
             colour = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f};
         }
         readFaces(*mesh, faces, object);
-        readBspNodes(bspNodes, faces, object);
-        if (sequences > 0)
-        {
-            CRef<CAnimSequenceSet> set = CRef<CAnimSequenceSet>::adopt(new CAnimSequenceSet);
-            check(set.get() != nullptr, place(object) + "out of memory");
-            for (int16_t s = 0; s < sequences; ++s)
-            {
-                set->sequences.push_back(readSrtSequence(object));
-            }
-            mesh->animController =
-                CRef<CSrtAnimController>::adopt(new CSrtAnimController(set.get(), nullptr));
-        }
+        readBspNodes(*mesh, bspNodes, object);
+        readSrtSequences(*mesh, sequences, object);
         if (!mesh->faces.empty())
         {
             mesh->computeBoundingSphere();
@@ -207,8 +358,8 @@ class CMeshFileParser
             {
                 mesh->computeFacePlane(face);
             }
-            mesh->buildQuickMeshes();
         }
+        buildQuickMeshes(*mesh);
         frame.mesh = std::move(mesh);
         return links;
     }
@@ -243,7 +394,7 @@ class CMeshFileParser
             check(material >= 0 && material < m_materialCount,
                   where + "material " + std::to_string(material) + " out of range");
             mesh.faces[t].material = m_materials[static_cast<size_t>(material)];
-            mesh.faces[t].material->flags |= 0x8000; // used by a face
+            mesh.faces[t].material->flags |= MATERIAL_FACE_USED;
             for (int k = 0; k < 3; ++k)
             {
                 const int16_t v = vertices[k];
@@ -257,58 +408,143 @@ class CMeshFileParser
     }
 
     // bspNode -> left right faceCount face*
-    void readBspNodes(int16_t count, int16_t faces, int object)
+    void readBspNodes(CMesh& mesh, int16_t count, int object)
     {
+        mesh.bspNodes.resize(static_cast<size_t>(count));
         for (int16_t i = 0; i < count; ++i)
         {
             const std::string where = place(object) + "BSP node " + std::to_string(i) + ": ";
             int16_t node[3]; // left, right, coplanar face count
             check(m_in.read(node, sizeof(node)), where + "truncated");
-            check(node[0] < count && node[1] < count && node[2] >= 0, where + "bad links");
-            for (int16_t f = 0; f < node[2]; ++f)
+            check(node[0] < count && node[1] < count && node[2] > 0, where + "bad links");
+            CBspNode& bsp = mesh.bspNodes[static_cast<size_t>(i)];
+            bsp.front = node[0] < 0 ? -1 : node[0];
+            bsp.back = node[1] < 0 ? -1 : node[1];
+            bsp.faceList.resize(static_cast<size_t>(node[2]));
+            for (uint16_t& face : bsp.faceList)
             {
-                int16_t face = 0;
-                check(m_in.readWord(face) && face >= 0 && face < faces,
+                int16_t index = 0;
+                check(m_in.readWord(index) && index >= 0 &&
+                          static_cast<size_t>(index) < mesh.faces.size(),
                       where + "face missing or out of range");
+                face = static_cast<uint16_t>(index);
+            }
+        }
+        checkBspTree(mesh.bspNodes, object);
+    }
+
+    // The segment tests walk from node 0: every node is reached at most once and the walk is
+    // at most MAX_BSP_DEPTH deep.
+    void checkBspTree(const std::vector<CBspNode>& nodes, int object)
+    {
+        if (nodes.empty())
+        {
+            return;
+        }
+        std::vector<bool> reached(nodes.size(), false);
+        std::vector<std::pair<int32_t, int>> pending = {{0, 1}};
+        reached[0] = true;
+        while (!pending.empty())
+        {
+            const auto [index, depth] = pending.back();
+            pending.pop_back();
+            check(depth <= MAX_BSP_DEPTH, place(object) + "BSP tree too deep");
+            for (const int32_t child :
+                 {nodes[static_cast<size_t>(index)].front, nodes[static_cast<size_t>(index)].back})
+            {
+                if (child < 0)
+                {
+                    continue;
+                }
+                check(!reached[static_cast<size_t>(child)],
+                      place(object) + "BSP node " + std::to_string(child) + " reached twice");
+                reached[static_cast<size_t>(child)] = true;
+                pending.push_back({child, depth + 1});
             }
         }
     }
 
-    // srtSequence -> start end rotationCount scaleCount translationCount keys*
-    // A sequence with an empty key array is none (null).
+    void readSrtSequences(CMesh& mesh, int16_t count, int object)
+    {
+        if (count == 0)
+        {
+            return;
+        }
+        std::vector<std::unique_ptr<CAnimSequence>> sequences;
+        for (int16_t s = 0; s < count; ++s)
+        {
+            sequences.push_back(readSrtSequence(object));
+        }
+        CRef<CAnimSequenceSet> set =
+            CRef<CAnimSequenceSet>::adopt(new CAnimSequenceSet(std::move(sequences)));
+        mesh.animController =
+            CRef<CSrtAnimController>::adopt(new CSrtAnimController(set.get(), nullptr));
+    }
+
+    // srtSequence -> start end rotationCount scaleCount translationCount keys*; null when a
+    // channel has no keys.
     std::unique_ptr<CSrtSequence> readSrtSequence(int object)
     {
         const std::string where = place(object) + "animation: ";
         float times[2];
         int16_t counts[3];
         check(m_in.readFloats(times, 2) && m_in.read(counts, sizeof(counts)), where + "truncated");
-        const size_t keyFloats[3] = {4, 3, 3}; // rotation x y z w; scale; translation
-        auto sequence = std::make_unique<CSrtSequence>(times[0], times[1], ANIM_LOOP);
-        check(sequence != nullptr, where + "out of memory");
-        for (int kind = 0; kind < 3; ++kind)
-        {
-            check(counts[kind] >= 0, where + "negative key count");
-            for (int16_t k = 0; k < counts[kind]; ++k)
-            {
-                float key[5];
-                check(m_in.readFloats(key, 1) && m_in.readFloats(key + 1, keyFloats[kind]),
-                      where + "key truncated");
-                if (kind == 0)
-                {
-                    sequence->rotations.push_back({key[0], key[1], key[2], key[3], key[4]});
-                }
-                else
-                {
-                    (kind == 1 ? sequence->scales : sequence->translations)
-                        .push_back({key[0], key[1], key[2], key[3]});
-                }
-            }
-        }
+        check(counts[0] >= 0 && counts[1] >= 0 && counts[2] >= 0, where + "negative key count");
         if (counts[0] == 0 || counts[1] == 0 || counts[2] == 0)
         {
             return nullptr;
         }
+        auto sequence = std::make_unique<CSrtSequence>(times[0], times[1], PLAY_LOOP);
+        sequence->rotationKeys.resize(static_cast<size_t>(counts[0]));
+        for (RotationKey& key : sequence->rotationKeys)
+        {
+            check(m_in.readFloats(&key.time, 1) && m_in.readFloats(&key.x, 4),
+                  where + "key truncated");
+        }
+        for (int channel = 1; channel < 3; ++channel)
+        {
+            std::vector<VectorKey>& keys =
+                channel == 1 ? sequence->scaleKeys : sequence->translationKeys;
+            keys.resize(static_cast<size_t>(counts[channel]));
+            for (VectorKey& key : keys)
+            {
+                check(m_in.readFloats(&key.time, 1) && m_in.readFloats(&key.x, 3),
+                      where + "key truncated");
+            }
+        }
         return sequence;
+    }
+
+    // One quick mesh per distinct material, in order of first use: unlit, light-mapped,
+    // environment-mapped or plain by the material's flags.
+    static void buildQuickMeshes(CMesh& mesh)
+    {
+        std::vector<CMaterial*> materials;
+        for (const MeshFace& face : mesh.faces)
+        {
+            if (std::find(materials.begin(), materials.end(), face.material.get()) ==
+                materials.end())
+            {
+                materials.push_back(face.material.get());
+            }
+        }
+        for (CMaterial* material : materials)
+        {
+            std::unique_ptr<CQuickMesh> quick = CQuickMesh::constructFromFaces(mesh, material);
+            if ((material->flags & MATERIAL_UNLIT) != 0)
+            {
+                quick = std::make_unique<CUnlitQuickMesh>(std::move(*quick));
+            }
+            else if ((material->flags & MATERIAL_LIGHT_MAP) != 0)
+            {
+                quick = std::make_unique<CLightmapQuickMesh>(std::move(*quick));
+            }
+            else if ((material->flags & MATERIAL_ENVIRONMENT) != 0)
+            {
+                quick = std::make_unique<CEnvQuickMesh>(std::move(*quick));
+            }
+            mesh.quickMeshes.push_back(std::move(quick));
+        }
     }
 
     // Sibling and child indices become pointers; every frame is reached from the root at most
@@ -391,6 +627,10 @@ std::vector<MeshFrame> parseMeshFrames(CRecordCursor& cursor,
             return {};
         }
         return parser.parse();
+    }
+    catch (const CMissingTexture&)
+    {
+        return {};
     }
     catch (const CMeshFileDamage& damage)
     {

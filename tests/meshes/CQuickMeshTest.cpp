@@ -1,104 +1,198 @@
 #include "meshes/CQuickMesh.h"
 
-#include "display/CMaterial.h"
+#include "meshes/CMesh.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
 {
-// Two triangles sharing an edge with material a, one with material b.
-CMesh* makeMesh(CMaterial* a, CMaterial* b)
+
+CRef<CMaterial> materialWith(uint32_t flags)
 {
-    CMesh* mesh = new CMesh;
-    mesh->positions = {{0.0f, 0.0f, 0.0f},
-                       {0.0f, 0.0f, 1.0f},
-                       {1.0f, 0.0f, 1.0f},
-                       {1.0f, 0.0f, 0.0f},
-                       {5.0f, 0.0f, 5.0f}};
-    mesh->normals = std::vector<CVector3>(5, {0.0f, 1.0f, 0.0f});
-    mesh->uvs = std::vector<MeshUv>(9, {0.0f, 0.0f});
-    const uint16_t corners[3][3] = {{0, 1, 2}, {0, 2, 3}, {2, 3, 4}};
-    CMaterial* materials[3] = {a, a, b};
-    for (int f = 0; f < 3; ++f)
+    CRef<CMaterial> material = CRef<CMaterial>::adopt(new CMaterial);
+    material->flags = flags;
+    return material;
+}
+
+// Two triangles sharing the edge (0, 0, 0) - (1, 0, 0); each corner has its own texture
+// coordinate, so shared positions give separate vertices.
+CRef<CMesh> twoFaceMesh(CMaterial* first, CMaterial* second)
+{
+    CRef<CMesh> mesh = CRef<CMesh>::adopt(new CMesh);
+    mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+    mesh->normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    for (int i = 0; i < 6; ++i)
+    {
+        mesh->uvs.push_back({0.1f * static_cast<float>(i), 0.0f});
+    }
+    const uint16_t corners[2][3] = {{0, 2, 1}, {0, 1, 3}};
+    for (int f = 0; f < 2; ++f)
     {
         MeshFace face;
-        face.material = CRef<CMaterial>(materials[f]);
+        face.material = CRef<CMaterial>(f == 0 ? first : second);
         for (int k = 0; k < 3; ++k)
         {
-            face.corners[k] = {corners[f][k], corners[f][k], uint16_t(3 * f + k)};
+            face.corners[k] = {corners[f][k], corners[f][k], static_cast<uint16_t>(3 * f + k)};
         }
         mesh->computeFacePlane(face);
         mesh->faces.push_back(face);
     }
     return mesh;
 }
-} // namespace
 
-TEST(CQuickMesh, BuildsOneBatchPerMaterialWithSharedEntries)
+TEST(CQuickMesh, BuildsTheFacesOfOneMaterial)
+{
+    CRef<CMaterial> material = materialWith(0);
+    CRef<CMaterial> other = materialWith(0);
+    CRef<CMesh> mesh = twoFaceMesh(material.get(), material.get());
+    std::unique_ptr<CQuickMesh> quick = CQuickMesh::constructFromFaces(*mesh, material.get());
+    EXPECT_EQ(quick->positions.size(), 4u);
+    EXPECT_EQ(quick->normals.size(), 1u);
+    EXPECT_EQ(quick->uvs.size(), 6u);
+    ASSERT_EQ(quick->vertices.size(), 6u);
+    EXPECT_EQ(quick->vertices[0].positionIndex, quick->vertices[3].positionIndex);
+    ASSERT_EQ(quick->triangles.size(), 2u);
+    EXPECT_FLOAT_EQ(quick->triangles[0].plane[1], 0.9999999f);
+    EXPECT_TRUE(quick->colours.empty());
+    EXPECT_EQ(quick->sphereCentre, CVector3(0.5f, 0.0f, 0.0f));
+
+    std::unique_ptr<CQuickMesh> none = CQuickMesh::constructFromFaces(*mesh, other.get());
+    EXPECT_TRUE(none->positions.empty() && none->vertices.empty() && none->triangles.empty());
+    EXPECT_EQ(none->sphereCentre, CVector3());
+    EXPECT_EQ(none->sphereRadius, 0.0f);
+}
+
+TEST(CQuickMesh, RenderStateAndProjectedLightByMaterial)
 {
     const struct
     {
         uint32_t flags;
-        int32_t renderState;
-        uint32_t kind;
+        int32_t state;
+        bool projected; // after setFlag(true)
     } cases[] = {
-        {0, RS_TEXTURE, QUICK_MESH_TAG},
-        {0x100, RS_TEXTURE_TRANSPARENT, QUICK_MESH_TAG},
-        {0x400 | 0x100, RS_TEXTURE_ADD, QUICK_MESH_TAG},
-        {0x200 | 0x400, RS_TEXTURE_ALPHA, QUICK_MESH_TAG},
-        {0x1000, RS_TEXTURE, UNLIT_QUICK_MESH_TAG},
-        {0x2, RS_TEXTURE, ENV_QUICK_MESH_TAG},
+        {0, RS_TEXTURE, true},
+        {0x100, RS_TEXTURE_TRANSPARENT, false},
+        {0x300, RS_TEXTURE_ALPHA, false},
+        {0x500, RS_TEXTURE_ADD, false},
+        {0x20, RS_TEXTURE, true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.flags);
-        CMaterial* a = new CMaterial;
-        CMaterial* b = new CMaterial;
-        a->flags = c.flags;
-        CMesh* mesh = makeMesh(a, b);
+        CRef<CMaterial> material = materialWith(c.flags);
+        CRef<CMesh> mesh = twoFaceMesh(material.get(), material.get());
+        std::unique_ptr<CQuickMesh> quick = CQuickMesh::constructFromFaces(*mesh, material.get());
+        EXPECT_EQ(quick->renderState, c.state) << c.flags;
+        quick->setFlag(true);
+        EXPECT_EQ(quick->receivesProjectedLight, c.projected) << c.flags;
+        quick->setFlag(false);
+        EXPECT_FALSE(quick->receivesProjectedLight);
+    }
+}
+
+TEST(CMesh, BuildsAQuickMeshKindPerMaterial)
+{
+    const struct
+    {
+        uint32_t flags;
+        int32_t tag;
+    } cases[] = {
+        {0, QUICK_MESH_TAG},       {0x1000, UNLIT_QUICK_MESH_TAG}, {0x1002, UNLIT_QUICK_MESH_TAG},
+        {0x2, ENV_QUICK_MESH_TAG}, {0x20, QUICK_MESH_TAG},
+    };
+    for (const auto& c : cases)
+    {
+        CRef<CMaterial> material = materialWith(c.flags);
+        CRef<CMaterial> plain = materialWith(0);
+        CRef<CMesh> mesh = twoFaceMesh(material.get(), plain.get());
         mesh->buildQuickMeshes();
         ASSERT_EQ(mesh->quickMeshes.size(), 2u);
-        const CQuickMesh& first = *mesh->quickMeshes[0];
-        EXPECT_EQ(first.material, a);
-        EXPECT_EQ(first.positions.size(), 4u); // the shared edge's corners once
-        EXPECT_EQ(first.vertices.size(), 4u);
-        EXPECT_EQ(first.triangles.size(), 2u);
-        EXPECT_EQ(first.renderState, c.renderState);
-        EXPECT_TRUE(first.isKindOf(QUICK_MESH_TAG));
-        EXPECT_TRUE(first.isKindOf(c.kind));
-        EXPECT_EQ(mesh->quickMeshes[1]->triangles.size(), 1u);
-        EXPECT_FLOAT_EQ(first.sphereRadius, 1.05f * std::sqrt(0.5f));
-
-        CMesh* copy = mesh->clone(); // copies are plain
-        EXPECT_TRUE(copy->quickMeshes[0]->isKindOf(QUICK_MESH_TAG));
-        EXPECT_EQ(copy->quickMeshes[0]->kind, QUICK_MESH_TAG);
-        copy->release();
-        mesh->release();
-        a->release();
-        b->release();
+        const CQuickMesh& quick = *mesh->quickMeshes[0];
+        EXPECT_TRUE(quick.isKindOf(c.tag)) << c.flags;
+        EXPECT_TRUE(quick.isKindOf(QUICK_MESH_TAG));
+        EXPECT_EQ(quick.isKindOf(LIGHTMAP_QUICK_MESH_TAG), false);
+        EXPECT_FALSE(quick.receivesProjectedLight);
+        EXPECT_EQ(quick.material, material.get());
     }
 }
 
-TEST(CQuickMesh, DentsNearThePointWithinItsLimit)
+TEST(CMesh, CloneOwnsCopiesWithoutPartitionOrAnimation)
 {
-    CMaterial* a = new CMaterial;
-    CMesh* mesh = makeMesh(a, a);
+    CRef<CMaterial> material = materialWith(0x2);
+    CRef<CMesh> mesh = twoFaceMesh(material.get(), material.get());
     mesh->buildQuickMeshes();
-    const CQuickMesh& rest = *mesh->quickMeshes[0];
-    CQuickMesh copy(rest);
-    copy.applyDent(rest, {0.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 3000.0f);
-    // The corner at the point moves down by at most 0.3; the far corner stays.
-    const float moved = rest.positions[0].y - copy.positions[0].y;
-    EXPECT_GT(moved, 0.09f);
-    EXPECT_LT(moved, 0.3f);
-    EXPECT_EQ(copy.positions[4], rest.positions[4]);
-    for (const QuickTriangle& triangle : copy.triangles)
-    {
-        for (float value : triangle.plane)
-        {
-            EXPECT_TRUE(std::isfinite(value));
-        }
-    }
-    mesh->release();
-    a->release();
+    mesh->bspNodes.resize(1);
+    mesh->bspNodes[0].faceList = {0};
+    const int32_t before = material->refCount();
+    CRef<CMesh> copy = CRef<CMesh>::adopt(mesh->clone());
+    EXPECT_EQ(material->refCount(), before + 2); // one per copied face
+    EXPECT_TRUE(copy->bspNodes.empty());
+    EXPECT_FALSE(copy->animController);
+    ASSERT_EQ(copy->quickMeshes.size(), 1u);
+    EXPECT_FALSE(copy->quickMeshes[0]->isKindOf(ENV_QUICK_MESH_TAG)); // copies are plain
+    EXPECT_EQ(copy->quickMeshes[0]->positions, mesh->quickMeshes[0]->positions);
 }
+
+TEST(CMesh, PreparingFacesDisablesDegenerateOnes)
+{
+    CRef<CMaterial> material = materialWith(0);
+    CRef<CMesh> mesh = twoFaceMesh(material.get(), material.get());
+    mesh->faces[1].corners[1].positionIndex = 0;
+    mesh->faces[1].corners[2].positionIndex = 0;
+    mesh->faces[1].plane[3] = 7.0f;
+    mesh->faces[0].plane[1] = 0.0f;
+    mesh->splitFaces();
+    EXPECT_EQ(mesh->faces[0].cornerCount, 3);
+    EXPECT_FLOAT_EQ(mesh->faces[0].plane[1], 0.9999999f);
+    EXPECT_EQ(mesh->faces[1].cornerCount, 0);
+    EXPECT_EQ(mesh->faces[1].plane[3], 7.0f);
+}
+
+TEST(CQuickMesh, DentsNearThePointUpToItsLimit)
+{
+    CRef<CMaterial> material = materialWith(0);
+    CRef<CMesh> mesh = twoFaceMesh(material.get(), material.get());
+    std::unique_ptr<CQuickMesh> rest = CQuickMesh::constructFromFaces(*mesh, material.get());
+    // Positions: (0,0,0), (0,0,1), (1,0,0), (0,0,-1).
+    std::unique_ptr<CQuickMesh> dented = CQuickMesh::copyConstruct(*rest);
+    dented->positions[3] = {0.0f, 0.05f, -1.0f}; // already pushed up
+    const CVector3 point(0, 0, 0);
+    dented->applyDent(*rest, point, {0, -1, 0}, 30000.0f);         // a push of 10 units down
+    EXPECT_EQ(dented->positions[3], CVector3(0.0f, 0.05f, -1.0f)); // opposed: unchanged
+    // (1, 0, 0) and (0, 0, 1) lie at squared distance 1: pushed to their limits, 0.1 to 0.3.
+    for (const int i : {1, 2})
+    {
+        const float moved = rest->positions[i].y - dented->positions[i].y;
+        EXPECT_GE(moved, 0.1f - 1e-6f) << i;
+        EXPECT_LT(moved, 0.3f) << i;
+    }
+    const float limit0 = rest->positions[0].y - dented->positions[0].y;
+
+    // Another object's copy gets the same limit at the same index.
+    std::unique_ptr<CQuickMesh> other = CQuickMesh::copyConstruct(*rest);
+    other->applyDent(*rest, point, {0, -1, 0}, 30000.0f);
+    EXPECT_FLOAT_EQ(rest->positions[0].y - other->positions[0].y, limit0);
+
+    // A position at squared distance exactly 2 is out of reach.
+    std::unique_ptr<CQuickMesh> far = CQuickMesh::copyConstruct(*rest);
+    far->applyDent(*rest, {1, 0, 1}, {0, -1, 0}, 30000.0f); // (0, 0, 0) is at 2.0
+    EXPECT_EQ(far->positions[0], rest->positions[0]);
+    EXPECT_NE(far->positions[2], rest->positions[2]);
+    // The planes follow the moved positions.
+    EXPECT_NE(far->triangles[0].plane[1], rest->triangles[0].plane[1]);
+}
+
+TEST(CQuickMesh, CopiesArePlainAndUncached)
+{
+    CRef<CMaterial> material = materialWith(0x2);
+    CRef<CMesh> mesh = twoFaceMesh(material.get(), material.get());
+    mesh->buildQuickMeshes();
+    mesh->quickMeshes[0]->lightCache = std::make_unique<QuickLightCache>();
+    std::unique_ptr<CQuickMesh> copy = CQuickMesh::copyConstruct(*mesh->quickMeshes[0]);
+    EXPECT_FALSE(copy->isKindOf(ENV_QUICK_MESH_TAG));
+    EXPECT_FALSE(copy->lightCache);
+    EXPECT_EQ(copy->triangles.size(), 2u);
+    EXPECT_EQ(copy->material, material.get());
+}
+
+} // namespace

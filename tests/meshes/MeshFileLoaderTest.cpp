@@ -3,6 +3,7 @@
 #include "meshes/CMeshFile.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "tests/core/ResourceFolder.h"
+#include "tests/display/DisplayTestSupport.h"
 #include "tests/meshes/SampleMesh.h"
 
 #include <gtest/gtest.h>
@@ -181,3 +182,145 @@ TEST(MeshFileLoader, ReportsMissingRefusedAndDamagedFiles)
         EXPECT_EQ(fixture.boxes()[0].caption, c.caption);
     }
 }
+
+namespace
+{
+
+TEST(MeshFileLoader, KeepsPartitionAnimationAndQuickMeshes)
+{
+    LoaderFixture fixture;
+    fixture.folder.write("brush.sbx", SampleMesh{}.build().binary);
+    fixture.folder.start();
+    const std::vector<MeshFrame> frames = loadMeshFrames("brush.six");
+    ASSERT_EQ(frames.size(), 5u);
+    const CMesh& mesh = *frames[1].mesh;
+    ASSERT_EQ(mesh.bspNodes.size(), 1u);
+    EXPECT_EQ(mesh.bspNodes[0].faceList, std::vector<uint16_t>{0});
+    EXPECT_EQ(mesh.bspNodes[0].front, -1);
+    ASSERT_TRUE(mesh.animController);
+    EXPECT_EQ(mesh.animController->target, nullptr);
+    ASSERT_EQ(mesh.animController->set->count(), 1);
+    const auto* sequence =
+        dynamic_cast<const CSrtSequence*>(mesh.animController->set->sequences[0].get());
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->end, 2.0f);
+    EXPECT_EQ(sequence->defaultFlags, PLAY_LOOP);
+    EXPECT_FALSE(frames[2].mesh->animController);
+
+    const CMaterial& material = *mesh.faces[0].material;
+    auto* uv = dynamic_cast<CUvAnimController*>(material.uvAnimation.get());
+    ASSERT_NE(uv, nullptr);
+    EXPECT_EQ(uv->target, material.uvState);
+    EXPECT_EQ(uv->playFlags, 2); // the file's flags
+    EXPECT_EQ(material.uvState[3], 1.0f);
+    EXPECT_EQ(material.flags & 0x8000, 0x8000u);
+
+    ASSERT_EQ(mesh.quickMeshes.size(), 1u);
+    EXPECT_FALSE(mesh.quickMeshes[0]->isKindOf(ENV_QUICK_MESH_TAG));
+    EXPECT_EQ(mesh.quickMeshes[0]->vertices.size(), 3u);
+    EXPECT_EQ(mesh.quickMeshes[0]->colours.size(), 3u);
+    EXPECT_TRUE(frames[2].mesh->quickMeshes.empty());
+}
+
+TEST(MeshFileLoader, MaterialFlagsAndLightMaps)
+{
+    const struct
+    {
+        const char* texture;
+        int32_t renderFlags;
+        uint32_t flags;
+        float vScale; // light-map v scale x 32; 1 for no light map
+        int32_t tag;  // quick-mesh kind
+        bool white;
+    } cases[] = {
+        {"", 0, 0x8000, 32, QUICK_MESH_TAG, false},
+        {"", 0x100, 0x9000, 32, UNLIT_QUICK_MESH_TAG, false},
+        {"", 0x205, 0x8700, 32, QUICK_MESH_TAG, false},
+        {"", 0x80000, 0x8000, 32, QUICK_MESH_TAG, true},
+        {"", 0x900, 0x8000, 32, QUICK_MESH_TAG, false}, // environment maps are off
+        {"LV_LFAC1.BMP", 0, 0x8024, 1, LIGHTMAP_QUICK_MESH_TAG, true},
+        {"lv_cfac11.bmp", 0, 0x8024, 2, LIGHTMAP_QUICK_MESH_TAG, true},
+        {"lvwwosth.tga", 0, 0x8024, 1, LIGHTMAP_QUICK_MESH_TAG, true},
+        {"lv_lfac2.bmp", 0, 0x8004, 32, QUICK_MESH_TAG, true},
+        {"vp_wndsh.tga", 0x100, 0x8200, 32, QUICK_MESH_TAG, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.texture << " " << c.renderFlags);
+        LoaderFixture fixture;
+        SampleMesh sample;
+        sample.textureName = c.texture;
+        sample.renderFlags = c.renderFlags;
+        fixture.folder.write("m.six", sample.build().text);
+        fixture.folder.start();
+        const std::vector<MeshFrame> frames = loadMeshFrames("m.six");
+        ASSERT_EQ(frames.size(), 5u);
+        const CMesh& mesh = *frames[1].mesh;
+        const CMaterial& material = *mesh.faces[0].material;
+        EXPECT_EQ(material.flags, c.flags);
+        EXPECT_FLOAT_EQ(material.lightMapScaleV * 32.0f, c.vScale);
+        EXPECT_EQ(material.red == 1.0f && material.green == 1.0f, c.white);
+        EXPECT_TRUE(mesh.quickMeshes[0]->isKindOf(c.tag));
+    }
+}
+
+TEST(MeshFileLoader, LooksTexturesUpThroughTheDisplay)
+{
+    DisplayScene scene;
+    SampleMesh lightMapped;
+    lightMapped.textureName = "LV_LFAC1.BMP";
+    SampleMesh missing;
+    missing.textureName = "nothere.bmp";
+    scene.start({{"lit.six", lightMapped.build().text},
+                 {"gone.six", missing.build().text},
+                 {"LV_LFAC1.tga", makeTga(8, 8, TgaOptions{}, pictureRgba)},
+                 {"dplights.bmp", makeBmp(8, 8)}});
+    const std::vector<MeshFrame> frames = loadMeshFrames("lit.six");
+    ASSERT_EQ(frames.size(), 5u);
+    const CMaterial& material = *frames[1].mesh->faces[0].material;
+    const int base = material.textures[MATERIAL_BASE_SLOT];
+    const int lightMap = material.textures[MATERIAL_LIGHT_MAP_SLOT];
+    ASSERT_GE(base, 0);
+    ASSERT_GE(lightMap, 0);
+    EXPECT_STRCASEEQ(scene.manager->texture(base)->name, "LV_LFAC1.tga");
+    EXPECT_STRCASEEQ(scene.manager->texture(lightMap)->name, "dplights.bmp");
+
+    const size_t boxes = scene.platform.userInterface().messageBoxes().size();
+    EXPECT_TRUE(loadMeshFrames("gone.six").empty());
+    EXPECT_EQ(scene.platform.userInterface().messageBoxes().size(), boxes); // no box of its own
+}
+
+TEST(MeshFileLoader, RefusesBadPartitions)
+{
+    const auto with = [](auto change)
+    {
+        SampleMesh sample;
+        change(sample);
+        return sample.build().binary;
+    };
+    const struct
+    {
+        const char* what;
+        std::string binary;
+        std::string message;
+    } cases[] = {
+        {"face", with([](SampleMesh& s) { s.bspFace = 1; }),
+         "brush.sbx: object 1: BSP node 0: face missing or out of range"},
+        {"self", with([](SampleMesh& s) { s.bspLeft = 0; }),
+         "brush.sbx: object 1: BSP node 0 reached twice"},
+        {"beyond", with([](SampleMesh& s) { s.bspLeft = 1; }),
+         "brush.sbx: object 1: BSP node 0: bad links"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LoaderFixture fixture;
+        fixture.folder.write("brush.sbx", c.binary);
+        fixture.folder.start();
+        EXPECT_TRUE(loadMeshFrames("brush.six").empty());
+        ASSERT_EQ(fixture.boxes().size(), 1u);
+        EXPECT_EQ(fixture.boxes()[0].text, c.message);
+    }
+}
+
+} // namespace

@@ -13,6 +13,10 @@ struct SampleMesh
     int16_t triangleMaterial = 0;
     int16_t lodSibling = -1; // next sibling of frm-H_LOD1
     size_t cutBinaryAt = 0;  // bytes kept of the binary form, 0 for all
+    std::string textureName;
+    int32_t renderFlags = 0;
+    int16_t bspLeft = -1; // front node of the one BSP node
+    int16_t bspFace = 0;  // its face
 
     CMeshFileBuilder build() const
     {
@@ -30,7 +34,7 @@ struct SampleMesh
         {
             b.floats({0.0f}, ";reflectivity");
         }
-        b.string("", 16, ";textureName").longs({0}, ";renderFlags");
+        b.string(textureName, 16, ";textureName").longs({renderFlags}, ";renderFlags");
         if (version >= 4)
         {
             b.longs({1}, ";num uv animation sequences").sep();
@@ -92,7 +96,7 @@ struct SampleMesh
         b.words({triangleMaterial}, ";material index").words({0, 1, triangleVertex}).sep();
         if (version >= 8)
         {
-            b.sep().words({-1}, ";left node").words({-1}).words({1}).words({0}).sep();
+            b.sep().words({bspLeft}, ";left node").words({-1}).words({1}).words({bspFace}).sep();
         }
         b.sep().floats({0.0f}, ";start time").floats({2.0f}).words({1}).words({1}).words({1});
         b.sep().floats({0.0f}).floats({0, 0, 0, 1}).sep();

@@ -1,0 +1,194 @@
+// Mesh-file parsing and quick-mesh lighting, each beside a plain pass over the same data.
+#include "core/CHierarchyNode.h"
+#include "core/CRecordCursor.h"
+#include "display/Vertex.h"
+#include "meshes/CLightManager.h"
+#include "meshes/CQuickMesh.h"
+#include "meshes/MeshFileLoader.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "tests/meshes/MeshFileBuilder.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace
+{
+
+constexpr int GRID = 60; // positions per side
+constexpr int MATERIALS = 8;
+
+// ROOT and one grid object; the materials take bands of rows.
+std::string gridFile()
+{
+    CMeshFileBuilder b;
+    b.longs({9}).longs({MATERIALS}).longs({2}).longs({0});
+    for (int m = 0; m < MATERIALS; ++m)
+    {
+        b.floats({0.2f, 0.2f, 0.2f}).floats({1, 1, 1}).floats({0, 0, 0}).floats({1}).floats({0});
+        b.string("", 16).longs({0}).longs({0});
+    }
+    const auto header = [&b](const char* name, int child, int n, int uvs, int faces)
+    {
+        b.string(name, 32).words({-1}).words({-1}).words({child});
+        b.floats({1, 0, 0, 0}).floats({0, 1, 0, 0}).floats({0, 0, 1, 0}).floats({0, 0, 0, 1});
+        b.words({n}).words({n}).words({uvs}).words({0}).words({faces}).words({0}).words({0});
+    };
+    header("ROOT", 1, 0, 0, 0);
+    const int faces = 2 * (GRID - 1) * (GRID - 1);
+    header("frm-GRID", -1, GRID * GRID, 3 * faces, faces);
+    for (int i = 0; i < GRID * GRID; ++i)
+    {
+        b.floats({static_cast<float>(i % GRID), 0.1f * static_cast<float>(i % 7),
+                  static_cast<float>(i / GRID)});
+    }
+    for (int i = 0; i < GRID * GRID; ++i)
+    {
+        b.floats({0, 1, 0});
+    }
+    for (int i = 0; i < 3 * faces; ++i)
+    {
+        b.floats({static_cast<float>(i % 5) * 0.25f, static_cast<float>(i % 3) * 0.5f});
+    }
+    for (int row = 0; row + 1 < GRID; ++row)
+    {
+        const int material = row * MATERIALS / (GRID - 1);
+        for (int col = 0; col + 1 < GRID; ++col)
+        {
+            const int a = row * GRID + col;
+            b.words({material}).words({a, a + GRID, a + 1});
+            b.words({material}).words({a + 1, a + GRID, a + GRID + 1});
+        }
+    }
+    return b.binary;
+}
+
+void BM_ParseMeshFile(benchmark::State& state)
+{
+    std::string bytes = gridFile();
+    const size_t size = bytes.size();
+    bytes.resize(size + 16, '\0');
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform);
+    for (auto _ : state)
+    {
+        CRecordCursor cursor(reinterpret_cast<const uint8_t*>(bytes.data()), size);
+        benchmark::DoNotOptimize(parseMeshFrames(cursor, false, "grid.six", "grid.sbx"));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void BM_CopyMeshBytes(benchmark::State& state)
+{
+    const std::string bytes = gridFile();
+    std::vector<char> copy(bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A quick mesh of 30 x 30 vertices around a point light.
+std::unique_ptr<CQuickMesh> litGrid()
+{
+    auto quick = std::make_unique<CQuickMesh>();
+    for (int i = 0; i < 900; ++i)
+    {
+        quick->positions.push_back({static_cast<float>(i % 30), 0, static_cast<float>(i / 30)});
+        quick->vertices.push_back({static_cast<uint32_t>(i), 0, 0, 0});
+    }
+    quick->normals = {{0, 1, 0}};
+    quick->computeBoundingSphere();
+    quick->dynamicLightWeight = 1.0f;
+    return quick;
+}
+
+class CBenchCluster : public CLitCluster
+{
+  public:
+    const std::vector<CLight*>* lightList(int32_t tag) const override
+    {
+        return tag == 3 ? &lights : nullptr;
+    }
+    std::vector<CLight*> lights;
+};
+
+void BM_LightQuickMesh(benchmark::State& state)
+{
+    CRef<CLightManager> manager = CRef<CLightManager>::adopt(new CLightManager);
+    CRef<CHierarchyNode> owner = CRef<CHierarchyNode>::adopt(new CHierarchyNode("lamp"));
+    owner->transform.setRow(3, {15, 2, 15});
+    CRef<CPointLight> light = CRef<CPointLight>::adopt(new CPointLight("p", 3, owner.get(), 20, 0));
+    CBenchCluster cluster;
+    cluster.lights.push_back(light.get());
+    manager->addCluster(&cluster);
+    std::unique_ptr<CQuickMesh> quick = litGrid();
+    std::vector<Vertex> drawn(quick->vertices.size());
+    for (auto _ : state)
+    {
+        manager->lightQuickMesh(*quick, drawn.data(), nullptr);
+        benchmark::DoNotOptimize(drawn.data());
+    }
+}
+
+void BM_PackColours(benchmark::State& state)
+{
+    std::unique_ptr<CQuickMesh> quick = litGrid();
+    std::vector<Vertex> drawn(quick->vertices.size());
+    for (auto _ : state)
+    {
+        for (size_t k = 0; k < drawn.size(); ++k)
+        {
+            const CVector3& p = quick->positions[quick->vertices[k].positionIndex];
+            drawn[k].colour = 0xFF000000u | static_cast<uint32_t>(p.x) << 8;
+        }
+        benchmark::DoNotOptimize(drawn.data());
+    }
+}
+
+BENCHMARK(BM_ParseMeshFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyMeshBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LightQuickMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PackColours)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time so the ratios can be printed after the table.
+class CRatioReporter : public benchmark::ConsoleReporter
+{
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_ParseMeshFile", "BM_CopyMeshBytes"},
+        {"BM_LightQuickMesh", "BM_PackColours"},
+    };
+    for (const auto& [ours, reference] : pairs)
+    {
+        const double a = reporter.times[ours];
+        const double b = reporter.times[reference];
+        if (a > 0 && b > 0)
+        {
+            std::printf("%s: %.1f us, %.1f times %s\n", ours, a, a / b, reference);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

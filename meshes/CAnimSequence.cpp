@@ -1,0 +1,3 @@
+#include "meshes/CAnimSequence.h"
+
+CNamedHeap gAnimationsHeap("Animations", 0, 0);
