@@ -164,6 +164,8 @@ template <typename T> class CPtrList
         m_cursor = nullptr;
     }
 
+    // The item under the cursor, or null when there is none.
+    T* current() const { return m_cursor != nullptr ? m_cursor->item : nullptr; }
     bool isEmpty() const { return m_head == nullptr; }
 
   private:

@@ -10,6 +10,15 @@ CNamedObject::CNamedObject(const char* name)
     }
 }
 
+void CNamedObject::setName(const char* name)
+{
+    std::memset(m_name, 0, sizeof(m_name));
+    if (name != nullptr)
+    {
+        std::strncpy(m_name, name, NAME_LENGTH);
+    }
+}
+
 bool CNamedObject::saveFile() { return true; }
 
 bool CNamedObject::loadFile() { return true; }

@@ -21,6 +21,8 @@ class CNamedObject : public CRefCounted
     virtual uint32_t memoryUsed() const;
 
     const char* name() const { return m_name; }
+    // Replaces the name as the constructor sets it.
+    void setName(const char* name);
 
   private:
     char m_name[NAME_LENGTH + 1] = {}; // always terminated

@@ -78,3 +78,42 @@ void CMesh::computeFacePlane(MeshFace& face) const
     face.plane[2] = n.z;
     face.plane[3] = d;
 }
+
+void CMesh::scale(float factor)
+{
+    sphereCentre.scale(factor);
+    sphereRadius *= factor;
+    for (CVector3& position : positions)
+    {
+        position.scale(factor);
+    }
+    for (MeshFace& face : faces)
+    {
+        if (face.cornerCount > 2)
+        {
+            face.plane[3] *= factor;
+        }
+    }
+}
+
+CMesh* CMesh::clone() const
+{
+    CMesh* copy = new CMesh;
+    if (copy != nullptr)
+    {
+        copy->sphereCentre = sphereCentre;
+        copy->sphereRadius = sphereRadius;
+        copy->colours = colours;
+        copy->uvs = uvs;
+        copy->positions = positions;
+        copy->normals = normals;
+        copy->faces = faces;
+        std::copy(std::begin(name), std::end(name), copy->name);
+    }
+    return copy;
+}
+
+CMaterial* CMesh::firstMaterial() const
+{
+    return faces.empty() ? nullptr : faces.front().material.get();
+}

@@ -4,6 +4,7 @@
 #include "core/CNamedHeap.h"
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
+#include "display/CMaterial.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,8 @@ struct MeshCorner
 struct MeshFace
 {
     int32_t cornerCount = 3; // 0 marks a disabled face
-    float plane[4] = {};     // a, b, c, d: a x + b y + c z + d = 0, normal of length 0.9999999
+    CRef<CMaterial> material;
+    float plane[4] = {}; // a, b, c, d: a x + b y + c z + d = 0, normal of length 0.9999999
     MeshCorner corners[3] = {};
 };
 
@@ -64,4 +66,10 @@ class CMesh : public CRefCounted
     // The plane through the face's first three corners; a face whose corners share one
     // position keeps a zero plane.
     void computeFacePlane(MeshFace& face) const;
+    // Multiplies every length the mesh holds; a mesh shared by several objects changes for all.
+    void scale(float factor);
+    // A deep copy with one reference, owned by the caller; its faces share the materials.
+    CMesh* clone() const;
+    // The material of the first face, or null.
+    CMaterial* firstMaterial() const;
 };

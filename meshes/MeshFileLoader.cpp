@@ -39,7 +39,7 @@ class CMeshFileParser
         readHeader();
         for (int32_t i = 0; i < m_materialCount; ++i)
         {
-            readMaterial(i);
+            m_materials.push_back(readMaterial(i));
         }
         std::vector<MeshFrame> frames(static_cast<size_t>(m_objectCount));
         std::vector<Links> links(frames.size());
@@ -94,7 +94,7 @@ class CMeshFileParser
     }
 
     // material -> colours textureName renderFlags [uvSequenceCount uvSequence*]
-    void readMaterial(int index)
+    CRef<CMaterial> readMaterial(int index)
     {
         const std::string where = "material " + std::to_string(index) + ": ";
         float colours[11];
@@ -121,6 +121,14 @@ class CMeshFileParser
                       where + "UV key truncated");
             }
         }
+        CRef<CMaterial> material = CRef<CMaterial>::adopt(new CMaterial);
+        check(material.get() != nullptr, where + "out of memory");
+        const bool vertexShaded = (renderFlags & 0x80000) != 0;
+        material->red = vertexShaded ? 1.0f : colours[3]; // the diffuse colour
+        material->green = vertexShaded ? 1.0f : colours[4];
+        material->blue = vertexShaded ? 1.0f : colours[5];
+        material->uvSequenceCount = sequences;
+        return material;
     }
 
     // object -> name parent sibling child transform counts geometry [bsp] [animation*]
@@ -214,6 +222,8 @@ class CMeshFileParser
                   where + "truncated");
             check(material >= 0 && material < m_materialCount,
                   where + "material " + std::to_string(material) + " out of range");
+            mesh.faces[t].material = m_materials[static_cast<size_t>(material)];
+            mesh.faces[t].material->flags |= 0x8000; // used by a face
             for (int k = 0; k < 3; ++k)
             {
                 const int16_t v = vertices[k];
@@ -306,6 +316,7 @@ class CMeshFileParser
     int32_t m_version = 0;
     int32_t m_materialCount = 0;
     int32_t m_objectCount = 0;
+    std::vector<CRef<CMaterial>> m_materials; // in file order
 };
 
 std::string withEnding(const std::string& name, const char* ending)

@@ -1,0 +1,374 @@
+#include "core/CHierarchyNode.h"
+
+#include "core/ArchiveStream.h"
+#include "core/MissionTokens.h"
+#include "display/CMaterial.h"
+#include "meshes/CLight.h"
+#include "meshes/CMesh.h"
+#include "meshes/CMeshFile.h"
+#include "objects/CLightFlare.h"
+#include "objects/CSpawnPointList.h"
+#include "terrain/CTerrain.h"
+#include "vehicles/CLightNode.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+CMaterial* gFlareGlowMaterial = nullptr;
+CMaterial* gFlareGhostMaterial = nullptr;
+
+// Shared flare materials, made on first use and kept for the run.
+CMaterial* flareMaterial(CMaterial*& material)
+{
+    if (material == nullptr)
+    {
+        material = new CMaterial();
+    }
+    return material;
+}
+
+bool isLightFrame(const char* name)
+{
+    return strncasecmp(name, "H_LGT", 5) == 0 &&
+           (name[5] == 'C' || name[5] == 'c' || name[5] == 'S' || name[5] == 's');
+}
+
+// Releases a sibling chain: a node that survives its release (held elsewhere) is cut loose and
+// the chain goes on with its former next sibling; a destroyed node took the rest with it.
+void releaseChain(CHierarchyNode* node)
+{
+    while (node != nullptr)
+    {
+        CHierarchyNode* following = node->nextSibling;
+        if (node->release() == 0)
+        {
+            return;
+        }
+        node->parent = nullptr;
+        node->nextSibling = nullptr;
+        node = following;
+    }
+}
+} // namespace
+
+CHierarchyNode::CHierarchyNode(const char* nodeName) : CObjectHeader(nodeName) {}
+
+CHierarchyNode::CHierarchyNode(CHierarchyNode* parentNode, const char* nodeName)
+    : CObjectHeader(nodeName), parent(parentNode)
+{
+}
+
+CHierarchyNode::~CHierarchyNode()
+{
+    releaseChildren();
+    releaseChain(nextSibling);
+    nextSibling = nullptr;
+    contact.clear();
+}
+
+void CHierarchyNode::releaseChildren()
+{
+    CHierarchyNode* first = firstChild;
+    firstChild = nullptr;
+    releaseChain(first);
+}
+
+bool CHierarchyNode::isKindOf(uint32_t tag) const
+{
+    return tag == TAG || CObjectHeader::isKindOf(tag);
+}
+
+void CHierarchyNode::addChild(CHierarchyNode* child)
+{
+    if (firstChild != nullptr)
+    {
+        child->nextSibling = firstChild;
+    }
+    firstChild = child;
+    child->parent = this;
+}
+
+void CHierarchyNode::detach()
+{
+    if (parent == nullptr)
+    {
+        return;
+    }
+    if (parent->firstChild == this)
+    {
+        parent->firstChild = nullptr;
+        if (nextSibling != nullptr)
+        {
+            parent->addChild(nextSibling);
+        }
+    }
+    else
+    {
+        for (CHierarchyNode* n = parent->firstChild; n != nullptr; n = n->nextSibling)
+        {
+            if (n->nextSibling == this)
+            {
+                n->nextSibling = nextSibling;
+                break;
+            }
+        }
+    }
+    parent = nullptr;
+    nextSibling = nullptr;
+}
+
+CHierarchyNode* CHierarchyNode::findNode(const char* pattern, bool matchSuffix)
+{
+    const size_t length = std::strlen(pattern);
+    std::vector<CHierarchyNode*> stack;
+    CHierarchyNode* n = this;
+    while (n != nullptr)
+    {
+        stack.push_back(n);
+        const size_t nameLength = std::strlen(n->name());
+        if (nameLength >= length)
+        {
+            const char* compared = matchSuffix ? n->name() + nameLength - length : n->name();
+            if (strncasecmp(compared, pattern, length) == 0)
+            {
+                return n;
+            }
+        }
+        n = n->nextSibling;
+        while (n == nullptr && !stack.empty())
+        {
+            n = stack.back()->firstChild;
+            stack.pop_back();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<CHierarchyNode*> CHierarchyNode::collectSubtree(CHierarchyNode* start)
+{
+    CHierarchyNode* top = start != nullptr ? start : this;
+    std::vector<CHierarchyNode*> out{top};
+    if (top->firstChild != nullptr)
+    {
+        top->firstChild->walk(CMatrix43(),
+                              [&](CHierarchyNode& node, const CMatrix43&)
+                              {
+                                  out.push_back(&node);
+                                  return true;
+                              });
+    }
+    return out;
+}
+
+CMatrix43 CHierarchyNode::getWorldTransform(const CHierarchyNode* stop) const
+{
+    CMatrix43 result;
+    for (const CHierarchyNode* n = this; n != nullptr && n != stop; n = n->parent)
+    {
+        CMatrix43 step;
+        matrixMultiply(step, result, n->transform);
+        result = step;
+    }
+    return result;
+}
+
+void CHierarchyNode::buildLight(const MeshFrame* frame)
+{
+    CPointLight* light = CPointLight::constructFromFrame(nullptr, 2, this, frame, -1);
+    CLightNode* lightNode = new CLightNode(light);
+    if (gTerrain != nullptr)
+    {
+        gTerrain->addLight(light);
+    }
+    light->release();
+    addChild(lightNode);
+
+    CLightFlare* flare =
+        new CLightFlare(flareMaterial(gFlareGlowMaterial), flareMaterial(gFlareGhostMaterial), 0);
+    flare->on = 1;
+    flare->glowScale = 10.0f;
+    const CMaterial* colour = frame->mesh ? frame->mesh->firstMaterial() : nullptr;
+    if (colour != nullptr)
+    {
+        flare->setColour(colour->red, colour->green, colour->blue);
+    }
+    transform = frame->transform;
+    addChild(flare);
+}
+
+void CHierarchyNode::buildSpawnPoint(const MeshFrame* frame)
+{
+    baseFrame = getWorldTransform(nullptr);
+    CMatrix43 spawn;
+    matrixMultiply(spawn, frame->transform, baseFrame);
+    if (gSpawnPointList != nullptr)
+    {
+        gSpawnPointList->addSpawnPoint(spawn, 0);
+    }
+}
+
+void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
+{
+    // Each pending entry is a node that stands for a frame; children are built before later
+    // siblings, as the frames are visited depth first.
+    struct Pending
+    {
+        CHierarchyNode* node;
+        const MeshFrame* frame;
+        bool selfOnly;
+    };
+    std::vector<Pending> stack{{this, frame, selfOnly}};
+    std::vector<CHierarchyNode*> built;
+    while (!stack.empty())
+    {
+        const Pending pending = stack.back();
+        stack.pop_back();
+        CHierarchyNode& node = *pending.node;
+        const MeshFrame& source = *pending.frame;
+        built.push_back(&node);
+        const bool light = isLightFrame(source.name);
+        if (light)
+        {
+            node.buildLight(&source);
+        }
+        else if (strncasecmp(source.name, "H_SPAWN", 7) == 0)
+        {
+            node.buildSpawnPoint(&source);
+        }
+        else if (strncasecmp(source.name, "H_LGT", 5) != 0)
+        {
+            node.setLodMesh(source.mesh.get(), 0);
+            node.transform = source.transform;
+        }
+        if (!pending.selfOnly && source.nextSibling != nullptr &&
+            std::strncmp(source.nextSibling->name, "G_", 2) != 0)
+        {
+            node.nextSibling = new CHierarchyNode(node.parent, source.nextSibling->name);
+            stack.push_back({node.nextSibling, source.nextSibling, false});
+        }
+        if (!light && source.firstChild != nullptr &&
+            std::strncmp(source.firstChild->name, "G_", 2) != 0)
+        {
+            node.firstChild = new CHierarchyNode(&node, source.firstChild->name);
+            stack.push_back({node.firstChild, source.firstChild, false});
+        }
+    }
+    for (auto it = built.rbegin(); it != built.rend(); ++it)
+    {
+        (*it)->computeBoundingSphere(); // children before their parents
+    }
+}
+
+void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool selfOnly)
+{
+    // Trees are matched child by child; where the node tree has no counterpart, the frame and
+    // its subtree are skipped. A light frame's node holds its light, not the frame's children.
+    struct Pending
+    {
+        CHierarchyNode* node;
+        const MeshFrame* frame;
+        bool selfOnly;
+    };
+    std::vector<Pending> stack{{this, frame, selfOnly}};
+    while (!stack.empty())
+    {
+        const Pending pending = stack.back();
+        stack.pop_back();
+        pending.node->setLodMesh(pending.frame->mesh.get(), lodLevel);
+        if (!pending.selfOnly && pending.frame->nextSibling != nullptr &&
+            pending.node->nextSibling != nullptr)
+        {
+            stack.push_back({pending.node->nextSibling, pending.frame->nextSibling, false});
+        }
+        if (!isLightFrame(pending.frame->name) && pending.frame->firstChild != nullptr &&
+            pending.node->firstChild != nullptr)
+        {
+            stack.push_back({pending.node->firstChild, pending.frame->firstChild, false});
+        }
+    }
+}
+
+void CHierarchyNode::copyGeometryFrom(const CHierarchyNode& source)
+{
+    const CVector3 centre = source.localCentre;
+    const float radius = source.localRadius;
+    transform = source.getWorldTransform(nullptr);
+    for (int slot = 0; slot < MESH_SLOTS; ++slot)
+    {
+        if (source.meshSlots[slot] != nullptr)
+        {
+            CMesh* copy = source.meshSlots[slot]->clone();
+            if (meshSlots[slot] != nullptr)
+            {
+                meshSlots[slot]->release();
+            }
+            meshSlots[slot] = copy;
+        }
+    }
+    currentMeshSet = source.currentMeshSet;
+    currentMesh = meshSlots[currentMeshSet];
+    setBoundingSphere(centre.x, centre.y, centre.z, radius);
+}
+
+int CHierarchyNode::reservedQuery(int) { return 0; }
+
+void CHierarchyNode::die() { setAlive(false); }
+
+bool CHierarchyNode::save(FILE* stream)
+{
+    float local[4] = {localCentre.x, localCentre.y, localCentre.z, localRadius};
+    float world[4] = {worldCentre.x, worldCentre.y, worldCentre.z, worldRadius};
+    writeMatrix43(stream, baseFrame);
+    writeInt(stream, maxHitPoints);
+    writeInt(stream, hitPoints);
+    writeInt(stream, spareInteger);
+    writeMatrix43(stream, transform);
+    writeVec4(stream, local);
+    writeVec4(stream, world);
+    writeMatrix43(stream, previousTransform);
+    writeInt(stream, currentMeshSet);
+    writeInt(stream, isMarked() ? 1 : 0);
+    writeInt(stream, isHidden() ? 1 : 0);
+    writeInt(stream, savedWord);
+    writeBool(stream, noStaticLighting);
+    writeString(stream, name());
+    writeBool(stream, isAlive() ? 1 : 0);
+    return true;
+}
+
+bool CHierarchyNode::load(FILE* stream)
+{
+    float local[4] = {};
+    float world[4] = {};
+    int32_t marked = 0;
+    int32_t hidden = 0;
+    uint8_t aliveFlag = 0;
+    char token[TOKEN_CAPACITY];
+    if (!readMatrix43(stream, baseFrame) || !readInt(stream, maxHitPoints) ||
+        !readInt(stream, hitPoints) || !readInt(stream, spareInteger) ||
+        !readMatrix43(stream, transform) || !readVec4(stream, local) || !readVec4(stream, world) ||
+        !readMatrix43(stream, previousTransform) || !readInt(stream, currentMeshSet) ||
+        !readInt(stream, marked) || !readInt(stream, hidden) || !readInt(stream, savedWord) ||
+        !readBool(stream, noStaticLighting) || !readString(stream, token, sizeof(token)) ||
+        !readBool(stream, aliveFlag))
+    {
+        return false;
+    }
+    if (currentMeshSet < 0 || currentMeshSet >= MESH_SLOTS)
+    {
+        return false;
+    }
+    localCentre = CVector3(local[0], local[1], local[2]);
+    localRadius = local[3];
+    worldCentre = CVector3(world[0], world[1], world[2]);
+    worldRadius = world[3];
+    flags = (flags & ~(FLAG_MARKED | FLAG_HIDDEN)) | ((marked & 1) ? FLAG_MARKED : 0) |
+            ((hidden & 1) ? FLAG_HIDDEN : 0);
+    setName(token);
+    setAlive(aliveFlag != 0);
+    resetStaticLighting();
+    return true;
+}

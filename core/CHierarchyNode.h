@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/CContactEvent.h"
+#include "core/CObjectHeader.h"
+
+#include <vector>
+
+struct MeshFrame;
+class CHierarchyNode;
+
+// A node of a drawn tree with its world matrix.
+struct NodeDrawRecord
+{
+    CHierarchyNode* node = nullptr;
+    CMatrix43 world;
+};
+
+// A game object in a tree of frames. A node holds counted references to its first child and its
+// next sibling, never to its parent; linking hands the creator's reference to the tree.
+class CHierarchyNode : public CObjectHeader
+{
+  public:
+    static constexpr uint32_t TAG = typeTag("HIER");
+
+    explicit CHierarchyNode(const char* nodeName);
+    CHierarchyNode(CHierarchyNode* parentNode, const char* nodeName);
+    ~CHierarchyNode() override;
+
+    bool isKindOf(uint32_t tag) const override;
+    void setBoundingSphere(float x, float y, float z, float radius) override;
+    void computeBoundingSphere() override;
+    void scale(float factor) override;
+    void update(float dt) override;
+    void applyPendingMotion(int argument) override;
+    void setMarked(bool flag) override;
+    void setHidden(bool flag, bool selfOnly) override;
+    void resetStaticLighting() override;
+    void setLightingHook(int argument) override;
+    bool load(FILE* stream) override;
+    bool save(FILE* stream) override;
+
+    virtual float surfaceHeightTree(CObjectHeader* other);
+    virtual bool collideMovingTree(CHierarchyNode* other, float& t, bool detailed);
+    virtual bool collideProbeTree(CHierarchyNode* other, float& t, bool detailed);
+    virtual void pushAwayFrom(CObjectHeader* other);
+    virtual int reservedQuery(int argument);
+    virtual void die();
+    virtual void takeDamage(int32_t amount);
+
+    void addChild(CHierarchyNode* child);
+    void detach();
+    CHierarchyNode* findNode(const char* pattern, bool matchSuffix);
+    // start (this node when null) and every node below it, depth first.
+    std::vector<CHierarchyNode*> collectSubtree(CHierarchyNode* start);
+    CMatrix43 getWorldTransform(const CHierarchyNode* stop) const;
+    void buildFromFrame(const MeshFrame* frame, bool selfOnly);
+    void applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool selfOnly);
+    void copyGeometryFrom(const CHierarchyNode& source);
+
+    // Nodes with a mesh or a flare, in pre-order, each with its matrix chained from the node's
+    // own transforms and then `base`.
+    std::vector<NodeDrawRecord> collectRenderNodes(const CMatrix43& base);
+    int countMeshNodes();
+    bool computeBoundingBox(CVector3& min, CVector3& max);
+
+    int32_t maxHitPoints = 1;
+    int32_t hitPoints = 1;
+    int32_t spareInteger = 0;
+    CHierarchyNode* nextSibling = nullptr; // counted
+    CHierarchyNode* firstChild = nullptr;  // counted
+    CHierarchyNode* parent = nullptr;
+    CMatrix43 baseFrame;
+    CContactEvent contact;
+
+  protected:
+    // Releases the whole child list.
+    void releaseChildren();
+
+  private:
+    template <typename Visit> void walk(const CMatrix43& above, Visit visit);
+    void buildLight(const MeshFrame* frame);
+    void buildSpawnPoint(const MeshFrame* frame);
+    bool collideTrees(CHierarchyNode* other, float& t, bool detailed, bool probe);
+};
+
+// Walks the node, its subtree and its later siblings in pre-order, each node with its local
+// transform chained onto its parent's matrix (`above` for the start node); the visitor returns
+// false to stop. The stack grows with the tree.
+template <typename Visit> void CHierarchyNode::walk(const CMatrix43& above, Visit visit)
+{
+    struct Pending
+    {
+        CHierarchyNode* node;
+        CMatrix43 parentMatrix;
+    };
+    std::vector<Pending> stack;
+    stack.push_back({this, above});
+    while (!stack.empty())
+    {
+        Pending pending = stack.back();
+        stack.pop_back();
+        CMatrix43 matrix;
+        matrixMultiply(matrix, pending.node->transform, pending.parentMatrix);
+        if (!visit(*pending.node, matrix))
+        {
+            return;
+        }
+        if (pending.node->nextSibling != nullptr)
+        {
+            stack.push_back({pending.node->nextSibling, pending.parentMatrix});
+        }
+        if (pending.node->firstChild != nullptr)
+        {
+            stack.push_back({pending.node->firstChild, matrix});
+        }
+    }
+}

@@ -1,0 +1,334 @@
+#include "core/CHierarchyNode.h"
+#include "meshes/CMesh.h"
+#include "objects/CLightFlare.h"
+
+#include <algorithm>
+#include <cmath>
+
+void CHierarchyNode::setBoundingSphere(float x, float y, float z, float radius)
+{
+    localCentre = CVector3(x, y, z);
+    localRadius = radius;
+    worldCentre = localCentre.transformPoint(transform);
+    worldRadius = radius;
+}
+
+void CHierarchyNode::computeBoundingSphere()
+{
+    CVector3 boxMin(1e10f, 1e10f, 1e10f);
+    CVector3 boxMax(-1e10f, -1e10f, -1e10f);
+    bool found = false;
+    if (meshSlots[0] != nullptr)
+    {
+        meshSlots[0]->getBounds(boxMin, boxMax);
+        found = true;
+    }
+    auto extend = [&](const CVector3& p)
+    {
+        boxMin =
+            CVector3(std::min(boxMin.x, p.x), std::min(boxMin.y, p.y), std::min(boxMin.z, p.z));
+        boxMax =
+            CVector3(std::max(boxMax.x, p.x), std::max(boxMax.y, p.y), std::max(boxMax.z, p.z));
+    };
+    if (firstChild != nullptr)
+    {
+        firstChild->walk(CMatrix43(),
+                         [&](CHierarchyNode& node, const CMatrix43& matrix)
+                         {
+                             const CMesh* mesh = node.getBaseMesh();
+                             if (mesh != nullptr && !mesh->positions.empty())
+                             {
+                                 found = true;
+                                 CVector3 low;
+                                 CVector3 high;
+                                 mesh->getBounds(low, high);
+                                 extend(low.transformPoint(matrix));
+                                 extend(high.transformPoint(matrix));
+                             }
+                             return true;
+                         });
+    }
+    CVector3 centre(0.0f, 0.0f, 0.0f);
+    if (found)
+    {
+        centre = vectorAdd(boxMin, boxMax);
+        centre.scale(0.5f);
+    }
+    float r2 = 0.0f;
+    if (meshSlots[0] != nullptr)
+    {
+        for (const CVector3& v : meshSlots[0]->positions)
+        {
+            const CVector3 d = vectorSubtract(v, centre);
+            r2 = std::max(r2, d.dot(d));
+        }
+        r2 = std::max(r2, meshSlots[0]->sphereRadius * meshSlots[0]->sphereRadius);
+    }
+    if (firstChild != nullptr)
+    {
+        firstChild->walk(CMatrix43(),
+                         [&](CHierarchyNode& node, const CMatrix43& matrix)
+                         {
+                             if (const CMesh* mesh = node.getBaseMesh())
+                             {
+                                 for (const CVector3& v : mesh->positions)
+                                 {
+                                     const CVector3 d =
+                                         vectorSubtract(v.transformPoint(matrix), centre);
+                                     r2 = std::max(r2, d.dot(d));
+                                 }
+                             }
+                             return true;
+                         });
+    }
+    setBoundingSphere(centre.x, centre.y, centre.z, std::sqrt(r2));
+}
+
+bool CHierarchyNode::computeBoundingBox(CVector3& min, CVector3& max)
+{
+    min = CVector3(1e16f, 1e16f, 1e16f);
+    max = CVector3(-1e16f, -1e16f, -1e16f);
+    bool found = false;
+    auto add = [&](CHierarchyNode& node, const CMatrix43& matrix)
+    {
+        const CMesh* mesh = node.getCurrentMesh();
+        if (mesh != nullptr && !mesh->positions.empty())
+        {
+            CVector3 low;
+            CVector3 high;
+            mesh->getTransformedBounds(low, high, matrix);
+            min = CVector3(std::min(min.x, low.x), std::min(min.y, low.y), std::min(min.z, low.z));
+            max =
+                CVector3(std::max(max.x, high.x), std::max(max.y, high.y), std::max(max.z, high.z));
+            found = true;
+        }
+        return true;
+    };
+    // The top node and its later siblings are taken in the top node's frame.
+    for (CHierarchyNode* n = this; n != nullptr; n = n->nextSibling)
+    {
+        const CMatrix43 identity;
+        add(*n, identity);
+        if (n->firstChild != nullptr)
+        {
+            n->firstChild->walk(identity, add);
+        }
+    }
+    return found;
+}
+
+std::vector<NodeDrawRecord> CHierarchyNode::collectRenderNodes(const CMatrix43& base)
+{
+    std::vector<NodeDrawRecord> records;
+    walk(CMatrix43(),
+         [&](CHierarchyNode& node, const CMatrix43& matrix)
+         {
+             if (node.getCurrentMesh() != nullptr || node.isKindOf(CLightFlare::TAG))
+             {
+                 NodeDrawRecord record;
+                 record.node = &node;
+                 matrixMultiply(record.world, base, matrix);
+                 records.push_back(record);
+             }
+             else
+             {
+                 node.worldCentre = node.localCentre.transformPoint(matrix);
+             }
+             return true;
+         });
+    return records;
+}
+
+int CHierarchyNode::countMeshNodes()
+{
+    int count = 0;
+    walk(CMatrix43(),
+         [&](CHierarchyNode& node, const CMatrix43&)
+         {
+             count += node.getCurrentMesh() != nullptr ? 1 : 0;
+             return true;
+         });
+    return count;
+}
+
+void CHierarchyNode::scale(float factor)
+{
+    walk(CMatrix43(),
+         [&](CHierarchyNode& node, const CMatrix43&)
+         {
+             node.CObjectHeader::scale(factor);
+             return true;
+         });
+}
+
+void CHierarchyNode::update(float dt)
+{
+    if (firstChild != nullptr)
+    {
+        firstChild->update(dt);
+    }
+    if (nextSibling != nullptr)
+    {
+        nextSibling->update(dt);
+    }
+}
+
+void CHierarchyNode::applyPendingMotion(int argument)
+{
+    if (nextSibling != nullptr)
+    {
+        nextSibling->applyPendingMotion(argument);
+    }
+    if (firstChild != nullptr)
+    {
+        firstChild->applyPendingMotion(argument);
+    }
+}
+
+void CHierarchyNode::setMarked(bool flag)
+{
+    CObjectHeader::setMarked(flag);
+    if (firstChild != nullptr)
+    {
+        firstChild->walk(CMatrix43(),
+                         [&](CHierarchyNode& node, const CMatrix43&)
+                         {
+                             node.CObjectHeader::setMarked(flag);
+                             return true;
+                         });
+    }
+}
+
+void CHierarchyNode::setHidden(bool flag, bool selfOnly)
+{
+    CObjectHeader::setHidden(flag, selfOnly);
+    if (firstChild != nullptr)
+    {
+        firstChild->setHidden(flag, false);
+    }
+    if (!selfOnly && nextSibling != nullptr)
+    {
+        nextSibling->setHidden(flag, false);
+    }
+}
+
+void CHierarchyNode::resetStaticLighting()
+{
+    CObjectHeader::resetStaticLighting();
+    if (firstChild != nullptr)
+    {
+        firstChild->resetStaticLighting();
+    }
+    if (nextSibling != nullptr)
+    {
+        nextSibling->resetStaticLighting();
+    }
+}
+
+void CHierarchyNode::setLightingHook(int argument)
+{
+    CObjectHeader::setLightingHook(argument);
+    if (firstChild != nullptr)
+    {
+        firstChild->setLightingHook(argument);
+    }
+    if (nextSibling != nullptr)
+    {
+        nextSibling->setLightingHook(argument);
+    }
+}
+
+float CHierarchyNode::surfaceHeightTree(CObjectHeader* other)
+{
+    float best = -1e16f;
+    CMatrix43 otherPlaced;
+    matrixMultiply(otherPlaced, other->previousTransform, other->transform);
+    walk(previousTransform,
+         [&](CHierarchyNode& node, const CMatrix43& matrix)
+         {
+             if (node.getCurrentMesh() == nullptr)
+             {
+                 return true; // a part without geometry has no surface (its query answers 0)
+             }
+             CMatrix43 inverse;
+             matrix.inverse(inverse);
+             CMatrix43 local;
+             matrixMultiply(local, otherPlaced, inverse);
+             const float h = node.CObjectHeader::surfaceHeightAt(local.m[3][0], local.m[3][1],
+                                                                 local.m[3][2], nullptr) +
+                             matrix.m[3][1];
+             best = std::max(best, h);
+             return true;
+         });
+    return best;
+}
+
+bool CHierarchyNode::collideTrees(CHierarchyNode* other, float& t, bool detailed, bool probe)
+{
+    bool hit = false;
+    walk(CMatrix43(),
+         [&](CHierarchyNode& a, const CMatrix43& matrixA)
+         {
+             CMatrix43 movedA;
+             matrixMultiply(movedA, previousTransform, matrixA);
+             other->walk(CMatrix43(),
+                         [&](CHierarchyNode& b, const CMatrix43& matrixB)
+                         {
+                             CMatrix43 movedB;
+                             matrixMultiply(movedB, other->previousTransform, matrixB);
+                             const CVector3 from =
+                                 probe ? CVector3(b.transform.m[3][0], b.transform.m[3][1],
+                                                  b.transform.m[3][2])
+                                       : b.worldCentre;
+                             hit = probe ? a.CObjectHeader::collideProbe(&b, t, movedA, movedB,
+                                                                         from, detailed)
+                                         : a.CObjectHeader::collideMoving(&b, t, movedA, movedB,
+                                                                          from, detailed);
+                             return !hit;
+                         });
+             return !hit;
+         });
+    if (hit)
+    {
+        pushAwayFrom(other);
+        other->pushAwayFrom(this);
+    }
+    return hit;
+}
+
+bool CHierarchyNode::collideMovingTree(CHierarchyNode* other, float& t, bool detailed)
+{
+    return collideTrees(other, t, detailed, false);
+}
+
+bool CHierarchyNode::collideProbeTree(CHierarchyNode* other, float& t, bool detailed)
+{
+    return collideTrees(other, t, detailed, true);
+}
+
+void CHierarchyNode::pushAwayFrom(CObjectHeader* other)
+{
+    const CVector3 own(transform.m[3][0], transform.m[3][1], transform.m[3][2]);
+    const CVector3 theirs(other->transform.m[3][0], other->transform.m[3][1],
+                          other->transform.m[3][2]);
+    CVector3 d = vectorSubtract(own, theirs);
+    const float length = d.length();
+    if (length > 0.0f && std::isfinite(length))
+    {
+        d.scale(0.99999988f / length);
+    }
+    else
+    {
+        d = CVector3(0.0f, 0.99999988f, 0.0f); // same place: push straight up
+    }
+    contact.set(other, d, theirs);
+}
+
+void CHierarchyNode::takeDamage(int32_t amount)
+{
+    hitPoints -= amount;
+    if (hitPoints <= 0)
+    {
+        hitPoints = -1;
+    }
+}

@@ -1,0 +1,87 @@
+#include "core/CObjectBuilder.h"
+
+#include "core/CHashTable.h"
+#include "core/CRecord.h"
+#include "core/PathPrefix.h"
+#include "platform/CPlatform.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// Builders by their own tag fields (borrowed keys, compared with case).
+CHashTable* gObjectBuilders = nullptr;
+} // namespace
+
+CObjectBuilder::CObjectBuilder(const char* builderTag)
+{
+    std::snprintf(tag, sizeof(tag), "%s", builderTag != nullptr ? builderTag : "");
+    if (gObjectBuilders == nullptr)
+    {
+        gObjectBuilders = new CHashTable(CHashTable::BORROWED_STRING, 256);
+    }
+    gObjectBuilders->insert(this, tag); // a tag already present keeps its first builder
+}
+
+CObjectBuilder::~CObjectBuilder()
+{
+    if (gObjectBuilders == nullptr)
+    {
+        return;
+    }
+    if (gObjectBuilders->find(tag) == this)
+    {
+        gObjectBuilders->remove(tag);
+    }
+    if (gObjectBuilders->count() == 0)
+    {
+        delete gObjectBuilders;
+        gObjectBuilders = nullptr;
+    }
+}
+
+CObjectHeader* CObjectBuilder::build(const char*, CRecordCursor*) { return nullptr; }
+
+CObjectBuilder* CObjectBuilder::find(const char* builderTag)
+{
+    return gObjectBuilders != nullptr
+               ? static_cast<CObjectBuilder*>(gObjectBuilders->find(builderTag))
+               : nullptr;
+}
+
+CObjectHeader* loadObject(const char* path)
+{
+    const char* prefixed = applyPathPrefix(path);
+    const std::string recordName = prefixed != nullptr ? prefixed : "";
+    uint32_t size = 0;
+    const uint8_t* record = prefixed != nullptr ? loadRecord(recordName.c_str(), &size) : nullptr;
+    char message[512];
+    if (record == nullptr)
+    {
+        std::snprintf(message, sizeof(message), "I can't find the object file %s", path);
+        showMessageBox(message, "");
+        return nullptr;
+    }
+    CRecordCursor cursor(record, size);
+    char objectTag[BUILDER_TAG_SIZE + 1] = {};
+    recScanf(cursor, "%32s", objectTag);
+    CObjectBuilder* builder = CObjectBuilder::find(objectTag);
+    if (builder == nullptr)
+    {
+        releaseRecord(recordName.c_str());
+        std::snprintf(message, sizeof(message), "Can't find builder for object tag \"%s\"",
+                      objectTag);
+        showMessageBox(message, "Loader problem");
+        return nullptr;
+    }
+    CObjectHeader* object = builder->build(path, &cursor);
+    releaseRecord(recordName.c_str());
+    if (object == nullptr)
+    {
+        std::snprintf(message, sizeof(message), "Missing or damaged file \"%s\"?", path);
+        showMessageBox(message, "Loader problem");
+    }
+    return object;
+}

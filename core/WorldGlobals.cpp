@@ -1,0 +1,4 @@
+#include "core/WorldGlobals.h"
+
+CPtrList<CObjectHeader>* gMissionObjects = nullptr;
+CObjectHeader* gViewedObject = nullptr;

@@ -1,0 +1,3 @@
+#include "input/CInputSystem.h"
+
+CInputSystem* gInputSystem = nullptr;

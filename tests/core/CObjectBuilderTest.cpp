@@ -1,0 +1,90 @@
+#include "core/CObjectBuilder.h"
+
+#include "EntityTestSupport.h"
+#include "core/CRecordCursor.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+// Remembers the line its cursor starts on; makes a plain object unless told to fail.
+class CProbeBuilder : public CObjectBuilder
+{
+  public:
+    CProbeBuilder(const char* builderTag, bool succeed)
+        : CObjectBuilder(builderTag), succeeds(succeed)
+    {
+    }
+
+    CObjectHeader* build(const char* path, CRecordCursor* cursor) override
+    {
+        char word[64] = {};
+        recScanf(*cursor, "%63s", word);
+        nextWord = word;
+        return succeeds ? new CObjectHeader(path) : nullptr;
+    }
+
+    bool succeeds;
+    std::string nextWord;
+};
+
+CProbeBuilder gCrateBuilder("Crate_Object", true);
+CProbeBuilder gBrokenBuilder("Broken_Object", false);
+CProbeBuilder gSecondCrateBuilder("Crate_Object", false); // the first one keeps the tag
+
+class CObjectBuilderLoad : public CEntityFiles
+{
+};
+} // namespace
+
+TEST_F(CObjectBuilderLoad, BuildsWithTheBuilderTheFirstWordNames)
+{
+    files({{"crate.stf", "\n\n   Crate_Object  more words\nnext line\n"}});
+    CObjectHeader* crate = loadObject("crate.stf");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_STREQ(crate->name(), "crate.stf");
+    EXPECT_EQ(gCrateBuilder.nextWord, "next"); // the rest of the first line is never seen
+    EXPECT_TRUE(boxTexts().empty());
+    crate->release();
+}
+
+TEST_F(CObjectBuilderLoad, ReportsEachFailureAndGoesOn)
+{
+    files({{"lower.stf", "crate_object\n"},
+           {"empty.stf", ""},
+           {"broken.stf", "Broken_Object\n"},
+           {"crate.stf", "Crate_Object\n"}});
+    const struct
+    {
+        const char* path;
+        const char* box;
+    } cases[] = {
+        {"nowhere.stf", ": I can't find the object file nowhere.stf"},
+        {"lower.stf", "Loader problem: Can't find builder for object tag \"crate_object\""},
+        {"empty.stf", "Loader problem: Can't find builder for object tag \"\""},
+        {"broken.stf", "Loader problem: Missing or damaged file \"broken.stf\"?"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        platform.userInterface().clearMessageBoxes();
+        EXPECT_EQ(loadObject(c.path), nullptr);
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{c.box});
+    }
+    CObjectHeader* crate = loadObject("crate.stf");
+    EXPECT_NE(crate, nullptr);
+    crate->release();
+}
+
+TEST(CObjectBuilder, RemakesItsTableAfterTheLastBuilderGoes)
+{
+    CObjectBuilder* first = CObjectBuilder::find("Crate_Object");
+    EXPECT_EQ(first, &gCrateBuilder);
+    {
+        auto extra = std::make_unique<CObjectBuilder>("Extra_Object");
+        EXPECT_EQ(CObjectBuilder::find("Extra_Object"), extra.get());
+    }
+    EXPECT_EQ(CObjectBuilder::find("Extra_Object"), nullptr);
+    EXPECT_EQ(CObjectBuilder::find("Crate_Object"), &gCrateBuilder);
+}
