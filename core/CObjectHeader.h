@@ -4,6 +4,7 @@
 #include "core/CNamedHeap.h"
 #include "core/CNamedObject.h"
 #include "core/CVector3.h"
+#include "terrain/ClusterRect.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +105,7 @@ class CObjectHeader : public CNamedObject
     CObjectLink** lightLists = nullptr; // heads of per-quick-mesh light chains
     int32_t lightListCount = 0;
     int32_t collided = 0;
+    ClusterRect clusterRect; // the terrain clusters the object is registered on
 
   protected:
     void freeLightLists();

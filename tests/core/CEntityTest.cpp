@@ -78,7 +78,7 @@ TEST_F(CEntityLoad, BuildsItsNodeTreeFromTheGeometryFile)
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->parent, tank);
     EXPECT_TRUE(light->firstChild->isKindOf(CLightFlare::TAG));
-    EXPECT_EQ(terrain.lights.size(), 1u);
+    EXPECT_EQ(terrain.staticLights.size(), 1u);
     CHierarchyNode* hull = tank->findNode("hull", false);
     ASSERT_NE(hull, nullptr);
     ASSERT_NE(hull->firstChild, nullptr);
