@@ -116,23 +116,28 @@ bool CByteReader::readF32(float& value, const char* what)
 
 bool CByteReader::readF64(double& value, const char* what)
 {
-    int32_t low = 0;
-    int32_t high = 0;
-    if (!readI32(low, what) || !readI32(high, what))
+    uint8_t in[8];
+    if (!readBytes(in, 8, what))
     {
         return false;
     }
-    const uint64_t bits = uint64_t(uint32_t(low)) | uint64_t(uint32_t(high)) << 32;
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+    {
+        bits = bits << 8 | in[i];
+    }
     std::memcpy(&value, &bits, 8);
     return true;
 }
 
-bool CByteReader::fail(const char* message)
+bool CByteReader::fail(const char* message) { return failAt(m_offset, message); }
+
+bool CByteReader::failAt(size_t offset, const char* message)
 {
     if (!failed())
     {
         char text[256];
-        std::snprintf(text, sizeof text, "%s:%zu: %s", m_fileName.c_str(), m_offset, message);
+        std::snprintf(text, sizeof text, "%s:%zu: %s", m_fileName.c_str(), offset, message);
         m_error = text;
     }
     return false;

@@ -39,6 +39,8 @@ class CByteReader
     bool skip(size_t size, const char* what);
     // Records "file:offset: message" and answers false.
     bool fail(const char* message);
+    // The same for a field read earlier, at its own offset.
+    bool failAt(size_t offset, const char* message);
 
     size_t offset() const { return m_offset; }
     size_t remaining() const { return m_size - m_offset; }

@@ -67,6 +67,7 @@ bool CCluster::readPayload(CByteReader& file, int version)
     uint8_t flagBytes[4];
     int8_t rotations[4];
     double bound[4];
+    const size_t start = file.offset();
     bool ok = file.readI32(z, "cluster origin z") && file.readI32(x, "cluster origin x") &&
               file.skip(32, "cluster payload") && file.readI32(levelRead, "cluster level") &&
               file.skip(4, "cluster payload") && file.readI32(sizeRead, "cluster grid size") &&
@@ -93,13 +94,13 @@ bool CCluster::readPayload(CByteReader& file, int version)
         char message[96];
         std::snprintf(message, sizeof message, "cluster grid size %d does not fit level %d",
                       newSize, newLevel);
-        return file.fail(message);
+        return file.failAt(start + 40, message);
     }
     for (const int8_t rotation : rotations)
     {
         if (rotation < 0 || rotation > 3)
         {
-            return file.fail("quadrant rotation outside 0..3");
+            return file.failAt(start + 76, "quadrant rotation outside 0..3");
         }
     }
     originZ = int16_t(z);
