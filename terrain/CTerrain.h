@@ -94,6 +94,10 @@ class CTerrain : public CObjectHeader
     void update(float dt) override;
     bool save(FILE* stream) override;
 
+    // The terrain file's bytes, read into the terrain; a damaged file is reported (naming the
+    // file and the offset) and leaves the terrain as it was.
+    bool readTerrainFile(const std::string& fileName, const uint8_t* data, size_t size);
+
     // A new flat terrain at height 10 with its normal palette.
     void reset();
     void createFlat();
@@ -177,7 +181,6 @@ class CTerrain : public CObjectHeader
     std::vector<TerrainLightRecord>* lightRecordsOf(int tag);
     void setCluster(int32_t index, CCluster* cluster);
     template <typename F> void forEachCluster(const ClusterRect& rect, F visit) const;
-    bool readFile(CByteReader& file);
 };
 
 extern CTerrain* gTerrain; // null before the terrain view has made it

@@ -258,12 +258,12 @@ bool CTerrain::loadFile()
         showMessageBox(message, "Error", MessageButtons::OK, MessageIcon::NONE);
         return false;
     }
-    CByteReader file(recordName, record.data(), record.size());
-    return readFile(file);
+    return readTerrainFile(recordName, record.data(), record.size());
 }
 
-bool CTerrain::readFile(CByteReader& file)
+bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data, size_t size)
 {
+    CByteReader file(fileName, data, size);
     TerrainFileContent content;
     std::string error;
     if (!readContent(file, content, error))
