@@ -4,8 +4,11 @@
 #include "display/CMaterial.h"
 #include "meshes/CLight.h"
 #include "terrain/CHeightCluster.h"
+#include "terrain/CRoad.h"
+#include "terrain/CRoadSpan.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <cmath>
 
 CNamedHeap gClustersHeap("Clusters", 0, 0);
@@ -76,8 +79,7 @@ CCluster::~CCluster()
             zone = nullptr;
         }
     }
-    deleteList(roadSpans);
-    deleteList(roadPieces);
+    clearRoadSpans();
     releaseCounted(objects);
     releaseCounted(lightsTag1);
     releaseCounted(lightsTag2);
@@ -310,4 +312,30 @@ bool CCluster::removeStaticVolume(CCollisionVolume* volume)
 bool CCluster::removeMovingVolume(CCollisionVolume* volume)
 {
     return removeFrom(movingVolumes, volume);
+}
+
+void CCluster::addRoadSpan(CRoadSpan* span)
+{
+    CVector3* a = nullptr;
+    CVector3* b = nullptr;
+    const int32_t count = span->road->getEdges(&a, &b);
+    listOf(roadSpans).append(span);
+    for (int32_t i = std::max(span->firstPoint, 0); i <= span->lastPoint && i < count; ++i)
+    {
+        orQuadrantFlags(a[i].x, a[i].z, QUADRANT_ROAD);
+        orQuadrantFlags(b[i].x, b[i].z, QUADRANT_ROAD);
+    }
+}
+
+void CCluster::clearRoadSpans()
+{
+    if (roadSpans == nullptr)
+    {
+        return;
+    }
+    for (CRoadSpan* span = roadSpans->first(); span != nullptr; span = roadSpans->next())
+    {
+        delete span;
+    }
+    deleteList(roadSpans);
 }

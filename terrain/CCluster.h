@@ -15,7 +15,6 @@ class CColourQuantiser;
 class CEffectManager;
 class CLight;
 class CMaterial;
-class CQuickMesh;
 class CRoadSpan;
 class CView;
 struct SegmentHit;
@@ -120,6 +119,11 @@ class CCluster : public CNamedObject
     void removeProjector(CObjectHeader* object);
     void addEffect(CEffectManager* effectGroup);
     void removeEffect(CEffectManager* effectGroup);
+    // Takes the span (the cluster deletes it) and marks the quadrants under its edge points as
+    // crossed by a road.
+    void addRoadSpan(CRoadSpan* span);
+    // Deletes every span; the editor does it before it releases its roads.
+    void clearRoadSpans();
     void addStaticVolume(CCollisionVolume* volume);
     bool removeStaticVolume(CCollisionVolume* volume);
     bool removeMovingVolume(CCollisionVolume* volume);
@@ -151,8 +155,7 @@ class CCluster : public CNamedObject
     CList<CLight>* lightsTag3 = nullptr;        // one reference each
     CList<CObjectHeader>* projectors = nullptr; // one reference each
     CList<CEffectManager>* effects = nullptr;
-    CList<CRoadSpan>* roadSpans = nullptr;
-    CList<CQuickMesh>* roadPieces = nullptr;
+    CList<CRoadSpan>* roadSpans = nullptr; // owned
     CList<CCollisionVolume>* staticVolumes = nullptr;
     CList<CCollisionVolume>* movingVolumes = nullptr; // nothing adds to it
 

@@ -4,6 +4,7 @@
 #include "display/CMaterial.h"
 #include "objects/CStructure.h"
 #include "physics/CCollisionVolume.h"
+#include "terrain/CRoadSpan.h"
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
 
@@ -193,8 +194,20 @@ float CHeightCluster::groundAt(
     getCellCorners(x, z, a, b, c, d);
     if (surface != nullptr)
     {
+        *surface = nullptr;
+        if (roadSpans != nullptr)
+        {
+            for (CRoadSpan* span = roadSpans->first(); span != nullptr && *surface == nullptr;
+                 span = roadSpans->next())
+            {
+                span->surfaceAt(x, z, surface);
+            }
+        }
         const CMaterial* zone = quadrantZone[quadrantOf(x, z)];
-        *surface = zone != nullptr ? zone->surface : nullptr;
+        if (*surface == nullptr && zone != nullptr)
+        {
+            *surface = zone->surface;
+        }
     }
     int column = 0;
     int row = 0;
