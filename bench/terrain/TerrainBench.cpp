@@ -27,22 +27,23 @@ float hill(int x, int z)
 
 CTerrain& hillyTerrain()
 {
-    static CTerrain* terrain = []
+    static CTerrain terrain;
+    static const bool made = [&]
     {
-        auto* made = new CTerrain();
-        made->setName("BENCH.MRM");
-        made->createFlat();
+        terrain.setName("BENCH.MRM");
+        terrain.createFlat();
         for (int z = 0; z < 4096; z += 16)
         {
             for (int x = 0; x < 4096; x += 16)
             {
-                made->setHeightAt(float(x), float(z), hill(x, z));
+                terrain.setHeightAt(float(x), float(z), hill(x, z));
             }
         }
-        made->buildNormalPalette();
-        return made;
+        terrain.buildNormalPalette();
+        return true;
     }();
-    return *terrain;
+    (void)made;
+    return terrain;
 }
 
 std::vector<std::pair<float, float>> queryPoints()

@@ -8,12 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CTerrain* terrain = []
-    {
-        auto* made = new CTerrain();
-        made->createFlat();
-        return made;
-    }();
+    static CTerrain terrain;
+    static const bool made = (terrain.createFlat(), true);
+    (void)made;
     // Records are followed by zero bytes, as the record cache hands them out.
     std::vector<uint8_t> record(data, data + size);
     record.resize(size + 16, 0);
@@ -24,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string error;
         if (walls.read(cursor, version, error) && walls.wallCount() < 50)
         {
-            walls.buildCellIndex(terrain);
+            walls.buildCellIndex(&terrain);
             int edge = 0;
             for (int i = 0; i < int(walls.cellEntries.size()); ++i)
             {

@@ -7,16 +7,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CHeadlessPlatform platform;
-    static CTerrain* terrain = []
-    {
-        gPlatform = &platform;
-        auto* made = new CTerrain();
-        made->reset();
-        return made;
-    }();
-    terrain->readTerrainFile("fuzz.mrm", data, size);
+    static CTerrain terrain;
+    static const bool made = (gPlatform = &platform, terrain.reset(), true);
+    (void)made;
+    terrain.readTerrainFile("fuzz.mrm", data, size);
     platform.userInterface().clearMessageBoxes();
     // Zones pile up over many good inputs; start each input from an empty list.
-    terrain->zones = CRef<CZoneList>::adopt(new CZoneList());
+    terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
     return 0;
 }

@@ -12,13 +12,10 @@ namespace
 // One flat terrain for the tests that only read it.
 CTerrain& flatTerrain()
 {
-    static CTerrain* terrain = []
-    {
-        auto* made = new CTerrain();
-        made->reset();
-        return made;
-    }();
-    return *terrain;
+    static CTerrain terrain;
+    static const bool made = (terrain.reset(), true);
+    (void)made;
+    return terrain;
 }
 
 } // namespace
