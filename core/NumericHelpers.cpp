@@ -1,5 +1,7 @@
 #include "core/NumericHelpers.h"
 
+#include "core/CHierarchyNode.h"
+
 #include <array>
 #include <cfenv>
 #include <cstring>
@@ -7,9 +9,20 @@
 namespace
 {
 
+// A square root that the compiler can evaluate, for the seed table below.
+constexpr double constantSqrt(double x)
+{
+    double root = x > 1.0 ? x : 1.0;
+    for (int i = 0; i < 64; ++i)
+    {
+        root = 0.5 * (root + x / root);
+    }
+    return root;
+}
+
 // Entry i holds the top eight fraction bits of 1 / sqrt at the middle of the argument range
 // whose lowest exponent bit and top seven fraction bits form i.
-std::array<uint8_t, 256> makeInvSqrtSeeds()
+constexpr std::array<uint8_t, 256> makeInvSqrtSeeds()
 {
     std::array<uint8_t, 256> seeds{};
     for (int i = 0; i < 256; ++i)
@@ -17,24 +30,27 @@ std::array<uint8_t, 256> makeInvSqrtSeeds()
         const double mantissa = 1.0 + ((i & 0x7F) + 0.5) / 128.0;
         // An odd biased exponent is an even power of two: the seed mantissa is 2 / sqrt(m);
         // an even one is an odd power, and the seed mantissa is sqrt(2 / m).
-        const double seed = (i & 0x80) ? 2.0 / std::sqrt(mantissa) : std::sqrt(2.0 / mantissa);
-        const long bits = std::lround((seed - 1.0) * 256.0);
+        const double seed =
+            (i & 0x80) ? 2.0 / constantSqrt(mantissa) : constantSqrt(2.0 / mantissa);
+        const int bits = static_cast<int>((seed - 1.0) * 256.0 + 0.5);
         seeds[i] = static_cast<uint8_t>(bits > 255 ? 255 : bits);
     }
     return seeds;
 }
 
+constexpr std::array<uint8_t, 256> INV_SQRT_SEEDS = makeInvSqrtSeeds();
+
 } // namespace
 
 double fastInvSqrt(double x)
 {
-    static const std::array<uint8_t, 256> seeds = makeInvSqrtSeeds();
     uint64_t bits = 0;
     std::memcpy(&bits, &x, sizeof(bits));
     const uint32_t high = static_cast<uint32_t>(bits >> 32);
     const uint32_t exponent = (3068u - (high >> 20)) >> 1;
     const uint32_t index = (high >> 13) & 0xFF;
-    const uint32_t seedHigh = (exponent << 20) | (static_cast<uint32_t>(seeds[index]) << 12);
+    const uint32_t seedHigh =
+        (exponent << 20) | (static_cast<uint32_t>(INV_SQRT_SEEDS[index]) << 12);
     const uint64_t seedBits = static_cast<uint64_t>(seedHigh) << 32;
     double y0 = 0.0;
     std::memcpy(&y0, &seedBits, sizeof(y0));
@@ -132,4 +148,10 @@ float angleDelta(float a, float b)
         return d + TWO_PI_F;
     }
     return d;
+}
+
+CVector3& nodeWorldPosition(CVector3& out, const CHierarchyNode& node)
+{
+    out = node.getWorldTransform(nullptr).row(3);
+    return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CVector3.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -41,6 +43,12 @@ uint32_t setFpuRounding(uint32_t mode);
 void touchMemory(const uint8_t* p, uint32_t size);
 // b - a, corrected by one turn into [-pi, pi] for angles within one turn of each other.
 float angleDelta(float a, float b);
+
+class CHierarchyNode;
+
+// The translation of the node's world transform: its own transform followed by its parents' up
+// to the root.
+CVector3& nodeWorldPosition(CVector3& out, const CHierarchyNode& node);
 
 // Float-to-integer conversions, each with its rounding stated.
 inline int32_t floorToInt(double x) { return static_cast<int32_t>(std::floor(x)); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/CVertexPool.h"
+#include "display/MiscRavioli.h"
 #include "display/PolygonRecord.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ struct ClipStatistics
 class CClipRect
 {
   public:
+    NAMED_HEAP_ALLOCATION(gMiscRavioliHeap)
+
     using Intersection = void (CClipRect::*)(
         float boundary, const Vertex& a, const Vertex& b, Vertex& out, int pairs) const;
 

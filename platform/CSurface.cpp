@@ -62,6 +62,12 @@ bool CSurface::fill(const SurfaceRect* rect, uint32_t value)
     for (int y = top; y < bottom; ++y)
     {
         uint8_t* row = m_bits.data() + static_cast<size_t>(y) * m_pitch;
+        if (m_bytesPerPixel == 2 && right > left)
+        {
+            uint16_t* pixels = reinterpret_cast<uint16_t*>(row) + left;
+            std::fill(pixels, pixels + (right - left), static_cast<uint16_t>(value));
+            continue;
+        }
         for (int x = left; x < right; ++x)
         {
             storePixel(row + x * m_bytesPerPixel, m_bytesPerPixel, value);

@@ -13,7 +13,6 @@
 
 CNamedHeap gClustersHeap("Clusters", 0, 0);
 CNamedHeap gHeightClustersHeap("Height Clusters", 0, 0);
-float gWaterLevel = 0.5f;
 uint32_t gStaticLightGeneration = 0;
 
 namespace

@@ -5,6 +5,7 @@
 #include "core/CNamedObject.h"
 #include "core/CObjectHeader.h"
 #include "core/CVector3.h"
+#include "terrain/WaterLevel.h"
 
 #include <cstdint>
 
@@ -22,7 +23,6 @@ struct SurfaceQuality;
 
 extern CNamedHeap gClustersHeap;        // "Clusters": plain clusters (none are made)
 extern CNamedHeap gHeightClustersHeap;  // "Height Clusters"
-extern float gWaterLevel;               // the water plane the clusters compare against
 extern uint32_t gStaticLightGeneration; // frame of the last change to the static lights
 
 constexpr int CLUSTER_SIZE = 32;  // world units per cluster side

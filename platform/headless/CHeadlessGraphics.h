@@ -4,8 +4,8 @@
 
 #include <vector>
 
-// The screen without a screen: a desktop of a fixed size in memory, one driver like a 1999 card
-// (unless a test hands over other drivers), and a record of what the display code asked for.
+// The screen without a screen: a desktop of a fixed size in memory, the software driver (unless
+// a test hands over other drivers), and a record of what the display code asked for.
 class CHeadlessGraphics : public CGraphics
 {
   public:
@@ -35,7 +35,3 @@ class CHeadlessGraphics : public CGraphics
     SurfaceRect m_window{};
     int m_framesShown = 0;
 };
-
-// The one driver the headless screen offers: a 3dfx Voodoo3 with its modes, z-buffer and
-// 16-bit texture formats, able to draw every state the display uses.
-GraphicsDriver voodoo3Driver();

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -26,8 +30,6 @@ enum Attribute
 
 // Vertices further out than this are refused rather than walked.
 constexpr float COORDINATE_LIMIT = 1.0e6f;
-// Texel coordinates are kept inside this range before they become integers.
-constexpr float TEXEL_LIMIT = 1.0e7f;
 
 struct Rgba
 {
@@ -43,15 +45,31 @@ inline int mul255(int a, int b)
     return (t + (t >> 8)) >> 8;
 }
 
+#if defined(__SSE2__)
+// mul255 on four 16-bit channels.
+inline __m128i mul255x4(__m128i a, __m128i b)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+#endif
+
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// The smallest integer not below f, for pixel positions: held within +-2^30, a NaN gives the
+// lower end.
+inline int ceilToInt(float f)
+{
+    f = std::max(-1073741824.0f, f);
+    f = std::min(f, 1073741824.0f);
+    const int i = static_cast<int>(f);
+    return i + (static_cast<float>(i) < f ? 1 : 0);
+}
 
 inline int floorToInt(float f)
 {
-    f = f < -TEXEL_LIMIT ? -TEXEL_LIMIT : (f > TEXEL_LIMIT ? TEXEL_LIMIT : f);
-    if (!(f == f))
-    {
-        return 0;
-    }
+    f = std::max(-1073741824.0f, f);
+    f = std::min(f, 1073741824.0f);
     const int i = static_cast<int>(f);
     return i - (f < static_cast<float>(i) ? 1 : 0);
 }
@@ -101,63 +119,142 @@ inline uint32_t lerpArgb(uint32_t a, uint32_t b, uint32_t weight) // weight 0..2
     return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
 }
 
-inline int wrapCoordinate(int i, int size, uint32_t mode)
+// Four neighbouring texels and the weights (0..255) toward the right and the lower ones.
+struct TexelQuad
 {
-    switch (mode)
-    {
-    case D3DTADDRESS_CLAMP:
-        return i < 0 ? 0 : (i >= size ? size - 1 : i);
-    case D3DTADDRESS_MIRROR:
-    {
-        const int m = i & (2 * size - 1);
-        return m >= size ? 2 * size - 1 - m : m;
-    }
-    default:
-        return i & (size - 1);
-    }
+    uint32_t t00;
+    uint32_t t01;
+    uint32_t t10;
+    uint32_t t11;
+    uint32_t wu;
+    uint32_t wv;
+};
+
+#if defined(__SSE2__)
+// The bilinear blend on four 16-bit channels: the upper and lower pairs first, then between them,
+// each channel rounded down at each step, exactly as lerpArgb does it.
+inline __m128i bilinear4(const TexelQuad& q)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(q.t00)),
+                                             _mm_cvtsi32_si128(static_cast<int>(q.t10))),
+                          zero);
+    const __m128i right =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(q.t01)),
+                                             _mm_cvtsi32_si128(static_cast<int>(q.t11))),
+                          zero);
+    const __m128i rows = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - q.wu))),
+                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(q.wu)))),
+        8);
+    const __m128i lower = _mm_unpackhi_epi64(rows, rows);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(rows, _mm_set1_epi16(static_cast<short>(256 - q.wv))),
+                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(q.wv)))),
+        8);
 }
 
+inline uint32_t packArgb(__m128i channels)
+{
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(channels, channels)));
+}
+#endif
+
+inline uint32_t bilinear(const TexelQuad& q)
+{
+#if defined(__SSE2__)
+    return packArgb(bilinear4(q));
+#else
+    return lerpArgb(lerpArgb(q.t00, q.t01, q.wu), lerpArgb(q.t10, q.t11, q.wu), q.wv);
+#endif
+}
+
+// Two bilinear blends, then between them with a weight of 0..256 toward the second.
+inline uint32_t trilinear(const TexelQuad& a, const TexelQuad& b, uint32_t weight)
+{
+#if defined(__SSE2__)
+    const __m128i first = bilinear4(a);
+    const __m128i second = bilinear4(b);
+    return packArgb(_mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(first, _mm_set1_epi16(static_cast<short>(256 - weight))),
+                      _mm_mullo_epi16(second, _mm_set1_epi16(static_cast<short>(weight)))),
+        8));
+#else
+    return lerpArgb(bilinear(a), bilinear(b), weight);
+#endif
+}
+
+// Texel coordinates in 1/256 texel, offset so that truncation floors: coordinates beyond
+// +-16384 texels are held there.
+constexpr float TEXEL_BIAS = 4194304.0f; // 2^22, in 1/256 texel
+constexpr int TEXEL_BIAS_INT = 4194304;
+
+inline int toTexelFixed(float texels)
+{
+    float x = texels * 256.0f + TEXEL_BIAS;
+    x = std::max(0.0f, x); // a NaN becomes 0 here
+    x = std::min(x, 2.0f * TEXEL_BIAS);
+    return static_cast<int>(x) - TEXEL_BIAS_INT;
+}
+
+inline int address(int i, int mask, uint32_t mode)
+{
+    if (mode == D3DTADDRESS_CLAMP)
+    {
+        return i < 0 ? 0 : (i > mask ? mask : i);
+    }
+    if (mode == D3DTADDRESS_MIRROR)
+    {
+        const int m = i & (2 * mask + 1);
+        return m > mask ? 2 * mask + 1 - m : m;
+    }
+    return i & mask;
+}
+
+// Samples a texture at coordinates in 1/256 texel of its top level; level n halves them.
 struct Sampler
 {
     const RasterTexture* texture;
     uint32_t addressU;
     uint32_t addressV;
 
-    uint32_t point(int level, float u, float v) const
+    [[gnu::always_inline]] uint32_t point(int level, int fu, int fv) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
-        const int iu =
-            wrapCoordinate(floorToInt(u * static_cast<float>(1 << wl)), 1 << wl, addressU);
-        const int iv =
-            wrapCoordinate(floorToInt(v * static_cast<float>(1 << hl)), 1 << hl, addressV);
+        const int iu = address((fu >> level) >> 8, (1 << wl) - 1, addressU);
+        const int iv = address((fv >> level) >> 8, (1 << hl) - 1, addressV);
         return texture->levels[level][(iv << wl) + iu];
     }
 
-    uint32_t linear(int level, float u, float v) const
+    [[gnu::always_inline]] TexelQuad quad(int level, int fu, int fv) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
-        const int w = 1 << wl;
-        const int h = 1 << hl;
-        const float fu = u * static_cast<float>(w) - 0.5f;
-        const float fv = v * static_cast<float>(h) - 0.5f;
-        const int iu = floorToInt(fu);
-        const int iv = floorToInt(fv);
-        const uint32_t wu =
-            static_cast<uint32_t>(std::clamp(fu - static_cast<float>(iu), 0.0f, 1.0f) * 256.0f);
-        const uint32_t wv =
-            static_cast<uint32_t>(std::clamp(fv - static_cast<float>(iv), 0.0f, 1.0f) * 256.0f);
-        const int u0 = wrapCoordinate(iu, w, addressU);
-        const int u1 = wrapCoordinate(iu + 1, w, addressU);
-        const uint32_t* row0 = texture->levels[level] + (wrapCoordinate(iv, h, addressV) << wl);
-        const uint32_t* row1 = texture->levels[level] + (wrapCoordinate(iv + 1, h, addressV) << wl);
-        return lerpArgb(lerpArgb(row0[u0], row0[u1], wu), lerpArgb(row1[u0], row1[u1], wu), wv);
+        const int lu = (fu >> level) - 128; // texel centres sit half a texel in
+        const int lv = (fv >> level) - 128;
+        const int iu = lu >> 8;
+        const int iv = lv >> 8;
+        const uint32_t wu = static_cast<uint32_t>(lu & 0xFF);
+        const uint32_t wv = static_cast<uint32_t>(lv & 0xFF);
+        const int maskU = (1 << wl) - 1;
+        const int maskV = (1 << hl) - 1;
+        const int u0 = address(iu, maskU, addressU);
+        const int u1 = address(iu + 1, maskU, addressU);
+        const uint32_t* row0 = texture->levels[level] + (address(iv, maskV, addressV) << wl);
+        const uint32_t* row1 = texture->levels[level] + (address(iv + 1, maskV, addressV) << wl);
+        return {row0[u0], row0[u1], row1[u0], row1[u1], wu, wv};
     }
 
-    uint32_t level(int level, float u, float v, bool filtered) const
+    [[gnu::always_inline]] uint32_t linear(int level, int fu, int fv) const
     {
-        return filtered ? linear(level, u, v) : point(level, u, v);
+        return bilinear(quad(level, fu, fv));
+    }
+
+    [[gnu::always_inline]] uint32_t level(int level, int fu, int fv, bool filtered) const
+    {
+        return filtered ? linear(level, fu, fv) : point(level, fu, fv);
     }
 };
 
@@ -312,6 +409,19 @@ bool usesTexture(uint32_t op, uint32_t arg1, uint32_t arg2)
 
 struct CRasterizer::Setup
 {
+    // What the pixels of this triangle need, worked out once.
+    bool textured;
+    bool mipped;
+    bool needLod;
+    bool zTest;
+    bool zWrite;
+    bool post; // alpha test, specular or blending
+    bool target565;
+    StageKind colourStage;
+    StageKind alphaStage;
+    float texWidth;
+    float texHeight;
+
     float originX;
     float originY;
     float base[ATTR_COUNT];
@@ -354,6 +464,7 @@ void CRasterizer::drawTriangle(const TLVertex& a, const TLVertex& b, const TLVer
     }
 
     Setup setup{};
+    prepare(setup);
     setup.originX = a.sx;
     setup.originY = a.sy;
     float values[3][ATTR_COUNT];
@@ -432,9 +543,9 @@ void CRasterizer::fill(const Setup& setup)
     const float slopeTop = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
     const float slopeBottom = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
 
-    const int rowStart = std::max(static_cast<int>(std::ceil(y0 - 0.5f)), 0);
-    const int rowMiddle = static_cast<int>(std::ceil(y1 - 0.5f));
-    const int rowEnd = std::min(static_cast<int>(std::ceil(y2 - 0.5f)), m_target.height);
+    const int rowStart = std::max(ceilToInt(y0 - 0.5f), 0);
+    const int rowMiddle = ceilToInt(y1 - 0.5f);
+    const int rowEnd = std::min(ceilToInt(y2 - 0.5f), m_target.height);
     for (int row = rowStart; row < rowEnd; ++row)
     {
         const float yc = static_cast<float>(row) + 0.5f;
@@ -443,8 +554,8 @@ void CRasterizer::fill(const Setup& setup)
             row < rowMiddle ? x0 + (yc - y0) * slopeTop : x1 + (yc - y1) * slopeBottom;
         const float left = longEdgeLeft ? xLong : xShort;
         const float right = longEdgeLeft ? xShort : xLong;
-        const int first = std::max(static_cast<int>(std::ceil(left - 0.5f)), 0);
-        const int last = std::min(static_cast<int>(std::ceil(right - 0.5f)), m_target.width);
+        const int first = std::max(ceilToInt(left - 0.5f), 0);
+        const int last = std::min(ceilToInt(right - 0.5f), m_target.width);
         if (first < last)
         {
             shadeSpan(setup, row, first, last);
@@ -461,14 +572,15 @@ void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, flo
     const float from = alongX ? x0 : y0;
     const float to = alongX ? x1 : y1;
     const float step = alongX ? (dx != 0.0f ? dy / dx : 0.0f) : dx / dy;
-    const int first = static_cast<int>(std::ceil(std::min(from, to) - 0.5f));
-    const int last = static_cast<int>(std::ceil(std::max(from, to) - 0.5f));
+    const int limit = alongX ? m_target.width : m_target.height;
+    const int first = std::max(ceilToInt(std::min(from, to) - 0.5f), 0);
+    const int last = std::min(ceilToInt(std::max(from, to) - 0.5f), limit);
     for (int i = first; i < last; ++i)
     {
         const float major = static_cast<float>(i) + 0.5f;
         const float minor = (alongX ? y0 : x0) + (major - from) * step;
-        const int px = alongX ? i : static_cast<int>(std::floor(minor));
-        const int py = alongX ? static_cast<int>(std::floor(minor)) : i;
+        const int px = alongX ? i : floorToInt(minor);
+        const int py = alongX ? floorToInt(minor) : i;
         if (px >= 0 && py >= 0 && px < m_target.width && py < m_target.height)
         {
             shadeSpan(setup, py, px, px + 1);
@@ -476,7 +588,62 @@ void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, flo
     }
 }
 
+void CRasterizer::prepare(Setup& setup) const
+{
+    const RasterState& s = m_state;
+    setup.zTest = s.zEnable && m_depth.bits != nullptr;
+    setup.zWrite = setup.zTest && s.zWrite;
+    setup.textured = m_texture != nullptr && m_texture->levelCount > 0 &&
+                     (usesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
+                      usesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2));
+    setup.mipped = setup.textured && m_texture->levelCount > 1 && s.mipFilter != D3DTFP_NONE;
+    setup.needLod = setup.textured && (setup.mipped || s.magFilter != s.minFilter);
+    setup.texWidth = setup.textured ? static_cast<float>(1 << m_texture->widthLog2) : 0.0f;
+    setup.texHeight = setup.textured ? static_cast<float>(1 << m_texture->heightLog2) : 0.0f;
+    setup.post = s.alphaTest || s.specular || s.blend;
+    const PixelLayout& out = m_target.layout;
+    setup.target565 = out.red.shift == 11 && out.red.bits == 5 && out.green.shift == 5 &&
+                      out.green.bits == 6 && out.blue.shift == 0 && out.blue.bits == 5 &&
+                      out.alpha.bits == 0;
+    setup.colourStage = colourKind(s);
+    setup.alphaStage = alphaKind(s);
+}
+
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
+{
+#if defined(__SSE2__)
+    // The common cases get loops of their own, free of the tests they do not need, with the
+    // colour arithmetic on four channels at once.
+    const bool general = setup.post || !setup.target565 || setup.colourStage == StageKind::GENERAL;
+    const int kind = (setup.textured ? 1 : 0) | (setup.zTest ? 2 : 0) | (m_state.fog ? 4 : 0) |
+                     (general ? 8 : 0);
+    switch (kind)
+    {
+    case 0:
+        return spanLoop<false, false, false, false>(setup, y, x0, x1);
+    case 1:
+        return spanLoop<true, false, false, false>(setup, y, x0, x1);
+    case 2:
+        return spanLoop<false, true, false, false>(setup, y, x0, x1);
+    case 3:
+        return spanLoop<true, true, false, false>(setup, y, x0, x1);
+    case 4:
+        return spanLoop<false, false, true, false>(setup, y, x0, x1);
+    case 5:
+        return spanLoop<true, false, true, false>(setup, y, x0, x1);
+    case 6:
+        return spanLoop<false, true, true, false>(setup, y, x0, x1);
+    case 7:
+        return spanLoop<true, true, true, false>(setup, y, x0, x1);
+    default:
+        break;
+    }
+#endif
+    spanLoop<true, true, true, true>(setup, y, x0, x1);
+}
+
+template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
+void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
 {
     const RasterState& s = m_state;
     const float px = static_cast<float>(x0) + 0.5f;
@@ -491,108 +658,164 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
     const float ds = setup.ddx[ATTR_S];
     const float dt = setup.ddx[ATTR_T];
 
-    // Colours and fog step in 16.16 fixed point.
-    auto fixed = [](float f) { return static_cast<int>(f * 65536.0f); };
-    int colour[8] = {fixed(setup.at(ATTR_R, px, py)),   fixed(setup.at(ATTR_G, px, py)),
-                     fixed(setup.at(ATTR_B, px, py)),   fixed(setup.at(ATTR_A, px, py)),
-                     fixed(setup.at(ATTR_FOG, px, py)), fixed(setup.at(ATTR_SR, px, py)),
-                     fixed(setup.at(ATTR_SG, px, py)),  fixed(setup.at(ATTR_SB, px, py))};
-    const int colourStep[8] = {fixed(setup.ddx[ATTR_R]),   fixed(setup.ddx[ATTR_G]),
-                               fixed(setup.ddx[ATTR_B]),   fixed(setup.ddx[ATTR_A]),
-                               fixed(setup.ddx[ATTR_FOG]), fixed(setup.ddx[ATTR_SR]),
-                               fixed(setup.ddx[ATTR_SG]),  fixed(setup.ddx[ATTR_SB])};
+    // Colours and fog step in 16.16 fixed point; values from degenerate triangles are held in
+    // range (a NaN becomes the lower end).
+    auto fixed = [](float f)
+    { return static_cast<int>(std::min(std::max(-32768.0f, f), 32767.0f) * 65536.0f); };
+    int r = fixed(setup.at(ATTR_R, px, py));
+    int g = fixed(setup.at(ATTR_G, px, py));
+    int b = fixed(setup.at(ATTR_B, px, py));
+    int a = fixed(setup.at(ATTR_A, px, py));
+    int f = fixed(setup.at(ATTR_FOG, px, py));
+    int sr = fixed(setup.at(ATTR_SR, px, py));
+    int sg = fixed(setup.at(ATTR_SG, px, py));
+    int sb = fixed(setup.at(ATTR_SB, px, py));
+    const int dr = fixed(setup.ddx[ATTR_R]);
+    const int dg = fixed(setup.ddx[ATTR_G]);
+    const int db = fixed(setup.ddx[ATTR_B]);
+    const int da = fixed(setup.ddx[ATTR_A]);
+    const int df = fixed(setup.ddx[ATTR_FOG]);
+    const int dsr = fixed(setup.ddx[ATTR_SR]);
+    const int dsg = fixed(setup.ddx[ATTR_SG]);
+    const int dsb = fixed(setup.ddx[ATTR_SB]);
 
     uint16_t* pixels =
         reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
     uint16_t* depths =
-        m_depth.bits != nullptr
-            ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
-            : nullptr;
-    const bool zTest = s.zEnable && depths != nullptr;
-    const bool zWrite = zTest && s.zWrite;
+        ZTEST ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+              : nullptr;
+    const bool zWrite = setup.zWrite;
+    const uint32_t zFunc = s.zFunc;
 
-    const bool textured = m_texture != nullptr && m_texture->levelCount > 0 &&
-                          (usesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
-                           usesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2));
     const Sampler sampler{m_texture, s.addressU, s.addressV};
-    const bool mipped = textured && m_texture->levelCount > 1 && s.mipFilter != D3DTFP_NONE;
-    const bool needLod = textured && (mipped || s.magFilter != s.minFilter);
-    const float texWidth = textured ? static_cast<float>(1 << m_texture->widthLog2) : 0.0f;
-    const float texHeight = textured ? static_cast<float>(1 << m_texture->heightLog2) : 0.0f;
+    const bool mipped = setup.mipped;
+    const bool needLod = setup.needLod;
+    const bool magLinear = s.magFilter == D3DTFG_LINEAR;
+    const bool minLinear = s.minFilter == D3DTFN_LINEAR;
+    const bool mipPoint = s.mipFilter == D3DTFP_POINT;
+    const int topLevel = setup.textured ? m_texture->levelCount - 1 : 0;
+    const float texWidth = setup.texWidth;
+    const float texHeight = setup.texHeight;
     const float dsy = setup.ddy[ATTR_S];
     const float dty = setup.ddy[ATTR_T];
     const float dqy = setup.ddy[ATTR_Q];
 
-    const StageKind colourStage = colourKind(s);
-    const StageKind alphaStage = alphaKind(s);
+    // The level of detail is exact at both ends of the span and linear between them.
+    float lod = 0.0f;
+    float lodStep = 0.0f;
+    if (setup.textured && needLod)
+    {
+        auto lodAt = [&](float cx)
+        {
+            const float cq = setup.at(ATTR_Q, cx, py);
+            const float w = 1.0f / cq;
+            const float u = setup.at(ATTR_S, cx, py) * w;
+            const float v = setup.at(ATTR_T, cx, py) * w;
+            const float ux = (ds - u * dq) * w * texWidth;
+            const float vx = (dt - v * dq) * w * texHeight;
+            const float uy = (dsy - u * dqy) * w * texWidth;
+            const float vy = (dty - v * dqy) * w * texHeight;
+            return 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
+        };
+        lod = lodAt(px);
+        if (x1 - x0 > 1)
+        {
+            lodStep =
+                (lodAt(static_cast<float>(x1 - 1) + 0.5f) - lod) / static_cast<float>(x1 - x0 - 1);
+        }
+    }
+
+    const StageKind colourStage = setup.colourStage;
+    const StageKind alphaStage = setup.alphaStage;
     const Rgba factor = unpack(s.textureFactor);
     const Rgba fogColour = unpack(s.fogColor);
+#if defined(__SSE2__)
+    const __m128i fogColour4 =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s.fogColor)), _mm_setzero_si128());
+#endif
     const PixelLayout& out = m_target.layout;
-    const bool destHasAlpha = out.alpha.bits != 0;
 
-    for (int x = x0; x < x1; ++x)
+    for (int x = x0; x < x1; ++x, z += dz, q += dq, sq += ds, tq += dt, r += dr, g += dg, b += db,
+             a += da, f += df, sr += dsr, sg += dsg, sb += dsb, lod += lodStep)
     {
         uint32_t depth = 0;
-        if (zTest)
+        if (ZTEST && (!GENERAL || setup.zTest))
         {
-            const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+            const float zc = std::max(0.0f, std::min(z, 1.0f));
             depth = static_cast<uint32_t>(zc * 65535.0f + 0.5f);
-            if (!compare(s.zFunc, depth, depths[x]))
+            if (zFunc == D3DCMP_LESSEQUAL ? depth > depths[x] : !compare(zFunc, depth, depths[x]))
             {
-                goto next;
+                continue;
             }
         }
+        uint32_t argb = 0xFFFFFFFF; // a missing texture samples as opaque white
+        if (TEXTURED && (!GENERAL || setup.textured))
         {
-            const Rgba diffuse{clamp255(colour[0] >> 16), clamp255(colour[1] >> 16),
-                               clamp255(colour[2] >> 16), clamp255(colour[3] >> 16)};
-            Rgba texel{255, 255, 255, 255};
-            if (textured)
+            const float detail = std::min(lod, static_cast<float>(MAX_RASTER_LEVELS));
+            const float w = 1.0f / q;
+            const int u = toTexelFixed(sq * w * texWidth);
+            const int v = toTexelFixed(tq * w * texHeight);
+            if (!(detail > 0.0f))
             {
-                const float w = 1.0f / q;
-                const float u = sq * w;
-                const float v = tq * w;
-                uint32_t argb = 0;
-                float lod = 0.0f;
-                if (needLod)
+                argb = sampler.level(0, u, v, magLinear);
+            }
+            else if (!mipped)
+            {
+                argb = sampler.level(0, u, v, minLinear);
+            }
+            else if (mipPoint)
+            {
+                argb = sampler.level(std::min(static_cast<int>(detail + 0.5f), topLevel), u, v,
+                                     minLinear);
+            }
+            else
+            {
+                const int level = std::min(static_cast<int>(detail), topLevel);
+                if (level == topLevel)
                 {
-                    const float ux = (ds - u * dq) * w * texWidth;
-                    const float vx = (dt - v * dq) * w * texHeight;
-                    const float uy = (dsy - u * dqy) * w * texWidth;
-                    const float vy = (dty - v * dqy) * w * texHeight;
-                    lod = 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
-                }
-                if (lod <= 0.0f)
-                {
-                    argb = sampler.level(0, u, v, s.magFilter == D3DTFG_LINEAR);
+                    argb = sampler.level(level, u, v, minLinear);
                 }
                 else
                 {
-                    const bool filtered = s.minFilter == D3DTFN_LINEAR;
-                    const int top = m_texture->levelCount - 1;
-                    if (!mipped)
-                    {
-                        argb = sampler.level(0, u, v, filtered);
-                    }
-                    else if (s.mipFilter == D3DTFP_POINT)
-                    {
-                        argb = sampler.level(std::min(static_cast<int>(lod + 0.5f), top), u, v,
-                                             filtered);
-                    }
-                    else
-                    {
-                        const int level = std::min(static_cast<int>(lod), top);
-                        argb = sampler.level(level, u, v, filtered);
-                        if (level < top)
-                        {
-                            const uint32_t weight =
-                                static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f);
-                            argb = lerpArgb(argb, sampler.level(level + 1, u, v, filtered),
-                                            std::min(weight, 256u));
-                        }
-                    }
+                    const uint32_t weight = std::min(
+                        static_cast<uint32_t>((detail - static_cast<float>(level)) * 256.0f), 256u);
+                    argb = minLinear ? trilinear(sampler.quad(level, u, v),
+                                                 sampler.quad(level + 1, u, v), weight)
+                                     : lerpArgb(sampler.point(level, u, v),
+                                                sampler.point(level + 1, u, v), weight);
                 }
-                texel = unpack(argb);
             }
+        }
+#if defined(__SSE2__)
+        if constexpr (!GENERAL)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i diffuse32 = _mm_srai_epi32(_mm_setr_epi32(b, g, r, a), 16);
+            const __m128i diffuse = _mm_min_epi16(
+                _mm_max_epi16(_mm_packs_epi32(diffuse32, diffuse32), zero), _mm_set1_epi16(255));
+            const __m128i texel =
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), zero);
+            __m128i colour = colourStage == StageKind::SELECT_DIFFUSE   ? diffuse
+                             : colourStage == StageKind::SELECT_TEXTURE ? texel
+                                                                        : mul255x4(texel, diffuse);
+            if constexpr (FOG)
+            {
+                const int fog = clamp255(f >> 16);
+                colour = _mm_add_epi16(
+                    mul255x4(colour, _mm_set1_epi16(static_cast<short>(fog))),
+                    mul255x4(fogColour4, _mm_set1_epi16(static_cast<short>(255 - fog))));
+            }
+            const uint32_t c =
+                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour)));
+            pixels[x] = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) |
+                                              ((c >> 3) & 0x001F));
+        }
+        else
+#endif
+        {
+            const Rgba diffuse{clamp255(r >> 16), clamp255(g >> 16), clamp255(b >> 16),
+                               clamp255(a >> 16)};
+            const Rgba texel = unpack(argb);
 
             Rgba result;
             switch (colourStage)
@@ -614,95 +837,95 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
                 break;
             default:
             {
-                const Rgba specularColour{clamp255(colour[5] >> 16), clamp255(colour[6] >> 16),
-                                          clamp255(colour[7] >> 16), 255};
+                const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16),
+                                    255};
                 int* channels[3] = {&result.r, &result.g, &result.b};
                 const int current[3] = {diffuse.r, diffuse.g, diffuse.b};
                 for (int c = 0; c < 3; ++c)
                 {
-                    *channels[c] = combine(
-                        s.colorOp,
-                        combineArgument(s.colorArg1, diffuse, texel, specularColour, factor, c),
-                        combineArgument(s.colorArg2, diffuse, texel, specularColour, factor, c),
-                        diffuse.a, texel.a, current[c]);
+                    *channels[c] =
+                        combine(s.colorOp,
+                                combineArgument(s.colorArg1, diffuse, texel, specular, factor, c),
+                                combineArgument(s.colorArg2, diffuse, texel, specular, factor, c),
+                                diffuse.a, texel.a, current[c]);
                 }
                 break;
             }
             }
-            switch (alphaStage)
-            {
-            case StageKind::MODULATE_TEXTURE_DIFFUSE:
-                result.a = mul255(texel.a, diffuse.a);
-                break;
-            case StageKind::SELECT_TEXTURE:
-                result.a = texel.a;
-                break;
-            case StageKind::SELECT_DIFFUSE:
-                result.a = diffuse.a;
-                break;
-            default:
-            {
-                const Rgba specularColour{clamp255(colour[5] >> 16), clamp255(colour[6] >> 16),
-                                          clamp255(colour[7] >> 16), 255};
-                result.a =
-                    combine(s.alphaOp,
-                            combineArgument(s.alphaArg1, diffuse, texel, specularColour, factor, 3),
-                            combineArgument(s.alphaArg2, diffuse, texel, specularColour, factor, 3),
-                            diffuse.a, texel.a, diffuse.a);
-                break;
-            }
-            }
 
-            if (s.alphaTest && !compare(s.alphaFunc, static_cast<uint32_t>(result.a), s.alphaRef))
             {
-                goto next;
-            }
-            if (s.specular)
-            {
-                result.r = clamp255(result.r + (colour[5] >> 16));
-                result.g = clamp255(result.g + (colour[6] >> 16));
-                result.b = clamp255(result.b + (colour[7] >> 16));
+                switch (alphaStage)
+                {
+                case StageKind::MODULATE_TEXTURE_DIFFUSE:
+                    result.a = mul255(texel.a, diffuse.a);
+                    break;
+                case StageKind::SELECT_TEXTURE:
+                    result.a = texel.a;
+                    break;
+                case StageKind::SELECT_DIFFUSE:
+                    result.a = diffuse.a;
+                    break;
+                default:
+                {
+                    const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16),
+                                        255};
+                    result.a =
+                        combine(s.alphaOp,
+                                combineArgument(s.alphaArg1, diffuse, texel, specular, factor, 3),
+                                combineArgument(s.alphaArg2, diffuse, texel, specular, factor, 3),
+                                diffuse.a, texel.a, diffuse.a);
+                    break;
+                }
+                }
+                if (s.alphaTest &&
+                    !compare(s.alphaFunc, static_cast<uint32_t>(result.a), s.alphaRef))
+                {
+                    continue;
+                }
+                if (s.specular)
+                {
+                    result.r = clamp255(result.r + (sr >> 16));
+                    result.g = clamp255(result.g + (sg >> 16));
+                    result.b = clamp255(result.b + (sb >> 16));
+                }
             }
             if (s.fog)
             {
-                const int f = clamp255(colour[4] >> 16);
-                result.r = mul255(result.r, f) + mul255(fogColour.r, 255 - f);
-                result.g = mul255(result.g, f) + mul255(fogColour.g, 255 - f);
-                result.b = mul255(result.b, f) + mul255(fogColour.b, 255 - f);
+                const int fog = clamp255(f >> 16);
+                result.r = mul255(result.r, fog) + mul255(fogColour.r, 255 - fog);
+                result.g = mul255(result.g, fog) + mul255(fogColour.g, 255 - fog);
+                result.b = mul255(result.b, fog) + mul255(fogColour.b, 255 - fog);
             }
-            if (s.blend)
             {
-                const uint32_t destArgb = decodeArgb(out, pixels[x]);
-                const Rgba d = unpack(destHasAlpha ? destArgb : (destArgb | 0xFF000000));
-                const int srcR = result.r, srcG = result.g, srcB = result.b, srcA = result.a;
-                auto mix = [&](int src, int dst, bool alpha)
+                if (s.blend)
                 {
-                    const int fs = blendFactor(s.srcBlend, src, srcA, dst, d.a, alpha);
-                    const int fd = blendFactor(s.destBlend, src, srcA, dst, d.a, alpha);
-                    return std::min(255, mul255(src, fs) + mul255(dst, fd));
-                };
-                result.r = mix(srcR, d.r, false);
-                result.g = mix(srcG, d.g, false);
-                result.b = mix(srcB, d.b, false);
-                result.a = mix(srcA, d.a, true);
+                    const uint32_t destArgb = decodeArgb(out, pixels[x]);
+                    const Rgba d = unpack(out.alpha.bits != 0 ? destArgb : (destArgb | 0xFF000000));
+                    const int srcR = result.r, srcG = result.g, srcB = result.b, srcA = result.a;
+                    auto mix = [&](int src, int dst, bool alpha)
+                    {
+                        const int fs = blendFactor(s.srcBlend, src, srcA, dst, d.a, alpha);
+                        const int fd = blendFactor(s.destBlend, src, srcA, dst, d.a, alpha);
+                        return std::min(255, mul255(src, fs) + mul255(dst, fd));
+                    };
+                    result.r = mix(srcR, d.r, false);
+                    result.g = mix(srcG, d.g, false);
+                    result.b = mix(srcB, d.b, false);
+                    result.a = mix(srcA, d.a, true);
+                }
+                pixels[x] = static_cast<uint16_t>(
+                    encodeArgb(out, (static_cast<uint32_t>(result.a) << 24) |
+                                        (static_cast<uint32_t>(result.r) << 16) |
+                                        (static_cast<uint32_t>(result.g) << 8) |
+                                        static_cast<uint32_t>(result.b)));
             }
-            pixels[x] = static_cast<uint16_t>(encodeArgb(
-                out, (static_cast<uint32_t>(result.a) << 24) |
-                         (static_cast<uint32_t>(result.r) << 16) |
-                         (static_cast<uint32_t>(result.g) << 8) | static_cast<uint32_t>(result.b)));
+        }
+        if (ZTEST && (!GENERAL || setup.zTest))
+        {
             if (zWrite)
             {
                 depths[x] = static_cast<uint16_t>(depth);
             }
-        }
-    next:
-        z += dz;
-        q += dq;
-        sq += ds;
-        tq += dt;
-        for (int c = 0; c < 8; ++c)
-        {
-            colour[c] += colourStep[c];
         }
     }
 }

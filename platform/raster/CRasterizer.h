@@ -93,7 +93,10 @@ class CRasterizer
 
     void fill(const Setup& setup);
     void drawEdge(const Setup& setup, float x0, float y0, float x1, float y1);
+    void prepare(Setup& setup) const;
     void shadeSpan(const Setup& setup, int y, int x0, int x1);
+    template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
+    void spanLoop(const Setup& setup, int y, int x0, int x1);
 
     RasterTarget m_target;
     RasterDepth m_depth;

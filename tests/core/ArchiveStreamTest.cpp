@@ -321,3 +321,27 @@ TEST(ArchiveStream, RecordReaders)
     EXPECT_FALSE(recReadVec3(badCursor, kept));
     EXPECT_EQ(kept.z, 7.0f);
 }
+
+TEST(ArchiveStream, ReadsLinesEndedByCarriageReturnAndLineFeed)
+{
+    ScratchStream in("12\r\n3.500000\r\nGate_01\r\n1\r\nZ\r\n");
+    int32_t i = 0;
+    float x = 0.0f;
+    char name[16] = {};
+    uint8_t flag = 0;
+    char c = 0;
+    ASSERT_TRUE(readInt(in.file(), i) && readFloat(in.file(), x) &&
+                readString(in.file(), name, sizeof(name)) && readBool(in.file(), flag) &&
+                readChar(in.file(), c));
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(x, 3.5f);
+    EXPECT_STREQ(name, "Gate_01");
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(c, 'Z');
+
+    const std::string record = "version:2\r\n1\r\n";
+    CRecordCursor cursor(reinterpret_cast<const uint8_t*>(record.data()), record.size());
+    EXPECT_EQ(recParseVersion(cursor), 2);
+    ASSERT_TRUE(recReadInt(cursor, i));
+    EXPECT_EQ(i, 1);
+}

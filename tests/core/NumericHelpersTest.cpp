@@ -1,5 +1,7 @@
 #include "core/NumericHelpers.h"
 
+#include "core/CHierarchyNode.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -127,4 +129,34 @@ TEST(NumericHelpers, AngleDeltaCorrectsByOneTurn)
     {
         EXPECT_FLOAT_EQ(angleDelta(c.a, c.b), c.delta) << c.a << " to " << c.b;
     }
+}
+
+TEST(NumericHelpers, NodeWorldPositionComposesUpToTheRoot)
+{
+    CHierarchyNode* root = new CHierarchyNode("root");
+    CHierarchyNode* child = new CHierarchyNode("child");
+    CHierarchyNode* grandchild = new CHierarchyNode("grandchild");
+    root->addChild(child);
+    child->addChild(grandchild);
+    root->transform.setEuler(PI_F / 2.0f, 0.0f, 0.0f, {10.0f, 0.0f, 0.0f});
+    child->transform.setRow(3, {0.0f, 0.0f, 5.0f});
+    grandchild->transform.setRow(3, {0.0f, 1.0f, 0.0f});
+    const struct
+    {
+        const CHierarchyNode* node;
+        CVector3 world;
+    } cases[] = {
+        {root, {10.0f, 0.0f, 0.0f}},
+        {child, {15.0f, 0.0f, 0.0f}},
+        {grandchild, {15.0f, 1.0f, 0.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        CVector3 out;
+        EXPECT_EQ(&nodeWorldPosition(out, *c.node), &out);
+        EXPECT_NEAR(out.x, c.world.x, 1e-5f) << c.node->name();
+        EXPECT_NEAR(out.y, c.world.y, 1e-5f) << c.node->name();
+        EXPECT_NEAR(out.z, c.world.z, 1e-5f) << c.node->name();
+    }
+    root->release();
 }

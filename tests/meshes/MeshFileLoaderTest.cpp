@@ -75,13 +75,27 @@ void expectSampleFrames(const std::vector<MeshFrame>& frames, bool colours)
 
 TEST(MeshFileLoader, ReadsTextAndBinaryFormsAlike)
 {
-    for (const bool binary : {false, true})
+    const CMeshFileBuilder sample = SampleMesh{}.build();
+    std::string crlf;
+    for (const char c : sample.text)
     {
-        SCOPED_TRACE(binary ? "binary" : "text");
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    const struct
+    {
+        const char* what;
+        const char* file;
+        std::string bytes;
+    } forms[] = {
+        {"text", "brush.six", sample.text},
+        {"text with CR LF", "brush.six", crlf},
+        {"binary", "brush.sbx", sample.binary},
+    };
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE(form.what);
         LoaderFixture fixture;
-        const CMeshFileBuilder sample = SampleMesh{}.build();
-        fixture.folder.write(binary ? "brush.sbx" : "brush.six",
-                             binary ? sample.binary : sample.text);
+        fixture.folder.write(form.file, form.bytes);
         fixture.folder.start();
         expectSampleFrames(loadMeshFrames("brush.six"), true);
         EXPECT_TRUE(fixture.boxes().empty());
