@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CByteReader;
+class CCameraView;
 class CByteWriter;
 class CCollisionVolume;
 class CColourQuantiser;
@@ -72,6 +73,9 @@ class CCluster : public CNamedObject
                            bool probeObjects) = 0;
     // The index of the grid point at or below the point.
     int32_t vertexIndexAt(float x, float z) const;
+    // Drops the objects that died; answers true. Height clusters also draw their ground.
+    virtual bool draw(CCameraView& view, const uint32_t* litColours, const CVector3* palette);
+    void drawRoadSpans(CCameraView& view);
     void setNeighbours(CCluster* minusZ, CCluster* plusZ, CCluster* minusX, CCluster* plusX);
     // The chunk of the terrain file: header, payload and (height clusters) height data.
     virtual bool readChunk(CByteReader& file, int version);

@@ -2,9 +2,31 @@
 
 #include "terrain/CCluster.h"
 
+#include <array>
 #include <cstdint>
 
 constexpr int MAX_GRID_POINTS = 16;
+
+// The texture corners of a quadrant by orientation code (rotation + 4 flip A + 8 flip B), and the
+// signs of the texture-coordinate change along its edges.
+struct QuadrantOrientation
+{
+    float corner[4][2];
+    float su1, su3, sv3, sv1;
+};
+const std::array<QuadrantOrientation, 16>& quadrantOrientations();
+
+extern float gTerrainAnimPhase; // tint factor of selected clusters, 0 to 20
+extern int32_t gWaterTexture;   // the texture of the water surface, -1 none
+
+// A grid point on its way to the screen.
+struct WorkVertex
+{
+    CVector3 view;
+    float rhw;
+    uint8_t fog;
+    uint8_t clipCode;
+};
 
 // Spacing of a height cluster's grid points by its level (0: 32 units, 1: 16 units) and its
 // reciprocal.
@@ -60,6 +82,9 @@ class CHeightCluster : public CCluster
     void assignSeamNormals(int paletteCount, const CVector3* palette) override;
     void assignInteriorNormals(int paletteCount, const CVector3* palette) override;
     bool isKindOf(uint32_t tag) const override { return tag == TAG || CCluster::isKindOf(tag); }
+    bool draw(CCameraView& view, const uint32_t* litColours, const CVector3* palette) override;
+    // The ground and the water; false when the cluster is culled.
+    bool drawSurface(CCameraView& view, const uint32_t* litColours, const CVector3* palette);
 
     // The corners (x, height, z) of the grid cell holding the point: low x low z, high x low z,
     // high x high z, low x high z.
@@ -84,4 +109,7 @@ class CHeightCluster : public CCluster
     float mergeStructures(float x, float y, float z, float ground, CVector3* normal);
     bool intersectSteepWalls(const CVector3& from, const CVector3& to, SegmentHit& hit) const;
     bool intersectGround(const CVector3& from, const CVector3& to, SegmentHit& hit) const;
+    void drawQuadrant(
+        CCameraView& view, int q, const WorkVertex* work, const CVector3& eye, bool clipNeeded);
+    void drawWater(CCameraView& view, bool clipNeeded);
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+class CCameraView;
 class CRoad;
 struct SurfaceQuality;
 
@@ -21,6 +22,8 @@ class CRoadSpan
     }
     virtual ~CRoadSpan() = default;
 
+    // Draws the run's segments that no other span of the road drew in this frame.
+    void draw(CCameraView& view);
     // The road's surface when the point lies on one of the run's segments, else null.
     void surfaceAt(float x, float z, const SurfaceQuality** out) const;
     // In x-z, with a margin of 0.01 so that shared edges count for both triangles.

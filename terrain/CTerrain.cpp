@@ -19,6 +19,7 @@ float gTidalFlowRate = 10.0f;
 float gWaterAnimationSpeed = 0.2f;
 uint8_t gWaterAlpha = 128;
 float gWaterPhase = 0.0f;
+int32_t gWaterTexture = -1;
 
 namespace
 {
@@ -102,6 +103,8 @@ CTerrain::CTerrain(int x0, int z0)
 {
     palette[0].set(0.0f, 1.0f, 0.0f);
     gWaterPhase = 0.0f;
+    gWaterTexture =
+        gDisplayManager != nullptr ? gDisplayManager->findTexture("hg44sa1.bmp", 11, 0) : -1;
 }
 
 CTerrain::~CTerrain()

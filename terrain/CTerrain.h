@@ -3,6 +3,7 @@
 #include "core/CList.h"
 #include "core/CObjectHeader.h"
 #include "core/CVector3.h"
+#include "core/NumericHelpers.h"
 #include "terrain/ClusterRect.h"
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class CByteReader;
+class CCameraView;
 class CCluster;
 class CHeightCluster;
 class CLight;
@@ -92,6 +94,8 @@ class CTerrain : public CObjectHeader
     bool loadFile() override;
     uint32_t memoryUsed() const override;
     void update(float dt) override;
+    // Draws the clusters the camera view can see; other views draw nothing of the terrain.
+    void draw(const CMatrix43& objectToWorld, CView* view) override;
     bool save(FILE* stream) override;
 
     // The terrain file's bytes, read into the terrain; a damaged file is reported (naming the
@@ -141,6 +145,11 @@ class CTerrain : public CObjectHeader
     void refreshRect(int x0, int z0, int x1, int z1);
     void buildNormalPalette();
 
+    IntRect visibleRect(const CCameraView& view) const;
+    void drawClusters(CCameraView& view, const IntRect& area);
+    // Follows the global objects and the dynamic lights, dropping those that died.
+    void refreshMovingEntries();
+
     static bool clusterRectOfSphere(const float sphere[4], ClusterRect* out);
     void insertObject(CObjectHeader* object, bool global);
     void removeObject(CObjectHeader* object, bool global);
@@ -180,7 +189,21 @@ class CTerrain : public CObjectHeader
   private:
     std::vector<TerrainLightRecord>* lightRecordsOf(int tag);
     void setCluster(int32_t index, CCluster* cluster);
-    template <typename F> void forEachCluster(const ClusterRect& rect, F visit) const;
+
+  public:
+    template <typename F> void forEachCluster(const ClusterRect& rect, F visit) const
+    {
+        for (int row = rect.firstRow; row <= rect.lastRow; ++row)
+        {
+            for (int column = rect.firstColumn; column <= rect.lastColumn; ++column)
+            {
+                if (CCluster* cluster = clusters[size_t(cellIndex(column, row))])
+                {
+                    visit(*cluster);
+                }
+            }
+        }
+    }
 };
 
 extern CTerrain* gTerrain; // null before the terrain view has made it

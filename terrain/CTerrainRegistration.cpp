@@ -43,20 +43,6 @@ bool CTerrain::clusterRectOfSphere(const float sphere[4], ClusterRect* out)
     return false;
 }
 
-template <typename F> void CTerrain::forEachCluster(const ClusterRect& rect, F visit) const
-{
-    for (int row = rect.firstRow; row <= rect.lastRow; ++row)
-    {
-        for (int column = rect.firstColumn; column <= rect.lastColumn; ++column)
-        {
-            if (CCluster* cluster = clusters[cellIndex(column, row)])
-            {
-                visit(*cluster);
-            }
-        }
-    }
-}
-
 void CTerrain::insertObject(CObjectHeader* object, bool global)
 {
     const CVector3 centre = object->localCentre.transformPoint(object->transform);
