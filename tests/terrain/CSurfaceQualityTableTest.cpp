@@ -4,7 +4,9 @@
 #include "platform/headless/CHeadlessPlatform.h"
 #include "tests/support/CTempFolder.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace
 {
@@ -125,4 +127,26 @@ TEST_F(SurfaceQualityTest, AMissingFileLeavesTheDefault)
     EXPECT_EQ(table.head, table.defaultEntry);
     EXPECT_EQ(gSlickSurface, nullptr);
     EXPECT_FLOAT_EQ(table.findByName("abcdef.bmp")->friction, 1.0f);
+}
+
+// The two tables of the data folder read whole: the terrain's has the oil surface.
+TEST_F(SurfaceQualityTest, LoadsTheSampleTables)
+{
+    for (const char* name : {"terr_sq.def", "ldm_sq.def"})
+    {
+        std::ifstream in(std::string(GS_SOURCE_DIR) + "/data/" + name);
+        folder.write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    initFileSystem("cache.ini");
+    CSurfaceQualityTable meshes(3);
+    meshes.load("ldm_sq.def");
+    CSurfaceQualityTable terrain(1);
+    terrain.load("terr_sq.def");
+    EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
+    EXPECT_STREQ(meshes.findByName("bldconc1.bmp")->name, "Concrete");
+    EXPECT_STREQ(terrain.findByName("gdirt1.bmp")->name, "Dirt");
+    EXPECT_STREQ(terrain.findByName("tgrass2.bmp")->name, "Grass");
+    EXPECT_STREQ(terrain.findForRoadTexture("roadseg.bmp")->name, "Asphalt");
+    EXPECT_EQ(gSlickSurface, terrain.slickEntry);
+    EXPECT_STREQ(terrain.slickEntry->name, "Oil Slick");
 }

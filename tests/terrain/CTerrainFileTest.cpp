@@ -280,3 +280,17 @@ TEST_F(TerrainFileTest, AFailedSaveKeepsThePreviousFile)
     EXPECT_FALSE(terrain.saveFile());
     EXPECT_EQ(readBytes(folder / "KEEP.MRM"), before);
 }
+
+// The sample terrain of the data folder, written by make_sample_terrain, loads whole.
+TEST_F(TerrainFileTest, LoadsTheSampleTerrain)
+{
+    const std::vector<uint8_t> sample = readBytes(std::string(GS_SOURCE_DIR) + "/data/SAMPLE.MRM");
+    ASSERT_FALSE(sample.empty());
+    CTerrain terrain;
+    ASSERT_TRUE(terrain.readTerrainFile("SAMPLE.MRM", sample.data(), sample.size()))
+        << testing::PrintToString(messages());
+    EXPECT_EQ(terrain.zones->listCount, 2);
+    EXPECT_EQ(terrain.mapWalls->wallCount(), 1);
+    EXPECT_GT(terrain.heightAt(1800, 1900), 40.0f);
+    EXPECT_FLOAT_EQ(terrain.heightAt(100, 100), 10.0f);
+}
