@@ -24,23 +24,24 @@ ClusterRect lightRect(const CLight& light, bool& onGrid)
 
 bool CTerrain::clusterRectOfSphere(const float sphere[4], ClusterRect* out)
 {
+    *out = ClusterRect();
+    if (!std::isfinite(sphere[0]) || !std::isfinite(sphere[2]) || !std::isfinite(sphere[3]))
+    {
+        return false;
+    }
     const auto cell = [](double v)
     { return int32_t(std::clamp(std::floor(v / 32.0), -1.0e9, 1.0e9)); };
     const int32_t firstColumn = cell(double(sphere[0]) - sphere[3]);
     const int32_t firstRow = cell(double(sphere[2]) - sphere[3]);
     const int32_t lastColumn = cell(double(sphere[0]) + sphere[3]);
     const int32_t lastRow = cell(double(sphere[2]) + sphere[3]);
-    const bool finite =
-        std::isfinite(sphere[0]) && std::isfinite(sphere[2]) && std::isfinite(sphere[3]);
-    if (finite && lastColumn >= 0 && firstColumn < GRID_CLUSTERS && lastRow >= 0 &&
-        firstRow < GRID_CLUSTERS)
+    if (lastColumn < 0 || firstColumn >= GRID_CLUSTERS || lastRow < 0 || firstRow >= GRID_CLUSTERS)
     {
-        *out = {std::max(firstColumn, 0), std::max(firstRow, 0),
-                std::min(lastColumn, GRID_CLUSTERS - 1), std::min(lastRow, GRID_CLUSTERS - 1)};
-        return true;
+        return false;
     }
-    *out = ClusterRect();
-    return false;
+    *out = {std::max(firstColumn, 0), std::max(firstRow, 0),
+            std::min(lastColumn, GRID_CLUSTERS - 1), std::min(lastRow, GRID_CLUSTERS - 1)};
+    return true;
 }
 
 void CTerrain::insertObject(CObjectHeader* object, bool global)
