@@ -67,12 +67,8 @@ Plane nodePlane(const CBspNode& node, const CMesh& mesh)
 void recordHit(SegmentHit& hit, float t, const CVector3& point, const CVector3& normal)
 {
     hit.t = t;
-    hit.point[0] = point.x;
-    hit.point[1] = point.y;
-    hit.point[2] = point.z;
-    hit.normal[0] = normal.x;
-    hit.normal[1] = normal.y;
-    hit.normal[2] = normal.z;
+    hit.point = point;
+    hit.normal = normal;
 }
 
 template <typename Visit>

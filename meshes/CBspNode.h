@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CVector3.h"
-#include "meshes/SegmentHit.h"
+#include "terrain/SegmentHit.h"
 
 #include <cstdint>
 #include <vector>

@@ -65,12 +65,12 @@ TEST(CBspNode, SegmentsThroughTheRootFace)
         if (c.faces)
         {
             EXPECT_NEAR(faces.t, c.t, 1e-5f);
-            EXPECT_NEAR(faces.point[1], 0.0f, 1e-5f);
-            EXPECT_FLOAT_EQ(faces.normal[1], 0.9999999f);
+            EXPECT_NEAR(faces.point.y, 0.0f, 1e-5f);
+            EXPECT_FLOAT_EQ(faces.normal.y, 0.9999999f);
         }
         else
         {
-            EXPECT_EQ(faces.t, 2.0f); // untouched
+            EXPECT_EQ(faces.t, 1.0f); // untouched
         }
     }
 }
@@ -93,7 +93,7 @@ TEST(CBspNode, NearSideHitEndsTheWalk)
     SegmentHit hit;
     ASSERT_TRUE(mesh->bspNodes[0].intersectSegmentFaces(*mesh, {0, 3, 0}, {0, -1, 0}, hit));
     EXPECT_FLOAT_EQ(hit.t, 0.25f); // the face at y = 2, not the root's at y = 0 (t = 0.75)
-    EXPECT_FLOAT_EQ(hit.point[1], 2.0f);
+    EXPECT_FLOAT_EQ(hit.point.y, 2.0f);
 }
 
 TEST(PointInTriangle, EdgeTolerance)
