@@ -37,6 +37,8 @@ class CEffectManager
                   float firstStep);
     // Steps every active record once; finished records go back to the free list.
     void stepEffects(float dt, const CCameraView* view);
+    // Draws one record into the view as a camera-facing sprite, a rain streak or a spark.
+    void drawEffects(CEffectRecord& record, CCameraView& view);
 
     std::vector<CEffectRecord*> records; // by id; each holds the table's reference
     CEffectList freeList;

@@ -1,10 +1,10 @@
+#include "core/CGameConfig.h"
 #include "core/CRandom.h"
 #include "display/CCameraView.h"
 #include "display/CameraGlobals.h"
 #include "effects/CEffectController.h"
 #include "effects/CEffectRecord.h"
 #include "effects/EffectGlobals.h"
-#include "physics/Gravity.h"
 
 #include <algorithm>
 
@@ -204,13 +204,13 @@ bool CEffectRecord::setupKind()
     case 18:
     case 19:
         lifeTime = 2.0f;
-        acceleration = {0.0f, -gGravityMagnitude, 0.0f};
+        acceleration = {0.0f, -gGravity, 0.0f};
         angle = randomAngle();
         fastSpin(0.001f);
         break;
     case 20:
         lifeTime = 3.0f;
-        acceleration = {0.0f, -gGravityMagnitude, 0.0f};
+        acceleration = {0.0f, -gGravity, 0.0f};
         break;
     case 21:
     case 22:
