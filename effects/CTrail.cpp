@@ -3,6 +3,7 @@
 #include "display/CCameraView.h"
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
+#include "effects/CEmitter.h"
 
 #include <algorithm>
 #include <cassert>
@@ -51,7 +52,7 @@ void CTrail::update(float) {}
 
 bool CTrail::load(FILE*) { return true; }
 
-bool CTrail::save(FILE*) { return true; }
+bool CTrail::save(FILE* stream) { return saveNothing(stream); }
 
 CMaterial* CTrail::getMaterial() const { return nullptr; }
 

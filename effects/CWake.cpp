@@ -3,6 +3,7 @@
 #include "display/CCameraView.h"
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
+#include "effects/CEmitter.h"
 #include "terrain/WaterLevel.h"
 
 #include <cmath>
@@ -70,7 +71,7 @@ bool CWake::isKindOf(uint32_t tag) const { return tag == TAG || CHierarchyNode::
 
 bool CWake::load(FILE*) { return true; }
 
-bool CWake::save(FILE*) { return true; }
+bool CWake::save(FILE* stream) { return saveNothing(stream); }
 
 void CWake::update(float dt)
 {
