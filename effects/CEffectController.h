@@ -27,3 +27,9 @@ class CLightSmokeController : public CEffectController
   public:
     bool step(CEffectRecord& record, float dt, const CCameraView* view) override;
 };
+
+struct CVector3;
+class CObjectHeader;
+
+// Emitter callback: one puff of light smoke (kind 6) at the point.
+void emitLightSmoke(const CVector3& point, const CVector3& velocity, CObjectHeader* owner);

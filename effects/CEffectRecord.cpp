@@ -4,7 +4,10 @@
 #include "display/CCameraView.h"
 #include "display/CameraGlobals.h"
 #include "effects/CEffectController.h"
+#include "effects/CEmitter.h"
 #include "effects/EffectGlobals.h"
+#include "meshes/CLight.h"
+#include "terrain/CTerrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +73,10 @@ bool CEffectRecord::init(int32_t newKind,
     {
         timeLeft = lifeTime;
     }
+    if ((flags & EFX_LIGHT) != 0)
+    {
+        makeLight();
+    }
     sinAngle = 0.0f;
     cosAngle = 1.0f;
     // The answer is ignored: a record already finished ends at its first per-frame step.
@@ -105,7 +112,42 @@ bool CEffectRecord::step(float dt, const CCameraView* view)
     }
     stepSpin(dt);
     stepAppearance(dt);
+    stepRiders(dt);
     return false;
+}
+
+void CEffectRecord::makeLight()
+{
+    lightNode = new CHierarchyNode(nullptr, nullptr);
+    lightNode->transform.setRow(3, position);
+    light = new CPointLight(nullptr, 3, lightNode);
+    light->range = lightRange;
+    // Black until the first step gives it the record's colour.
+    light->baseRed = light->baseGreen = light->baseBlue = 0.0f;
+    light->fadeTime = -1.0;
+    light->updateFade();
+    if (gTerrain != nullptr)
+    {
+        gTerrain->addLight(light);
+    }
+}
+
+void CEffectRecord::stepRiders(float dt)
+{
+    if ((flags & EFX_EMITTER) != 0 && emitter != nullptr)
+    {
+        emitter->transform.setRow(3, position);
+        emitter->update(dt);
+    }
+    if ((flags & EFX_LIGHT) != 0 && light != nullptr)
+    {
+        lightNode->transform.setRow(3, position);
+        light->baseRed = static_cast<float>(colour[0] * colour[3] >> 8);
+        light->baseGreen = static_cast<float>(colour[1] * colour[3] >> 8);
+        light->baseBlue = static_cast<float>(colour[2] * colour[3] >> 8);
+        light->fadeTime = -1.0;
+        light->updateFade();
+    }
 }
 
 void CEffectRecord::stepMotion(float dt, const CCameraView* view)
@@ -236,6 +278,22 @@ void CEffectRecord::stepAppearance(float dt)
 
 void CEffectRecord::release()
 {
+    if (emitter != nullptr)
+    {
+        emitter->release();
+        emitter = nullptr;
+    }
+    if (light != nullptr)
+    {
+        if (gTerrain != nullptr)
+        {
+            gTerrain->removeLight(light);
+        }
+        light->release();
+        light = nullptr;
+        lightNode->release();
+        lightNode = nullptr;
+    }
     if (controller != nullptr)
     {
         controller->release();

@@ -7,6 +7,9 @@
 
 class CCameraView;
 class CEffectController;
+class CEmitter;
+class CHierarchyNode;
+class CPointLight;
 
 // Behaviour bits of CEffectRecord::flags.
 constexpr uint32_t EFX_LIFETIME = 0x1;
@@ -92,6 +95,10 @@ struct CEffectRecord : public CRefCounted
     float fadeOutTime = 0.0f;
     int32_t texture = -1;
     uint8_t colour[4] = {255, 255, 255, 255}; // red, green, blue, alpha
+    CEmitter* emitter = nullptr;              // owned, with EFX_EMITTER
+    CPointLight* light = nullptr;             // owned, with EFX_LIGHT
+    CHierarchyNode* lightNode = nullptr;      // owned: where the light hangs
+    float lightRange = 0.0f;
 
   private:
     // The per-kind part of init; false for an unknown kind.
@@ -102,4 +109,7 @@ struct CEffectRecord : public CRefCounted
     void wrapInWeatherBox();
     void stepSpin(float dt);
     void stepAppearance(float dt);
+    void makeLight();
+    // The light follows the record's position and its colour scaled by its alpha.
+    void stepRiders(float dt);
 };

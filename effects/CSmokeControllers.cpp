@@ -29,3 +29,8 @@ bool CLightSmokeController::step(CEffectRecord& record, float, const CCameraView
     smokeAtHalfLife(record, 6);
     return false;
 }
+
+void emitLightSmoke(const CVector3& point, const CVector3&, CObjectHeader*)
+{
+    gEffectManager->spawn(6, &point, nullptr, nullptr, 0.0f);
+}

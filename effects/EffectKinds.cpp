@@ -3,7 +3,9 @@
 #include "display/CCameraView.h"
 #include "display/CameraGlobals.h"
 #include "effects/CEffectController.h"
+#include "effects/CEffectManager.h"
 #include "effects/CEffectRecord.h"
+#include "effects/CEmitter.h"
 #include "effects/EffectGlobals.h"
 
 #include <algorithm>
@@ -26,8 +28,9 @@ struct KindLook
 };
 
 // Render state, flags, size and colour of each kind; the rest of a set-up is code. Kinds whose
-// riding objects (emitter, light, attached effect, sprite animation) this build cannot make are
-// refused with flags 0.
+// riding objects (attached effect, sprite animation) this build cannot make are refused with
+// flags 0.
+
 constexpr KindLook KIND_LOOKS[EFFECT_KINDS] = {
     {13, 0x400c03e, 0.5f, 0.5f, {255, 255, 255, 255}},
     {13, 0x400c012, 0.05f, 4.0f, {255, 255, 255, 255}},
@@ -45,7 +48,7 @@ constexpr KindLook KIND_LOOKS[EFFECT_KINDS] = {
     {14, 0x60301, 0.4f, 0.4f, {255, 255, 255, 255}},
     {14, 0x4020207, 10.0f, 10.0f, {0, 255, 255, 255}},
     {13, 0x643af, 1.2f, 1.2f, {255, 255, 255, 255}},
-    {13, 0, 1.2f, 1.2f, {255, 255, 255, 255}},
+    {13, 0x253a7, 1.2f, 1.2f, {255, 255, 255, 255}},
     {13, 0x400c087, 0.15f, 0.15f, {255, 255, 255, 255}},
     {13, 0x400c087, 0.2f, 0.2f, {255, 255, 255, 255}},
     {13, 0x400c087, 0.3f, 0.3f, {255, 255, 255, 255}},
@@ -53,7 +56,7 @@ constexpr KindLook KIND_LOOKS[EFFECT_KINDS] = {
     {13, 0x2c387, 1.2f, 1.2f, {255, 255, 255, 255}},
     {13, 0x2c387, 0.2f, 0.2f, {230, 255, 230, 128}},
     {13, 0x402c387, 0.5f, 0.5f, {255, 255, 255, 255}},
-    {14, 0, 2.0f, 2.0f, {255, 255, 255, 255}},
+    {14, 0x40a1227, 2.0f, 2.0f, {255, 255, 255, 255}},
     {14, 0, 15.0f, 15.0f, {255, 255, 255, 255}},
     {14, 0, 0.4f, 0.4f, {255, 255, 255, 255}},
     {13, 0, 0.5f, 0.5f, {255, 255, 255, 255}},
@@ -71,6 +74,12 @@ constexpr KindLook KIND_LOOKS[EFFECT_KINDS] = {
     {14, 0x201, 0.03f, 0.07f, {255, 255, 255, 255}},
     {13, 0x408201, 16.0f, 16.0f, {255, 255, 255, 255}},
 };
+
+// Burning debris sheds flames (kind 15) along its path.
+void emitDebrisFlame(const CVector3& point, const CVector3&, CObjectHeader*)
+{
+    gEffectManager->spawn(15, &point, nullptr, nullptr, 0.0f);
+}
 
 constexpr uint8_t LEAF_COLOURS[4][3] = {{110, 109, 5}, {153, 41, 6}, {3, 89, 45}, {25, 123, 15}};
 
@@ -200,6 +209,15 @@ bool CEffectRecord::setupKind()
         fastSpin(0.0025f);
         controller = new CDarkSmokeController();
         break;
+    case 16:
+        lifeTime = 0.5f;
+        steadyGrowth(1.2f);
+        ramps(0.2f * lifeTime, lifeTime - 0.2f * lifeTime);
+        acceleration = vectorScale(-1.0f / lifeTime, velocity);
+        angle = randomAngle();
+        fastSpin(0.0025f);
+        emitter = new CEmitter(false, 0.1f, 0.0f, nullptr, emitDebrisFlame);
+        break;
     case 17:
     case 18:
     case 19:
@@ -237,6 +255,13 @@ bool CEffectRecord::setupKind()
         acceleration.y -= 0.5f;
         angle = randomAngle();
         standardSpin();
+        break;
+    case 24:
+        lifeTime = (rand1000() - 500.0f) * 0.002f + 2.0f;
+        ramps(0.2f * lifeTime, 0.3f * lifeTime);
+        acceleration = {0.0f, -gGravity, 0.0f};
+        lightRange = 20.0f;
+        emitter = new CEmitter(true, 1.0f, 0.5f, nullptr, emitLightSmoke);
         break;
     case 29:
     case 30:

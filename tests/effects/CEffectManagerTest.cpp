@@ -1,6 +1,8 @@
 #include "effects/CEffectManager.h"
 
+#include "core/CHierarchyNode.h"
 #include "effects/EffectGlobals.h"
+#include "meshes/CLight.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -113,6 +115,37 @@ TEST_F(CEffectManagerTest, FlameLeavesOneSmokePuffPastHalfLife)
     EXPECT_EQ(smoke.position.z, r.position.z);
     manager->stepEffects(0.01f, nullptr);
     EXPECT_EQ(manager->activeList.count, 2);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(CEffectManagerTest, BurningFragmentCarriesALightAndShedsSmoke)
+{
+    make(8);
+    const int32_t id = spawnAt(24, {0.0f, 10.0f, 0.0f}, {10.0f, 0.0f, 0.0f});
+    ASSERT_NE(id, -1);
+    CEffectRecord& r = record(id);
+    ASSERT_NE(r.light, nullptr);
+    EXPECT_EQ(r.light->range, 20.0f);
+    manager->stepEffects(0.35f, nullptr);
+    // The light takes the record's colour scaled by its alpha.
+    ASSERT_GT(r.colour[3], 0);
+    EXPECT_EQ(r.light->baseRed, static_cast<float>(255 * r.colour[3] >> 8));
+    EXPECT_EQ(r.lightNode->transform.row(3), r.position);
+    // It moved 3.5 units sideways and fell 1.2: with the one spacing carried from the start,
+    // four puffs of light smoke.
+    int32_t smoke = 0;
+    for (const CEffectRecord* k = manager->activeList.oldest; k != nullptr; k = k->newer)
+    {
+        smoke += k->kind == 6 ? 1 : 0;
+    }
+    EXPECT_EQ(smoke, 4);
+    manager->stepEffects(10.0f, nullptr);
+    EXPECT_EQ(r.light, nullptr);
+    EXPECT_EQ(r.emitter, nullptr);
 }
 
 } // namespace
