@@ -1,0 +1,4 @@
+#include "display/CameraGlobals.h"
+
+CCameraView* gCameraView = nullptr;
+CVector3 gCameraMotion;
