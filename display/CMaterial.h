@@ -1,14 +1,29 @@
 #pragma once
 
+#include "core/CNamedHeap.h"
 #include "core/CRefCounted.h"
 
 #include <cstdint>
 
-// Surface description a mesh face carries into drawing; shared by reference count.
+extern CNamedHeap gMaterialsHeap; // "Materials": every material
+
+// Material flags this record knows; the other bits belong to the mesh reader and renderers.
+constexpr uint32_t MATERIAL_BASE_TEXTURE = 0x4;
+constexpr uint32_t MATERIAL_LIGHT_MAP = 0x20;
+
+// Texture slots.
+constexpr int MATERIAL_LIGHT_MAP_SLOT = 0;
+constexpr int MATERIAL_BASE_SLOT = 2;
+
+// The surface description a face, zone, font or effect carries into drawing: its textures (by
+// index into the display manager's table, -1 none), colour, opacity, options, surface quality and
+// texture-coordinate animation. Shared by reference count; users set the fields after making it.
 class CMaterial : public CRefCounted
 {
   public:
-    int32_t textures[4] = {-1, -1, -1, -1}; // slot 0 light map, slot 2 base texture
+    NAMED_HEAP_ALLOCATION(gMaterialsHeap)
+
+    int32_t textures[4] = {-1, -1, -1, -1};
     float lightMapScaleU = 1.0f;
     float lightMapScaleV = 1.0f;
     uint32_t flags = 0;
@@ -18,4 +33,8 @@ class CMaterial : public CRefCounted
     float alpha = 1.0f;
     int32_t surfaceType = 0;
     int32_t uvSequenceCount = 0;
+    // Time, u offset, v offset, u scale, v scale; whoever gives the material an animation sets it.
+    float uvState[5];
+    // The texture-coordinate animation controller; its reference goes with the material.
+    CRef<CRefCounted> uvAnimation;
 };

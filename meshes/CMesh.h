@@ -5,6 +5,7 @@
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
 #include "display/CMaterial.h"
+#include "meshes/CAnimController.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,7 @@ class CMesh : public CRefCounted
     std::vector<CVector3> normals;
     std::vector<MeshFace> faces; // in file order
     char name[MESH_NAME_SIZE] = {};
+    CRef<CSrtAnimController> animController; // the file's transform animation, or null
 
     // The box of the positions; (1e10, 1e10, 1e10) and (-1e10, -1e10, -1e10) without any.
     void getBounds(CVector3& min, CVector3& max) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CClock.h"
+#include "platform/CGraphics.h"
 #include "platform/CUserInterface.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ class CPlatform
     virtual ~CPlatform() = default;
     virtual CClock& clock() = 0;
     virtual CUserInterface& userInterface() = 0;
+    virtual CGraphics& graphics() = 0;
 };
 
 extern CPlatform* gPlatform;

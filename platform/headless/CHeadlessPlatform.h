@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CPlatform.h"
+#include "platform/headless/CHeadlessGraphics.h"
 #include "platform/headless/CHeadlessUserInterface.h"
 
 // The deterministic backend for tests, CI and batch runs. Its clock is the system's until a test
@@ -10,6 +11,7 @@ class CHeadlessPlatform : public CPlatform
   public:
     CClock& clock() override { return *m_clock; }
     CHeadlessUserInterface& userInterface() override { return m_userInterface; }
+    CHeadlessGraphics& graphics() override { return m_graphics; }
 
     void useClock(CClock& clock) { m_clock = &clock; }
 
@@ -17,6 +19,7 @@ class CHeadlessPlatform : public CPlatform
     CSystemClock m_systemClock;
     CClock* m_clock = &m_systemClock;
     CHeadlessUserInterface m_userInterface;
+    CHeadlessGraphics m_graphics;
 };
 
 // Installs a backend as gPlatform for the life of a scope, then puts the previous one back.

@@ -3,9 +3,12 @@
 #include "EntityTestSupport.h"
 #include "ObjectTestSupport.h"
 #include "core/ArchiveStream.h"
+#include "core/CGameClock.h"
+#include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/CRecordCursor.h"
 #include "core/WorldGlobals.h"
+#include "meshes/CLight.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CLightFlare.h"
 #include "objects/CSpawnPointList.h"
@@ -78,7 +81,9 @@ TEST_F(CEntityLoad, BuildsItsNodeTreeFromTheGeometryFile)
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->parent, tank);
     EXPECT_TRUE(light->firstChild->isKindOf(CLightFlare::TAG));
-    EXPECT_EQ(terrain.lights.size(), 1u);
+    ASSERT_EQ(terrain.lights.size(), 1u);
+    EXPECT_EQ(terrain.lights[0]->red, 127.5f); // the lamp's material, diffuse red 0.5
+    EXPECT_EQ(terrain.lights[0]->green, 255.0f);
     CHierarchyNode* hull = tank->findNode("hull", false);
     ASSERT_NE(hull, nullptr);
     ASSERT_NE(hull->firstChild, nullptr);
@@ -306,4 +311,46 @@ TEST(CEntity, SavesReferencesAsPositionsInTheMissionList)
     {
         object->release();
     }
+}
+
+TEST(CEntity, ColoursItsLabelByTeam)
+{
+    CEntity* entity = new CEntity("tank.stf", nullptr, 0);
+    EXPECT_EQ(entity->labelColour(), 0xFF00BF00u);
+    entity->team = 1;
+    EXPECT_EQ(entity->labelColour(), 0xFFEF0000u);
+    CGameConfig config;
+    config.teamPlay = true;
+    gGameConfig = &config;
+    gViewedObject = entity;
+    EXPECT_EQ(entity->labelColour(), 0xFF2F2FFFu);
+    gViewedObject = nullptr;
+    EXPECT_EQ(entity->labelColour(), 0xFFEF0000u);
+    gGameConfig = nullptr;
+    entity->release();
+}
+
+TEST(CEntity, EstimatesTheVelocityOfTheViewedObject)
+{
+    CManualClock clock;
+    CHeadlessPlatform platform;
+    platform.useClock(clock);
+    CPlatformScope scope(platform);
+    gGameClock.reset();
+    CEntity* entity = new CEntity("car.stf", nullptr, 0);
+    entity->options |= CEntity::OPTION_MOBILE;
+    entity->activate();
+    EXPECT_TRUE(entity->isActivated());
+    gViewedObject = entity;
+
+    clock.advance(500);
+    gGameClock.tick(true);
+    entity->setPosition({5.0f, 0.0f, 0.0f});
+    entity->update(0.5f);
+    EXPECT_NEAR(entity->estimatedVelocity.x, 10.0f, 1e-3);
+    EXPECT_NEAR(entity->estimatedAcceleration.x, 20.0f, 1e-2);
+    entity->update(0.0f); // no time has passed: no new sample
+    EXPECT_NEAR(entity->estimatedVelocity.x, 10.0f, 1e-3);
+    gViewedObject = nullptr;
+    entity->release();
 }

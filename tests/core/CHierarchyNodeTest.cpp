@@ -290,7 +290,7 @@ TEST_F(CHierarchyNodeBuild, AppliesMeshesOfATreeOfAnotherShapeChildByChild)
     }
     CHierarchyNode* root = new CHierarchyNode("ROOT");
     root->buildFromFrame(&built[0], true);
-    root->applyFrameMeshes(&other[0], KILLED_MESH_SET, true);
+    root->applyFrameMeshes(&other[0], KILLED_MESH_SET, false, true);
 
     CHierarchyNode* a = root->firstChild;
     CHierarchyNode* b = a->nextSibling;

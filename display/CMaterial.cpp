@@ -1,0 +1,3 @@
+#include "display/CMaterial.h"
+
+CNamedHeap gMaterialsHeap("Materials", 0, 0);

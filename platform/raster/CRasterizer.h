@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/D3DTypes.h"
+#include "platform/SurfaceFormat.h"
+
+#include <cstdint>
+
+// The 16-bit colour buffer a frame is drawn into: 565, 555, 1555 or 4444.
+struct RasterTarget
+{
+    uint8_t* bits = nullptr;
+    int pitch = 0; // bytes from one row to the next
+    int width = 0;
+    int height = 0;
+    PixelLayout layout;
+};
+
+// A 16-bit z-buffer of the target's size; null bits means none.
+struct RasterDepth
+{
+    uint8_t* bits = nullptr;
+    int pitch = 0;
+};
+
+constexpr int MAX_RASTER_LEVELS = 12;
+
+// A texture as the rasterizer samples it: 0xAARRGGBB texels, the top level first, each level
+// half the previous one's sides (power-of-two sizes).
+struct RasterTexture
+{
+    const uint32_t* levels[MAX_RASTER_LEVELS] = {};
+    int widthLog2 = 0;
+    int heightLog2 = 0;
+    int levelCount = 0;
+};
+
+// The states the pixel pipeline obeys, in the device's own values (D3DTypes.h).
+struct RasterState
+{
+    bool zEnable = true;
+    bool zWrite = true;
+    uint32_t zFunc = D3DCMP_LESSEQUAL;
+    uint32_t fillMode = D3DFILL_SOLID;
+    uint32_t shadeMode = D3DSHADE_GOURAUD;
+    uint32_t cullMode = D3DCULL_NONE;
+    bool perspective = true;
+    uint32_t wrap = 0; // D3DWRAP_U and D3DWRAP_V: coordinates take the short way round
+    uint32_t colorOp = D3DTOP_MODULATE;
+    uint32_t colorArg1 = D3DTA_TEXTURE;
+    uint32_t colorArg2 = D3DTA_DIFFUSE;
+    uint32_t alphaOp = D3DTOP_SELECTARG1;
+    uint32_t alphaArg1 = D3DTA_TEXTURE;
+    uint32_t alphaArg2 = D3DTA_DIFFUSE;
+    uint32_t texCoordIndex = 0;
+    uint32_t addressU = D3DTADDRESS_WRAP;
+    uint32_t addressV = D3DTADDRESS_WRAP;
+    uint32_t magFilter = D3DTFG_POINT;
+    uint32_t minFilter = D3DTFN_POINT;
+    uint32_t mipFilter = D3DTFP_NONE;
+    bool alphaTest = false;
+    uint32_t alphaFunc = D3DCMP_ALWAYS;
+    uint32_t alphaRef = 0;
+    bool blend = false;
+    uint32_t srcBlend = D3DBLEND_ONE;
+    uint32_t destBlend = D3DBLEND_ZERO;
+    bool fog = false;
+    uint32_t fogColor = 0;
+    bool specular = false;
+    uint32_t textureFactor = 0xFFFFFFFF;
+};
+
+// Draws pre-transformed triangles into a 16-bit target with a 16-bit z-buffer.
+//
+// Fill rule: a pixel is covered when its centre (x + 0.5, y + 0.5) lies inside the triangle;
+// a centre exactly on a left or top edge is covered, one on a right or bottom edge is not
+// (the top-left rule), so triangles sharing an edge cover each of its pixels once.
+// Z, colours, fog and u/w, v/w, 1/w are interpolated linearly across the screen, so texturing is
+// perspective-correct; flat shading takes the colours of the triangle's first vertex. A missing
+// texture samples as opaque white. Mip levels are chosen per pixel from the texture-coordinate
+// derivatives.
+class CRasterizer
+{
+  public:
+    void setTarget(const RasterTarget& target, const RasterDepth& depth);
+    void setState(const RasterState& state) { m_state = state; }
+    // Null draws untextured (white texels).
+    void setTexture(const RasterTexture* texture) { m_texture = texture; }
+
+    void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
+
+  private:
+    struct Setup;
+
+    void fill(const Setup& setup);
+    void drawEdge(const Setup& setup, float x0, float y0, float x1, float y1);
+    void prepare(Setup& setup) const;
+    void shadeSpan(const Setup& setup, int y, int x0, int x1);
+    template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
+    void spanLoop(const Setup& setup, int y, int x0, int x1);
+
+    RasterTarget m_target;
+    RasterDepth m_depth;
+    RasterState m_state;
+    const RasterTexture* m_texture = nullptr;
+};

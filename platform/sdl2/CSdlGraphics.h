@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/CGraphics.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+// The screen in a real window: SDL2 shows the primary surface as a streaming texture of its own
+// pixel format (RGB565 for a 565 surface) at the mode's size, and Dear ImGui draws the menus and
+// bars around it.
+class CSdlGraphics : public CGraphics
+{
+  public:
+    CSdlGraphics();
+    CSdlGraphics(const CSdlGraphics&) = delete;
+    CSdlGraphics& operator=(const CSdlGraphics&) = delete;
+    ~CSdlGraphics() override;
+
+    // False when SDL has no video (no display): main() then takes the headless backend.
+    bool isOpen() const { return m_window != nullptr; }
+
+    const std::vector<GraphicsDriver>& drivers() const override { return m_drivers; }
+    ScreenSize screenSize() const override;
+    bool setCooperativeLevel(bool exclusive) override;
+    bool setDisplayMode(int width, int height, int bitsPerPixel) override;
+    void moveWindow(int x, int y, int width, int height) override;
+    SurfacePixelFormat screenFormat() const override { return m_screenFormat; }
+    void showPrimary(const CSurface& primary) override;
+
+    // Keeps the window's pixels (0xAARRGGBB, rows top first) of the next frame shown.
+    void captureNextFrame() { m_captureNext = true; }
+    const std::vector<uint32_t>& capturedPixels() const { return m_captured; }
+    int capturedWidth() const { return m_capturedWidth; }
+    int capturedHeight() const { return m_capturedHeight; }
+
+  private:
+    void drawInterface();
+
+    std::vector<GraphicsDriver> m_drivers;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_textureWidth = 0;
+    int m_textureHeight = 0;
+    uint32_t m_textureFormat = 0;
+    SurfacePixelFormat m_screenFormat;
+    bool m_exclusive = false;
+    bool m_captureNext = false;
+    std::vector<uint32_t> m_captured;
+    int m_capturedWidth = 0;
+    int m_capturedHeight = 0;
+};

@@ -1,0 +1,358 @@
+#include "platform/C3DDevice.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+TLVertex vertex(float x,
+                float y,
+                float z = 0.5f,
+                uint32_t diffuse = 0xFFFFFFFF,
+                float u = 0.0f,
+                float v = 0.0f,
+                float rhw = 1.0f)
+{
+    TLVertex result;
+    result.sx = x;
+    result.sy = y;
+    result.sz = z;
+    result.rhw = rhw;
+    result.diffuse = diffuse;
+    result.tu0 = u;
+    result.tv0 = v;
+    return result;
+}
+
+// One character per pixel: '.' for the clear value, '#' for anything else.
+std::string coverage(const CSurface& surface)
+{
+    std::string text;
+    for (int y = 0; y < surface.height(); ++y)
+    {
+        for (int x = 0; x < surface.width(); ++x)
+        {
+            text += surface.pixel(x, y) == 0 ? '.' : '#';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+struct Scene
+{
+    CSurface target;
+    CSurface depth;
+    C3DDevice device;
+
+    Scene(int width, int height)
+        : target(width, height, formatRgb565()), depth(width, height, formatZ16()),
+          device(target, &depth)
+    {
+        device.setRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        device.clear(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
+        device.setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        device.setTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device.setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        device.setTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    }
+
+    void draw(uint32_t type, const std::vector<TLVertex>& vertices)
+    {
+        ASSERT_EQ(device.beginScene(), D3D_OK);
+        ASSERT_EQ(
+            device.drawPrimitive(type, vertices.data(), static_cast<uint32_t>(vertices.size())),
+            D3D_OK);
+        ASSERT_EQ(device.endScene(), D3D_OK);
+    }
+};
+
+// A texture whose levels are single colours, given as 565 pixels.
+void fillLevels(CSurface& texture, const std::vector<uint32_t>& colours)
+{
+    CSurface* level = &texture;
+    for (uint32_t colour : colours)
+    {
+        level->fill(nullptr, colour);
+        level = level->nextLevel();
+    }
+}
+
+} // namespace
+
+TEST(C3DDevice, CoversPixelCentresByTheTopLeftRule)
+{
+    const struct
+    {
+        std::vector<TLVertex> triangle;
+        const char* covered;
+    } cases[] = {
+        // Centres on the hypotenuse (a right edge) stay out.
+        {{vertex(0, 0), vertex(4, 0), vertex(0, 4)}, "###.\n##..\n#...\n....\n"},
+        // Centres on a left edge and on a top edge are in; the same on right and bottom are out.
+        {{vertex(0.5f, 0.5f), vertex(2.5f, 0.5f), vertex(0.5f, 2.5f)}, "##..\n#...\n....\n....\n"},
+        {{vertex(4, 0), vertex(4, 4), vertex(0, 4)}, "...#\n..##\n.###\n####\n"},
+        // A thin sliver between centres covers nothing.
+        {{vertex(1.1f, 0), vertex(1.4f, 0), vertex(1.2f, 4)}, "....\n....\n....\n....\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.covered);
+        Scene scene(4, 4);
+        scene.draw(D3DPT_TRIANGLELIST, c.triangle);
+        EXPECT_EQ(coverage(scene.target), c.covered);
+    }
+}
+
+TEST(C3DDevice, TrianglesSharingAnEdgeCoverEachPixelOnce)
+{
+    Scene scene(8, 8);
+    scene.device.setRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    scene.device.setRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    scene.device.setRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    scene.device.setRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+    const uint32_t one = 0xFF080000; // one step of 565 red
+    const std::vector<TLVertex> fan = {
+        vertex(4.2f, 4.3f, 0.5f, one), vertex(0.3f, 0.2f, 0.5f, one),
+        vertex(7.6f, 0.9f, 0.5f, one), vertex(6.8f, 7.7f, 0.5f, one),
+        vertex(0.7f, 6.1f, 0.5f, one), vertex(0.3f, 0.2f, 0.5f, one)};
+    scene.draw(D3DPT_TRIANGLEFAN, fan);
+    int covered = 0;
+    for (int y = 0; y < 8; ++y)
+    {
+        for (int x = 0; x < 8; ++x)
+        {
+            const uint32_t p = scene.target.pixel(x, y);
+            EXPECT_TRUE(p == 0 || p == 0x0800) << x << "," << y << " " << p;
+            covered += p != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(covered, 30);
+}
+
+TEST(C3DDevice, TestsDepthPerPixelWithEachCompareFunction)
+{
+    const struct
+    {
+        uint32_t func;
+        float z;
+        uint32_t expected;
+    } cases[] = {
+        {D3DCMP_LESSEQUAL, 0.5f, 0x001F}, {D3DCMP_LESS, 0.5f, 0xF800},
+        {D3DCMP_LESS, 0.25f, 0x001F},     {D3DCMP_GREATER, 0.75f, 0x001F},
+        {D3DCMP_EQUAL, 0.5f, 0x001F},     {D3DCMP_NEVER, 0.0f, 0xF800},
+        {D3DCMP_ALWAYS, 1.0f, 0x001F},    {D3DCMP_NOTEQUAL, 0.5f, 0xF800},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.func);
+        Scene scene(4, 4);
+        scene.draw(D3DPT_TRIANGLEFAN,
+                   {vertex(0, 0, 0.5f, 0xFFFF0000), vertex(4, 0, 0.5f, 0xFFFF0000),
+                    vertex(4, 4, 0.5f, 0xFFFF0000), vertex(0, 4, 0.5f, 0xFFFF0000)});
+        scene.device.setRenderState(D3DRENDERSTATE_ZFUNC, c.func);
+        scene.draw(D3DPT_TRIANGLEFAN,
+                   {vertex(0, 0, c.z, 0xFF0000FF), vertex(4, 0, c.z, 0xFF0000FF),
+                    vertex(4, 4, c.z, 0xFF0000FF), vertex(0, 4, c.z, 0xFF0000FF)});
+        EXPECT_EQ(scene.target.pixel(1, 2), c.expected);
+        EXPECT_EQ(scene.depth.pixel(1, 2),
+                  c.expected == 0x001F ? static_cast<uint32_t>(c.z * 65535 + 0.5f) : 32768u);
+    }
+}
+
+TEST(C3DDevice, BlendsFogsAndTestsAlphaPerPixel)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t diffuse;
+        uint32_t fog; // specular alpha
+        uint32_t srcBlend;
+        uint32_t destBlend;
+        bool alphaTest;
+        uint32_t expected;
+    } cases[] = {
+        // (255, 0, 0) at alpha 128 over blue: red 128, blue 127.
+        {"alpha blend", 0x80FF0000, 0xFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, 0x800F},
+        {"add", 0xFF00FF00, 0xFF, D3DBLEND_ONE, D3DBLEND_ONE, false, 0x07FF},
+        {"multiply", 0xFF808080, 0xFF, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, false, 0x0010},
+        {"no blend", 0xFFFFFFFF, 0xFF, 0, 0, false, 0xFFFF},
+        {"full fog", 0xFFFFFFFF, 0x00, 0, 0, false, 0x07E0},
+        {"half fog", 0xFFFF0000, 0x80, 0, 0, false, 0x83E0},
+        {"alpha tested out", 0x00FFFFFF, 0xFF, 0, 0, true, 0x001F},
+        {"alpha tested in", 0x01FFFFFF, 0xFF, 0, 0, true, 0xFFFF},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene(4, 4);
+        scene.device.clear(nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f);
+        scene.device.setRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, c.srcBlend != 0);
+        scene.device.setRenderState(D3DRENDERSTATE_SRCBLEND, c.srcBlend);
+        scene.device.setRenderState(D3DRENDERSTATE_DESTBLEND, c.destBlend);
+        scene.device.setRenderState(D3DRENDERSTATE_FOGENABLE, 1);
+        scene.device.setRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF00FF00);
+        scene.device.setRenderState(D3DRENDERSTATE_ALPHATESTENABLE, c.alphaTest);
+        scene.device.setRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+        scene.device.setRenderState(D3DRENDERSTATE_ALPHAREF, 1);
+        std::vector<TLVertex> quad = {vertex(0, 0, 0.5f, c.diffuse), vertex(4, 0, 0.5f, c.diffuse),
+                                      vertex(4, 4, 0.5f, c.diffuse), vertex(0, 4, 0.5f, c.diffuse)};
+        for (TLVertex& v : quad)
+        {
+            v.specular = c.fog << 24;
+        }
+        scene.draw(D3DPT_TRIANGLEFAN, quad);
+        EXPECT_EQ(scene.target.pixel(2, 1), c.expected);
+        EXPECT_EQ(scene.depth.pixel(2, 1), c.alphaTest && c.expected == 0x001F ? 65535u : 32768u);
+    }
+}
+
+TEST(C3DDevice, ShadesFlatFromTheFirstVertexAndGouraudBetweenVertices)
+{
+    Scene scene(8, 1);
+    const std::vector<TLVertex> strip = {
+        vertex(0, 0, 0.5f, 0xFF000000), vertex(8, 0, 0.5f, 0xFFFF0000),
+        vertex(0, 1, 0.5f, 0xFF000000), vertex(8, 1, 0.5f, 0xFFFF0000)};
+    scene.draw(D3DPT_TRIANGLESTRIP, strip);
+    // Red at the centre x + 0.5 is 255 (x + 0.5) / 8, cut to 5 bits.
+    for (int x = 0; x < 8; ++x)
+    {
+        EXPECT_EQ(scene.target.pixel(x, 0) >> 11, static_cast<uint32_t>((15 + 32 * x) >> 3)) << x;
+    }
+    scene.device.setRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    scene.device.clear(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
+    scene.draw(D3DPT_TRIANGLELIST, {vertex(0, 0, 0.5f, 0xFF00FF00), vertex(8, 0, 0.5f, 0xFFFF0000),
+                                    vertex(8, 1, 0.5f, 0xFF0000FF)});
+    EXPECT_EQ(scene.target.pixel(6, 0), 0x07E0u);
+}
+
+TEST(C3DDevice, TexturesPerspectiveCorrectWithWrapAndClamp)
+{
+    // A 4 x 4 texture: column i has blue 8 i (565 blue i), so a pixel tells which texel it shows.
+    CSurface texture(4, 4, formatRgb565());
+    for (int x = 0; x < 4; ++x)
+    {
+        const SurfaceRect column{x, 0, x + 1, 4};
+        texture.fill(&column, 0x0001u * static_cast<uint32_t>(x + 1));
+    }
+    const struct
+    {
+        const char* name;
+        uint32_t address;
+        float uEnd;
+        float rhwEnd;
+        const char* texels; // texel column of each of the 8 pixels
+    } cases[] = {
+        {"affine", D3DTADDRESS_WRAP, 1.0f, 1.0f, "00112233"},
+        {"wrapped twice", D3DTADDRESS_WRAP, 2.0f, 1.0f, "01230123"},
+        {"clamped", D3DTADDRESS_CLAMP, 2.0f, 1.0f, "01233333"},
+        // The right end three times as far away: u grows slowly at the near end.
+        {"perspective", D3DTADDRESS_WRAP, 1.0f, 1.0f / 3.0f, "00001123"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene(8, 1);
+        scene.device.setTexture(0, &texture);
+        scene.device.setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        scene.device.setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        scene.device.setTextureStageState(0, D3DTSS_ADDRESS, c.address);
+        scene.draw(D3DPT_TRIANGLESTRIP,
+                   {vertex(0, 0, 0.5f, ~0u, 0, 0, 1), vertex(8, 0, 0.5f, ~0u, c.uEnd, 0, c.rhwEnd),
+                    vertex(0, 1, 0.5f, ~0u, 0, 1, 1),
+                    vertex(8, 1, 0.5f, ~0u, c.uEnd, 1, c.rhwEnd)});
+        std::string texels;
+        for (int x = 0; x < 8; ++x)
+        {
+            texels += static_cast<char>('0' + (scene.target.pixel(x, 0) & 0x1F) - 1);
+        }
+        EXPECT_EQ(texels, c.texels);
+    }
+}
+
+TEST(C3DDevice, ChoosesMipLevelsAndFilters)
+{
+    // Levels 8, 4, 2 and 1 texels wide in red, green, blue and white.
+    CSurface texture(8, 8, formatRgb565(), 4);
+    fillLevels(texture, {0xF800, 0x07E0, 0x001F, 0xFFFF});
+    const struct
+    {
+        const char* name;
+        float size; // pixels the whole texture covers
+        uint32_t mipFilter;
+        uint32_t expected;
+    } cases[] = {
+        {"magnified", 16, D3DTFP_POINT, 0xF800},
+        {"one to one", 8, D3DTFP_POINT, 0xF800},
+        {"half", 4, D3DTFP_POINT, 0x07E0},
+        {"quarter", 2, D3DTFP_POINT, 0x001F},
+        {"quarter unmipped", 2, D3DTFP_NONE, 0xF800},
+        {"quarter linear", 2, D3DTFP_LINEAR, 0x001F},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene(16, 16);
+        scene.device.setTexture(0, &texture);
+        scene.device.setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        scene.device.setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        scene.device.setTextureStageState(0, D3DTSS_MIPFILTER, c.mipFilter);
+        const float s = c.size;
+        scene.draw(D3DPT_TRIANGLESTRIP,
+                   {vertex(0, 0, 0.5f, ~0u, 0, 0), vertex(s, 0, 0.5f, ~0u, 1, 0),
+                    vertex(0, s, 0.5f, ~0u, 0, 1), vertex(s, s, 0.5f, ~0u, 1, 1)});
+        EXPECT_EQ(scene.target.pixel(0, 0), c.expected);
+    }
+
+    // Bilinear filtering halfway between a black and a white texel gives grey.
+    CSurface pair(8, 8, formatRgb565());
+    const SurfaceRect right{4, 0, 8, 8};
+    pair.fill(&right, 0xFFFF);
+    Scene scene(16, 1);
+    scene.device.setTexture(0, &pair);
+    scene.device.setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    scene.device.setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    scene.device.setTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    scene.device.setTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    scene.device.setTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+    scene.draw(D3DPT_TRIANGLESTRIP,
+               {vertex(0, 0, 0.5f, ~0u, 0, 0), vertex(16, 0, 0.5f, ~0u, 1, 0),
+                vertex(0, 1, 0.5f, ~0u, 0, 1), vertex(16, 1, 0.5f, ~0u, 1, 1)});
+    EXPECT_EQ(scene.target.pixel(0, 0), 0u);
+    EXPECT_EQ(scene.target.pixel(15, 0), 0xFFFFu);
+    EXPECT_EQ(scene.target.pixel(7, 0) >> 11, 63u >> 3); // a quarter of the way to white
+    EXPECT_EQ(scene.target.pixel(8, 0) >> 11, 191u >> 3);
+}
+
+TEST(C3DDevice, RefusesBadCallsAndDrawsNothingOnLostSurfaces)
+{
+    Scene scene(4, 4);
+    const std::vector<TLVertex> triangle = {vertex(0, 0), vertex(4, 0), vertex(0, 4)};
+    EXPECT_EQ(scene.device.drawPrimitive(D3DPT_TRIANGLELIST, triangle.data(), 3),
+              D3DERR_SCENE_NOT_IN_SCENE);
+    ASSERT_EQ(scene.device.beginScene(), D3D_OK);
+    EXPECT_EQ(scene.device.beginScene(), D3DERR_SCENE_IN_SCENE);
+    const uint16_t badIndices[] = {0, 1, 3};
+    EXPECT_EQ(
+        scene.device.drawIndexedPrimitive(D3DPT_TRIANGLELIST, triangle.data(), 3, badIndices, 3),
+        DDERR_INVALIDPARAMS);
+    const uint16_t indices[] = {2, 1, 0};
+    EXPECT_EQ(scene.device.drawIndexedPrimitive(D3DPT_TRIANGLELIST, triangle.data(), 3, indices, 3),
+              D3D_OK);
+    EXPECT_NE(scene.target.pixel(0, 0), 0u);
+    scene.target.lose();
+    EXPECT_EQ(scene.device.drawPrimitive(D3DPT_TRIANGLELIST, triangle.data(), 3),
+              DDERR_SURFACELOST);
+    EXPECT_EQ(scene.device.endScene(), D3D_OK);
+    EXPECT_EQ(scene.device.endScene(), D3DERR_SCENE_NOT_IN_SCENE);
+
+    uint32_t passes = 0;
+    EXPECT_EQ(scene.device.validateDevice(passes), D3D_OK);
+    EXPECT_EQ(passes, 1u);
+    scene.device.setTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    EXPECT_EQ(scene.device.validateDevice(passes), D3DERR_TOOMANYOPERATIONS);
+    scene.device.setTextureStageState(0, D3DTSS_COLOROP, 99);
+    EXPECT_EQ(scene.device.validateDevice(passes), D3DERR_UNSUPPORTEDCOLOROPERATION);
+}
