@@ -4,6 +4,33 @@
 
 CPlatform* gPlatform = nullptr;
 
+namespace
+{
+
+// The screen of a backend that has none: no drivers, so no display opens.
+class CNoGraphics : public CGraphics
+{
+  public:
+    const std::vector<GraphicsDriver>& drivers() const override { return m_drivers; }
+    ScreenSize screenSize() const override { return {}; }
+    bool setCooperativeLevel(bool) override { return false; }
+    bool setDisplayMode(int, int, int) override { return false; }
+    void moveWindow(int, int, int, int) override {}
+    SurfacePixelFormat screenFormat() const override { return {}; }
+    void showPrimary(const CSurface&) override {}
+
+  private:
+    std::vector<GraphicsDriver> m_drivers;
+};
+
+} // namespace
+
+CGraphics& CPlatform::graphics()
+{
+    static CNoGraphics none;
+    return none;
+}
+
 uint32_t currentMilliseconds()
 {
     if (gPlatform != nullptr)

@@ -15,7 +15,8 @@ class CPlatform
     virtual ~CPlatform() = default;
     virtual CClock& clock() = 0;
     virtual CUserInterface& userInterface() = 0;
-    virtual CGraphics& graphics() = 0;
+    // The screen; a backend without one offers no drivers.
+    virtual CGraphics& graphics();
 };
 
 extern CPlatform* gPlatform;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -41,7 +45,34 @@ inline int mul255(int a, int b)
     return (t + (t >> 8)) >> 8;
 }
 
+#if defined(__SSE2__)
+// mul255 on four 16-bit channels.
+inline __m128i mul255x4(__m128i a, __m128i b)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+#endif
+
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// The smallest integer not below f, for pixel positions: held within +-2^30, a NaN gives the
+// lower end.
+inline int ceilToInt(float f)
+{
+    f = std::max(-1073741824.0f, f);
+    f = std::min(f, 1073741824.0f);
+    const int i = static_cast<int>(f);
+    return i + (static_cast<float>(i) < f ? 1 : 0);
+}
+
+inline int floorToInt(float f)
+{
+    f = std::max(-1073741824.0f, f);
+    f = std::min(f, 1073741824.0f);
+    const int i = static_cast<int>(f);
+    return i - (f < static_cast<float>(i) ? 1 : 0);
+}
 
 inline float fastLog2(float x)
 {
@@ -86,6 +117,36 @@ inline uint32_t lerpArgb(uint32_t a, uint32_t b, uint32_t weight) // weight 0..2
     const uint32_t rb = ((a & 0x00FF00FF) * inverse + (b & 0x00FF00FF) * weight) >> 8;
     const uint32_t ag = ((a >> 8) & 0x00FF00FF) * inverse + ((b >> 8) & 0x00FF00FF) * weight;
     return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
+}
+
+// Bilinear blend of four texels with weights 0..255 toward the right and the lower texels: the
+// upper and lower pairs first, then between them, each channel rounded down at each step.
+inline uint32_t
+bilinear(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t t11, uint32_t wu, uint32_t wv)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
+                                             _mm_cvtsi32_si128(static_cast<int>(t10))),
+                          zero);
+    const __m128i right =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
+                                             _mm_cvtsi32_si128(static_cast<int>(t11))),
+                          zero);
+    const __m128i rows = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - wu))),
+                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wu)))),
+        8);
+    const __m128i lower = _mm_unpackhi_epi64(rows, rows);
+    const __m128i blended = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(rows, _mm_set1_epi16(static_cast<short>(256 - wv))),
+                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(wv)))),
+        8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blended, blended)));
+#else
+    return lerpArgb(lerpArgb(t00, t01, wu), lerpArgb(t10, t11, wu), wv);
+#endif
 }
 
 // Texel coordinates in 1/256 texel, offset so that truncation floors: coordinates beyond
@@ -147,7 +208,7 @@ struct Sampler
         const int u1 = address(iu + 1, maskU, addressU);
         const uint32_t* row0 = texture->levels[level] + (address(iv, maskV, addressV) << wl);
         const uint32_t* row1 = texture->levels[level] + (address(iv + 1, maskV, addressV) << wl);
-        return lerpArgb(lerpArgb(row0[u0], row0[u1], wu), lerpArgb(row1[u0], row1[u1], wu), wv);
+        return bilinear(row0[u0], row0[u1], row1[u0], row1[u1], wu, wv);
     }
 
     [[gnu::always_inline]] uint32_t level(int level, int fu, int fv, bool filtered) const
@@ -441,9 +502,9 @@ void CRasterizer::fill(const Setup& setup)
     const float slopeTop = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
     const float slopeBottom = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
 
-    const int rowStart = std::max(static_cast<int>(std::ceil(y0 - 0.5f)), 0);
-    const int rowMiddle = static_cast<int>(std::ceil(y1 - 0.5f));
-    const int rowEnd = std::min(static_cast<int>(std::ceil(y2 - 0.5f)), m_target.height);
+    const int rowStart = std::max(ceilToInt(y0 - 0.5f), 0);
+    const int rowMiddle = ceilToInt(y1 - 0.5f);
+    const int rowEnd = std::min(ceilToInt(y2 - 0.5f), m_target.height);
     for (int row = rowStart; row < rowEnd; ++row)
     {
         const float yc = static_cast<float>(row) + 0.5f;
@@ -452,8 +513,8 @@ void CRasterizer::fill(const Setup& setup)
             row < rowMiddle ? x0 + (yc - y0) * slopeTop : x1 + (yc - y1) * slopeBottom;
         const float left = longEdgeLeft ? xLong : xShort;
         const float right = longEdgeLeft ? xShort : xLong;
-        const int first = std::max(static_cast<int>(std::ceil(left - 0.5f)), 0);
-        const int last = std::min(static_cast<int>(std::ceil(right - 0.5f)), m_target.width);
+        const int first = std::max(ceilToInt(left - 0.5f), 0);
+        const int last = std::min(ceilToInt(right - 0.5f), m_target.width);
         if (first < last)
         {
             shadeSpan(setup, row, first, last);
@@ -470,14 +531,15 @@ void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, flo
     const float from = alongX ? x0 : y0;
     const float to = alongX ? x1 : y1;
     const float step = alongX ? (dx != 0.0f ? dy / dx : 0.0f) : dx / dy;
-    const int first = static_cast<int>(std::ceil(std::min(from, to) - 0.5f));
-    const int last = static_cast<int>(std::ceil(std::max(from, to) - 0.5f));
+    const int limit = alongX ? m_target.width : m_target.height;
+    const int first = std::max(ceilToInt(std::min(from, to) - 0.5f), 0);
+    const int last = std::min(ceilToInt(std::max(from, to) - 0.5f), limit);
     for (int i = first; i < last; ++i)
     {
         const float major = static_cast<float>(i) + 0.5f;
         const float minor = (alongX ? y0 : x0) + (major - from) * step;
-        const int px = alongX ? i : static_cast<int>(std::floor(minor));
-        const int py = alongX ? static_cast<int>(std::floor(minor)) : i;
+        const int px = alongX ? i : floorToInt(minor);
+        const int py = alongX ? floorToInt(minor) : i;
         if (px >= 0 && py >= 0 && px < m_target.width && py < m_target.height)
         {
             shadeSpan(setup, py, px, px + 1);
@@ -508,9 +570,12 @@ void CRasterizer::prepare(Setup& setup) const
 
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 {
-    // The common cases get loops of their own, free of the tests they do not need.
+#if defined(__SSE2__)
+    // The common cases get loops of their own, free of the tests they do not need, with the
+    // colour arithmetic on four channels at once.
+    const bool general = setup.post || !setup.target565 || setup.colourStage == StageKind::GENERAL;
     const int kind = (setup.textured ? 1 : 0) | (setup.zTest ? 2 : 0) | (m_state.fog ? 4 : 0) |
-                     (setup.post || !setup.target565 ? 8 : 0);
+                     (general ? 8 : 0);
     switch (kind)
     {
     case 0:
@@ -530,8 +595,10 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
     case 7:
         return spanLoop<true, true, true, false>(setup, y, x0, x1);
     default:
-        return spanLoop<true, true, true, true>(setup, y, x0, x1);
+        break;
     }
+#endif
+    spanLoop<true, true, true, true>(setup, y, x0, x1);
 }
 
 template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
@@ -619,6 +686,10 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
     const StageKind alphaStage = setup.alphaStage;
     const Rgba factor = unpack(s.textureFactor);
     const Rgba fogColour = unpack(s.fogColor);
+#if defined(__SSE2__)
+    const __m128i fogColour4 =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s.fogColor)), _mm_setzero_si128());
+#endif
     const PixelLayout& out = m_target.layout;
 
     for (int x = x0; x < x1; ++x, z += dz, q += dq, sq += ds, tq += dt, r += dr, g += dg, b += db,
@@ -634,15 +705,12 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
                 continue;
             }
         }
-        const Rgba diffuse{clamp255(r >> 16), clamp255(g >> 16), clamp255(b >> 16),
-                           clamp255(a >> 16)};
-        Rgba texel{255, 255, 255, 255};
+        uint32_t argb = 0xFFFFFFFF; // a missing texture samples as opaque white
         if (TEXTURED && (!GENERAL || setup.textured))
         {
             const float w = 1.0f / q;
             const int u = toTexelFixed(sq * w * texWidth);
             const int v = toTexelFixed(tq * w * texHeight);
-            uint32_t argb;
             if (lod <= 0.0f)
             {
                 argb = sampler.level(0, u, v, magLinear);
@@ -668,112 +736,140 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
                                     std::min(weight, 256u));
                 }
             }
-            texel = unpack(argb);
         }
-
-        Rgba result;
-        switch (colourStage)
+#if defined(__SSE2__)
+        if constexpr (!GENERAL)
         {
-        case StageKind::MODULATE_TEXTURE_DIFFUSE:
-            result.r = mul255(texel.r, diffuse.r);
-            result.g = mul255(texel.g, diffuse.g);
-            result.b = mul255(texel.b, diffuse.b);
-            break;
-        case StageKind::SELECT_TEXTURE:
-            result.r = texel.r;
-            result.g = texel.g;
-            result.b = texel.b;
-            break;
-        case StageKind::SELECT_DIFFUSE:
-            result.r = diffuse.r;
-            result.g = diffuse.g;
-            result.b = diffuse.b;
-            break;
-        default:
-        {
-            const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16), 255};
-            int* channels[3] = {&result.r, &result.g, &result.b};
-            const int current[3] = {diffuse.r, diffuse.g, diffuse.b};
-            for (int c = 0; c < 3; ++c)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i diffuse32 = _mm_srai_epi32(_mm_setr_epi32(b, g, r, a), 16);
+            const __m128i diffuse = _mm_min_epi16(
+                _mm_max_epi16(_mm_packs_epi32(diffuse32, diffuse32), zero), _mm_set1_epi16(255));
+            const __m128i texel =
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), zero);
+            __m128i colour = colourStage == StageKind::SELECT_DIFFUSE   ? diffuse
+                             : colourStage == StageKind::SELECT_TEXTURE ? texel
+                                                                        : mul255x4(texel, diffuse);
+            if constexpr (FOG)
             {
-                *channels[c] = combine(
-                    s.colorOp, combineArgument(s.colorArg1, diffuse, texel, specular, factor, c),
-                    combineArgument(s.colorArg2, diffuse, texel, specular, factor, c), diffuse.a,
-                    texel.a, current[c]);
+                const int fog = clamp255(f >> 16);
+                colour = _mm_add_epi16(
+                    mul255x4(colour, _mm_set1_epi16(static_cast<short>(fog))),
+                    mul255x4(fogColour4, _mm_set1_epi16(static_cast<short>(255 - fog))));
             }
-            break;
+            const uint32_t c =
+                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour)));
+            pixels[x] = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) |
+                                              ((c >> 3) & 0x001F));
         }
-        }
-
-        if constexpr (GENERAL)
+        else
+#endif
         {
-            switch (alphaStage)
+            const Rgba diffuse{clamp255(r >> 16), clamp255(g >> 16), clamp255(b >> 16),
+                               clamp255(a >> 16)};
+            const Rgba texel = unpack(argb);
+
+            Rgba result;
+            switch (colourStage)
             {
             case StageKind::MODULATE_TEXTURE_DIFFUSE:
-                result.a = mul255(texel.a, diffuse.a);
+                result.r = mul255(texel.r, diffuse.r);
+                result.g = mul255(texel.g, diffuse.g);
+                result.b = mul255(texel.b, diffuse.b);
                 break;
             case StageKind::SELECT_TEXTURE:
-                result.a = texel.a;
+                result.r = texel.r;
+                result.g = texel.g;
+                result.b = texel.b;
                 break;
             case StageKind::SELECT_DIFFUSE:
-                result.a = diffuse.a;
+                result.r = diffuse.r;
+                result.g = diffuse.g;
+                result.b = diffuse.b;
                 break;
             default:
             {
                 const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16),
                                     255};
-                result.a = combine(
-                    s.alphaOp, combineArgument(s.alphaArg1, diffuse, texel, specular, factor, 3),
-                    combineArgument(s.alphaArg2, diffuse, texel, specular, factor, 3), diffuse.a,
-                    texel.a, diffuse.a);
+                int* channels[3] = {&result.r, &result.g, &result.b};
+                const int current[3] = {diffuse.r, diffuse.g, diffuse.b};
+                for (int c = 0; c < 3; ++c)
+                {
+                    *channels[c] =
+                        combine(s.colorOp,
+                                combineArgument(s.colorArg1, diffuse, texel, specular, factor, c),
+                                combineArgument(s.colorArg2, diffuse, texel, specular, factor, c),
+                                diffuse.a, texel.a, current[c]);
+                }
                 break;
             }
             }
-            if (s.alphaTest && !compare(s.alphaFunc, static_cast<uint32_t>(result.a), s.alphaRef))
+
             {
-                continue;
-            }
-            if (s.specular)
-            {
-                result.r = clamp255(result.r + (sr >> 16));
-                result.g = clamp255(result.g + (sg >> 16));
-                result.b = clamp255(result.b + (sb >> 16));
-            }
-        }
-        if (FOG && (!GENERAL || s.fog))
-        {
-            const int fog = clamp255(f >> 16);
-            result.r = mul255(result.r, fog) + mul255(fogColour.r, 255 - fog);
-            result.g = mul255(result.g, fog) + mul255(fogColour.g, 255 - fog);
-            result.b = mul255(result.b, fog) + mul255(fogColour.b, 255 - fog);
-        }
-        if constexpr (GENERAL)
-        {
-            if (s.blend)
-            {
-                const uint32_t destArgb = decodeArgb(out, pixels[x]);
-                const Rgba d = unpack(out.alpha.bits != 0 ? destArgb : (destArgb | 0xFF000000));
-                const int srcR = result.r, srcG = result.g, srcB = result.b, srcA = result.a;
-                auto mix = [&](int src, int dst, bool alpha)
+                switch (alphaStage)
                 {
-                    const int fs = blendFactor(s.srcBlend, src, srcA, dst, d.a, alpha);
-                    const int fd = blendFactor(s.destBlend, src, srcA, dst, d.a, alpha);
-                    return std::min(255, mul255(src, fs) + mul255(dst, fd));
-                };
-                result.r = mix(srcR, d.r, false);
-                result.g = mix(srcG, d.g, false);
-                result.b = mix(srcB, d.b, false);
-                result.a = mix(srcA, d.a, true);
+                case StageKind::MODULATE_TEXTURE_DIFFUSE:
+                    result.a = mul255(texel.a, diffuse.a);
+                    break;
+                case StageKind::SELECT_TEXTURE:
+                    result.a = texel.a;
+                    break;
+                case StageKind::SELECT_DIFFUSE:
+                    result.a = diffuse.a;
+                    break;
+                default:
+                {
+                    const Rgba specular{clamp255(sr >> 16), clamp255(sg >> 16), clamp255(sb >> 16),
+                                        255};
+                    result.a =
+                        combine(s.alphaOp,
+                                combineArgument(s.alphaArg1, diffuse, texel, specular, factor, 3),
+                                combineArgument(s.alphaArg2, diffuse, texel, specular, factor, 3),
+                                diffuse.a, texel.a, diffuse.a);
+                    break;
+                }
+                }
+                if (s.alphaTest &&
+                    !compare(s.alphaFunc, static_cast<uint32_t>(result.a), s.alphaRef))
+                {
+                    continue;
+                }
+                if (s.specular)
+                {
+                    result.r = clamp255(result.r + (sr >> 16));
+                    result.g = clamp255(result.g + (sg >> 16));
+                    result.b = clamp255(result.b + (sb >> 16));
+                }
             }
-            pixels[x] = static_cast<uint16_t>(encodeArgb(
-                out, (static_cast<uint32_t>(result.a) << 24) |
-                         (static_cast<uint32_t>(result.r) << 16) |
-                         (static_cast<uint32_t>(result.g) << 8) | static_cast<uint32_t>(result.b)));
-        }
-        else
-        {
-            pixels[x] = static_cast<uint16_t>(((result.r >> 3) << 11) | ((result.g >> 2) << 5) |
-                                              (result.b >> 3));
+            if (s.fog)
+            {
+                const int fog = clamp255(f >> 16);
+                result.r = mul255(result.r, fog) + mul255(fogColour.r, 255 - fog);
+                result.g = mul255(result.g, fog) + mul255(fogColour.g, 255 - fog);
+                result.b = mul255(result.b, fog) + mul255(fogColour.b, 255 - fog);
+            }
+            {
+                if (s.blend)
+                {
+                    const uint32_t destArgb = decodeArgb(out, pixels[x]);
+                    const Rgba d = unpack(out.alpha.bits != 0 ? destArgb : (destArgb | 0xFF000000));
+                    const int srcR = result.r, srcG = result.g, srcB = result.b, srcA = result.a;
+                    auto mix = [&](int src, int dst, bool alpha)
+                    {
+                        const int fs = blendFactor(s.srcBlend, src, srcA, dst, d.a, alpha);
+                        const int fd = blendFactor(s.destBlend, src, srcA, dst, d.a, alpha);
+                        return std::min(255, mul255(src, fs) + mul255(dst, fd));
+                    };
+                    result.r = mix(srcR, d.r, false);
+                    result.g = mix(srcG, d.g, false);
+                    result.b = mix(srcB, d.b, false);
+                    result.a = mix(srcA, d.a, true);
+                }
+                pixels[x] = static_cast<uint16_t>(
+                    encodeArgb(out, (static_cast<uint32_t>(result.a) << 24) |
+                                        (static_cast<uint32_t>(result.r) << 16) |
+                                        (static_cast<uint32_t>(result.g) << 8) |
+                                        static_cast<uint32_t>(result.b)));
+            }
         }
         if (ZTEST && (!GENERAL || setup.zTest))
         {

@@ -2,6 +2,7 @@
 #include "display/CDisplay.h"
 #include "tests/display/DisplayTestSupport.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -72,14 +73,21 @@ void unsetAll(C3DDevice& device)
 std::string setStates(const C3DDevice& device)
 {
     std::string out;
+    char word[64];
     for (uint32_t state = 0; state < D3DRENDERSTATE_COUNT; ++state)
     {
         if (device.renderState(state) != UNSET)
         {
             const auto name = RENDER_STATE_NAMES.find(state);
-            out += (name != RENDER_STATE_NAMES.end() ? std::string(name->second)
-                                                     : "RS" + std::to_string(state)) +
-                   "=" + std::to_string(device.renderState(state)) + " ";
+            if (name != RENDER_STATE_NAMES.end())
+            {
+                std::snprintf(word, sizeof word, "%s=%u ", name->second, device.renderState(state));
+            }
+            else
+            {
+                std::snprintf(word, sizeof word, "RS%u=%u ", state, device.renderState(state));
+            }
+            out += word;
         }
     }
     for (uint32_t stage = 0; stage < D3D_MAX_TEXTURE_STAGES; ++stage)
@@ -87,16 +95,26 @@ std::string setStates(const C3DDevice& device)
         for (uint32_t state = 0; state < D3DTSS_COUNT; ++state)
         {
             // ADDRESS also sets ADDRESSU and ADDRESSV; only the state the block names shows.
-            if (state == D3DTSS_ADDRESSU || state == D3DTSS_ADDRESSV ||
-                device.textureStageState(stage, state) == UNSET)
+            const uint32_t value = device.textureStageState(stage, state);
+            if (state == D3DTSS_ADDRESSU || state == D3DTSS_ADDRESSV || value == UNSET)
             {
                 continue;
             }
             const auto name = STAGE_STATE_NAMES.find(state);
-            out += (stage != 0 ? std::to_string(stage) + ":" : std::string()) +
-                   (name != STAGE_STATE_NAMES.end() ? std::string(name->second)
-                                                    : "TSS" + std::to_string(state)) +
-                   "=" + std::to_string(device.textureStageState(stage, state)) + " ";
+            char prefix[8] = "";
+            if (stage != 0)
+            {
+                std::snprintf(prefix, sizeof prefix, "%u:", stage);
+            }
+            if (name != STAGE_STATE_NAMES.end())
+            {
+                std::snprintf(word, sizeof word, "%s%s=%u ", prefix, name->second, value);
+            }
+            else
+            {
+                std::snprintf(word, sizeof word, "%sTSS%u=%u ", prefix, state, value);
+            }
+            out += word;
         }
     }
     return out;
@@ -125,8 +143,8 @@ class RenderStates : public ::testing::Test
 };
 
 // Shared tails: stage 0 filters, stages 1 and 2 off.
-const std::string FILTERS = "MAGFILTER=2 MINFILTER=2 MIPFILTER=3 ";
-const std::string STAGES_OFF = "1:COLOROP=1 1:ALPHAOP=1 2:COLOROP=1 2:ALPHAOP=1 ";
+const char* const FILTERS = "MAGFILTER=2 MINFILTER=2 MIPFILTER=3";
+const char* const STAGES_OFF = "1:COLOROP=1 1:ALPHAOP=1 2:COLOROP=1 2:ALPHAOP=1";
 
 } // namespace
 
@@ -135,52 +153,73 @@ TEST_F(RenderStates, EachBlockSetsExactlyItsStates)
     const struct
     {
         int code;
-        std::string states;
+        const char* states;
+        bool filters;
+        bool stagesOff = true;
     } cases[] = {
-        {0, "ZENABLE=1 FILLMODE=2 ZWRITEENABLE=1 ALPHATESTENABLE=0 ALPHABLENDENABLE=0 ALPHAREF=0 "
-            "WRAP0=0 COLOROP=3 COLORARG2=0 ALPHAOP=3 ALPHAARG2=0 ADDRESS=1 " +
-                FILTERS + STAGES_OFF},
-        {3, "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=1 ALPHATESTENABLE=0 ALPHABLENDENABLE=0 ALPHAREF=0 "
-            "WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 ALPHAARG1=2 ALPHAARG2=0 " +
-                FILTERS + STAGES_OFF},
-        {20, "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=9 DESTBLEND=1 "
-             "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=2 COLORARG1=2 ALPHAOP=2 ALPHAARG1=2 " +
-                 FILTERS + STAGES_OFF},
-        {4, "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=2 DESTBLEND=2 "
-            "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 "
-            "ALPHAARG1=2 ALPHAARG2=0 TEXCOORDINDEX=0 ADDRESS=3 " +
-                FILTERS + STAGES_OFF},
-        {5, "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=1 ALPHATESTENABLE=0 ALPHABLENDENABLE=0 ALPHAREF=0 "
-            "WRAP0=0 COLOROP=2 COLORARG1=2 ALPHAOP=2 ALPHAARG1=2 TEXCOORDINDEX=0 ADDRESS=1 "
-            "MAGFILTER=1 MINFILTER=1 MIPFILTER=1 " +
-                STAGES_OFF},
-        {9, "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=1 ALPHATESTENABLE=0 SRCBLEND=5 DESTBLEND=6 "
-            "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 "
-            "ALPHAARG1=2 ALPHAARG2=0 TEXCOORDINDEX=0 ADDRESS=1 " +
-                FILTERS + STAGES_OFF},
-        {11, "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=2 DESTBLEND=5 "
-             "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=2 "
-             "ALPHAARG1=2 TEXCOORDINDEX=0 ADDRESS=1 " +
-                 FILTERS + STAGES_OFF},
-        {12, "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=1 ALPHATESTENABLE=1 ALPHABLENDENABLE=0 ALPHAREF=1 "
-             "WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 ALPHAARG1=2 ALPHAARG2=0 "
-             "TEXCOORDINDEX=0 ADDRESS=1 " +
-                 FILTERS + STAGES_OFF},
-        {14, "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=2 DESTBLEND=2 "
-             "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 "
-             "ALPHAARG1=2 ALPHAARG2=0 TEXCOORDINDEX=0 ADDRESS=1 " +
-                 FILTERS + STAGES_OFF},
-        {15, "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=5 DESTBLEND=6 "
-             "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 "
-             "ALPHAARG1=2 ALPHAARG2=0 TEXCOORDINDEX=0 ADDRESS=3 " +
-                 FILTERS + STAGES_OFF},
-        {16, ""},
-        {33, ""},
+        {0,
+         "ZENABLE=1 FILLMODE=2 ZWRITEENABLE=1 ALPHATESTENABLE=0 ALPHABLENDENABLE=0 ALPHAREF=0 "
+         "WRAP0=0 COLOROP=3 COLORARG2=0 ALPHAOP=3 ALPHAARG2=0 ADDRESS=1 ",
+         true},
+        {3,
+         "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=1 ALPHATESTENABLE=0 ALPHABLENDENABLE=0 ALPHAREF=0 "
+         "WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 ALPHAARG1=2 ALPHAARG2=0 ",
+         true},
+        {20,
+         "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=9 DESTBLEND=1 "
+         "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=2 COLORARG1=2 ALPHAOP=2 ALPHAARG1=2 ",
+         true},
+        {4,
+         "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=2 DESTBLEND=2 "
+         "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 "
+         "ALPHAARG1=2 ALPHAARG2=0 TEXCOORDINDEX=0 ADDRESS=3 ",
+         true},
+        {5,
+         "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=1 ALPHATESTENABLE=0 ALPHABLENDENABLE=0 ALPHAREF=0 "
+         "WRAP0=0 COLOROP=2 COLORARG1=2 ALPHAOP=2 ALPHAARG1=2 TEXCOORDINDEX=0 ADDRESS=1 "
+         "MAGFILTER=1 MINFILTER=1 MIPFILTER=1 ",
+         false},
+        {9,
+         "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=1 ALPHATESTENABLE=0 SRCBLEND=5 DESTBLEND=6 "
+         "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 "
+         "ALPHAARG1=2 ALPHAARG2=0 TEXCOORDINDEX=0 ADDRESS=1 ",
+         true},
+        {11,
+         "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=2 DESTBLEND=5 "
+         "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=2 "
+         "ALPHAARG1=2 TEXCOORDINDEX=0 ADDRESS=1 ",
+         true},
+        {12,
+         "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=1 ALPHATESTENABLE=1 ALPHABLENDENABLE=0 ALPHAREF=1 "
+         "WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 ALPHAARG1=2 ALPHAARG2=0 "
+         "TEXCOORDINDEX=0 ADDRESS=1 ",
+         true},
+        {14,
+         "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=2 DESTBLEND=2 "
+         "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 "
+         "ALPHAARG1=2 ALPHAARG2=0 TEXCOORDINDEX=0 ADDRESS=1 ",
+         true},
+        {15,
+         "ZENABLE=1 FILLMODE=3 ZWRITEENABLE=0 ALPHATESTENABLE=0 SRCBLEND=5 DESTBLEND=6 "
+         "ALPHABLENDENABLE=1 ALPHAREF=0 WRAP0=0 COLOROP=4 COLORARG1=2 COLORARG2=0 ALPHAOP=4 "
+         "ALPHAARG1=2 ALPHAARG2=0 TEXCOORDINDEX=0 ADDRESS=3 ",
+         true},
+        {16, "", false, false},
+        {33, "", false, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(words(statesOfCode(c.code)), words(c.states));
+        std::set<std::string> expected = words(c.states);
+        if (c.filters)
+        {
+            expected.merge(words(FILTERS));
+        }
+        if (c.stagesOff)
+        {
+            expected.merge(words(STAGES_OFF));
+        }
+        EXPECT_EQ(words(statesOfCode(c.code)), expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/C3DDevice.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -355,4 +356,91 @@ TEST(C3DDevice, RefusesBadCallsAndDrawsNothingOnLostSurfaces)
     EXPECT_EQ(scene.device.validateDevice(passes), D3DERR_TOOMANYOPERATIONS);
     scene.device.setTextureStageState(0, D3DTSS_COLOROP, 99);
     EXPECT_EQ(scene.device.validateDevice(passes), D3DERR_UNSUPPORTEDCOLOROPERATION);
+}
+
+TEST(C3DDevice, DrawsWireframeEdgesAndWrapsCoordinatesTheShortWay)
+{
+    Scene wire(6, 6);
+    wire.device.setRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
+    wire.draw(D3DPT_TRIANGLELIST, {vertex(0.5f, 0.5f), vertex(5.5f, 0.5f), vertex(0.5f, 5.5f)});
+    // Each edge covers the pixel centres along its longer axis from its lower end up to its upper
+    // end, the upper end left out.
+    EXPECT_EQ(coverage(wire.target), "#####.\n#...#.\n#..#..\n#.#...\n##....\n#.....\n");
+
+    // A 4-texel-wide texture whose column i has blue i + 1; u runs from 0.875 to 1.125.
+    CSurface texture(4, 4, formatRgb565());
+    for (int x = 0; x < 4; ++x)
+    {
+        const SurfaceRect column{x, 0, x + 1, 4};
+        texture.fill(&column, static_cast<uint32_t>(x + 1));
+    }
+    const struct
+    {
+        const char* name;
+        uint32_t wrap;
+        uint32_t coordinateSet;
+        const char* texels;
+    } cases[] = {
+        {"straight across", 0, 0, "32210"},
+        {"short way round", D3DWRAP_U, 0, "33000"},
+        {"second coordinate set", 0, 1, "11111"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene(5, 1);
+        scene.device.setTexture(0, &texture);
+        scene.device.setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        scene.device.setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        scene.device.setTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.coordinateSet);
+        scene.device.setRenderState(D3DRENDERSTATE_WRAP0 + c.coordinateSet, c.wrap);
+        std::vector<TLVertex> strip = {
+            vertex(0, 0, 0.5f, ~0u, 0.875f, 0), vertex(5, 0, 0.5f, ~0u, 0.125f, 0),
+            vertex(0, 1, 0.5f, ~0u, 0.875f, 1), vertex(5, 1, 0.5f, ~0u, 0.125f, 1)};
+        for (TLVertex& v : strip)
+        {
+            v.tu1 = 0.3f;
+            v.tv1 = v.tv0;
+        }
+        scene.draw(D3DPT_TRIANGLESTRIP, strip);
+        std::string texels;
+        for (int x = 0; x < 5; ++x)
+        {
+            texels += static_cast<char>('0' + (scene.target.pixel(x, 0) & 0x1F) - 1);
+        }
+        EXPECT_EQ(texels, c.texels);
+    }
+}
+
+TEST(C3DDevice, DrawsOnlyInsideTheTargetWhateverTheVertices)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 1.0e30f;
+    const std::vector<std::vector<TLVertex>> triangles = {
+        {vertex(nan, 0), vertex(4, 0), vertex(0, 4)},
+        {vertex(-huge, -huge), vertex(huge, 0), vertex(0, huge)},
+        {vertex(-9.0e5f, 2.0f), vertex(9.0e5f, 2.000001f), vertex(0, 2.5f)},
+        {vertex(-50, -50), vertex(60, -40), vertex(0, 70)},
+        {vertex(0, 0, 0.5f, ~0u, 1e20f, nan, 0.0f), vertex(4, 0, 0.5f, ~0u, 0, 0, 0.0f),
+         vertex(0, 4, 0.5f, ~0u, -1e20f, 0, 0.0f)},
+    };
+    CSurface texture(8, 8, formatRgb565(), 2);
+    fillLevels(texture, {0xFFFF, 0xFFFF});
+    for (const uint32_t fill : {D3DFILL_SOLID, D3DFILL_WIREFRAME})
+    {
+        Scene scene(4, 4);
+        scene.device.setTexture(0, &texture);
+        scene.device.setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        scene.device.setTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_LINEAR);
+        scene.device.setTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+        scene.device.setRenderState(D3DRENDERSTATE_FILLMODE, fill);
+        for (const auto& triangle : triangles)
+        {
+            scene.draw(D3DPT_TRIANGLELIST, triangle);
+        }
+        if (fill == D3DFILL_SOLID)
+        {
+            EXPECT_NE(scene.target.pixel(1, 1), 0u); // the large triangle covers the target
+        }
+    }
 }
