@@ -2,6 +2,7 @@
 
 #include "platform/CClock.h"
 #include "platform/CGraphics.h"
+#include "platform/CProcesses.h"
 #include "platform/CUserInterface.h"
 
 #include <cstdint>
@@ -17,6 +18,8 @@ class CPlatform
     virtual CUserInterface& userInterface() = 0;
     // The screen; a backend without one offers no drivers.
     virtual CGraphics& graphics();
+    // Other programs; the system's unless a backend records them.
+    virtual CProcesses& processes();
 };
 
 extern CPlatform* gPlatform;

@@ -2,6 +2,7 @@
 
 #include "platform/CPlatform.h"
 #include "platform/headless/CHeadlessGraphics.h"
+#include "platform/headless/CHeadlessProcesses.h"
 #include "platform/headless/CHeadlessUserInterface.h"
 
 // The deterministic backend for tests, CI and batch runs. Its clock is the system's until a test
@@ -11,6 +12,7 @@ class CHeadlessPlatform : public CPlatform
   public:
     CClock& clock() override { return *m_clock; }
     CHeadlessUserInterface& userInterface() override { return m_userInterface; }
+    CHeadlessProcesses& processes() override { return m_processes; }
     CHeadlessGraphics& graphics() override { return m_graphics; }
 
     void useClock(CClock& clock) { m_clock = &clock; }
@@ -19,6 +21,7 @@ class CHeadlessPlatform : public CPlatform
     CSystemClock m_systemClock;
     CClock* m_clock = &m_systemClock;
     CHeadlessUserInterface m_userInterface;
+    CHeadlessProcesses m_processes;
     CHeadlessGraphics m_graphics;
 };
 

@@ -143,15 +143,26 @@ void CSdlGraphics::showPrimary(const CSurface& primary)
     {
         return;
     }
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
-    {
-        ImGui_ImplSDL2_ProcessEvent(&event);
-    }
     SDL_UpdateTexture(m_texture, nullptr, primary.bits(), primary.pitch());
+    present();
+}
+
+void CSdlGraphics::presentInterface()
+{
+    if (m_window != nullptr)
+    {
+        present();
+    }
+}
+
+void CSdlGraphics::present()
+{
     SDL_RenderClear(m_renderer);
-    const SDL_Rect area{0, 0, primary.width(), primary.height()};
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, &area);
+    if (m_texture != nullptr)
+    {
+        const SDL_Rect area{0, 0, m_textureWidth, m_textureHeight};
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &area);
+    }
     drawInterface();
     if (m_captureNext)
     {
@@ -170,6 +181,10 @@ void CSdlGraphics::drawInterface()
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    if (m_interfaceDrawer)
+    {
+        m_interfaceDrawer();
+    }
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }

@@ -3,6 +3,7 @@
 #include "platform/CGraphics.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct SDL_Window;
@@ -31,6 +32,12 @@ class CSdlGraphics : public CGraphics
     SurfacePixelFormat screenFormat() const override { return m_screenFormat; }
     void showPrimary(const CSurface& primary) override;
 
+    // Draws the chrome with Dear ImGui in every frame shown, after the picture.
+    void setInterfaceDrawer(std::function<void()> drawer) { m_interfaceDrawer = std::move(drawer); }
+    // Shows the last picture again with the chrome over it (a frame with nothing new to show).
+    void presentInterface();
+    SDL_Window* window() const { return m_window; }
+
     // Keeps the window's pixels (0xAARRGGBB, rows top first) of the next frame shown.
     void captureNextFrame() { m_captureNext = true; }
     const std::vector<uint32_t>& capturedPixels() const { return m_captured; }
@@ -40,6 +47,9 @@ class CSdlGraphics : public CGraphics
   private:
     void drawInterface();
 
+    void present();
+
+    std::function<void()> m_interfaceDrawer;
     std::vector<GraphicsDriver> m_drivers;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;

@@ -1,0 +1,151 @@
+#include "editor/CEditorView.h"
+
+#include "core/CObjectBuilder.h"
+#include "core/CObjectHeader.h"
+#include "core/WorldGlobals.h"
+#include "editor/EditorGlobals.h"
+#include "editor/WindowChrome.h"
+#include "objects/CSpawnPointList.h"
+#include "platform/CPlatform.h"
+
+#include <cstdio>
+#include <string>
+
+CEditorView::~CEditorView()
+{
+    if (m_world != nullptr)
+    {
+        m_world->release();
+    }
+}
+
+bool CEditorView::init()
+{
+    m_world = new CMissionWorld();
+    if (!m_world->isAlive())
+    {
+        m_world->release();
+        m_world = nullptr;
+        return false;
+    }
+    publishGlobals(false);
+    return true;
+}
+
+bool CEditorView::frame(float seconds)
+{
+    for (CObjectHeader* object = m_world->updateList.first(); object != nullptr;
+         object = m_world->updateList.next())
+    {
+        object->update(seconds);
+    }
+    return true;
+}
+
+bool CEditorView::shutdown() { return true; }
+
+void CEditorView::publishGlobals(bool publish)
+{
+    if (!publish || m_world == nullptr)
+    {
+        return;
+    }
+    gCurrentWorld = m_world;
+    gDrawList = &m_world->drawList;
+    gUpdateList = &m_world->updateList;
+    gMissionObjects = &m_world->objectList;
+    gSpawnPointList = m_world->spawnPoints.get();
+}
+
+void CTerrainEditorView::activate()
+{
+    gPlatform->userInterface().setMenu(MENU_TERRAIN_3D);
+    setWindowTitleForMode();
+}
+
+bool CTerrainEditorView::init()
+{
+    if (!CEditorView::init())
+    {
+        return false;
+    }
+    editFlags = 3;
+    m_fog = FogRecord();
+    m_undergroundFog = FogRecord{0.0f, 300.0f, 1.0f, 0, 0, 0, 128, 0.0f};
+    std::snprintf(skyTexture, sizeof skyTexture, "none");
+    std::snprintf(horizonTexture, sizeof horizonTexture, "none");
+    horizonHeight = 0.5f;
+    return true;
+}
+
+void CTerrainEditorView::getFog(FogRecord* record) const
+{
+    if (record != nullptr)
+    {
+        *record = m_fog;
+    }
+}
+
+void CTerrainEditorView::getUndergroundFog(FogRecord* record) const
+{
+    if (record != nullptr)
+    {
+        *record = m_undergroundFog;
+    }
+}
+
+void CTerrainEditorView::setFog(const FogRecord* record)
+{
+    if (record != nullptr)
+    {
+        m_fog = *record;
+    }
+}
+
+void CTerrainEditorView::setUndergroundFog(const FogRecord* record)
+{
+    if (record != nullptr)
+    {
+        m_undergroundFog = *record;
+    }
+}
+
+CObjectEditorView::~CObjectEditorView()
+{
+    if (m_currentObject != nullptr)
+    {
+        m_currentObject->release();
+    }
+}
+
+void CObjectEditorView::activate()
+{
+    gPlatform->userInterface().setMenu(MENU_OBJECT);
+    gPlatform->userInterface().setWindowTitle(std::string(EDITOR_TITLE) + " - Object Mode");
+}
+
+bool CObjectEditorView::shutdown()
+{
+    if (m_currentObject != nullptr)
+    {
+        m_currentObject->release();
+        m_currentObject = nullptr;
+    }
+    return true;
+}
+
+bool CObjectEditorView::loadObject(const char* path)
+{
+    CObjectHeader* object = ::loadObject(path);
+    if (object == nullptr)
+    {
+        return false;
+    }
+    CMissionWorld::appendCounted(m_world->drawList, object);
+    if (m_currentObject != nullptr)
+    {
+        m_currentObject->release();
+    }
+    m_currentObject = object; // the reference it was built with
+    return true;
+}
