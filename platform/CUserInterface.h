@@ -79,10 +79,14 @@ class CUserInterface
                                      MessageIcon icon) = 0;
 
     // Runs a modal dialog; true on OK (the fields then hold what the user entered and every
-    // validator passed), false on Cancel (the fields are as they were).
-    virtual bool runDialog(DialogDescription& dialog) = 0;
+    // validator passed), false on Cancel (the fields are as they were). A window that cannot
+    // show dialogs cancels them.
+    virtual bool runDialog(DialogDescription&) { return false; }
     // Runs an open or save dialog; the chosen path, or none when cancelled.
-    virtual std::optional<std::string> runFileDialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> runFileDialog(const FileDialogRequest&)
+    {
+        return std::nullopt;
+    }
 
     // Takes the next pending event without waiting: first those the program posted, then the
     // window system's. False when none is pending.
