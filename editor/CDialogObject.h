@@ -16,7 +16,7 @@ class CDialogObject
     // Fills the dialog's title and fields (the dialog's initialisation).
     virtual void describe(DialogDescription& dialog) = 0;
     // Takes the validated entries into the object's data (the OK button).
-    virtual void accept(const DialogDescription& dialog) = 0;
+    virtual void accept(DialogDescription& dialog) = 0;
 
     // Runs the dialog modally: 1 for OK, 0 for Cancel.
     int runModal();
