@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace
 {
@@ -48,21 +49,49 @@ bool isLightFrame(const char* name)
            (name[5] == 'C' || name[5] == 'c' || name[5] == 'S' || name[5] == 's');
 }
 
-// Releases a sibling chain: a node that survives its release (held elsewhere) is cut loose and
-// the chain goes on with its former next sibling; a destroyed node took the rest with it.
+// Releases a sibling chain: each node is cut from the chain before its release, so that a node
+// that survives (held elsewhere) is left with no parent and no sibling, and the chain goes on.
 void releaseChain(CHierarchyNode* node)
 {
     while (node != nullptr)
     {
         CHierarchyNode* following = node->nextSibling;
-        if (node->release() == 0)
-        {
-            return;
-        }
-        node->parent = nullptr;
         node->nextSibling = nullptr;
+        if (node->release() != 0)
+        {
+            node->parent = nullptr;
+        }
         node = following;
     }
+}
+
+// Chains waiting for release while a release is under way. Destroying a node queues its
+// children and siblings instead of releasing them from inside its destructor, so trees of any
+// depth are destroyed without deep recursion.
+std::vector<CHierarchyNode*> gPendingChains;
+bool gReleasingChains = false;
+
+void releaseChains(CHierarchyNode* first, CHierarchyNode* second)
+{
+    for (CHierarchyNode* chain : {first, second})
+    {
+        if (chain != nullptr)
+        {
+            gPendingChains.push_back(chain);
+        }
+    }
+    if (gReleasingChains)
+    {
+        return; // the release under way takes them
+    }
+    gReleasingChains = true;
+    while (!gPendingChains.empty())
+    {
+        CHierarchyNode* chain = gPendingChains.back();
+        gPendingChains.pop_back();
+        releaseChain(chain);
+    }
+    gReleasingChains = false;
 }
 } // namespace
 
@@ -75,9 +104,11 @@ CHierarchyNode::CHierarchyNode(CHierarchyNode* parentNode, const char* nodeName)
 
 CHierarchyNode::~CHierarchyNode()
 {
-    releaseChildren();
-    releaseChain(nextSibling);
+    CHierarchyNode* children = firstChild;
+    CHierarchyNode* siblings = nextSibling;
+    firstChild = nullptr;
     nextSibling = nullptr;
+    releaseChains(children, siblings);
     contact.clear();
 }
 
@@ -85,7 +116,7 @@ void CHierarchyNode::releaseChildren()
 {
     CHierarchyNode* first = firstChild;
     firstChild = nullptr;
-    releaseChain(first);
+    releaseChains(first, nullptr);
 }
 
 bool CHierarchyNode::isKindOf(uint32_t tag) const

@@ -31,6 +31,7 @@ class CHierarchyNode : public CObjectHeader
     void setBoundingSphere(float x, float y, float z, float radius) override;
     void computeBoundingSphere() override;
     void scale(float factor) override;
+    void buildRenderMesh() override;
     void update(float dt) override;
     void applyPendingMotion(int argument) override;
     void setMarked(bool flag) override;

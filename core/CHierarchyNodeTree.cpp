@@ -161,6 +161,19 @@ void CHierarchyNode::scale(float factor)
          });
 }
 
+void CHierarchyNode::buildRenderMesh()
+{
+    CObjectHeader::buildRenderMesh();
+    if (firstChild != nullptr)
+    {
+        firstChild->buildRenderMesh();
+    }
+    if (nextSibling != nullptr)
+    {
+        nextSibling->buildRenderMesh();
+    }
+}
+
 void CHierarchyNode::update(float dt)
 {
     if (animController)

@@ -269,31 +269,9 @@ bool CDisplay::createSurfaces()
 
 bool CDisplay::initDirect3D()
 {
-    if ((directDraw->caps & DDCAPS_3D) == 0)
+    if ((directDraw->caps & DDCAPS_3D) == 0 || !createZBuffer())
     {
         return false;
-    }
-    stateFlags &= ~DISPLAY_STATE_ZBUFFER;
-    if ((directDraw->surfaceCaps & DDSCAPS_ZBUFFER) != 0)
-    {
-        gWantedZDepth = bitsPerPixel;
-        SurfacePixelFormat zFormat;
-        zFormat.size = 0;
-        zFormat.bitCount = 0;
-        for (const SurfacePixelFormat& candidate : directDraw->zBufferFormats)
-        {
-            if (pickZBufferFormat(candidate, &zFormat) == ENUM_STOP)
-            {
-                break;
-            }
-        }
-        if (zFormat.redMask == 0 || zFormat.bitCount != 16)
-        {
-            return false;
-        }
-        zBufferSurface =
-            std::make_unique<CSurface>(static_cast<int>(width), static_cast<int>(height), zFormat);
-        stateFlags |= DISPLAY_STATE_ZBUFFER;
     }
     const DriverDevice* hardware = nullptr;
     for (const DriverDevice& candidate : directDraw->devices)
@@ -311,6 +289,55 @@ bool CDisplay::initDirect3D()
     device = std::make_unique<C3DDevice>(*backSurface, zBufferSurface.get());
     maxTextureStages = std::min(hardware->hardware.maxSimultaneousTextures, D3D_MAX_TEXTURE_STAGES);
     maxBlendStages = std::min(hardware->hardware.maxTextureBlendStages, D3D_MAX_TEXTURE_STAGES);
+    setInitialStates();
+    stateFlags |= DISPLAY_STATE_DEVICE;
+    if ((stateFlags & DISPLAY_STATE_ZBUFFER) != 0)
+    {
+        device->clear(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
+    }
+    else
+    {
+        device->clear(nullptr, D3DCLEAR_TARGET, 0, 0.0f);
+    }
+    if (!pickTextureFormats())
+    {
+        return false;
+    }
+    present();
+    return true;
+}
+
+bool CDisplay::createZBuffer()
+{
+    stateFlags &= ~DISPLAY_STATE_ZBUFFER;
+    if ((directDraw->surfaceCaps & DDSCAPS_ZBUFFER) == 0)
+    {
+        return true; // drawing goes on without one
+    }
+    gWantedZDepth = bitsPerPixel;
+    SurfacePixelFormat zFormat;
+    zFormat.size = 0;
+    zFormat.bitCount = 0;
+    for (const SurfacePixelFormat& candidate : directDraw->zBufferFormats)
+    {
+        if (pickZBufferFormat(candidate, &zFormat) == ENUM_STOP)
+        {
+            break;
+        }
+    }
+    // The rasterizer keeps 16-bit depths.
+    if (zFormat.redMask == 0 || zFormat.bitCount != 16)
+    {
+        return false;
+    }
+    zBufferSurface =
+        std::make_unique<CSurface>(static_cast<int>(width), static_cast<int>(height), zFormat);
+    stateFlags |= DISPLAY_STATE_ZBUFFER;
+    return true;
+}
+
+void CDisplay::setInitialStates()
+{
     for (uint32_t stage = 0; stage < maxTextureStages; ++stage)
     {
         device->setTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -334,21 +361,6 @@ bool CDisplay::initDirect3D()
     setAntialias(gGameConfig != nullptr && gGameConfig->antialiasing);
     setTextureFiltering(gGameConfig == nullptr || gGameConfig->mipMapping,
                         gGameConfig == nullptr || gGameConfig->trilinearFiltering);
-    stateFlags |= DISPLAY_STATE_DEVICE;
-    if ((stateFlags & DISPLAY_STATE_ZBUFFER) != 0)
-    {
-        device->clear(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f);
-    }
-    else
-    {
-        device->clear(nullptr, D3DCLEAR_TARGET, 0, 0.0f);
-    }
-    if (!pickTextureFormats())
-    {
-        return false;
-    }
-    present();
-    return true;
 }
 
 bool CDisplay::pickTextureFormats()
@@ -449,13 +461,16 @@ void CDisplay::restoreSurfaces()
 void CDisplay::setAntialias(bool)
 {
     // The display reports no anti-aliasing capability, so the setting never switches it on.
-    device->setRenderState(D3DRENDERSTATE_ANTIALIAS, D3DANTIALIAS_NONE);
+    if (device)
+    {
+        device->setRenderState(D3DRENDERSTATE_ANTIALIAS, D3DANTIALIAS_NONE);
+    }
 }
 
 void CDisplay::setTextureFiltering(bool mipMapping, bool trilinear)
 {
     mipFilter = !mipMapping ? D3DTFP_NONE : (!trilinear ? D3DTFP_POINT : bestMipFilter);
-    for (uint32_t stage = 0; stage < maxBlendStages; ++stage)
+    for (uint32_t stage = 0; device && stage < maxBlendStages; ++stage)
     {
         device->setTextureStageState(stage, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
         device->setTextureStageState(stage, D3DTSS_MINFILTER, D3DTFN_LINEAR);

@@ -69,7 +69,7 @@ class CDisplay
                                         int textureStage,
                                         bool unused);
 
-    // The render-state blocks, one per render-state code 0 to 15.
+    // The render-state blocks, one per render-state code 0 to 15; they need the 3D device.
     void rsWireframe(bool validate);
     void rsSky(bool validate);
     void rsHorizon(bool validate);
@@ -86,7 +86,8 @@ class CDisplay
     void rsTextureAlpha(bool validate);
     void rsTextureAdd(bool validate);
     void rsTextureAlphaClamp(bool validate);
-    // Calls the block of a render-state code 0 to 33 (17 to 32 as second passes; 16, 33 none).
+    // Calls the block of a render-state code 0 to 33 (17 to 32 as second passes; 16, 33 none);
+    // nothing without a 3D device.
     void applyRenderStateCode(int32_t code, bool validate);
 
     bool isCreated = false;
@@ -126,6 +127,8 @@ class CDisplay
     bool openScreen();
     bool createSurfaces();
     bool initDirect3D();
+    bool createZBuffer();
+    void setInitialStates();
     bool pickTextureFormats();
     void validate(const char* blockName, bool multipass);
 

@@ -171,7 +171,9 @@ int CDisplayManager::addTexture(const char* name,
                                 bool unused)
 {
     const std::string file = lowerCase(name);
-    if (textureCount >= MAX_TEXTURES || file.size() > static_cast<size_t>(TEXTURE_NAME_CHARS))
+    // The device surfaces are square powers of two and are filled row by row from these pixels.
+    if (textureCount >= MAX_TEXTURES || file.size() > static_cast<size_t>(TEXTURE_NAME_CHARS) ||
+        !isTextureSize(width, height))
     {
         freeTextureRgba(pixels);
         return -1;

@@ -42,7 +42,8 @@ class CDisplayManager
     // -1 when the table is full, the name does not fit, the record is missing, the image
     // cannot be decoded or is not square with a power-of-two side from 8 to 256.
     int loadTexture(const char* name, uint32_t flags, int textureStage);
-    // Takes over pixels; the name must fit the name field, else -1 and the pixels are freed.
+    // Takes over pixels. The name must fit the name field and the size be a texture's (square,
+    // a power of two from 8 to 256), else -1 and the pixels are freed.
     int addTexture(const char* name,
                    int width,
                    int height,

@@ -482,6 +482,10 @@ void CDisplay::rsTextureAlphaClamp(bool validateStates)
 
 void CDisplay::applyRenderStateCode(int32_t code, bool validateStates)
 {
+    if (!device)
+    {
+        return;
+    }
     const bool secondPass = code >= 17;
     switch (secondPass ? code - 17 : code)
     {

@@ -1,5 +1,6 @@
 #include "meshes/MeshFileLoader.h"
 
+#include "core/CGameConfig.h"
 #include "core/CRecord.h"
 #include "meshes/MeshFieldReader.h"
 #include "platform/CPlatform.h"
@@ -129,6 +130,16 @@ class CMeshFileParser
         material->green = vertexShaded ? 1.0f : colours[4];
         material->blue = vertexShaded ? 1.0f : colours[5];
         material->uvSequenceCount = sequences;
+        if (renderFlags & 0x800)
+        {
+            material->flags |= gGameConfig != nullptr && gGameConfig->environmentMaps ? 0x2 : 0;
+        }
+        else
+        {
+            material->flags |=
+                ((renderFlags & 0x100) ? 0x1000u : 0u) | ((renderFlags & 0x4) ? 0x200u : 0u) |
+                ((renderFlags & 0x1) ? 0x400u : 0u) | ((renderFlags & 0x200) ? 0x100u : 0u);
+        }
         return material;
     }
 
@@ -196,6 +207,7 @@ class CMeshFileParser
             {
                 mesh->computeFacePlane(face);
             }
+            mesh->buildQuickMeshes();
         }
         frame.mesh = std::move(mesh);
         return links;

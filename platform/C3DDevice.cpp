@@ -1,5 +1,7 @@
 #include "platform/C3DDevice.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -148,7 +150,7 @@ HRESULT32 C3DDevice::clear(const SurfaceRect* rect, uint32_t flags, uint32_t col
     }
     if ((flags & D3DCLEAR_ZBUFFER) != 0 && m_zBuffer != nullptr)
     {
-        const float clamped = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+        const float clamped = std::max(0.0f, std::min(z, 1.0f));
         m_zBuffer->fill(rect, static_cast<uint32_t>(clamped * 65535.0f + 0.5f));
     }
     return D3D_OK;

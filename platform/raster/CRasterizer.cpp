@@ -119,33 +119,69 @@ inline uint32_t lerpArgb(uint32_t a, uint32_t b, uint32_t weight) // weight 0..2
     return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
 }
 
-// Bilinear blend of four texels with weights 0..255 toward the right and the lower texels: the
-// upper and lower pairs first, then between them, each channel rounded down at each step.
-inline uint32_t
-bilinear(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t t11, uint32_t wu, uint32_t wv)
+// Four neighbouring texels and the weights (0..255) toward the right and the lower ones.
+struct TexelQuad
 {
+    uint32_t t00;
+    uint32_t t01;
+    uint32_t t10;
+    uint32_t t11;
+    uint32_t wu;
+    uint32_t wv;
+};
+
 #if defined(__SSE2__)
+// The bilinear blend on four 16-bit channels: the upper and lower pairs first, then between them,
+// each channel rounded down at each step, exactly as lerpArgb does it.
+inline __m128i bilinear4(const TexelQuad& q)
+{
     const __m128i zero = _mm_setzero_si128();
     const __m128i left =
-        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
-                                             _mm_cvtsi32_si128(static_cast<int>(t10))),
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(q.t00)),
+                                             _mm_cvtsi32_si128(static_cast<int>(q.t10))),
                           zero);
     const __m128i right =
-        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
-                                             _mm_cvtsi32_si128(static_cast<int>(t11))),
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(q.t01)),
+                                             _mm_cvtsi32_si128(static_cast<int>(q.t11))),
                           zero);
     const __m128i rows = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - wu))),
-                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wu)))),
+        _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - q.wu))),
+                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(q.wu)))),
         8);
     const __m128i lower = _mm_unpackhi_epi64(rows, rows);
-    const __m128i blended = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(rows, _mm_set1_epi16(static_cast<short>(256 - wv))),
-                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(wv)))),
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(rows, _mm_set1_epi16(static_cast<short>(256 - q.wv))),
+                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(q.wv)))),
         8);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blended, blended)));
+}
+
+inline uint32_t packArgb(__m128i channels)
+{
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(channels, channels)));
+}
+#endif
+
+inline uint32_t bilinear(const TexelQuad& q)
+{
+#if defined(__SSE2__)
+    return packArgb(bilinear4(q));
 #else
-    return lerpArgb(lerpArgb(t00, t01, wu), lerpArgb(t10, t11, wu), wv);
+    return lerpArgb(lerpArgb(q.t00, q.t01, q.wu), lerpArgb(q.t10, q.t11, q.wu), q.wv);
+#endif
+}
+
+// Two bilinear blends, then between them with a weight of 0..256 toward the second.
+inline uint32_t trilinear(const TexelQuad& a, const TexelQuad& b, uint32_t weight)
+{
+#if defined(__SSE2__)
+    const __m128i first = bilinear4(a);
+    const __m128i second = bilinear4(b);
+    return packArgb(_mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(first, _mm_set1_epi16(static_cast<short>(256 - weight))),
+                      _mm_mullo_epi16(second, _mm_set1_epi16(static_cast<short>(weight)))),
+        8));
+#else
+    return lerpArgb(bilinear(a), bilinear(b), weight);
 #endif
 }
 
@@ -192,7 +228,7 @@ struct Sampler
         return texture->levels[level][(iv << wl) + iu];
     }
 
-    [[gnu::always_inline]] uint32_t linear(int level, int fu, int fv) const
+    [[gnu::always_inline]] TexelQuad quad(int level, int fu, int fv) const
     {
         const int wl = std::max(texture->widthLog2 - level, 0);
         const int hl = std::max(texture->heightLog2 - level, 0);
@@ -208,7 +244,12 @@ struct Sampler
         const int u1 = address(iu + 1, maskU, addressU);
         const uint32_t* row0 = texture->levels[level] + (address(iv, maskV, addressV) << wl);
         const uint32_t* row1 = texture->levels[level] + (address(iv + 1, maskV, addressV) << wl);
-        return bilinear(row0[u0], row0[u1], row1[u0], row1[u1], wu, wv);
+        return {row0[u0], row0[u1], row1[u0], row1[u1], wu, wv};
+    }
+
+    [[gnu::always_inline]] uint32_t linear(int level, int fu, int fv) const
+    {
+        return bilinear(quad(level, fu, fv));
     }
 
     [[gnu::always_inline]] uint32_t level(int level, int fu, int fv, bool filtered) const
@@ -617,8 +658,10 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
     const float ds = setup.ddx[ATTR_S];
     const float dt = setup.ddx[ATTR_T];
 
-    // Colours and fog step in 16.16 fixed point.
-    auto fixed = [](float f) { return static_cast<int>(f * 65536.0f); };
+    // Colours and fog step in 16.16 fixed point; values from degenerate triangles are held in
+    // range (a NaN becomes the lower end).
+    auto fixed = [](float f)
+    { return static_cast<int>(std::min(std::max(-32768.0f, f), 32767.0f) * 65536.0f); };
     int r = fixed(setup.at(ATTR_R, px, py));
     int g = fixed(setup.at(ATTR_G, px, py));
     int b = fixed(setup.at(ATTR_B, px, py));
@@ -698,7 +741,7 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
         uint32_t depth = 0;
         if (ZTEST && (!GENERAL || setup.zTest))
         {
-            const float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
+            const float zc = std::max(0.0f, std::min(z, 1.0f));
             depth = static_cast<uint32_t>(zc * 65535.0f + 0.5f);
             if (zFunc == D3DCMP_LESSEQUAL ? depth > depths[x] : !compare(zFunc, depth, depths[x]))
             {
@@ -708,10 +751,11 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
         uint32_t argb = 0xFFFFFFFF; // a missing texture samples as opaque white
         if (TEXTURED && (!GENERAL || setup.textured))
         {
+            const float detail = std::min(lod, static_cast<float>(MAX_RASTER_LEVELS));
             const float w = 1.0f / q;
             const int u = toTexelFixed(sq * w * texWidth);
             const int v = toTexelFixed(tq * w * texHeight);
-            if (lod <= 0.0f)
+            if (!(detail > 0.0f))
             {
                 argb = sampler.level(0, u, v, magLinear);
             }
@@ -721,19 +765,24 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
             }
             else if (mipPoint)
             {
-                argb = sampler.level(std::min(static_cast<int>(lod + 0.5f), topLevel), u, v,
+                argb = sampler.level(std::min(static_cast<int>(detail + 0.5f), topLevel), u, v,
                                      minLinear);
             }
             else
             {
-                const int level = std::min(static_cast<int>(lod), topLevel);
-                argb = sampler.level(level, u, v, minLinear);
-                if (level < topLevel)
+                const int level = std::min(static_cast<int>(detail), topLevel);
+                if (level == topLevel)
                 {
-                    const uint32_t weight =
-                        static_cast<uint32_t>((lod - static_cast<float>(level)) * 256.0f);
-                    argb = lerpArgb(argb, sampler.level(level + 1, u, v, minLinear),
-                                    std::min(weight, 256u));
+                    argb = sampler.level(level, u, v, minLinear);
+                }
+                else
+                {
+                    const uint32_t weight = std::min(
+                        static_cast<uint32_t>((detail - static_cast<float>(level)) * 256.0f), 256u);
+                    argb = minLinear ? trilinear(sampler.quad(level, u, v),
+                                                 sampler.quad(level + 1, u, v), weight)
+                                     : lerpArgb(sampler.point(level, u, v),
+                                                sampler.point(level + 1, u, v), weight);
                 }
             }
         }

@@ -143,6 +143,8 @@ void CSdlGraphics::showPrimary(const CSurface& primary)
     {
         return;
     }
+    // Keeps the window answering; the events themselves are the main loop's to take.
+    SDL_PumpEvents();
     SDL_UpdateTexture(m_texture, nullptr, primary.bits(), primary.pitch());
     present();
 }

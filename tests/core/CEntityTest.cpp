@@ -7,6 +7,7 @@
 #include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/CRecordCursor.h"
+#include "core/MissionTokens.h"
 #include "core/WorldGlobals.h"
 #include "meshes/CLight.h"
 #include "meshes/CMeshFile.h"
@@ -353,4 +354,61 @@ TEST(CEntity, EstimatesTheVelocityOfTheViewedObject)
     EXPECT_NEAR(entity->estimatedVelocity.x, 10.0f, 1e-3);
     gViewedObject = nullptr;
     entity->release();
+}
+
+TEST_F(CEntityLoad, ReadsBackItsMissionTextAsTheMissionReaderDoes)
+{
+    files({{"tank.stf", TANK_FILE}, {"tank.six", tankMeshFile()}});
+    CEntity* placed = load("tank.stf");
+    ASSERT_NE(placed, nullptr);
+    placed->transform.setEuler(0.75f, 0.0f, 0.0f, {120.5f, 4.0f, -33.25f});
+    placed->setMissionName("Tank_Alpha");
+    placed->team = 2;
+    placed->cash = 300.0f;
+    const std::string text = writtenText([&](FILE* f) { placed->writeText(f); });
+
+    // The header block restores placement and file; the value lines follow as "Key: value".
+    FILE* in = streamOf(text);
+    CObjectHeader header(nullptr);
+    ASSERT_TRUE(header.readText(in));
+    char token[TOKEN_CAPACITY];
+    std::vector<std::string> pairs;
+    while (readToken(in, token))
+    {
+        char value[TOKEN_CAPACITY];
+        ASSERT_TRUE(readToken(in, value)) << token;
+        pairs.push_back(std::string(token) + value);
+    }
+    std::fclose(in);
+    EXPECT_EQ(pairs, (std::vector<std::string>{"Driver:None", "Driver_ID:None", "Name:Tank_Alpha",
+                                               "Team:2", "Cash:300.000000"}));
+
+    CEntity* loaded = load(header.name());
+    ASSERT_NE(loaded, nullptr);
+    loaded->transform = header.transform;
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            EXPECT_NEAR(loaded->transform.m[row][column], placed->transform.m[row][column], 1e-6);
+        }
+    }
+    placed->release();
+    loaded->release();
+}
+
+TEST(CEntity, KeepsSixteenCharacterNamesTerminated)
+{
+    CEntity* entity = new CEntity("abcdefghijklmnopqrstu.stf", nullptr, 0);
+    EXPECT_STREQ(entity->name(), "abcdefghijklmnop");
+    EXPECT_STREQ(entity->fileName.get(), "abcdefghijklmnopqrstu.stf");
+    FILE* stream = std::tmpfile();
+    entity->save(stream);
+    std::rewind(stream);
+    CEntity* loaded = new CEntity(nullptr, nullptr, 0);
+    ASSERT_TRUE(loaded->load(stream));
+    std::fclose(stream);
+    EXPECT_STREQ(loaded->name(), "abcdefghijklmnop");
+    entity->release();
+    loaded->release();
 }

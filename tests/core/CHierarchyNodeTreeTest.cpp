@@ -4,6 +4,7 @@
 #include "core/CHierarchyNode.h"
 #include "core/CRecordCursor.h"
 #include "display/CMaterial.h"
+#include "meshes/CIndexedMesh.h"
 #include "meshes/MeshFileLoader.h"
 #include "objects/CLightFlare.h"
 
@@ -231,4 +232,19 @@ TEST(CHierarchyNodeTree, AnimatesNodesFromTheirFramesControllers)
         EXPECT_FLOAT_EQ(arm->transform.row(3).x, 3.0f);
         root->release();
     }
+}
+
+TEST(CHierarchyNodeTree, BuildsRenderMeshesForEveryNodeWithAMesh)
+{
+    Tree tree;
+    CMesh* mesh = makeMesh(floorAt(0.0f, 0.0f, 0.0f, 1.0f, 1.0f));
+    tree.a1->setLodMesh(mesh, 0);
+    tree.b->setLodMesh(mesh, 0);
+    mesh->release();
+    tree.root->buildRenderMesh();
+    EXPECT_FALSE(tree.root->renderMesh);
+    ASSERT_TRUE(tree.a1->renderMesh);
+    EXPECT_EQ(tree.a1->renderMesh->faces.size(), 2u);
+    EXPECT_EQ(tree.a1->renderMesh->positions.size(), 4u); // the shared corners welded
+    EXPECT_TRUE(tree.b->renderMesh);
 }

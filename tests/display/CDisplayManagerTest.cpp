@@ -260,3 +260,22 @@ TEST_F(DisplayManager, CutsCopiesToTheDestination)
     manager.copyTextureRect(-1, destination, 0, 0, BLIT_COPY);
     EXPECT_EQ(texture(destination).pixels[0], 99);
 }
+
+TEST_F(DisplayManager, AddsOnlyTexturesThatFitTheTable)
+{
+    CDisplayManager& manager = *scene.manager;
+    const uint32_t blocks = gTextureRgbaHeap.blockCount();
+    const struct
+    {
+        const char* name;
+        int size;
+    } refused[] = {{"odd.tga", 12}, {"wide_name_here.tga", 16}, {"tiny.tga", 4}};
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        uint8_t* pixels = allocTextureRgba(static_cast<size_t>(c.size) * c.size * 4);
+        EXPECT_EQ(manager.addTexture(c.name, c.size, c.size, pixels, 1, false, 0, false), -1);
+    }
+    EXPECT_EQ(gTextureRgbaHeap.blockCount(), blocks); // the refused pixels were freed
+    EXPECT_EQ(manager.textureCount, 0);
+}

@@ -207,6 +207,20 @@ TEST(CDisplay, PresentShowsTheBackSurfaceThenClearsItAndDrawsTheViews)
     EXPECT_EQ(scene.platform.graphics().framesShown(), shown + 2);
 }
 
+TEST(CDisplay, DrawsInTheFormatOfA555Desktop)
+{
+    DisplayScene scene;
+    scene.platform.graphics().setScreen({1024, 768}, formatRgb555());
+    scene.start();
+    CDisplay& display = scene.display();
+    ASSERT_TRUE(scene.open640());
+    EXPECT_EQ(display.pixelFormats[0].greenBits, 5u);
+    (new TriangleView(display))->attachTo(display.rootView.get());
+    display.present();
+    display.present();
+    EXPECT_EQ(display.primarySurface->pixel(10, 10), 0x7E00u); // (255, 128, 0) in 5-5-5
+}
+
 TEST(CDisplay, RestoresLostSurfacesAtTheNextPresent)
 {
     DisplayScene scene;
