@@ -4,12 +4,14 @@
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
 #include "editor/EditorGlobals.h"
+#include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/CPlatform.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 CEditorView::~CEditorView()
 {
@@ -134,6 +136,62 @@ bool CObjectEditorView::shutdown()
     return true;
 }
 
+bool CObjectEditorView::frame(float seconds)
+{
+    if (m_world->updateList.isEmpty() && m_currentObject == nullptr)
+    {
+        setStatusText("%s", "Load Object - ");
+        return true;
+    }
+    CEditorView::frame(seconds);
+    setStatusText("Load Object - %s", m_currentObject != nullptr ? m_currentObject->name() : "");
+    return true;
+}
+
+namespace
+{
+
+// Unlinks the object from a list and gives back the list's reference, when the list holds it.
+void removeCounted(CList<CObjectHeader>& list, CObjectHeader* object)
+{
+    std::vector<CObjectHeader*> kept;
+    bool found = false;
+    for (CObjectHeader* item = list.first(); item != nullptr; item = list.next())
+    {
+        if (item == object && !found)
+        {
+            found = true;
+        }
+        else
+        {
+            kept.push_back(item);
+        }
+    }
+    if (!found)
+    {
+        return;
+    }
+    list.removeAll();
+    for (CObjectHeader* item : kept)
+    {
+        list.append(item);
+    }
+    object->release();
+}
+
+} // namespace
+
+void CObjectEditorView::clearObjects()
+{
+    while (CObjectHeader* object = m_world->objectList.first())
+    {
+        removeCounted(m_world->drawList, object);
+        removeCounted(m_world->updateList, object);
+        m_world->objectList.removeCurrent();
+        object->release();
+    }
+}
+
 bool CObjectEditorView::loadObject(const char* path)
 {
     CObjectHeader* object = ::loadObject(path);
@@ -141,11 +199,18 @@ bool CObjectEditorView::loadObject(const char* path)
     {
         return false;
     }
+    clearObjects();
+    object->setPosition(CVector3{0.0f, 0.0f, 0.0f});
+    CMissionWorld::appendCounted(m_world->objectList, object);
     CMissionWorld::appendCounted(m_world->drawList, object);
     if (m_currentObject != nullptr)
     {
         m_currentObject->release();
     }
     m_currentObject = object; // the reference it was built with
+    if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0 && (gLayers2D & LAYER_OBJECT) == 0)
+    {
+        setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
+    }
     return true;
 }

@@ -109,8 +109,12 @@ class CObjectEditorView : public CEditorView
     void activate() override;
     bool shutdown() override;
 
+    // One frame of object mode: the update pass, then the status line naming the object.
+    bool frame(float seconds) override;
     // Loads an object file and shows it in place of the current object; false when it fails.
     bool loadObject(const char* path);
+    // Takes every object out of the view's world.
+    void clearObjects();
     CObjectHeader* currentObject() const { return m_currentObject; }
 
   private:

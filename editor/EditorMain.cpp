@@ -59,6 +59,7 @@ bool createViews()
 bool startUp(const EditorOptions& options)
 {
     enterDataFolder(options.programPath);
+    gTerrainViewMode = TERRAIN_MODE_3D;
     showProgressBox("One Moment, System Initializing");
     gCrtRandom.seed(static_cast<uint32_t>(std::time(nullptr)));
     initFileSystem("cache.ini");
@@ -100,7 +101,9 @@ void mainLoop(int frameLimit)
         gGameClock.tick(true);
         if (gAppActive != 0 && (gTerrainViewMode & TERRAIN_MODE_3D) != 0)
         {
-            gCurrentView->frame(gGameClock.delta);
+            const double step =
+                gGameClock.fixedStep != 0.0 ? gGameClock.fixedStep : gGameClock.delta;
+            gCurrentView->frame(static_cast<float>(step));
         }
         if (pass == frameLimit)
         {

@@ -43,9 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         MissionLoad load;
         load.view = view;
-        load.loadObject = [](const char* file) -> CObjectHeader* {
-            return file[0] == '\0' ? nullptr : new CObjectHeader(file);
-        };
+        load.loadObject = [](const char* file) -> CObjectHeader*
+        { return file[0] == '\0' ? nullptr : new CObjectHeader(file); };
         gEnvSoundCount = 0;
         readMissionText("fuzz.msa", std::string(reinterpret_cast<const char*>(data), size), load);
     }

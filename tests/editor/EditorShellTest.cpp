@@ -1,3 +1,6 @@
+#include "core/CObjectBuilder.h"
+#include "core/CObjectHeader.h"
+#include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorMain.h"
 #include "platform/headless/CHeadlessPlatform.h"
@@ -7,6 +10,19 @@
 
 namespace
 {
+
+// Builds plain headers from object files that open with "Crate_Object".
+class CCrateBuilder : public CObjectBuilder
+{
+  public:
+    CCrateBuilder() : CObjectBuilder("Crate_Object") {}
+    CObjectHeader* build(const char* path, CRecordCursor*) override
+    {
+        return new CObjectHeader(path);
+    }
+};
+
+CCrateBuilder gCrateBuilder;
 
 const std::string TITLE = "Quorvantle Groundsmith *BETA* v0.9";
 
@@ -131,4 +147,21 @@ TEST_F(EditorShellTest, AMissionWithoutScriptRunsNoCompiler)
     const std::vector<RecordedMessageBox> boxes = {
         {"Error loading file!", TITLE, MessageButtons::OK, MessageIcon::NONE}};
     EXPECT_EQ(ui.messageBoxes(), boxes);
+}
+
+TEST_F(EditorShellTest, ObjectModeShowsOneLoadedObjectAtATime)
+{
+    folder.write("data/crate.stf", "Crate_Object\n");
+    folder.write("data/barrel.stf", "Crate_Object\n");
+    EXPECT_EQ(run("key F7\nframe\ncommand 40037\nfile " + folder / "data/crate.stf" +
+                      "\nframe\ncommand 40037\nfile " + folder / "data/barrel.stf" +
+                      "\nframe\nframe\n",
+                  4),
+              1);
+    const std::vector<std::string> expected = {"Load Object - ", "Load Object - crate.stf",
+                                               "Load Object - barrel.stf"};
+    std::vector<std::string> shown = ui.statusTexts();
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(ui.titles().back(), TITLE + " - Object Mode");
 }

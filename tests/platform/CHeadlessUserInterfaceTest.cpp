@@ -54,13 +54,13 @@ TEST(CHeadlessUserInterface, ScriptsEventsAndAnswers)
         {
             kinds.push_back(event.kind);
             codes.push_back(event.kind == WindowEventKind::MOUSE_MOVE ? event.x * 100 + event.y
-                                                                       : event.code);
+                                                                      : event.code);
         }
     }
-    EXPECT_EQ(kinds, (std::vector<WindowEventKind>{
-                         WindowEventKind::KEY_DOWN, WindowEventKind::KEY_UP,
-                         WindowEventKind::COMMAND, WindowEventKind::MOUSE_MOVE,
-                         WindowEventKind::ACTIVATE_APP, WindowEventKind::QUIT}));
+    EXPECT_EQ(kinds,
+              (std::vector<WindowEventKind>{WindowEventKind::KEY_DOWN, WindowEventKind::KEY_UP,
+                                            WindowEventKind::COMMAND, WindowEventKind::MOUSE_MOVE,
+                                            WindowEventKind::ACTIVATE_APP, WindowEventKind::QUIT}));
     EXPECT_EQ(codes, (std::vector<int>{VK_ESCAPE, VK_ESCAPE, 40002, 1020, 0, 0}));
 
     FileDialogRequest request;

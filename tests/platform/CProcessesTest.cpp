@@ -1,4 +1,5 @@
 #include "platform/CProcesses.h"
+
 #include "platform/headless/CHeadlessProcesses.h"
 #include "tests/support/CTempFolder.h"
 
