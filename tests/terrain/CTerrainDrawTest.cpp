@@ -1,0 +1,204 @@
+#include "display/CCameraView.h"
+#include "terrain/CHeightCluster.h"
+#include "terrain/CRoad.h"
+#include "terrain/CRoadSpan.h"
+#include "terrain/CTerrain.h"
+#include "terrain/ElevationRamp.h"
+#include "tests/display/DisplayFixture.h"
+#include "tests/terrain/TerrainTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// A camera view over a headless display, looking straight down from above a point.
+class TerrainDrawTest : public DisplayFixture
+{
+  protected:
+    void SetUp() override
+    {
+        DisplayFixture::SetUp();
+        view = CRef<CCameraView>::adopt(new CCameraView(display.get(), nullptr, 64000));
+        view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
+        lookDownAt(48, 100, 48);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        DisplayFixture::TearDown();
+    }
+
+    void lookDownAt(float x, float y, float z)
+    {
+        CMatrix43 frame;
+        frame.setFrame({x, y, z}, {0, -1, 0}, {0, 0, 1});
+        view->setCameraTransform(frame);
+        view->updateFrustum();
+    }
+
+    // Triangles filed under a render state so far, over all its texture lists.
+    int triangles(int state) const
+    {
+        int vertices = 0;
+        if (const CStateBucket* bucket = view->stateBuckets[state].get())
+        {
+            for (const RenderBatch* list : bucket->lists)
+            {
+                for (const RenderBatch* b = list; b != nullptr; b = b->next)
+                {
+                    vertices += b->used;
+                }
+            }
+        }
+        return vertices / 3;
+    }
+
+    CRef<CCameraView> view;
+};
+
+} // namespace
+
+TEST(QuadrantOrientation, CornersByCode)
+{
+    const struct
+    {
+        int code;
+        float corners[4][2];
+        float su1, su3, sv3, sv1;
+    } cases[] = {
+        {0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, 0, 1, 0},
+        {1, {{0, 1}, {0, 0}, {1, 0}, {1, 1}}, 0, 1, 0, -1},
+        {4, {{1, 0}, {0, 0}, {0, 1}, {1, 1}}, -1, 0, 1, 0},
+        {14, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, 0, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        const QuadrantOrientation& o = quadrantOrientations()[size_t(c.code)];
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(o.corner[k][0], c.corners[k][0]) << k;
+            EXPECT_EQ(o.corner[k][1], c.corners[k][1]) << k;
+        }
+        EXPECT_EQ((std::vector<float>{o.su1, o.su3, o.sv3, o.sv1}),
+                  (std::vector<float>{c.su1, c.su3, c.sv3, c.sv1}));
+    }
+}
+
+TEST(ElevationRamp, RunsThroughSixBands)
+{
+    const struct
+    {
+        double height;
+        uint32_t colour;
+    } cases[] = {
+        {0, 0xFF0000FF},    {128, 0xFF8000FF},  {256, 0xFFFF00FF},
+        {512, 0xFFFF0000},  {640, 0xFF7F8000},  {768, 0xFF00FF00},
+        {1024, 0xFFFFFF00}, {1280, 0xFFFFFFFF}, {5000, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(elevationRampColour(c.height), c.colour) << c.height;
+    }
+}
+
+TEST_F(TerrainDrawTest, DrawsTheGroundItSees)
+{
+    const auto cluster = flatCluster(32, 32, 1000);
+    const float before = gTerrainAnimPhase;
+    EXPECT_TRUE(cluster->drawSurface(*view, nullptr, nullptr));
+    EXPECT_EQ(triangles(0), 8); // four cells of two triangles, untextured
+    EXPECT_NEAR(gTerrainAnimPhase, std::fmod(before + 0.004f, 20.0f), 1e-5);
+
+    const auto behind = flatCluster(1024, 1024, 1000);
+    EXPECT_FALSE(behind->drawSurface(*view, nullptr, nullptr));
+    EXPECT_TRUE(behind->draw(*view, nullptr, nullptr));
+    EXPECT_EQ(triangles(0), 8);
+    EXPECT_EQ(view->depthOffset, 0.0f);
+}
+
+TEST_F(TerrainDrawTest, DropsGroundSeenFromBelowUnlessReflective)
+{
+    const auto cluster = flatCluster(32, 32, 1000);
+    CMatrix43 frame;
+    frame.setFrame({48, 5, 48}, {0, 1, 0}, {0, 0, 1}); // under the ground, looking up
+    view->setCameraTransform(frame);
+    view->updateFrustum();
+    cluster->drawSurface(*view, nullptr, nullptr);
+    EXPECT_EQ(triangles(0), 0);
+    cluster->flags |= CLUSTER_REFLECTIVE;
+    cluster->drawSurface(*view, nullptr, nullptr);
+    EXPECT_GE(triangles(0), 8); // the view may cut the near triangles into more
+}
+
+TEST_F(TerrainDrawTest, TexturesZonesAndDrawsWater)
+{
+    const auto zone = zoneWithTexture(3);
+    const auto cluster = flatCluster(32, 32, 10);
+    cluster->setQuadrantZone(40, 40, zone.get());
+    cluster->drawSurface(*view, nullptr, nullptr);
+    EXPECT_EQ(triangles(8), 2); // the zoned quadrant
+    EXPECT_EQ(triangles(0), 6); // the other three
+    EXPECT_FALSE(view->toTranslucentSorter);
+    // The water goes last, to the translucent polygons sorted back to front.
+    cluster->flags |= CLUSTER_UNDER_WATER;
+    cluster->drawSurface(*view, nullptr, nullptr);
+    EXPECT_TRUE(view->toTranslucentSorter);
+    EXPECT_EQ(view->statistics().droppedTriangles, 0u);
+}
+
+TEST_F(TerrainDrawTest, DropsDeadObjects)
+{
+    struct CMortal : CObjectHeader
+    {
+        using CObjectHeader::CObjectHeader;
+        void die() { setAlive(false); }
+    };
+    const auto cluster = flatCluster(32, 32, 1000);
+    auto living = CRef<CMortal>::adopt(new CMortal("living"));
+    auto dying = CRef<CMortal>::adopt(new CMortal("dying"));
+    cluster->addObject(dying.get());
+    cluster->addObject(living.get());
+    dying->die();
+    cluster->draw(*view, nullptr, nullptr);
+    EXPECT_EQ(dying->refCount(), 1);
+    EXPECT_EQ(living->refCount(), 2);
+    EXPECT_EQ(cluster->objects->first(), living.get());
+    EXPECT_EQ(cluster->objects->next(), nullptr);
+}
+
+// Two spans sharing a segment draw it once a frame; the road's update starts a new frame.
+TEST_F(TerrainDrawTest, RoadSpansDrawEachSegmentOncePerFrame)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    gTerrain = &terrain;
+    CRoad road("Untitled");
+    float carry = 0.0f;
+    road.addStraight({20, 0, 40}, {44, 0, 40}, carry);
+    road.finish({44, 0, 40});
+    gTerrain = nullptr;
+    ASSERT_EQ(road.pointCount, 13);
+    CRoadSpan low(&road, 0, 6);   // segments 0 to 5
+    CRoadSpan high(&road, 5, 12); // segments 5 to 11
+    low.draw(*view);
+    EXPECT_EQ(triangles(7), 12);
+    high.draw(*view);
+    EXPECT_EQ(triangles(7), 12 + 12); // segment 5 was drawn already
+    low.draw(*view);
+    EXPECT_EQ(triangles(7), 24);
+    road.update(0.0f);
+    low.draw(*view);
+    EXPECT_EQ(triangles(7), 36);
+}
+
+TEST_F(TerrainDrawTest, TheTerrainDrawsTheClustersInView)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    terrain.draw(CMatrix43{}, view.get());
+    const int drawn = triangles(0);
+    EXPECT_GE(drawn, 8);
+    EXPECT_LT(drawn, 8 * 200); // a view 100 units up sees a few clusters, not the grid
+}
