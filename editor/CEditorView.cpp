@@ -8,6 +8,7 @@
 #include "editor/WindowChrome.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/CPlatform.h"
+#include "terrain/CTerrain.h"
 
 #include <cstdio>
 #include <string>
@@ -77,6 +78,27 @@ bool CTerrainEditorView::init()
     std::snprintf(skyTexture, sizeof skyTexture, "none");
     std::snprintf(horizonTexture, sizeof horizonTexture, "none");
     horizonHeight = 0.5f;
+    CTerrain::setTidalFlowRate(0.0f);
+    m_terrain = new CTerrain();
+    CMissionWorld::appendCounted(m_world->updateList, m_terrain);
+    CMissionWorld::appendCounted(m_world->drawList, m_terrain);
+    m_terrain->reset();
+    gTerrain = m_terrain;
+    return true;
+}
+
+bool CTerrainEditorView::shutdown()
+{
+    CEditorView::shutdown();
+    if (m_terrain != nullptr)
+    {
+        if (gTerrain == m_terrain)
+        {
+            gTerrain = nullptr;
+        }
+        m_terrain->release();
+        m_terrain = nullptr;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CObjectHeader;
+class CTerrain;
 
 // Fog: minimum and maximum distance, intensity, colour bytes and altitude.
 struct FogRecord
@@ -30,15 +31,6 @@ struct SunLight
     float diffuse = 0.5f;
     CVector3 direction{-1.0f, 1.0f, 1.0f};
     uint8_t colour[3] = {128, 128, 128};
-};
-
-// The water of the terrain: alpha 0 to 255, tidal flow rate, animation speed, activation level.
-struct WaterSettings
-{
-    int32_t alpha = 0;
-    float tidalFlowRate = 0.0f;
-    float animationSpeed = 0.0f;
-    float activationLevel = 0.0f;
 };
 
 constexpr size_t TEXTURE_NAME_SIZE = 32;
@@ -73,15 +65,18 @@ class CTerrainEditorView : public CEditorView
 {
   public:
     void activate() override;
+    // Makes the world and a new flat terrain in it.
     bool init() override;
+    bool shutdown() override;
+
+    CTerrain* terrain() const { return m_terrain; }
 
     void getFog(FogRecord* record) const;
     void getUndergroundFog(FogRecord* record) const;
     void setFog(const FogRecord* record);
     void setUndergroundFog(const FogRecord* record);
 
-    SunLight sun;        // kept here until the camera view's light manager holds it
-    WaterSettings water; // kept here until the terrain holds it
+    SunLight sun; // kept here until the camera view's light manager holds it
     char horizonTexture[TEXTURE_NAME_SIZE] = "none";
     char skyTexture[TEXTURE_NAME_SIZE] = "none";
     float horizonHeight = 0.5f;
@@ -97,6 +92,7 @@ class CTerrainEditorView : public CEditorView
     char scriptPath[256] = ""; // the mission's state-machine script source, empty when none
 
   private:
+    CTerrain* m_terrain = nullptr; // owned reference; the world's lists hold their own
     FogRecord m_fog;
     FogRecord m_undergroundFog{0.0f, 300.0f, 1.0f, 0, 0, 0, 128, 0.0f};
 };

@@ -8,6 +8,7 @@
 #include "editor/WindowChrome.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
+#include "terrain/CTerrain.h"
 
 #include <cstdio>
 #include <string>
@@ -115,6 +116,19 @@ void compileScript(const std::string& script,
     }
 }
 
+// The terrain saves itself under its name, which holds at most 16 characters: a longer terrain
+// file name is refused rather than saved under a cut name.
+bool saveTerrain(const std::string& terrainFile)
+{
+    CTerrain* terrain = gTerrainView->terrain();
+    if (terrain == nullptr || terrainFile.size() > CNamedObject::NAME_LENGTH)
+    {
+        return false;
+    }
+    terrain->setName(terrainFile.c_str());
+    return terrain->saveFile();
+}
+
 void saveMission()
 {
     const char* chosen = chooseMissionToSave();
@@ -142,6 +156,13 @@ void saveMission()
     save.drawList = &gTerrainView->world()->drawList;
     writeMissionFile(save);
     showProgressBox("One Moment - Saving Terrain...");
+    if (!saveTerrain(save.terrainFile))
+    {
+        showMessageBox("There was an error saving this file.  Please check that this file is "
+                       "writable.",
+                       save.terrainFile, MessageButtons::OK);
+        return;
+    }
     if (!save.scriptPath.empty())
     {
         compileScript(save.scriptPath, save.linkPath, folder);

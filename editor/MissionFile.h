@@ -64,6 +64,7 @@ struct MissionLoad
     CTerrainEditorView* view = nullptr;
     std::string terrainFile; // receives the terrain file's name
     std::function<CObjectHeader*(const char*)> loadObject;
+    bool loadTerrain = true; // the terrain reads the terrain file the mission names
 };
 
 // Reads a mission text file; false only when it cannot be opened. Blocks are read in their

@@ -5,6 +5,7 @@
 #include "editor/MissionFile.h"
 #include "editor/WindowChrome.h"
 #include "platform/CPlatform.h"
+#include "terrain/CTerrain.h"
 
 #include <algorithm>
 #include <climits>
@@ -378,7 +379,7 @@ bool readWorldDataBlock(CMissionCursor& in, CTerrainEditorView& view)
 }
 
 // Optional: without its header it reads nothing and succeeds.
-bool readWaterBlock(CMissionCursor& in, CTerrainEditorView& view)
+bool readWaterBlock(CMissionCursor& in)
 {
     const size_t start = in.position();
     if (!in.match("Water_File") || !in.match("{"))
@@ -386,16 +387,20 @@ bool readWaterBlock(CMissionCursor& in, CTerrainEditorView& view)
         in.restore(start);
         return true;
     }
-    WaterSettings water;
-    if (!in.keyDecimal("Water_Alpha:", water.alpha) ||
-        !in.keyFloat("Water_Tidal_Rate:", water.tidalFlowRate) ||
-        !in.keyFloat("Water_Anim_Rate:", water.animationSpeed) ||
-        !in.keyFloat("Water_Level:", water.activationLevel) || !in.match("}"))
+    int32_t alpha = 0;
+    float tidalFlowRate = 0.0f;
+    float animationSpeed = 0.0f;
+    float activationLevel = 0.0f;
+    if (!in.keyDecimal("Water_Alpha:", alpha) || !in.keyFloat("Water_Tidal_Rate:", tidalFlowRate) ||
+        !in.keyFloat("Water_Anim_Rate:", animationSpeed) ||
+        !in.keyFloat("Water_Level:", activationLevel) || !in.match("}"))
     {
         return false;
     }
-    water.alpha &= 0xFF;
-    view.water = water;
+    CTerrain::setWaterAlpha(static_cast<uint8_t>(alpha));
+    CTerrain::setTidalFlowRate(tidalFlowRate);
+    CTerrain::setWaterAnimationSpeed(animationSpeed);
+    CTerrain::setWaterActivationLevel(activationLevel);
     return true;
 }
 
@@ -715,7 +720,7 @@ void readMissionText(const std::string& path, const std::string& text, MissionLo
 {
     CMissionCursor in(text);
     CTerrainEditorView& view = *load.view;
-    if (!readWorldDataBlock(in, view) || !readWaterBlock(in, view) || !readSkyBlock(in, view) ||
+    if (!readWorldDataBlock(in, view) || !readWaterBlock(in) || !readSkyBlock(in, view) ||
         !readSurfacesHeader(in))
     {
         return;
@@ -724,6 +729,11 @@ void readMissionText(const std::string& path, const std::string& text, MissionLo
     if (!readTerrainFileBlock(in, load.terrainFile))
     {
         return;
+    }
+    if (load.loadTerrain && view.terrain() != nullptr)
+    {
+        view.terrain()->setName(load.terrainFile.c_str());
+        view.terrain()->loadFile();
     }
     readAudioBlock(in);
     readAIMeshBlock(in, path);

@@ -2,6 +2,7 @@
 #include "editor/CEditorView.h"
 #include "editor/MissionFile.h"
 #include "platform/Files.h"
+#include "terrain/CTerrain.h"
 
 #include <cstring>
 #include <strings.h>
@@ -87,13 +88,16 @@ void writeWorldData(FILE* file, const CTerrainEditorView& view)
     std::fprintf(file, "}\n");
 }
 
-void writeWater(FILE* file, const WaterSettings& water)
+void writeWater(FILE* file)
 {
     std::fprintf(file, "Water_File {\n");
-    std::fprintf(file, "\tWater_Alpha:\t%d\n", water.alpha);
-    std::fprintf(file, "\tWater_Tidal_Rate:\t%3.2f\n", static_cast<double>(water.tidalFlowRate));
-    std::fprintf(file, "\tWater_Anim_Rate:\t%3.2f\n", static_cast<double>(water.animationSpeed));
-    std::fprintf(file, "\tWater_Level:\t%3.2f\n", static_cast<double>(water.activationLevel));
+    std::fprintf(file, "\tWater_Alpha:\t%d\n", CTerrain::getWaterAlpha());
+    std::fprintf(file, "\tWater_Tidal_Rate:\t%3.2f\n",
+                 static_cast<double>(CTerrain::getTidalFlowRate()));
+    std::fprintf(file, "\tWater_Anim_Rate:\t%3.2f\n",
+                 static_cast<double>(CTerrain::getWaterAnimationSpeed()));
+    std::fprintf(file, "\tWater_Level:\t%3.2f\n",
+                 static_cast<double>(CTerrain::getWaterActivationLevel()));
     std::fprintf(file, "}\n");
 }
 
@@ -176,7 +180,7 @@ void writeObjects(FILE* file, CList<CObjectHeader>& drawList)
 bool writeMissionText(FILE* file, const MissionSave& save)
 {
     writeWorldData(file, *save.view);
-    writeWater(file, save.view->water);
+    writeWater(file);
     writeSky(file, *save.view);
     std::fprintf(file, "Surfaces\n{\n}\n");
     std::fprintf(file, "Terrain_File {\n\tFile:\t%s\n}\n", save.terrainFile.c_str());

@@ -118,10 +118,13 @@ TEST_F(EditorShellTest, MissingConfigurationEndsTheStartUp)
 
 TEST_F(EditorShellTest, SavingCompilesTheScriptAndOffersItsLog)
 {
-    folder.write("data/ridge.msa", "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
-                                   "Horizon_Height: 1 } Surfaces { } Terrain_File { File: r.MRM } "
-                                   "Finite_State_Machine { patrol.SLC }");
+    folder.write("data/ridge.msa",
+                 "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                 "Horizon_Height: 1 } Surfaces { } Terrain_File { File: SAMPLE.MRM } "
+                 "Finite_State_Machine { patrol.SLC }");
     folder.write("data/patrol.fsm", "main { }\n");
+    std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/SAMPLE.MRM",
+                               folder / "data/SAMPLE.MRM");
     EXPECT_EQ(run("command 40002\nfile " + folder / "data/ridge.msa" +
                   "\nframe\ncommand 57603\nfile " + folder / "data/saved" +
                   "\nanswer yes\nframe\ncommand 57603\nfile cancel\nframe\nquit\n"),
@@ -135,6 +138,7 @@ TEST_F(EditorShellTest, SavingCompilesTheScriptAndOffersItsLog)
     EXPECT_EQ(ui.messageBoxes(), boxes);
     EXPECT_TRUE(std::filesystem::exists(folder / "data/saved.msa"));
     EXPECT_EQ(folder.read("data/saved.IXP"), std::string(8, '\0'));
+    EXPECT_EQ(folder.read("data/saved.MRM").substr(0, 4), "ZONV");
     EXPECT_EQ(gMissionFileName, "saved.msa");
 }
 
@@ -164,4 +168,15 @@ TEST_F(EditorShellTest, ObjectModeShowsOneLoadedObjectAtATime)
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(ui.titles().back(), TITLE + " - Object Mode");
+}
+
+TEST_F(EditorShellTest, ATerrainNameTooLongForTheTerrainIsNotSaved)
+{
+    EXPECT_EQ(
+        run("command 57603\nfile " + folder / "data/a_very_long_name.msa" + "\nframe\nquit\n"), 1);
+    const std::vector<RecordedMessageBox> boxes = {
+        {"There was an error saving this file.  Please check that this file is writable.",
+         "a_very_long_name.MRM", MessageButtons::OK, MessageIcon::NONE}};
+    EXPECT_EQ(ui.messageBoxes(), boxes);
+    EXPECT_FALSE(std::filesystem::exists(folder / "data/a_very_long_name.MRM"));
 }

@@ -4,6 +4,7 @@
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CTerrain.h"
 #include "tests/support/CTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,10 @@ struct MissionFileTest : testing::Test
         ASSERT_TRUE(view->init());
         gEnvSoundCount = 0;
         gMusicTrack = 0;
+        CTerrain::setWaterAlpha(128);
+        CTerrain::setTidalFlowRate(0.0f);
+        CTerrain::setWaterAnimationSpeed(0.2f);
+        CTerrain::setWaterActivationLevel(0.5f);
     }
     void TearDown() override { view->release(); }
 
@@ -30,6 +35,7 @@ struct MissionFileTest : testing::Test
     {
         MissionLoad load;
         load.view = view;
+        load.loadTerrain = false;
         load.loadObject = [this](const char* file) -> CObjectHeader*
         {
             loaded.push_back(file);
@@ -124,10 +130,10 @@ TEST_F(MissionFileTest, DefaultMissionIsWrittenLineByLine)
                                  "\tUnderground_Reflection_Map:\tenvtest1.tga     \n"
                                  "}\n"
                                  "Water_File {\n"
-                                 "\tWater_Alpha:\t0\n"
+                                 "\tWater_Alpha:\t128\n"
                                  "\tWater_Tidal_Rate:\t0.00\n"
-                                 "\tWater_Anim_Rate:\t0.00\n"
-                                 "\tWater_Level:\t0.00\n"
+                                 "\tWater_Anim_Rate:\t0.20\n"
+                                 "\tWater_Level:\t0.50\n"
                                  "}\n"
                                  "Sky {\n"
                                  "\tSky_Texture:\tnone\n"
@@ -204,7 +210,8 @@ TEST_F(MissionFileTest, WhatIsWrittenReadsBack)
     std::snprintf(view->skyTexture, TEXTURE_NAME_SIZE, "sky1.bmp");
     std::snprintf(view->horizonTexture, TEXTURE_NAME_SIZE, "hills.bmp");
     view->horizonHeight = 0.75f;
-    view->water = {160, 0.5f, 1.25f, 2.0f};
+    CTerrain::setWaterAlpha(160);
+    CTerrain::setWaterAnimationSpeed(1.25f);
     gMusicTrack = 3;
     gEnvSoundCount = 1;
     gEnvSounds[0].set("wind", 0.5, 1.0);
@@ -240,17 +247,18 @@ TEST_F(MissionFileTest, WhatIsWrittenReadsBack)
     EXPECT_STREQ(view->reflectionMap, "lake.tga");
     EXPECT_STREQ(view->horizonTexture, "hills.bmp");
     EXPECT_EQ(view->horizonHeight, 0.75f);
-    EXPECT_EQ(view->water.alpha, 160);
-    EXPECT_EQ(view->water.animationSpeed, 1.25f);
+    EXPECT_EQ(CTerrain::getWaterAlpha(), 160);
+    EXPECT_EQ(CTerrain::getWaterAnimationSpeed(), 1.25f);
     EXPECT_EQ(terrainFile, "RIDGE.MRM");
     EXPECT_EQ(gMusicTrack, 3);
     ASSERT_EQ(gEnvSoundCount, 1);
     EXPECT_STREQ(gEnvSounds[0].name, "wind");
     EXPECT_EQ(loaded, std::vector<std::string>{"crate.stf"});
-    CObjectHeader* object = copy.drawList.first();
+    CObjectHeader* object = copy.objectList.first();
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->transform.m[3][0], 12.5f);
-    EXPECT_EQ(copy.objectList.first(), object);
+    copy.drawList.first(); // the view's terrain comes first
+    EXPECT_EQ(copy.drawList.next(), object);
     EXPECT_STREQ(view->scriptPath, "patrol.FSM");
     written->release();
 }
@@ -342,7 +350,7 @@ TEST_F(MissionFileTest, ReaderBlocksAfterTheTerrainFile)
     EXPECT_EQ(platform.userInterface().messageBoxes(), warning);
     // The object that cannot be loaded ends the object loop and hides the script block.
     EXPECT_EQ(loaded, (std::vector<std::string>{"a.stf", "missing.stf"}));
-    CObjectHeader* object = view->world()->drawList.first();
+    CObjectHeader* object = view->world()->objectList.first();
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->transform.m[3][2], 7.0f);
     EXPECT_STREQ(view->scriptPath, "");
