@@ -157,12 +157,26 @@ void CSdlGraphics::presentInterface()
     }
 }
 
+void CSdlGraphics::setChromeMargins(int top, int bottom)
+{
+    if (m_window == nullptr || m_exclusive || (top == m_marginTop && bottom == m_marginBottom))
+    {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    SDL_SetWindowSize(m_window, width, height - m_marginTop - m_marginBottom + top + bottom);
+    m_marginTop = top;
+    m_marginBottom = bottom;
+}
+
 void CSdlGraphics::present()
 {
     SDL_RenderClear(m_renderer);
     if (m_texture != nullptr)
     {
-        const SDL_Rect area{0, 0, m_textureWidth, m_textureHeight};
+        const SDL_Rect area{0, m_marginTop, m_textureWidth, m_textureHeight};
         SDL_RenderCopy(m_renderer, m_texture, nullptr, &area);
     }
     drawInterface();

@@ -36,6 +36,10 @@ class CSdlGraphics : public CGraphics
     void setInterfaceDrawer(std::function<void()> drawer) { m_interfaceDrawer = std::move(drawer); }
     // Shows the last picture again with the chrome over it (a frame with nothing new to show).
     void presentInterface();
+    // Room above and below the picture for the menu bar and the status bar: the window grows by
+    // it and the picture moves down by the top margin, so the drawing area keeps its size.
+    void setChromeMargins(int top, int bottom);
+    int pictureTop() const { return m_marginTop; }
     SDL_Window* window() const { return m_window; }
 
     // Keeps the window's pixels (0xAARRGGBB, rows top first) of the next frame shown.
@@ -50,6 +54,8 @@ class CSdlGraphics : public CGraphics
     void present();
 
     std::function<void()> m_interfaceDrawer;
+    int m_marginTop = 0;
+    int m_marginBottom = 0;
     std::vector<GraphicsDriver> m_drivers;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;

@@ -13,7 +13,9 @@
 namespace
 {
 
-constexpr size_t FIELD_SIZE = 260; // bytes of an edit field, terminator included
+constexpr size_t FIELD_SIZE = 260;    // bytes of an edit field, terminator included
+constexpr int MENU_BAR_HEIGHT = 19;   // pixels
+constexpr int STATUS_BAR_HEIGHT = 24; // pixels
 
 int virtualKeyOf(SDL_Keycode key)
 {
@@ -116,7 +118,8 @@ void CSdlUserInterface::translate(const SDL_Event& event)
     case SDL_MOUSEMOTION:
         if (!io.WantCaptureMouse)
         {
-            m_pending.push_back({WindowEventKind::MOUSE_MOVE, 0, event.motion.x, event.motion.y,
+            m_pending.push_back({WindowEventKind::MOUSE_MOVE, 0, event.motion.x,
+                                 event.motion.y - m_graphics->pictureTop(),
                                  heldButtons(event.motion.state)});
         }
         break;
@@ -162,6 +165,8 @@ bool CSdlUserInterface::readEvent(WindowEvent& event)
     }
     // The pass is over: show the chrome once; the menu's choices arrive in the next pass.
     m_polled = false;
+    m_graphics->setChromeMargins(chrome().menuId != 0 ? MENU_BAR_HEIGHT : 0,
+                                 chrome().hasStatusBar ? STATUS_BAR_HEIGHT : 0);
     m_graphics->setInterfaceDrawer([this] { drawChrome(); });
     m_graphics->presentInterface();
     return false;
@@ -202,8 +207,8 @@ void CSdlUserInterface::drawChrome()
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
     if (state.hasStatusBar)
     {
-        ImGui::SetNextWindowPos(ImVec2(0, size.y - 24));
-        ImGui::SetNextWindowSize(ImVec2(size.x, 24));
+        ImGui::SetNextWindowPos(ImVec2(0, size.y - STATUS_BAR_HEIGHT));
+        ImGui::SetNextWindowSize(ImVec2(size.x, STATUS_BAR_HEIGHT));
         ImGui::Begin("##status", nullptr, fixed);
         ImGui::TextUnformatted(state.statusText.c_str());
         ImGui::End();
