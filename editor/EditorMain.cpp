@@ -14,6 +14,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
 #include "platform/CPlatform.h"
+#include "terrain/CTerrain.h"
 
 #include <ctime>
 #include <filesystem>
@@ -151,6 +152,7 @@ void shutdownEditor()
     }
     shutdownFileSystem();
     freeSimText();
+    gClusterClipboard.reset();
 }
 
 } // namespace

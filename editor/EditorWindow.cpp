@@ -14,6 +14,7 @@
 #include <string>
 
 uint32_t gLayers2D = 0x1000;
+std::unique_ptr<ClusterClipboard> gClusterClipboard;
 
 uint32_t toggleLayer2D(uint32_t bit)
 {
@@ -219,6 +220,15 @@ void toggleSnapToGround()
     setMenuCheck(40164, gSnapToGround == 1);
 }
 
+void cutSelection()
+{
+    CTerrain* terrain = gTerrainView->terrain();
+    gClusterClipboard = terrain->cutSelection();
+    terrain->clearSelection();
+}
+
+void copySelection() { gClusterClipboard = gTerrainView->terrain()->copySelection(); }
+
 void toggleLayerCommand(uint32_t bit) { setLayerChecks2D(toggleLayer2D(bit)); }
 
 void command(int id)
@@ -270,6 +280,18 @@ void command(int id)
         break;
     case 40164:
         toggleSnapToGround();
+        break;
+    case 40089:
+    case 57635:
+        cutSelection();
+        break;
+    case 40090:
+    case 57634:
+        copySelection();
+        break;
+    case 40082:
+    case 40096:
+        gTerrainView->terrain()->clearSelection();
         break;
     case 40181:
         sendKey(VK_ESCAPE);
