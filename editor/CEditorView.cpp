@@ -87,6 +87,8 @@ bool CTerrainEditorView::init()
     return true;
 }
 
+CTerrainEditorView::~CTerrainEditorView() { shutdown(); }
+
 bool CTerrainEditorView::shutdown()
 {
     CEditorView::shutdown();

@@ -64,6 +64,7 @@ class CEditorView : public CRefCounted
 class CTerrainEditorView : public CEditorView
 {
   public:
+    ~CTerrainEditorView() override;
     void activate() override;
     // Makes the world and a new flat terrain in it.
     bool init() override;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -32,23 +33,55 @@ class CSilentPlatform : public CPlatform
     CSilentUserInterface m_userInterface;
 };
 
+// The placed objects a load added go again; the view's terrain stays.
+void clearPlacedObjects(CMissionWorld& world)
+{
+    while (CObjectHeader* object = world.objectList.first())
+    {
+        world.objectList.removeCurrent();
+        object->release();
+    }
+    std::vector<CObjectHeader*> kept;
+    for (CObjectHeader* object = world.drawList.first(); object != nullptr;
+         object = world.drawList.next())
+    {
+        kept.push_back(object);
+    }
+    world.drawList.removeAll();
+    for (CObjectHeader* object : kept)
+    {
+        if (object == kept.front())
+        {
+            world.drawList.append(object);
+        }
+        else
+        {
+            object->release();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CSilentPlatform platform;
     gPlatform = &platform;
-    CTerrainEditorView* view = new CTerrainEditorView();
-    if (view->init())
+    // One view for every input: making a terrain per input would cost more than the read.
+    static CTerrainEditorView* view = []
     {
-        MissionLoad load;
-        load.view = view;
-        load.loadObject = [](const char* file) -> CObjectHeader*
-        { return file[0] == '\0' ? nullptr : new CObjectHeader(file); };
-        gEnvSoundCount = 0;
-        readMissionText("fuzz.msa", std::string(reinterpret_cast<const char*>(data), size), load);
-    }
-    view->release();
+        CTerrainEditorView* made = new CTerrainEditorView();
+        made->init();
+        return made;
+    }();
+    MissionLoad load;
+    load.view = view;
+    load.loadTerrain = false;
+    load.loadObject = [](const char* file) -> CObjectHeader*
+    { return file[0] == '\0' ? nullptr : new CObjectHeader(file); };
+    gEnvSoundCount = 0;
+    readMissionText("fuzz.msa", std::string(reinterpret_cast<const char*>(data), size), load);
+    clearPlacedObjects(*view->world());
     gPlatform = nullptr;
     return 0;
 }
