@@ -5,6 +5,7 @@
 #include "platform/CPlatform.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,15 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CSilentPlatform platform;
     gPlatform = &platform;
-    // One view for every input: making a terrain per input would cost more than the read.
-    static CTerrainEditorView* view = []
-    {
-        CTerrainEditorView* made = new CTerrainEditorView();
-        made->init();
-        return made;
-    }();
+    // One view for every input: making a terrain per input would cost more than the read. It is
+    // given back at exit, so that what the terrain holds is not taken for a leak.
+    static const std::unique_ptr<CTerrainEditorView, void (*)(CTerrainEditorView*)> view(
+        []
+        {
+            CTerrainEditorView* made = new CTerrainEditorView();
+            made->init();
+            return made;
+        }(),
+        [](CTerrainEditorView* made) { made->release(); });
     MissionLoad load;
-    load.view = view;
+    load.view = view.get();
     load.loadTerrain = false;
     load.loadObject = [](const char* file) -> CObjectHeader*
     { return file[0] == '\0' ? nullptr : new CObjectHeader(file); };
