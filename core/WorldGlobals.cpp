@@ -2,4 +2,5 @@
 
 CPtrList<CObjectHeader>* gMissionObjects = nullptr;
 CObjectHeader* gViewedObject = nullptr;
-CPtrList<CObjectHeader>* gUpdateList = nullptr;
+CList<CObjectHeader>* gUpdateList = nullptr;
+CList<CObjectHeader>* gDrawList = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 class CObjectHeader;
+template <typename T> class CList;
 template <typename T> class CPtrList;
 
 // The current world's objects, published by the editor's current view.
@@ -9,4 +10,6 @@ extern CPtrList<CObjectHeader>*
 extern CObjectHeader* gViewedObject; // the object the 3D view follows, or null
 // Objects updated every 3D frame; the list holds a reference to each. Null before a world is set
 // up.
-extern CPtrList<CObjectHeader>* gUpdateList;
+extern CList<CObjectHeader>* gUpdateList;
+// Objects drawn every 3D frame. Null before a world is set up.
+extern CList<CObjectHeader>* gDrawList;

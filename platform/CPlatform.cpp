@@ -74,3 +74,9 @@ MessageAnswer showMessageBox(const std::string& text,
     std::fprintf(stderr, "%s\n", messageBoxLine(text, caption).c_str());
     return firstButton(buttons);
 }
+
+CProcesses& CPlatform::processes()
+{
+    static CSystemProcesses system;
+    return system;
+}

@@ -4,6 +4,7 @@
 #include "platform/CClock.h"
 #include "platform/CGraphics.h"
 #include "platform/CInput.h"
+#include "platform/CProcesses.h"
 #include "platform/CUserInterface.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ class CPlatform
     virtual CGraphics& graphics();
     // The sound driver; null for a backend that has none.
     virtual CAudio* audio() { return nullptr; }
+    // Other programs; the system's unless a backend records them.
+    virtual CProcesses& processes();
 };
 
 extern CPlatform* gPlatform;

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "platform/DialogDescription.h"
+#include "platform/WindowEvent.h"
+
+#include <deque>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 enum class MessageButtons
 {
@@ -29,7 +36,37 @@ enum class MessageAnswer
     RETRY,
 };
 
-// The program's dialogs with the user. A backend implements it; main() installs the backend.
+// A menu of the menu bar: its title and its items, each a text and the command it sends
+// (0: a separator).
+struct MenuItem
+{
+    std::string text;
+    int commandId = 0;
+};
+
+struct MenuPopup
+{
+    std::string title;
+    std::vector<MenuItem> items;
+};
+
+// What the main window shows around its drawing area. The base class keeps it; a backend draws
+// it (menus by id, check marks by command id, the status bar's first part, the tool bar's buttons
+// by control id with the icon id they show).
+struct WindowChrome
+{
+    std::string title;
+    std::map<int, std::vector<MenuPopup>> menus; // the program's menus by id
+    int menuId = 0;                              // the menu shown, 0: none
+    std::map<int, bool> menuChecks;
+    bool hasStatusBar = false;
+    std::string statusText;
+    bool hasToolBar = false;
+    std::map<int, int> toolButtonIcons;
+    std::optional<std::string> progressText; // the modeless "One Moment" box while shown
+};
+
+// The program's window and dialogs with the user. A backend implements it; main() installs it.
 class CUserInterface
 {
   public:
@@ -40,4 +77,45 @@ class CUserInterface
                                      const std::string& caption,
                                      MessageButtons buttons,
                                      MessageIcon icon) = 0;
+
+    // Runs a modal dialog; true on OK (the fields then hold what the user entered and every
+    // validator passed), false on Cancel (the fields are as they were). A window that cannot
+    // show dialogs cancels them.
+    virtual bool runDialog(DialogDescription&) { return false; }
+    // Runs an open or save dialog; the chosen path, or none when cancelled.
+    virtual std::optional<std::string> runFileDialog(const FileDialogRequest&)
+    {
+        return std::nullopt;
+    }
+
+    // Takes the next pending event without waiting: first those the program posted, then the
+    // window system's. False when none is pending.
+    bool peekEvent(WindowEvent& event);
+    // Queues an event for peekEvent (PostMessage, PostQuitMessage).
+    void postEvent(const WindowEvent& event) { m_posted.push_back(event); }
+
+    virtual void setWindowTitle(const std::string& title) { m_chrome.title = title; }
+    // Makes a menu known by its id; setMenu then shows it.
+    void defineMenu(int menuId, const std::vector<MenuPopup>& popups)
+    {
+        m_chrome.menus[menuId] = popups;
+    }
+    virtual void setMenu(int menuId) { m_chrome.menuId = menuId; }
+    virtual void setMenuCheck(int commandId, bool checked);
+    virtual void setStatusBar(bool shown);
+    virtual void setStatusText(const std::string& text);
+    virtual void setToolBar(bool shown);
+    virtual void setToolButtonIcon(int controlId, int iconId);
+    virtual void showProgressBox(const std::string& text) { m_chrome.progressText = text; }
+    virtual void closeProgressBox() { m_chrome.progressText.reset(); }
+
+    const WindowChrome& chrome() const { return m_chrome; }
+
+  protected:
+    // The window system's next event; the base has none.
+    virtual bool readEvent(WindowEvent&) { return false; }
+
+  private:
+    WindowChrome m_chrome;
+    std::deque<WindowEvent> m_posted;
 };

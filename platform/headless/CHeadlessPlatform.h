@@ -4,6 +4,7 @@
 #include "platform/headless/CHeadlessAudio.h"
 #include "platform/headless/CHeadlessGraphics.h"
 #include "platform/headless/CHeadlessInput.h"
+#include "platform/headless/CHeadlessProcesses.h"
 #include "platform/headless/CHeadlessUserInterface.h"
 
 // The deterministic backend for tests, CI and batch runs. Its clock is the system's until a test
@@ -14,6 +15,7 @@ class CHeadlessPlatform : public CPlatform
     CClock& clock() override { return *m_clock; }
     CHeadlessUserInterface& userInterface() override { return m_userInterface; }
     CHeadlessInput* input() override { return &m_input; }
+    CHeadlessProcesses& processes() override { return m_processes; }
     CHeadlessGraphics& graphics() override { return m_graphics; }
     CHeadlessAudio* audio() override { return &m_audio; }
 
@@ -24,6 +26,7 @@ class CHeadlessPlatform : public CPlatform
     CClock* m_clock = &m_systemClock;
     CHeadlessUserInterface m_userInterface;
     CHeadlessInput m_input;
+    CHeadlessProcesses m_processes;
     CHeadlessGraphics m_graphics;
     CHeadlessAudio m_audio;
 };

@@ -146,9 +146,39 @@ void CSdlGraphics::showPrimary(const CSurface& primary)
     // Keeps the window answering; the events themselves are the main loop's to take.
     SDL_PumpEvents();
     SDL_UpdateTexture(m_texture, nullptr, primary.bits(), primary.pitch());
+    present();
+}
+
+void CSdlGraphics::presentInterface()
+{
+    if (m_window != nullptr)
+    {
+        present();
+    }
+}
+
+void CSdlGraphics::setChromeMargins(int top, int bottom)
+{
+    if (m_window == nullptr || m_exclusive || (top == m_marginTop && bottom == m_marginBottom))
+    {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    SDL_SetWindowSize(m_window, width, height - m_marginTop - m_marginBottom + top + bottom);
+    m_marginTop = top;
+    m_marginBottom = bottom;
+}
+
+void CSdlGraphics::present()
+{
     SDL_RenderClear(m_renderer);
-    const SDL_Rect area{0, 0, primary.width(), primary.height()};
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, &area);
+    if (m_texture != nullptr)
+    {
+        const SDL_Rect area{0, m_marginTop, m_textureWidth, m_textureHeight};
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &area);
+    }
     drawInterface();
     if (m_captureNext)
     {
@@ -167,6 +197,10 @@ void CSdlGraphics::drawInterface()
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    if (m_interfaceDrawer)
+    {
+        m_interfaceDrawer();
+    }
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }

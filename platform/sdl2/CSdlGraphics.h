@@ -3,6 +3,7 @@
 #include "platform/CGraphics.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct SDL_Window;
@@ -31,6 +32,16 @@ class CSdlGraphics : public CGraphics
     SurfacePixelFormat screenFormat() const override { return m_screenFormat; }
     void showPrimary(const CSurface& primary) override;
 
+    // Draws the chrome with Dear ImGui in every frame shown, after the picture.
+    void setInterfaceDrawer(std::function<void()> drawer) { m_interfaceDrawer = std::move(drawer); }
+    // Shows the last picture again with the chrome over it (a frame with nothing new to show).
+    void presentInterface();
+    // Room above and below the picture for the menu bar and the status bar: the window grows by
+    // it and the picture moves down by the top margin, so the drawing area keeps its size.
+    void setChromeMargins(int top, int bottom);
+    int pictureTop() const { return m_marginTop; }
+    SDL_Window* window() const { return m_window; }
+
     // Keeps the window's pixels (0xAARRGGBB, rows top first) of the next frame shown.
     void captureNextFrame() { m_captureNext = true; }
     const std::vector<uint32_t>& capturedPixels() const { return m_captured; }
@@ -40,6 +51,11 @@ class CSdlGraphics : public CGraphics
   private:
     void drawInterface();
 
+    void present();
+
+    std::function<void()> m_interfaceDrawer;
+    int m_marginTop = 0;
+    int m_marginBottom = 0;
     std::vector<GraphicsDriver> m_drivers;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;

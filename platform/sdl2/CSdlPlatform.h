@@ -10,6 +10,8 @@
 class CSdlPlatform : public CPlatform
 {
   public:
+    CSdlPlatform() { m_userInterface.attach(m_graphics); }
+
     CClock& clock() override { return m_clock; }
     CSdlUserInterface& userInterface() override { return m_userInterface; }
     CSdlGraphics& graphics() override { return m_graphics; }

@@ -2,14 +2,41 @@
 
 #include "platform/CUserInterface.h"
 
-struct SDL_Window;
+#include <deque>
+#include <functional>
 
-// Message boxes as SDL message boxes over the window.
+class CSdlGraphics;
+union SDL_Event;
+
+// Message boxes as SDL message boxes over the window; the window's events from SDL; the menu
+// bar, tool bar, status bar, "One Moment" box and the modal and file dialogs drawn with Dear
+// ImGui over the window's picture.
 class CSdlUserInterface : public CUserInterface
 {
   public:
+    void attach(CSdlGraphics& graphics) { m_graphics = &graphics; }
+
     MessageAnswer messageBox(const std::string& text,
                              const std::string& caption,
                              MessageButtons buttons,
                              MessageIcon icon) override;
+    bool runDialog(DialogDescription& dialog) override;
+    std::optional<std::string> runFileDialog(const FileDialogRequest& request) override;
+    void setWindowTitle(const std::string& title) override;
+    void showProgressBox(const std::string& text) override;
+
+  protected:
+    // SDL's events of one pass; when they are drained the chrome is drawn once.
+    bool readEvent(WindowEvent& event) override;
+
+  private:
+    void translate(const SDL_Event& event);
+    void drawChrome();
+    // Runs frames with the modal window drawn over the chrome until it answers true.
+    void runModal(const std::function<bool()>& drawModal);
+
+    CSdlGraphics* m_graphics = nullptr;
+    std::deque<WindowEvent> m_pending;
+    std::function<bool()> m_modal; // draws the open modal window; true once it has ended
+    bool m_polled = false;
 };

@@ -87,7 +87,7 @@ TEST(CFogController, RetiredKeyIsAppliedOnceMore)
 
 TEST(CFogController, JoinsTheUpdateList)
 {
-    CPtrList<CObjectHeader> updates;
+    CList<CObjectHeader> updates;
     gUpdateList = &updates;
     auto* fog = new CFogController;
     gUpdateList = nullptr;

@@ -35,3 +35,71 @@ TEST(CHeadlessPlatform, TakesTheClockATestInjects)
     clock.advance(16);
     EXPECT_EQ(currentMilliseconds(), 10u);
 }
+
+TEST(CHeadlessUserInterface, ScriptsEventsAndAnswers)
+{
+    CHeadlessUserInterface ui;
+    std::string error;
+    ASSERT_TRUE(loadHeadlessScript("# comment\r\nkey Esc\ncommand 40002\nframe\nmove 10 20\n"
+                                   "activate 0\nfile /a/b.msa\nfile cancel\nanswer no\n"
+                                   "dialog ok 1001=42 1002=x\nquit\n",
+                                   ui, error))
+        << error;
+    std::vector<WindowEventKind> kinds;
+    std::vector<int> codes;
+    WindowEvent event;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        while (ui.peekEvent(event))
+        {
+            kinds.push_back(event.kind);
+            codes.push_back(event.kind == WindowEventKind::MOUSE_MOVE ? event.x * 100 + event.y
+                                                                      : event.code);
+        }
+    }
+    EXPECT_EQ(kinds,
+              (std::vector<WindowEventKind>{WindowEventKind::KEY_DOWN, WindowEventKind::KEY_UP,
+                                            WindowEventKind::COMMAND, WindowEventKind::MOUSE_MOVE,
+                                            WindowEventKind::ACTIVATE_APP, WindowEventKind::QUIT}));
+    EXPECT_EQ(codes, (std::vector<int>{VK_ESCAPE, VK_ESCAPE, 40002, 1020, 0, 0}));
+
+    FileDialogRequest request;
+    request.defaultExtension = "msa";
+    EXPECT_EQ(ui.runFileDialog(request), std::optional<std::string>("/a/b.msa"));
+    EXPECT_EQ(ui.runFileDialog(request), std::nullopt);
+    EXPECT_EQ(ui.runFileDialog(request), std::nullopt);
+    EXPECT_EQ(ui.messageBox("?", "Q", MessageButtons::YES_NO, MessageIcon::NONE),
+              MessageAnswer::NO);
+    DialogDescription dialog;
+    dialog.fields.resize(2);
+    dialog.fields[0].controlId = 1001;
+    dialog.fields[1].controlId = 1002;
+    EXPECT_TRUE(ui.runDialog(dialog));
+    EXPECT_EQ(dialog.fields[0].text, "42");
+    EXPECT_EQ(dialog.fields[1].text, "x");
+}
+
+TEST(CHeadlessUserInterface, RefusesScriptLinesItCannotRead)
+{
+    const struct
+    {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"key F13", "line 2: cannot read \"key F13\""},
+        {"command", "line 2: cannot read \"command\""},
+        {"command 40002 extra", "line 2: cannot read \"command 40002 extra\""},
+        {"answer maybe", "line 2: cannot read \"answer maybe\""},
+        {"dialog ok 1001", "line 2: cannot read \"dialog ok 1001\""},
+        {"move 1", "line 2: cannot read \"move 1\""},
+        {"jump 3", "line 2: cannot read \"jump 3\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        CHeadlessUserInterface ui;
+        std::string error;
+        EXPECT_FALSE(loadHeadlessScript(std::string("frame\n") + c.line, ui, error));
+        EXPECT_EQ(error, c.error);
+    }
+}

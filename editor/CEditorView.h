@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/CRefCounted.h"
+#include "core/CVector3.h"
+#include "editor/CMissionWorld.h"
+
+#include <cstdint>
+
+class CObjectHeader;
+class CTerrain;
+
+// Fog: minimum and maximum distance, intensity, colour bytes and altitude.
+struct FogRecord
+{
+    float minimum = 0.0f;
+    float maximum = 300.0f;
+    float intensity = 1.0f;
+    uint8_t red = 255;
+    uint8_t green = 255;
+    uint8_t blue = 255;
+    uint8_t alpha = 128;
+    float altitude = 1.0f;
+
+    bool operator==(const FogRecord&) const = default;
+};
+
+// The sun: ambient and diffuse levels, direction and colour bytes.
+struct SunLight
+{
+    float ambient = 0.3f;
+    float diffuse = 0.5f;
+    CVector3 direction{-1.0f, 1.0f, 1.0f};
+    uint8_t colour[3] = {128, 128, 128};
+};
+
+constexpr size_t TEXTURE_NAME_SIZE = 32;
+
+// A way of looking at the editor's data: each view owns a mission world; the current view
+// publishes it into the program's globals.
+class CEditorView : public CRefCounted
+{
+  public:
+    ~CEditorView() override;
+
+    virtual void activate() = 0;
+    // Makes the view's world; false when it cannot be made.
+    virtual bool init();
+    // One 3D frame: updates the world's update list.
+    virtual bool frame(float seconds);
+    virtual bool shutdown();
+
+    // Publishing makes this view's world the current one; otherwise the view only takes the
+    // spawn-point list just made by its world.
+    void publishGlobals(bool publish);
+
+    CMissionWorld* world() const { return m_world; }
+
+  protected:
+    CMissionWorld* m_world = nullptr; // owned reference
+};
+
+// The view of the terrain and the mission laid on it, with the world settings the mission text
+// and the world dialogs read and write.
+class CTerrainEditorView : public CEditorView
+{
+  public:
+    ~CTerrainEditorView() override;
+    void activate() override;
+    // Makes the world and a new flat terrain in it.
+    bool init() override;
+    bool shutdown() override;
+
+    CTerrain* terrain() const { return m_terrain; }
+
+    void getFog(FogRecord* record) const;
+    void getUndergroundFog(FogRecord* record) const;
+    void setFog(const FogRecord* record);
+    void setUndergroundFog(const FogRecord* record);
+
+    SunLight sun; // kept here until the camera view's light manager holds it
+    char horizonTexture[TEXTURE_NAME_SIZE] = "none";
+    char skyTexture[TEXTURE_NAME_SIZE] = "none";
+    float horizonHeight = 0.5f;
+    double undergroundAmbient = 0.0;
+    double undergroundDiffuse = 0.0;
+    uint8_t undergroundColour[3] = {0, 0, 0};
+    char reflectionMap[TEXTURE_NAME_SIZE] = "envtest1.tga";
+    char undergroundReflectionMap[TEXTURE_NAME_SIZE] = "envtest1.tga";
+    int32_t clippingPlane = 300;
+    int32_t undergroundClippingPlane = 200;
+    int32_t reflections = 1;
+    int32_t editFlags = 3;
+    char scriptPath[256] = ""; // the mission's state-machine script source, empty when none
+
+  private:
+    CTerrain* m_terrain = nullptr; // owned reference; the world's lists hold their own
+    FogRecord m_fog;
+    FogRecord m_undergroundFog{0.0f, 300.0f, 1.0f, 0, 0, 0, 128, 0.0f};
+};
+
+// The view of one loaded object file, shown on its own in object mode.
+class CObjectEditorView : public CEditorView
+{
+  public:
+    ~CObjectEditorView() override;
+    void activate() override;
+    bool shutdown() override;
+
+    // One frame of object mode: the update pass, then the status line naming the object.
+    bool frame(float seconds) override;
+    // Loads an object file and shows it in place of the current object; false when it fails.
+    bool loadObject(const char* path);
+    // Takes every object out of the view's world.
+    void clearObjects();
+    CObjectHeader* currentObject() const { return m_currentObject; }
+
+  private:
+    CObjectHeader* m_currentObject = nullptr; // counted
+};

@@ -1,0 +1,170 @@
+#include "editor/EditorMain.h"
+
+#include "core/CEntity.h"
+#include "core/CGameClock.h"
+#include "core/CGameConfig.h"
+#include "core/CNameRegistry.h"
+#include "core/CRandom.h"
+#include "core/PathPrefix.h"
+#include "core/ProximityList.h"
+#include "core/ResourceFiles.h"
+#include "core/TextTable.h"
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "editor/EditorWindow.h"
+#include "editor/WindowChrome.h"
+#include "platform/CPlatform.h"
+#include "terrain/CTerrain.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace
+{
+
+// The data files are found relative to the folder "data" beside the program file; without that
+// folder the current directory stays as it was.
+void enterDataFolder(const std::string& programPath)
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::absolute(programPath, error);
+    if (error || !program.has_filename())
+    {
+        return;
+    }
+    gProgramFolder = program.parent_path().string();
+    std::filesystem::current_path(program.parent_path() / "data", error);
+}
+
+bool createViews()
+{
+    gTerrainView = new CTerrainEditorView();
+    gObjectView = new CObjectEditorView();
+    if (!gTerrainView->init())
+    {
+        gTerrainView->release();
+        gTerrainView = nullptr;
+        return false;
+    }
+    if (!gObjectView->init())
+    {
+        gObjectView->release();
+        gObjectView = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool startUp(const EditorOptions& options)
+{
+    enterDataFolder(options.programPath);
+    gTerrainViewMode = TERRAIN_MODE_3D;
+    showProgressBox("One Moment, System Initializing");
+    gCrtRandom.seed(static_cast<uint32_t>(std::time(nullptr)));
+    initFileSystem("cache.ini");
+    if (!createGameConfig())
+    {
+        showMessageBox(CONFIG_MISSING_TEXT, "Groundsmith Error", MessageButtons::OK);
+        return false;
+    }
+    setPathPrefix("");
+    gWorldObjects = new CEntityList();
+    gProximityList = new CList<CAttachedEffect>();
+    gNameRegistry = new CNameRegistry();
+    if (!createViews())
+    {
+        return false;
+    }
+    loadSimText("simtext.txt");
+    gCurrentView = gTerrainView;
+    gCurrentView->publishGlobals(true);
+    gMouseX = -1;
+    gMouseY = -1;
+    defineEditorMenus();
+    editorWindowProc({WindowEventKind::CREATE});
+    gTerrainView->activate();
+    setMenuChecks3D();
+    gGameClock.reset();
+    closeProgressBox();
+    createStatusBar();
+    return true;
+}
+
+// Each pass ticks the paused clock, runs one frame while the application is active and then
+// handles every pending event; the quit event ends the loop before another frame.
+void mainLoop(int frameLimit)
+{
+    CUserInterface& ui = gPlatform->userInterface();
+    for (int pass = 1;; ++pass)
+    {
+        gGameClock.tick(true);
+        if (gAppActive != 0 && (gTerrainViewMode & TERRAIN_MODE_3D) != 0)
+        {
+            const double step =
+                gGameClock.fixedStep != 0.0 ? gGameClock.fixedStep : gGameClock.delta;
+            gCurrentView->frame(static_cast<float>(step));
+        }
+        if (pass == frameLimit)
+        {
+            ui.postEvent({WindowEventKind::DESTROY});
+        }
+        WindowEvent event;
+        while (ui.peekEvent(event))
+        {
+            if (event.kind == WindowEventKind::QUIT)
+            {
+                return;
+            }
+            editorWindowProc(event);
+        }
+    }
+}
+
+void releaseView(CEditorView*& view)
+{
+    if (view != nullptr)
+    {
+        view->shutdown();
+        view->release();
+        view = nullptr;
+    }
+}
+
+void shutdownEditor()
+{
+    delete gNameRegistry;
+    gNameRegistry = nullptr;
+    delete gProximityList;
+    gProximityList = nullptr;
+    gCurrentView = nullptr;
+    CEditorView* terrain = gTerrainView;
+    CEditorView* object = gObjectView;
+    releaseView(terrain);
+    releaseView(object);
+    gTerrainView = nullptr;
+    gObjectView = nullptr;
+    if (gWorldObjects != nullptr)
+    {
+        gWorldObjects->release();
+        gWorldObjects = nullptr;
+    }
+    shutdownFileSystem();
+    freeSimText();
+    gClusterClipboard.reset();
+}
+
+} // namespace
+
+int runEditor(const EditorOptions& options)
+{
+    const bool started = startUp(options);
+    if (started)
+    {
+        mainLoop(options.frameLimit);
+    }
+    closeProgressBox();
+    shutdownEditor();
+    return started ? 1 : 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// How main() runs the editor.
+struct EditorOptions
+{
+    std::string programPath; // the program file; the editor works in the "data" folder beside it
+    int frameLimit = 0;      // passes of the main loop before the editor closes itself; 0: none
+};
+
+// Start-up, the main loop and shut-down on the installed platform backend: 1 after a normal run,
+// 0 when start-up fails.
+int runEditor(const EditorOptions& options);

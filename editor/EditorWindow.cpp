@@ -1,0 +1,436 @@
+#include "editor/EditorWindow.h"
+
+#include "core/CObjectBuilder.h"
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "editor/FileDialogs.h"
+#include "editor/MissionFile.h"
+#include "editor/WindowChrome.h"
+#include "platform/CPlatform.h"
+#include "platform/Files.h"
+#include "terrain/CTerrain.h"
+
+#include <cstdio>
+#include <string>
+
+uint32_t gLayers2D = 0x1000;
+std::unique_ptr<ClusterClipboard> gClusterClipboard;
+
+uint32_t toggleLayer2D(uint32_t bit)
+{
+    gLayers2D ^= bit;
+    return gLayers2D;
+}
+
+namespace
+{
+
+bool is3DMode() { return (gTerrainViewMode & TERRAIN_MODE_3D) != 0; }
+
+void toggle2D3DMode()
+{
+    gTerrainViewMode ^= TERRAIN_MODE_3D;
+    setWindowTitleForMode();
+    if (is3DMode())
+    {
+        destroyToolBar();
+        gTerrainView->activate();
+    }
+    else
+    {
+        createToolBar();
+        gPlatform->userInterface().setMenu(MENU_TERRAIN_2D);
+        setLayerChecks2D(gLayers2D);
+    }
+    setMenuChecks3D();
+}
+
+void switchViews()
+{
+    if (!is3DMode())
+    {
+        sendKey(VK_ESCAPE);
+    }
+    gCurrentView = gCurrentView == gTerrainView ? static_cast<CEditorView*>(gObjectView)
+                                                : static_cast<CEditorView*>(gTerrainView);
+    gCurrentView->activate();
+    gCurrentView->publishGlobals(true);
+}
+
+void loadMission()
+{
+    const char* path = chooseMissionToLoad();
+    if (path == nullptr)
+    {
+        return;
+    }
+    showProgressBox("One Moment - Loading Mission ...");
+    MissionLoad load;
+    load.view = gTerrainView;
+    load.loadObject = [](const char* file) { return loadObject(file); };
+    if (!readMissionFile(path, load))
+    {
+        showMessageBox("Error loading file!", EDITOR_TITLE, MessageButtons::OK);
+        return;
+    }
+    closeProgressBox();
+}
+
+// The path split as the save names its files: folder (with its '/') and base name.
+void splitPath(const std::string& path, std::string& folder, std::string& base)
+{
+    const size_t slash = path.find_last_of('/');
+    folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos)
+    {
+        base.erase(dot);
+    }
+}
+
+// Compiles the mission's script against the link file just written and offers its log.
+void compileScript(const std::string& script,
+                   const std::string& linkFile,
+                   const std::string& missionFolder)
+{
+    std::string scriptFolder;
+    std::string scriptBase;
+    splitPath(script, scriptFolder, scriptBase);
+    const std::string logName = scriptBase + ".LOG";
+    const std::string compiler = gProgramFolder.empty() ? "brannoc" : gProgramFolder + "/brannoc";
+    // Data names may arrive in another case than the file on disk has.
+    std::string scriptOnDisk;
+    if (!resolvePath(script, scriptOnDisk))
+    {
+        scriptOnDisk = script;
+    }
+    int exitCode = 0;
+    if (!gPlatform->processes().runAndWait({compiler, scriptOnDisk, linkFile}, exitCode))
+    {
+        return;
+    }
+    if (showMessageBox("Do you want to view the LOG file?", "Question", MessageButtons::YES_NO) ==
+        MessageAnswer::YES)
+    {
+        gPlatform->processes().openInViewer(missionFolder + logName);
+    }
+}
+
+// The terrain saves itself under its name, which holds at most 16 characters: a longer terrain
+// file name is refused rather than saved under a cut name.
+bool saveTerrain(const std::string& terrainFile)
+{
+    CTerrain* terrain = gTerrainView->terrain();
+    if (terrain == nullptr || terrainFile.size() > CNamedObject::NAME_LENGTH)
+    {
+        return false;
+    }
+    terrain->setName(terrainFile.c_str());
+    return terrain->saveFile();
+}
+
+void saveMission()
+{
+    const char* chosen = chooseMissionToSave();
+    if (chosen == nullptr)
+    {
+        return;
+    }
+    const std::string path = chosen;
+    std::string folder;
+    std::string base;
+    splitPath(path, folder, base);
+    std::string aiMeshName;
+    if (gMissionHasAIMesh != 0)
+    {
+        aiMeshName = base + ".AIM";
+        gAIMeshFileName = aiMeshName;
+    }
+    MissionSave save;
+    save.missionPath = path;
+    save.scriptPath = gTerrainView->scriptPath;
+    save.linkPath = base + ".IXP";
+    save.terrainFile = base + ".MRM";
+    save.aiMeshName = aiMeshName;
+    save.view = gTerrainView;
+    save.drawList = &gTerrainView->world()->drawList;
+    writeMissionFile(save);
+    showProgressBox("One Moment - Saving Terrain...");
+    if (!saveTerrain(save.terrainFile))
+    {
+        showMessageBox("There was an error saving this file.  Please check that this file is "
+                       "writable.",
+                       save.terrainFile, MessageButtons::OK);
+        return;
+    }
+    if (!save.scriptPath.empty())
+    {
+        compileScript(save.scriptPath, save.linkPath, folder);
+    }
+    closeProgressBox();
+}
+
+void loadObjectFile()
+{
+    const char* path = chooseObjectFile();
+    if (path != nullptr)
+    {
+        gObjectView->loadObject(path);
+    }
+}
+
+struct OptionFlag
+{
+    int command;
+    int32_t* flag;
+};
+
+bool toggleOption(int command)
+{
+    const OptionFlag OPTIONS[] = {
+        {40163, &gShowTerrainTextures},
+        {40193, &gShowObjects},
+        {40194, &gShowCursorObject},
+        {40195, &gShowLightSources},
+        {40196, &gShowSpawnPoints},
+        {40192, &gShowObjectOrigins},
+        {40191, &gShowPaths},
+        {40198, &gLightsAsCircles},
+        {40210, &gOverlapRoadsWhenSnapping},
+        {40197, &gMissionHasAIMesh},
+        {40200, &gShowAIMeshNode},
+        {40207, &gTerrainView->world()->underground},
+        {40208, &gTerrainView->world()->instantAction},
+    };
+    for (const OptionFlag& option : OPTIONS)
+    {
+        if (option.command == command)
+        {
+            toggleMenuFlag(command, option.flag);
+            return true;
+        }
+    }
+    return false;
+}
+
+void toggleSnapToGround()
+{
+    gSnapToGround = gSnapToGround == 1 ? 0 : 1;
+    setMenuCheck(40164, gSnapToGround == 1);
+}
+
+void cutSelection()
+{
+    CTerrain* terrain = gTerrainView->terrain();
+    gClusterClipboard = terrain->cutSelection();
+    terrain->clearSelection();
+}
+
+void copySelection() { gClusterClipboard = gTerrainView->terrain()->copySelection(); }
+
+void toggleLayerCommand(uint32_t bit) { setLayerChecks2D(toggleLayer2D(bit)); }
+
+void command(int id)
+{
+    if (toggleOption(id))
+    {
+        return;
+    }
+    switch (id)
+    {
+    case 143:
+        toggleLayerCommand(0x1000);
+        break;
+    case 144:
+        toggleLayerCommand(0x2000);
+        break;
+    case 146:
+        toggleLayerCommand(0x100);
+        break;
+    case 147:
+        toggleLayerCommand(0x200);
+        break;
+    case 148:
+        toggleLayerCommand(0x8000);
+        break;
+    case 40128:
+        toggleLayerCommand(0x400);
+        break;
+    case CMD_LOAD_MISSION:
+    case 40131:
+        loadMission();
+        break;
+    case CMD_SAVE_MISSION:
+    case 40132:
+        saveMission();
+        break;
+    case 40037:
+    case 40119:
+        loadObjectFile();
+        break;
+    case 40050:
+        chooseSixFiles();
+        break;
+    case 40063:
+        sendKey(VK_F1 + 6);
+        break;
+    case 40064:
+        gPlatform->userInterface().postEvent({WindowEventKind::QUIT});
+        break;
+    case 40164:
+        toggleSnapToGround();
+        break;
+    case 40089:
+    case 57635:
+        cutSelection();
+        break;
+    case 40090:
+    case 57634:
+        copySelection();
+        break;
+    case 40082:
+    case 40096:
+        gTerrainView->terrain()->clearSelection();
+        break;
+    case 40181:
+        sendKey(VK_ESCAPE);
+        break;
+    case 40182:
+        sendKey(gCurrentView == gTerrainView ? VK_ESCAPE : VK_F1 + 6);
+        break;
+    default:
+        if (id >= 1235 && id <= 1243)
+        {
+            toolBarCommand(id);
+        }
+        break;
+    }
+}
+
+void keyDown(int key)
+{
+    switch (key)
+    {
+    case VK_ADD:
+        gMouseButtons |= MOUSE_KEY_PLUS;
+        gMouseButtonsLatched |= MOUSE_KEY_PLUS;
+        break;
+    case VK_SUBTRACT:
+        gMouseButtons |= MOUSE_KEY_MINUS;
+        gMouseButtonsLatched |= MOUSE_KEY_MINUS;
+        break;
+    case VK_F1 + 2:
+        sendCommand(40118);
+        break;
+    case VK_F1 + 4:
+        sendCommand(40058);
+        break;
+    case VK_F1 + 5:
+        sendCommand(40163);
+        break;
+    case VK_F1 + 6:
+        switchViews();
+        break;
+    case VK_ESCAPE:
+        if (gCurrentView != gTerrainView)
+        {
+            sendKey(VK_F1 + 6);
+        }
+        toggle2D3DMode();
+        break;
+    default:
+        break;
+    }
+}
+
+void keyUp(int key)
+{
+    if (key == VK_ADD)
+    {
+        gMouseButtons &= ~MOUSE_KEY_PLUS;
+        gMouseButtonsLatched &= ~MOUSE_KEY_PLUS;
+    }
+    else if (key == VK_SUBTRACT)
+    {
+        gMouseButtons &= ~MOUSE_KEY_MINUS;
+        gMouseButtonsLatched &= ~MOUSE_KEY_MINUS;
+    }
+}
+
+void setButtons(uint32_t set, uint32_t clear)
+{
+    gMouseButtons = (gMouseButtons | set) & ~clear;
+    gMouseButtonsLatched = (gMouseButtonsLatched | set) & ~clear;
+}
+
+void mouseMove(const WindowEvent& event)
+{
+    setButtons(MOUSE_MOVED, 0);
+    gMouseX = event.x & 0xFFFF;
+    gMouseY = event.y & 0xFFFF;
+    gMouseOffsetX = gMouseX - 320;
+    gMouseOffsetY = 240 - gMouseY;
+    // Only exactly one held button counts.
+    gMouseButtons &= ~(MOUSE_BUTTON_LEFT | MOUSE_BUTTON_RIGHT);
+    if (event.buttons == MOUSE_LEFT_FLAG)
+    {
+        gMouseButtons |= MOUSE_BUTTON_LEFT;
+    }
+    if (event.buttons == MOUSE_RIGHT_FLAG)
+    {
+        gMouseButtons |= MOUSE_BUTTON_RIGHT;
+    }
+}
+
+} // namespace
+
+void editorWindowProc(const WindowEvent& event)
+{
+    gMouseOffsetX = 0;
+    gMouseOffsetY = 0;
+    switch (event.kind)
+    {
+    case WindowEventKind::CREATE:
+        gAppActive = 1;
+        break;
+    case WindowEventKind::ACTIVATE_APP:
+        gAppActive = event.code != 0 ? 1 : 0;
+        break;
+    case WindowEventKind::DESTROY:
+        destroyStatusBar();
+        gPlatform->userInterface().postEvent({WindowEventKind::QUIT});
+        break;
+    case WindowEventKind::KEY_DOWN:
+        keyDown(event.code);
+        break;
+    case WindowEventKind::KEY_UP:
+        keyUp(event.code);
+        break;
+    case WindowEventKind::MOUSE_MOVE:
+        mouseMove(event);
+        break;
+    case WindowEventKind::LBUTTON_DOWN:
+        setButtons(MOUSE_BUTTON_LEFT, MOUSE_MOVED);
+        break;
+    case WindowEventKind::LBUTTON_UP:
+        setButtons(0, MOUSE_BUTTON_LEFT | MOUSE_MOVED);
+        break;
+    case WindowEventKind::RBUTTON_DOWN:
+        setButtons(MOUSE_BUTTON_RIGHT, MOUSE_MOVED);
+        break;
+    case WindowEventKind::RBUTTON_UP:
+        setButtons(0, MOUSE_BUTTON_RIGHT | MOUSE_MOVED);
+        break;
+    case WindowEventKind::COMMAND:
+        command(event.code);
+        break;
+    case WindowEventKind::QUIT:
+    case WindowEventKind::SIZE:
+        break;
+    }
+}
+
+void sendCommand(int commandId) { editorWindowProc({WindowEventKind::COMMAND, commandId}); }
+
+void sendKey(int virtualKey) { editorWindowProc({WindowEventKind::KEY_DOWN, virtualKey}); }

@@ -1,0 +1,112 @@
+#include "editor/LinkFileWriter.h"
+
+#include "core/CEntity.h"
+#include "platform/Files.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+
+void putU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+void putFloat(std::vector<uint8_t>& out, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    putU32(out, bits);
+}
+
+// The text, then zero bytes up to the end of the field; at least one zero ends it.
+void putName(std::vector<uint8_t>& out, const std::string& name)
+{
+    const size_t length = std::min(name.size(), LINK_NAME_FIELD - 1);
+    out.insert(out.end(), name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length));
+    out.insert(out.end(), LINK_NAME_FIELD - length, 0);
+}
+
+bool isMapWall(const LinkCurve& curve) { return strcasecmp(curve.name.c_str(), "mapwall") == 0; }
+
+void putCurve(std::vector<uint8_t>& out, const LinkCurve& curve)
+{
+    putName(out, curve.name);
+    putU32(out, static_cast<uint32_t>(curve.points.size()));
+    for (const CVector3& point : curve.points)
+    {
+        putFloat(out, point.x);
+        putFloat(out, point.y);
+        putFloat(out, point.z);
+    }
+}
+
+} // namespace
+
+bool hasObjectFileExtension(const CObjectHeader& object)
+{
+    const char* dot = std::strrchr(object.name(), '.');
+    return dot != nullptr && strcasecmp(dot, ".MRM") != 0 && strcasecmp(dot, ".AIM") != 0;
+}
+
+std::vector<std::string> collectLinkLabels(CList<CObjectHeader>& drawList)
+{
+    std::vector<std::string> labels;
+    for (CObjectHeader* object = drawList.first(); object != nullptr; object = drawList.next())
+    {
+        if (!hasObjectFileExtension(*object))
+        {
+            continue;
+        }
+        const bool isEntity = object->isKindOf(CEntity::TAG);
+        labels.push_back(isEntity ? static_cast<CEntity*>(object)->getMissionName() : "");
+    }
+    return labels;
+}
+
+std::vector<uint8_t> buildLinkFile(const std::vector<std::string>& labels,
+                                   const std::vector<LinkCurve>& paths,
+                                   const std::vector<LinkCurve>& roads)
+{
+    std::vector<uint8_t> out;
+    putU32(out, static_cast<uint32_t>(labels.size()));
+    for (const std::string& label : labels)
+    {
+        putName(out, label);
+        putU32(out, 0);
+        putU32(out, 0);
+    }
+    uint32_t curveCount = static_cast<uint32_t>(roads.size());
+    for (const LinkCurve& path : paths)
+    {
+        curveCount += isMapWall(path) ? 0 : 1;
+    }
+    putU32(out, curveCount);
+    for (const LinkCurve& path : paths)
+    {
+        if (!isMapWall(path))
+        {
+            putCurve(out, path);
+        }
+    }
+    for (const LinkCurve& road : roads)
+    {
+        putCurve(out, road);
+    }
+    return out;
+}
+
+bool writeLinkFile(const std::string& path,
+                   const std::vector<std::string>& labels,
+                   const std::vector<LinkCurve>& paths,
+                   const std::vector<LinkCurve>& roads)
+{
+    const std::vector<uint8_t> bytes = buildLinkFile(labels, paths, roads);
+    std::string error;
+    return replaceFile(path, bytes.data(), bytes.size(), error);
+}

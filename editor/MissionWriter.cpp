@@ -1,0 +1,229 @@
+#include "core/CObjectHeader.h"
+#include "editor/CEditorView.h"
+#include "editor/MissionFile.h"
+#include "platform/Files.h"
+#include "terrain/CTerrain.h"
+
+#include <cstring>
+#include <strings.h>
+
+CEnvSoundRecord gEnvSounds[MAX_ENV_SOUNDS];
+int32_t gEnvSoundCount = 0;
+int32_t gMusicTrack = 0;
+
+bool CEnvSoundRecord::set(const char* soundName, double firstValue, double secondValue)
+{
+    if (std::strlen(soundName) > MAX_NAME)
+    {
+        return false;
+    }
+    std::strcpy(name, soundName);
+    first = firstValue;
+    second = secondValue;
+    return true;
+}
+
+namespace
+{
+
+void writeFog(FILE* file, const char* prefix, const FogRecord& fog)
+{
+    std::fprintf(file, "\t%sFog_Min:\t%3.2f\n", prefix, static_cast<double>(fog.minimum));
+    std::fprintf(file, "\t%sFog_Max:\t%3.2f\n", prefix, static_cast<double>(fog.maximum));
+    std::fprintf(file, "\t%sFog_Intensity:\t%3.2f\n", prefix, static_cast<double>(fog.intensity));
+    std::fprintf(file, "\t%sFog_Red:\t%d\n", prefix, fog.red);
+    std::fprintf(file, "\t%sFog_Green:\t%d\n", prefix, fog.green);
+    std::fprintf(file, "\t%sFog_Blue:\t%d\n", prefix, fog.blue);
+    std::fprintf(file, "\t%sFog_Alpha:\t%d\n", prefix, fog.alpha);
+    std::fprintf(file, "\t%sFog_Altitude:\t%f\n", prefix, static_cast<double>(fog.altitude));
+}
+
+void writeWorldData(FILE* file, const CTerrainEditorView& view)
+{
+    const CMissionWorld& world = *view.world();
+    const SunLight& sun = view.sun;
+    FogRecord fog;
+    FogRecord undergroundFog;
+    view.getFog(&fog);
+    view.getUndergroundFog(&undergroundFog);
+    std::fprintf(file, "World_Data {\n");
+    std::fprintf(file, "\tMission_Description:\t\"%s\"\n", world.description);
+    std::fprintf(file, "\tInstant_Action:\t%d\n", world.instantAction);
+    std::fprintf(file, "\tUnderground:\t%d\n", world.underground);
+    writeFog(file, "", fog);
+    writeFog(file, "Underground_", undergroundFog);
+    std::fprintf(file, "\tLight_Ambiant:\t%3.2f\n", static_cast<double>(sun.ambient));
+    std::fprintf(file, "\tLight_Diffuse:\t%3.2f\n", static_cast<double>(sun.diffuse));
+    std::fprintf(file, "\tLight_X:\t%3.2f\n", static_cast<double>(sun.direction.x));
+    std::fprintf(file, "\tLight_Y:\t%3.2f\n", static_cast<double>(sun.direction.y));
+    std::fprintf(file, "\tLight_Z:\t%3.2f\n", static_cast<double>(sun.direction.z));
+    std::fprintf(file, "\tLight_Red:\t%d   \n", sun.colour[0]);
+    std::fprintf(file, "\tLight_Green:\t%d   \n", sun.colour[1]);
+    std::fprintf(file, "\tLight_Blue:\t%d   \n", sun.colour[2]);
+    std::fprintf(file, "\tUnderground_Light_Ambiant:\t%3.2f\n", view.undergroundAmbient);
+    std::fprintf(file, "\tUnderground_Light_Diffuse:\t%3.2f\n", view.undergroundDiffuse);
+    std::fprintf(file, "\tUnderground_Light_Red:\t%d   \n", view.undergroundColour[0]);
+    std::fprintf(file, "\tUnderground_Light_Green:\t%d   \n", view.undergroundColour[1]);
+    std::fprintf(file, "\tUnderground_Light_Blue:\t%d   \n", view.undergroundColour[2]);
+    std::fprintf(file, "\tClipping_Plane:\t%d    \n", view.clippingPlane);
+    std::fprintf(file, "\tUnderground_Clipping_Plane:\t%d    \n", view.undergroundClippingPlane);
+    std::fprintf(file, "\tReflections:\t%d     \n", view.reflections);
+    std::fprintf(file, "\tReflection_Map:\t%s     \n",
+                 view.reflectionMap[0] != '\0' ? view.reflectionMap : "envtest1.tga");
+    if (view.undergroundReflectionMap[0] != '\0')
+    {
+        std::fprintf(file, "\tUnderground_Reflection_Map:\t%s     \n",
+                     view.undergroundReflectionMap);
+    }
+    else
+    {
+        std::fprintf(file, "\tUnderground_Reflection_Map:\tenvtest1.tga    \n");
+    }
+    static const char* const WEATHER_LINES[] = {"Weather_Raining", "Weather_Thunderstorm",
+                                                "Weather_Snowing", "Weather_Windy", "Weather_Bugs"};
+    if (world.weather >= 0 && world.weather < 5)
+    {
+        std::fprintf(file, "\t%s\n", WEATHER_LINES[world.weather]);
+    }
+    std::fprintf(file, "}\n");
+}
+
+void writeWater(FILE* file)
+{
+    std::fprintf(file, "Water_File {\n");
+    std::fprintf(file, "\tWater_Alpha:\t%d\n", CTerrain::getWaterAlpha());
+    std::fprintf(file, "\tWater_Tidal_Rate:\t%3.2f\n",
+                 static_cast<double>(CTerrain::getTidalFlowRate()));
+    std::fprintf(file, "\tWater_Anim_Rate:\t%3.2f\n",
+                 static_cast<double>(CTerrain::getWaterAnimationSpeed()));
+    std::fprintf(file, "\tWater_Level:\t%3.2f\n",
+                 static_cast<double>(CTerrain::getWaterActivationLevel()));
+    std::fprintf(file, "}\n");
+}
+
+void writeSky(FILE* file, const CTerrainEditorView& view)
+{
+    std::fprintf(file, "Sky {\n");
+    std::fprintf(file, "\tSky_Texture:\t%s\n", view.skyTexture);
+    std::fprintf(file, "\tHorizon_Texture:\t%s\n", view.horizonTexture);
+    std::fprintf(file, "\tHorizon_Height:\t%f\n", static_cast<double>(view.horizonHeight));
+    std::fprintf(file, "}\n");
+}
+
+void writeAudio(FILE* file)
+{
+    std::fprintf(file, "Audio_Data {\n");
+    std::fprintf(file, "\tMusic_Track:\t%d\n", gMusicTrack);
+    for (int32_t i = 0; i < gEnvSoundCount && i < MAX_ENV_SOUNDS; ++i)
+    {
+        std::fprintf(file, "\tGlobal_Env_Sound: %s \t %3.2f \t %3.2f \n", gEnvSounds[i].name,
+                     gEnvSounds[i].first, gEnvSounds[i].second);
+    }
+    std::fprintf(file, "}\n");
+}
+
+// A later object of the same name and transform makes this one a duplicate: of identical copies
+// only the last is written.
+bool hasLaterTwin(const std::vector<CObjectHeader*>& objects, size_t index)
+{
+    const CObjectHeader& object = *objects[index];
+    for (size_t later = index + 1; later < objects.size(); ++later)
+    {
+        const CObjectHeader& other = *objects[later];
+        if (std::strcmp(object.name(), other.name()) == 0 &&
+            std::memcmp(&object.transform, &other.transform, sizeof object.transform) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The file name of a path: drive, folders and extension dropped.
+std::string baseNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\:");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+void writeObjects(FILE* file, CList<CObjectHeader>& drawList)
+{
+    std::vector<CObjectHeader*> objects;
+    for (CObjectHeader* object = drawList.first(); object != nullptr; object = drawList.next())
+    {
+        objects.push_back(object);
+    }
+    for (CObjectHeader* object : objects)
+    {
+        if (object->isHeaderType("User_Header"))
+        {
+            std::fprintf(file, "User_Header {\n");
+            object->writeText(file);
+            std::fprintf(file, "}\n");
+        }
+    }
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        if (!hasLaterTwin(objects, i) && objects[i]->isHeaderType("Object_Header"))
+        {
+            std::fprintf(file, "Object_Header {\n");
+            objects[i]->writeText(file);
+            std::fprintf(file, "}\n");
+        }
+    }
+}
+
+} // namespace
+
+bool writeMissionText(FILE* file, const MissionSave& save)
+{
+    writeWorldData(file, *save.view);
+    writeWater(file);
+    writeSky(file, *save.view);
+    std::fprintf(file, "Surfaces\n{\n}\n");
+    std::fprintf(file, "Terrain_File {\n\tFile:\t%s\n}\n", save.terrainFile.c_str());
+    writeAudio(file);
+    if (!save.aiMeshName.empty())
+    {
+        std::fprintf(file, "AI_Mesh {\n\tfile: \"%s\"\n}\n", save.aiMeshName.c_str());
+    }
+    if (save.drawList != nullptr)
+    {
+        writeObjects(file, *save.drawList);
+    }
+    if (!save.scriptPath.empty())
+    {
+        std::fprintf(file, "Finite_State_Machine {\n\t%s.SLC\n}\n",
+                     baseNameOf(save.scriptPath).c_str());
+    }
+    return std::ferror(file) == 0;
+}
+
+int writeMissionFile(const MissionSave& save)
+{
+    std::vector<std::string> labels;
+    if (save.drawList != nullptr)
+    {
+        labels = collectLinkLabels(*save.drawList);
+    }
+    const MissionCurves none;
+    const MissionCurves& curves = save.curves != nullptr ? *save.curves : none;
+    writeLinkFile(save.linkPath, labels, curves.paths, curves.roads);
+
+    const std::string temporary = save.missionPath + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr)
+    {
+        return 1;
+    }
+    const bool written = writeMissionText(file, save);
+    std::string error;
+    if (std::fclose(file) != 0 || !written || !renameOver(temporary, save.missionPath, error))
+    {
+        std::remove(temporary.c_str());
+        return 1;
+    }
+    return 0;
+}

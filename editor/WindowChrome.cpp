@@ -1,0 +1,212 @@
+#include "editor/WindowChrome.h"
+
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "editor/EditorWindow.h"
+#include "platform/CPlatform.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+
+CUserInterface& ui() { return gPlatform->userInterface(); }
+
+struct ToolButton
+{
+    int control;
+    int initialIcon;
+    int command;    // sent to the main window, 0 none
+    uint32_t layer; // 2D layer toggled, 0 none
+    int iconOn;
+    int iconOff;
+};
+
+const ToolButton TOOL_BUTTONS[] = {
+    {1235, 178, 0, 0, 0, 0},
+    {1236, 175, CMD_LOAD_MISSION, 0, 0, 0},
+    {1237, 177, CMD_SAVE_MISSION, 0, 0, 0},
+    {1238, 184, 0, 0x1000, 169, 184},
+    {1239, 183, 0, 0x2000, 176, 183},
+    {1240, 182, 0, 0, 0, 0},
+    {1241, 179, 0, 0x200, 172, 179},
+    {1242, 181, 0, 0x100, 173, 181},
+    {1243, 180, 0, 0x8000, 174, 180},
+};
+
+const struct
+{
+    uint32_t layer;
+    int menuItem;
+} LAYER_ITEMS[] = {{0x1000, 143}, {0x2000, 144}, {0x8000, 148},
+                   {0x100, 146},  {0x200, 147},  {0x400, 40128}};
+
+} // namespace
+
+void defineEditorMenus()
+{
+    CUserInterface& window = ui();
+    window.defineMenu(
+        MENU_TERRAIN_3D,
+        {{"File",
+          {{"&Load", CMD_LOAD_MISSION}, {"&Save", CMD_SAVE_MISSION}, {"", 0}, {"E&xit", 40064}}},
+         {"View", {{"&2D Terrain Editor", 40181}, {"&Objects", 40063}}},
+         {"Show",
+          {{"Terrain Textures", 40163},
+           {"Objects", 40193},
+           {"Cursor Object", 40194},
+           {"Light Sources", 40195},
+           {"Spawn Points", 40196},
+           {"Obect Origins", 40192},
+           {"Paths", 40191},
+           {"Lights as Circles", 40198}}},
+         {"Mission",
+          {{"S&nap to Ground", 40164}, {"Underground", 40207}, {"Instant Action Map", 40208}}}});
+    window.defineMenu(MENU_OBJECT, {{"File", {{"Load", 40037}, {"Create New", 40050}}},
+                                    {"View", {{"&3D Terrain Editor", 40182}}}});
+    window.defineMenu(MENU_TERRAIN_2D, {{"View", {{"&3D Terrain Editor", 40182}}},
+                                        {"Layers",
+                                         {{"&Elevation", 143},
+                                          {"&Texture", 144},
+                                          {"&Object", 148},
+                                          {"&Road", 146},
+                                          {"&Pathing", 147},
+                                          {"Elevation &Grid", 40128}}},
+                                        {"Options", {{"Overlap roads when snapping", 40210}}}});
+}
+
+void setWindowTitleForMode()
+{
+    const char* mode = "2D Terrain Mode";
+    if (gCurrentView != nullptr && gCurrentView == gObjectView)
+    {
+        mode = "Object Mode";
+    }
+    else if ((gTerrainViewMode & TERRAIN_MODE_3D) != 0)
+    {
+        mode = "3D Terrain Mode";
+    }
+    ui().setWindowTitle(std::string(EDITOR_TITLE) + " - " + mode);
+}
+
+void createStatusBar()
+{
+    if (!ui().chrome().hasStatusBar)
+    {
+        ui().setStatusBar(true);
+    }
+}
+
+void destroyStatusBar()
+{
+    if (ui().chrome().hasStatusBar)
+    {
+        ui().setStatusBar(false);
+    }
+}
+
+void setStatusText(const char* format, ...)
+{
+    if (!ui().chrome().hasStatusBar)
+    {
+        return;
+    }
+    char text[STATUS_TEXT_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    ui().setStatusText(text);
+}
+
+void createToolBar()
+{
+    if (ui().chrome().hasToolBar)
+    {
+        return;
+    }
+    ui().setToolBar(true);
+    for (const ToolButton& button : TOOL_BUTTONS)
+    {
+        ui().setToolButtonIcon(button.control, button.initialIcon);
+    }
+}
+
+void destroyToolBar() { ui().setToolBar(false); }
+
+void toolBarCommand(int controlId)
+{
+    for (const ToolButton& button : TOOL_BUTTONS)
+    {
+        if (button.control != controlId)
+        {
+            continue;
+        }
+        if (button.command != 0)
+        {
+            sendCommand(button.command);
+        }
+        else if (button.layer != 0)
+        {
+            setLayerChecks2D(toggleLayer2D(button.layer));
+        }
+    }
+}
+
+void setToolButtonImage(int controlId, int iconId) { ui().setToolButtonIcon(controlId, iconId); }
+
+void setMenuCheck(int commandId, bool on) { ui().setMenuCheck(commandId, on); }
+
+void setMenuChecks3D()
+{
+    const CMissionWorld* world = gTerrainView != nullptr ? gTerrainView->world() : nullptr;
+    setMenuCheck(40163, gShowTerrainTextures != 0);
+    setMenuCheck(40164, gSnapToGround != 0);
+    setMenuCheck(40191, gShowPaths != 0);
+    setMenuCheck(40192, gShowObjectOrigins != 0);
+    setMenuCheck(40196, gShowSpawnPoints != 0);
+    setMenuCheck(40194, gShowCursorObject != 0);
+    setMenuCheck(40193, gShowObjects != 0);
+    setMenuCheck(40195, gShowLightSources != 0);
+    setMenuCheck(40198, gLightsAsCircles != 0);
+    setMenuCheck(40197, gMissionHasAIMesh != 0);
+    if (world != nullptr)
+    {
+        setMenuCheck(40208, world->instantAction != 0);
+        setMenuCheck(40207, world->underground != 0);
+    }
+    setMenuCheck(40200, gShowAIMeshNode != 0);
+    setMenuCheck(40210, gOverlapRoadsWhenSnapping != 0);
+}
+
+void toggleMenuFlag(int commandId, int32_t* flag)
+{
+    if (ui().chrome().menuId == 0)
+    {
+        return;
+    }
+    setMenuCheck(commandId, *flag == 0);
+    *flag = *flag == 0 ? 1 : 0;
+}
+
+void setLayerChecks2D(uint32_t layerBits)
+{
+    for (const auto& item : LAYER_ITEMS)
+    {
+        setMenuCheck(item.menuItem, (layerBits & item.layer) != 0);
+    }
+    for (const ToolButton& button : TOOL_BUTTONS)
+    {
+        if (button.layer != 0)
+        {
+            setToolButtonImage(button.control,
+                               (layerBits & button.layer) != 0 ? button.iconOn : button.iconOff);
+        }
+    }
+}
+
+void showProgressBox(const char* text) { ui().showProgressBox(text); }
+
+void closeProgressBox() { ui().closeProgressBox(); }

@@ -1,0 +1,103 @@
+#include "editor/EditorMain.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "platform/sdl2/CSdlPlatform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+struct CommandLine
+{
+    bool headless = false;
+    int frames = 0;
+    std::string script;
+};
+
+const char* USAGE = "usage: groundsmith [--headless] [--frames=N] [--script=FILE]\n";
+
+// "--name=value" options; false on anything else.
+bool parseCommandLine(int argc, char** argv, CommandLine& line)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--headless")
+        {
+            line.headless = true;
+        }
+        else if (argument.rfind("--frames=", 0) == 0)
+        {
+            char* end = nullptr;
+            const long frames = std::strtol(argument.c_str() + 9, &end, 10);
+            if (*end != '\0' || frames < 1 || frames > 100000000)
+            {
+                return false;
+            }
+            line.frames = static_cast<int>(frames);
+        }
+        else if (argument.rfind("--script=", 0) == 0 && argument.size() > 9)
+        {
+            line.script = argument.substr(9);
+        }
+        else
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool loadScript(const std::string& path, CHeadlessUserInterface& ui)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        std::fprintf(stderr, "groundsmith: cannot open the script %s\n", path.c_str());
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!loadHeadlessScript(text.str(), ui, error))
+    {
+        std::fprintf(stderr, "groundsmith: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine line;
+    if (!parseCommandLine(argc, argv, line))
+    {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    EditorOptions options{argv[0], line.frames};
+    if (!line.headless)
+    {
+        auto sdl = std::make_unique<CSdlPlatform>();
+        if (sdl->graphics().isOpen())
+        {
+            CPlatformScope scope(*sdl);
+            return runEditor(options) == 1 ? 0 : 1;
+        }
+    }
+    CHeadlessPlatform headless;
+    if (!line.script.empty() && !loadScript(line.script, headless.userInterface()))
+    {
+        return 2;
+    }
+    CPlatformScope scope(headless);
+    return runEditor(options) == 1 ? 0 : 1;
+}

@@ -1,0 +1,48 @@
+#include "platform/CUserInterface.h"
+
+bool CUserInterface::peekEvent(WindowEvent& event)
+{
+    if (!m_posted.empty())
+    {
+        event = m_posted.front();
+        m_posted.pop_front();
+        return true;
+    }
+    return readEvent(event);
+}
+
+void CUserInterface::setMenuCheck(int commandId, bool checked)
+{
+    if (m_chrome.menuId != 0)
+    {
+        m_chrome.menuChecks[commandId] = checked;
+    }
+}
+
+void CUserInterface::setStatusBar(bool shown)
+{
+    m_chrome.hasStatusBar = shown;
+    m_chrome.statusText = shown ? "Ready" : "";
+}
+
+void CUserInterface::setStatusText(const std::string& text)
+{
+    if (m_chrome.hasStatusBar)
+    {
+        m_chrome.statusText = text;
+    }
+}
+
+void CUserInterface::setToolBar(bool shown)
+{
+    m_chrome.hasToolBar = shown;
+    m_chrome.toolButtonIcons.clear();
+}
+
+void CUserInterface::setToolButtonIcon(int controlId, int iconId)
+{
+    if (m_chrome.hasToolBar)
+    {
+        m_chrome.toolButtonIcons[controlId] = iconId;
+    }
+}

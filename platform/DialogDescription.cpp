@@ -1,0 +1,26 @@
+#include "platform/DialogDescription.h"
+
+DialogField* DialogDescription::field(int controlId)
+{
+    for (DialogField& f : fields)
+    {
+        if (f.controlId == controlId)
+        {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+std::string withDefaultExtension(const std::string& path, const std::string& extension)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    if (hasExtension || extension.empty())
+    {
+        return path;
+    }
+    return path + "." + extension;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+// What the window system hands the program's window procedure, in Win32's terms.
+enum class WindowEventKind
+{
+    QUIT,         // the quit message: ends the main loop, never dispatched
+    CREATE,       // the window was created
+    DESTROY,      // the window is being destroyed
+    ACTIVATE_APP, // code: 1 active, 0 inactive
+    KEY_DOWN,     // code: the virtual-key code
+    KEY_UP,
+    MOUSE_MOVE, // x, y client pixels; buttons: the held-button flags below
+    LBUTTON_DOWN,
+    LBUTTON_UP,
+    RBUTTON_DOWN,
+    RBUTTON_UP,
+    COMMAND, // code: the command id of a menu item, tool button or accelerator
+    SIZE,    // x, y: the new client size
+};
+
+// The held-button flags of a mouse-move event (MK_LBUTTON, MK_RBUTTON).
+constexpr uint32_t MOUSE_LEFT_FLAG = 0x0001;
+constexpr uint32_t MOUSE_RIGHT_FLAG = 0x0002;
+
+// Virtual-key codes the editor reacts to.
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SUBTRACT = 0x6D;
+constexpr int VK_F1 = 0x70; // F2 .. F12 follow
+constexpr int VK_F12 = 0x7B;
+
+struct WindowEvent
+{
+    WindowEventKind kind = WindowEventKind::QUIT;
+    int code = 0;
+    int x = 0;
+    int y = 0;
+    uint32_t buttons = 0;
+};

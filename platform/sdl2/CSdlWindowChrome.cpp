@@ -1,0 +1,395 @@
+#include "platform/CPlatform.h"
+#include "platform/Files.h"
+#include "platform/sdl2/CSdlGraphics.h"
+#include "platform/sdl2/CSdlUserInterface.h"
+
+#include <SDL.h>
+#include <array>
+#include <filesystem>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <strings.h>
+
+namespace
+{
+
+constexpr size_t FIELD_SIZE = 260;    // bytes of an edit field, terminator included
+constexpr int MENU_BAR_HEIGHT = 19;   // pixels
+constexpr int STATUS_BAR_HEIGHT = 24; // pixels
+
+int virtualKeyOf(SDL_Keycode key)
+{
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+    {
+        return VK_F1 + static_cast<int>(key - SDLK_F1);
+    }
+    if (key >= SDLK_a && key <= SDLK_z)
+    {
+        return 'A' + static_cast<int>(key - SDLK_a);
+    }
+    if (key >= SDLK_0 && key <= SDLK_9)
+    {
+        return '0' + static_cast<int>(key - SDLK_0);
+    }
+    switch (key)
+    {
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_KP_PLUS:
+        return VK_ADD;
+    case SDLK_KP_MINUS:
+        return VK_SUBTRACT;
+    default:
+        return 0;
+    }
+}
+
+uint32_t heldButtons(uint32_t sdlState)
+{
+    uint32_t flags = 0;
+    flags |= (sdlState & SDL_BUTTON_LMASK) != 0 ? MOUSE_LEFT_FLAG : 0;
+    flags |= (sdlState & SDL_BUTTON_RMASK) != 0 ? MOUSE_RIGHT_FLAG : 0;
+    return flags;
+}
+
+void copyToField(std::array<char, FIELD_SIZE>& buffer, const std::string& text)
+{
+    std::snprintf(buffer.data(), buffer.size(), "%s", text.c_str());
+}
+
+// Whether a file name matches a filter pattern such as "*.msa" (case ignored).
+bool matchesPattern(const std::string& name, const std::string& pattern)
+{
+    if (pattern == "*.*" || pattern == "*")
+    {
+        return true;
+    }
+    const std::string suffix = pattern.substr(pattern.find('*') == 0 ? 1 : 0);
+    return name.size() >= suffix.size() &&
+           strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) == 0;
+}
+
+} // namespace
+
+void CSdlUserInterface::setWindowTitle(const std::string& title)
+{
+    CUserInterface::setWindowTitle(title);
+    if (m_graphics != nullptr && m_graphics->window() != nullptr)
+    {
+        SDL_SetWindowTitle(m_graphics->window(), title.c_str());
+    }
+}
+
+void CSdlUserInterface::showProgressBox(const std::string& text)
+{
+    CUserInterface::showProgressBox(text);
+    if (m_graphics != nullptr)
+    {
+        m_graphics->setInterfaceDrawer([this] { drawChrome(); });
+        m_graphics->presentInterface();
+    }
+}
+
+void CSdlUserInterface::translate(const SDL_Event& event)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        m_pending.push_back({WindowEventKind::DESTROY});
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+            event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        {
+            const int active = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
+            m_pending.push_back({WindowEventKind::ACTIVATE_APP, active});
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (!io.WantCaptureKeyboard && virtualKeyOf(event.key.keysym.sym) != 0)
+        {
+            m_pending.push_back(
+                {event.type == SDL_KEYDOWN ? WindowEventKind::KEY_DOWN : WindowEventKind::KEY_UP,
+                 virtualKeyOf(event.key.keysym.sym)});
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (!io.WantCaptureMouse)
+        {
+            m_pending.push_back({WindowEventKind::MOUSE_MOVE, 0, event.motion.x,
+                                 event.motion.y - m_graphics->pictureTop(),
+                                 heldButtons(event.motion.state)});
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (!io.WantCaptureMouse &&
+            (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT))
+        {
+            const bool left = event.button.button == SDL_BUTTON_LEFT;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            m_pending.push_back(
+                {left ? (down ? WindowEventKind::LBUTTON_DOWN : WindowEventKind::LBUTTON_UP)
+                      : (down ? WindowEventKind::RBUTTON_DOWN : WindowEventKind::RBUTTON_UP),
+                 0, event.button.x, event.button.y});
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool CSdlUserInterface::readEvent(WindowEvent& event)
+{
+    if (m_graphics == nullptr || m_graphics->window() == nullptr)
+    {
+        return false;
+    }
+    if (!m_polled)
+    {
+        m_polled = true;
+        SDL_Event sdlEvent;
+        while (SDL_PollEvent(&sdlEvent) != 0)
+        {
+            ImGui_ImplSDL2_ProcessEvent(&sdlEvent);
+            translate(sdlEvent);
+        }
+    }
+    if (!m_pending.empty())
+    {
+        event = m_pending.front();
+        m_pending.pop_front();
+        return true;
+    }
+    // The pass is over: show the chrome once; the menu's choices arrive in the next pass.
+    m_polled = false;
+    m_graphics->setChromeMargins(chrome().menuId != 0 ? MENU_BAR_HEIGHT : 0,
+                                 chrome().hasStatusBar ? STATUS_BAR_HEIGHT : 0);
+    m_graphics->setInterfaceDrawer([this] { drawChrome(); });
+    m_graphics->presentInterface();
+    return false;
+}
+
+void CSdlUserInterface::drawChrome()
+{
+    const WindowChrome& state = chrome();
+    const auto menu = state.menus.find(state.menuId);
+    if (menu != state.menus.end() && ImGui::BeginMainMenuBar())
+    {
+        for (const MenuPopup& popup : menu->second)
+        {
+            if (!ImGui::BeginMenu(popup.title.c_str()))
+            {
+                continue;
+            }
+            for (const MenuItem& item : popup.items)
+            {
+                if (item.commandId == 0)
+                {
+                    ImGui::Separator();
+                    continue;
+                }
+                const auto check = state.menuChecks.find(item.commandId);
+                const bool checked = check != state.menuChecks.end() && check->second;
+                if (ImGui::MenuItem(item.text.c_str(), nullptr, checked))
+                {
+                    m_pending.push_back({WindowEventKind::COMMAND, item.commandId});
+                }
+            }
+            ImGui::EndMenu();
+        }
+        ImGui::EndMainMenuBar();
+    }
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    const ImGuiWindowFlags fixed =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+    if (state.hasStatusBar)
+    {
+        ImGui::SetNextWindowPos(ImVec2(0, size.y - STATUS_BAR_HEIGHT));
+        ImGui::SetNextWindowSize(ImVec2(size.x, STATUS_BAR_HEIGHT));
+        ImGui::Begin("##status", nullptr, fixed);
+        ImGui::TextUnformatted(state.statusText.c_str());
+        ImGui::End();
+    }
+    if (state.hasToolBar)
+    {
+        ImGui::Begin("Tool Bar", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+        int column = 0;
+        for (const auto& [control, icon] : state.toolButtonIcons)
+        {
+            const std::string label = std::to_string(icon) + "##" + std::to_string(control);
+            if (ImGui::Button(label.c_str(), ImVec2(40, 24)))
+            {
+                m_pending.push_back({WindowEventKind::COMMAND, control});
+            }
+            if (++column % 3 != 0)
+            {
+                ImGui::SameLine();
+            }
+        }
+        ImGui::End();
+    }
+    if (state.progressText)
+    {
+        ImGui::SetNextWindowPos(ImVec2(size.x / 2, size.y / 2), 0, ImVec2(0.5f, 0.5f));
+        ImGui::Begin("One Moment", nullptr, ImGuiWindowFlags_AlwaysAutoResize | fixed);
+        ImGui::TextUnformatted(state.progressText->c_str());
+        ImGui::End();
+    }
+    if (m_modal && m_modal())
+    {
+        m_modal = nullptr;
+    }
+}
+
+void CSdlUserInterface::runModal(const std::function<bool()>& drawModal)
+{
+    bool ended = false;
+    m_modal = [&] { return ended = drawModal(); };
+    m_graphics->setInterfaceDrawer([this] { drawChrome(); });
+    while (!ended)
+    {
+        SDL_Event sdlEvent;
+        while (SDL_PollEvent(&sdlEvent) != 0)
+        {
+            ImGui_ImplSDL2_ProcessEvent(&sdlEvent);
+        }
+        m_graphics->presentInterface();
+    }
+    m_modal = nullptr;
+}
+
+bool CSdlUserInterface::runDialog(DialogDescription& dialog)
+{
+    if (m_graphics == nullptr || m_graphics->window() == nullptr)
+    {
+        return false;
+    }
+    DialogDescription edited = dialog;
+    std::vector<std::array<char, FIELD_SIZE>> texts(edited.fields.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        copyToField(texts[i], edited.fields[i].text);
+    }
+    bool ok = false;
+    runModal(
+        [&]
+        {
+            bool ended = false;
+            ImGui::OpenPopup(edited.title.c_str());
+            if (ImGui::BeginPopupModal(edited.title.c_str(), nullptr,
+                                       ImGuiWindowFlags_AlwaysAutoResize))
+            {
+                for (size_t i = 0; i < texts.size(); ++i)
+                {
+                    DialogField& field = edited.fields[i];
+                    const std::string label = field.label + "##" + std::to_string(field.controlId);
+                    if (field.isCheckBox)
+                    {
+                        ImGui::Checkbox(label.c_str(), &field.checked);
+                    }
+                    else
+                    {
+                        ImGui::InputText(label.c_str(), texts[i].data(), texts[i].size());
+                    }
+                }
+                if (ImGui::Button("OK"))
+                {
+                    bool valid = true;
+                    for (size_t i = 0; i < texts.size() && valid; ++i)
+                    {
+                        DialogField& field = edited.fields[i];
+                        field.text = texts[i].data();
+                        valid = !field.validator || field.validator(field);
+                        copyToField(texts[i], field.text);
+                    }
+                    ok = ended = valid;
+                }
+                ImGui::SameLine();
+                if (ImGui::Button("Cancel"))
+                {
+                    ended = true;
+                }
+                ImGui::EndPopup();
+            }
+            return ended;
+        });
+    if (ok)
+    {
+        dialog = edited;
+    }
+    return ok;
+}
+
+std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequest& request)
+{
+    if (m_graphics == nullptr || m_graphics->window() == nullptr)
+    {
+        return std::nullopt;
+    }
+    std::array<char, FIELD_SIZE> name{};
+    copyToField(name, request.initialName);
+    int filter = 0;
+    std::optional<std::string> chosen;
+    runModal(
+        [&]
+        {
+            bool ended = false;
+            ImGui::OpenPopup(request.title.c_str());
+            if (ImGui::BeginPopupModal(request.title.c_str(), nullptr,
+                                       ImGuiWindowFlags_AlwaysAutoResize))
+            {
+                std::vector<DirectoryEntry> entries;
+                listDirectory(".", "*", entries);
+                ImGui::BeginChild("files", ImVec2(360, 200), true);
+                for (const DirectoryEntry& entry : entries)
+                {
+                    const bool shown = request.filters.empty() ||
+                                       matchesPattern(entry.name, request.filters[filter].second);
+                    if (!entry.isDirectory && shown && ImGui::Selectable(entry.name.c_str()))
+                    {
+                        copyToField(name, entry.name);
+                    }
+                }
+                ImGui::EndChild();
+                ImGui::InputText("File name", name.data(), name.size());
+                for (size_t i = 0; i < request.filters.size(); ++i)
+                {
+                    ImGui::RadioButton(request.filters[i].first.c_str(), &filter,
+                                       static_cast<int>(i));
+                }
+                if (ImGui::Button(request.save ? "Save" : "Open") && name[0] != '\0')
+                {
+                    std::error_code error;
+                    const std::string path =
+                        std::filesystem::absolute(
+                            withDefaultExtension(name.data(), request.defaultExtension), error)
+                            .string();
+                    const bool exists = std::filesystem::exists(path, error);
+                    if (!request.save && request.mustExist && !exists)
+                    {
+                        messageBox(path + "\nFile not found.", request.title, MessageButtons::OK,
+                                   MessageIcon::EXCLAMATION);
+                    }
+                    else if (!request.save || !exists || !request.mustExist ||
+                             messageBox(path + " already exists.\nDo you want to replace it?",
+                                        request.title, MessageButtons::YES_NO,
+                                        MessageIcon::EXCLAMATION) == MessageAnswer::YES)
+                    {
+                        chosen = path;
+                        ended = true;
+                    }
+                }
+                ImGui::SameLine();
+                if (ImGui::Button("Cancel"))
+                {
+                    ended = true;
+                }
+                ImGui::EndPopup();
+            }
+            return ended;
+        });
+    return chosen;
+}

@@ -1,0 +1,182 @@
+#include "core/CObjectBuilder.h"
+#include "core/CObjectHeader.h"
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "editor/EditorMain.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "tests/support/CTempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Builds plain headers from object files that open with "Crate_Object".
+class CCrateBuilder : public CObjectBuilder
+{
+  public:
+    CCrateBuilder() : CObjectBuilder("Crate_Object") {}
+    CObjectHeader* build(const char* path, CRecordCursor*) override
+    {
+        return new CObjectHeader(path);
+    }
+};
+
+CCrateBuilder gCrateBuilder;
+
+const std::string TITLE = "Quorvantle Groundsmith *BETA* v0.9";
+
+// The editor started from a program folder of its own, with the sample configuration beside it
+// in "data", driven by a script of events and answers.
+struct EditorShellTest : testing::Test
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CHeadlessUserInterface& ui = platform.userInterface();
+    CTempFolder folder;
+    std::string startDirectory = std::filesystem::current_path().string();
+
+    void SetUp() override
+    {
+        platform.processes().setRunsPrograms(false);
+        std::filesystem::create_directories(folder / "data");
+        for (const char* name : {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt"})
+        {
+            std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/" + name,
+                                       folder / (std::string("data/") + name));
+        }
+    }
+    void TearDown() override { std::filesystem::current_path(startDirectory); }
+
+    int run(const std::string& script, int frames = 0)
+    {
+        std::string error;
+        EXPECT_TRUE(loadHeadlessScript(script, ui, error)) << error;
+        return runEditor({folder / "groundsmith", frames});
+    }
+};
+
+} // namespace
+
+TEST_F(EditorShellTest, StartsInTerrainModeAndClosesAfterItsFrames)
+{
+    EXPECT_EQ(run("", 3), 1);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder / "data"));
+    EXPECT_EQ(ui.titles(), std::vector<std::string>{TITLE + " - 3D Terrain Mode"});
+    EXPECT_EQ(ui.chrome().menuId, 109);
+    EXPECT_FALSE(ui.chrome().hasStatusBar); // destroyed with the window
+    EXPECT_FALSE(ui.chrome().progressText.has_value());
+    EXPECT_TRUE(ui.messageBoxes().empty());
+    EXPECT_EQ(ui.chrome().menuChecks.at(40163), true);
+    EXPECT_EQ(ui.chrome().menuChecks.at(40195), false);
+}
+
+TEST_F(EditorShellTest, KeysSwitchModesAndViews)
+{
+    // Esc: 2D mode; F7 from 2D mode: back to 3D, then object mode; Esc from object mode: the
+    // terrain view again, then 2D mode; Exit ends the loop before another frame.
+    EXPECT_EQ(run("key Esc\nframe\nkey F7\nframe\nkey Esc\nframe\ncommand 40064\nframe\n"), 1);
+    const std::vector<std::string> titles = {
+        TITLE + " - 3D Terrain Mode", TITLE + " - 2D Terrain Mode", TITLE + " - 3D Terrain Mode",
+        TITLE + " - 3D Terrain Mode", TITLE + " - Object Mode",     TITLE + " - 3D Terrain Mode",
+        TITLE + " - 2D Terrain Mode"};
+    EXPECT_EQ(ui.titles(), titles);
+    EXPECT_EQ(ui.chrome().menuId, 140);
+    EXPECT_TRUE(ui.chrome().hasToolBar);
+    const std::map<int, int> icons = {{1235, 178}, {1236, 175}, {1237, 177},
+                                      {1238, 169}, {1239, 183}, {1240, 182},
+                                      {1241, 179}, {1242, 181}, {1243, 180}};
+    EXPECT_EQ(ui.chrome().toolButtonIcons, icons); // the elevation layer is on
+    EXPECT_EQ(gTerrainViewMode & TERRAIN_MODE_3D, 0u);
+    gTerrainViewMode = TERRAIN_MODE_3D;
+}
+
+TEST_F(EditorShellTest, OptionCommandsToggleTheirFlagsAndChecks)
+{
+    EXPECT_EQ(run("command 40195\ncommand 40163\ncommand 40164\ncommand 40207\nframe\nquit\n"), 1);
+    EXPECT_EQ(gShowLightSources, 1);
+    EXPECT_EQ(gShowTerrainTextures, 0);
+    EXPECT_EQ(gSnapToGround, 0);
+    const std::map<int, bool>& checks = ui.chrome().menuChecks;
+    EXPECT_TRUE(checks.at(40195));
+    EXPECT_FALSE(checks.at(40163));
+    EXPECT_FALSE(checks.at(40164));
+    EXPECT_TRUE(checks.at(40207));
+    gShowLightSources = 0;
+    gShowTerrainTextures = 1;
+    gSnapToGround = 1;
+}
+
+TEST_F(EditorShellTest, MissingConfigurationEndsTheStartUp)
+{
+    std::filesystem::remove(folder / "data/vx9.cfg");
+    EXPECT_EQ(run("", 1), 0);
+    ASSERT_FALSE(ui.messageBoxes().empty());
+    EXPECT_EQ(ui.messageBoxes().back().text, "Configuration File is Missing");
+    EXPECT_TRUE(ui.titles().empty());
+}
+
+TEST_F(EditorShellTest, SavingCompilesTheScriptAndOffersItsLog)
+{
+    folder.write("data/ridge.msa",
+                 "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                 "Horizon_Height: 1 } Surfaces { } Terrain_File { File: SAMPLE.MRM } "
+                 "Finite_State_Machine { patrol.SLC }");
+    folder.write("data/patrol.fsm", "main { }\n");
+    std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/SAMPLE.MRM",
+                               folder / "data/SAMPLE.MRM");
+    EXPECT_EQ(run("command 40002\nfile " + folder / "data/ridge.msa" +
+                  "\nframe\ncommand 57603\nfile " + folder / "data/saved" +
+                  "\nanswer yes\nframe\ncommand 57603\nfile cancel\nframe\nquit\n"),
+              1);
+    const std::vector<RecordedProcessRun> runs = {
+        {{folder / "brannoc", "patrol.fsm", "saved.IXP"}, true, 0}};
+    EXPECT_EQ(platform.processes().runs(), runs);
+    EXPECT_EQ(platform.processes().viewedFiles(), std::vector<std::string>{"patrol.LOG"});
+    const std::vector<RecordedMessageBox> boxes = {{"Do you want to view the LOG file?", "Question",
+                                                    MessageButtons::YES_NO, MessageIcon::NONE}};
+    EXPECT_EQ(ui.messageBoxes(), boxes);
+    EXPECT_TRUE(std::filesystem::exists(folder / "data/saved.msa"));
+    EXPECT_EQ(folder.read("data/saved.IXP"), std::string(8, '\0'));
+    EXPECT_EQ(folder.read("data/saved.MRM").substr(0, 4), "ZONV");
+    EXPECT_EQ(gMissionFileName, "saved.msa");
+}
+
+TEST_F(EditorShellTest, AMissionWithoutScriptRunsNoCompiler)
+{
+    EXPECT_EQ(run("command 57603\nfile " + folder / "data/plain.msa" +
+                  "\nframe\ncommand 40002\nfile " + folder / "data/absent.msa" + "\nframe\nquit\n"),
+              1);
+    EXPECT_TRUE(platform.processes().runs().empty());
+    const std::vector<RecordedMessageBox> boxes = {
+        {"Error loading file!", TITLE, MessageButtons::OK, MessageIcon::NONE}};
+    EXPECT_EQ(ui.messageBoxes(), boxes);
+}
+
+TEST_F(EditorShellTest, ObjectModeShowsOneLoadedObjectAtATime)
+{
+    folder.write("data/crate.stf", "Crate_Object\n");
+    folder.write("data/barrel.stf", "Crate_Object\n");
+    EXPECT_EQ(run("key F7\nframe\ncommand 40037\nfile " + folder / "data/crate.stf" +
+                      "\nframe\ncommand 40037\nfile " + folder / "data/barrel.stf" +
+                      "\nframe\nframe\n",
+                  4),
+              1);
+    const std::vector<std::string> expected = {"Load Object - ", "Load Object - crate.stf",
+                                               "Load Object - barrel.stf"};
+    std::vector<std::string> shown = ui.statusTexts();
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(ui.titles().back(), TITLE + " - Object Mode");
+}
+
+TEST_F(EditorShellTest, ATerrainNameTooLongForTheTerrainIsNotSaved)
+{
+    EXPECT_EQ(
+        run("command 57603\nfile " + folder / "data/a_very_long_name.msa" + "\nframe\nquit\n"), 1);
+    const std::vector<RecordedMessageBox> boxes = {
+        {"There was an error saving this file.  Please check that this file is writable.",
+         "a_very_long_name.MRM", MessageButtons::OK, MessageIcon::NONE}};
+    EXPECT_EQ(ui.messageBoxes(), boxes);
+    EXPECT_FALSE(std::filesystem::exists(folder / "data/a_very_long_name.MRM"));
+}

@@ -1,0 +1,90 @@
+#include "editor/EditorWindow.h"
+
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CTerrain.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct EditorWindowTest : testing::Test
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+
+    void SetUp() override
+    {
+        gTerrainView = new CTerrainEditorView();
+        ASSERT_TRUE(gTerrainView->init());
+        gCurrentView = gTerrainView;
+    }
+    void TearDown() override
+    {
+        gClusterClipboard.reset();
+        gCurrentView = nullptr;
+        gTerrainView->shutdown();
+        gTerrainView->release();
+        gTerrainView = nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(EditorWindowTest, CutAndCopyReplaceTheClipboard)
+{
+    CTerrain& terrain = *gTerrainView->terrain();
+    terrain.setClusterSelected(5, 1);
+    sendCommand(57634); // copy
+    ASSERT_NE(gClusterClipboard, nullptr);
+    EXPECT_EQ(gClusterClipboard->clipEntries.size(), 1u);
+    EXPECT_EQ(terrain.isClusterSelected(5), 1);
+
+    terrain.setClusterSelected(6, 1);
+    sendCommand(40089); // cut
+    ASSERT_NE(gClusterClipboard, nullptr);
+    EXPECT_EQ(gClusterClipboard->clipEntries.size(), 2u);
+    EXPECT_EQ(terrain.isClusterSelected(5), 0);
+
+    sendCommand(40090); // copy of nothing: whatever the terrain gives for no selection
+    EXPECT_EQ(gClusterClipboard, nullptr);
+}
+
+TEST_F(EditorWindowTest, MouseEventsSetThePolledGlobals)
+{
+    const struct
+    {
+        WindowEvent event;
+        uint32_t buttons;
+        uint32_t latched;
+    } steps[] = {
+        {{WindowEventKind::LBUTTON_DOWN}, 1, 1},
+        {{WindowEventKind::MOUSE_MOVE, 0, 330, 200, MOUSE_LEFT_FLAG}, 1 | 16, 1 | 16},
+        // Both buttons held: neither counts as the one button held.
+        {{WindowEventKind::MOUSE_MOVE, 0, 330, 200, MOUSE_LEFT_FLAG | MOUSE_RIGHT_FLAG},
+         16,
+         1 | 16},
+        {{WindowEventKind::KEY_DOWN, VK_ADD}, 16 | 4, 1 | 16 | 4},
+        {{WindowEventKind::RBUTTON_DOWN}, 2 | 4, 1 | 2 | 4},
+        {{WindowEventKind::KEY_UP, VK_ADD}, 2, 1 | 2},
+        {{WindowEventKind::LBUTTON_UP}, 2, 2},
+    };
+    gMouseButtons = 0;
+    gMouseButtonsLatched = 0;
+    for (const auto& step : steps)
+    {
+        editorWindowProc(step.event);
+        EXPECT_EQ(gMouseButtons, step.buttons) << static_cast<int>(step.event.kind);
+        EXPECT_EQ(gMouseButtonsLatched, step.latched) << static_cast<int>(step.event.kind);
+    }
+    editorWindowProc({WindowEventKind::MOUSE_MOVE, 0, 300, 250, 0});
+    EXPECT_EQ(gMouseX, 300);
+    EXPECT_EQ(gMouseY, 250);
+    EXPECT_EQ(gMouseOffsetX, -20);
+    EXPECT_EQ(gMouseOffsetY, -10);
+    editorWindowProc({WindowEventKind::KEY_UP, 'Q'});
+    EXPECT_EQ(gMouseOffsetX, 0);
+    EXPECT_EQ(gMouseOffsetY, 0);
+}

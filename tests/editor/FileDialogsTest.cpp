@@ -1,0 +1,87 @@
+#include "editor/FileDialogs.h"
+
+#include "editor/EditorGlobals.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "tests/support/CTempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct FileDialogsTest : testing::Test
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CHeadlessUserInterface& ui = platform.userInterface();
+    CTempFolder folder;
+
+    void SetUp() override
+    {
+        folder.cd();
+        gMissionFileName = "test.msa";
+    }
+};
+
+} // namespace
+
+TEST_F(FileDialogsTest, MissionDialogsKeepTheChosenNameWithoutItsFolder)
+{
+    std::filesystem::create_directories(folder / "missions");
+    ui.queueFile(folder / "missions/ridge");
+    ui.queueFile(std::nullopt);
+    const char* chosen = chooseMissionToLoad();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_STREQ(chosen, "ridge.msa");
+    EXPECT_EQ(gMissionFileName, "ridge.msa");
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder / "missions"));
+
+    EXPECT_EQ(chooseMissionToSave(), nullptr);
+    EXPECT_EQ(gMissionFileName, "ridge.msa");
+    ASSERT_EQ(ui.fileDialogs().size(), 2u);
+    const FileDialogRequest& save = ui.fileDialogs()[1];
+    EXPECT_TRUE(save.save);
+    EXPECT_EQ(save.title, "Export Mission File");
+    EXPECT_EQ(save.initialName, "ridge.msa");
+    EXPECT_EQ(save.filters, (std::vector<std::pair<std::string, std::string>>{
+                                {"Mission File (*.msa)", "*.msa"}}));
+}
+
+TEST_F(FileDialogsTest, EachDialogStartsFromItsOwnNameAndExtension)
+{
+    std::filesystem::create_directories(folder / "a");
+    const std::string a = folder / "a";
+    const struct
+    {
+        const char* (*choose)();
+        const char* title;
+        const char* start;
+        std::string picked;
+        std::string result;
+        std::string directory; // the current directory after the choice
+    } cases[] = {
+        {chooseTextureFiles, "Choose textures to load", "TEST.pmm", a + "/t.bmp", "t.bmp",
+         folder.path()},
+        {chooseSixFiles, "Choose Six files to load", "TEST.six", a + "/b.six", "b.six", a},
+        {chooseObjectFile, "Choose Object to load", "TEST.stf", a + "/car.vdf", "car.vdf", a},
+        {chooseFilterBitmapToSave, "Save a filter file", "filter.wld", a + "/f", a + "/f.BMP", a},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        ui.queueFile(c.picked);
+        const char* chosen = c.choose();
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(chosen, c.result);
+        EXPECT_EQ(ui.fileDialogs().back().title, c.title);
+        // The start keeps the last name chosen (other tests may have chosen one) under the
+        // dialog's own extension.
+        const std::string& start = ui.fileDialogs().back().initialName;
+        const std::string extension = std::string(c.start).substr(std::string(c.start).find('.'));
+        EXPECT_EQ(start.substr(start.find_last_of('.')), extension);
+        EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(c.directory));
+    }
+    // The next six-file dialog starts from the name chosen last.
+    chooseSixFiles();
+    EXPECT_EQ(ui.fileDialogs().back().initialName, "b.six");
+}

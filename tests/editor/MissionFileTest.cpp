@@ -1,0 +1,386 @@
+#include "editor/MissionFile.h"
+
+#include "core/CObjectHeader.h"
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CTerrain.h"
+#include "tests/support/CTempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct MissionFileTest : testing::Test
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CTerrainEditorView* view = new CTerrainEditorView();
+    std::vector<std::string> loaded; // object files the loader was asked for
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(view->init());
+        gEnvSoundCount = 0;
+        gMusicTrack = 0;
+        CTerrain::setWaterAlpha(128);
+        CTerrain::setTidalFlowRate(0.0f);
+        CTerrain::setWaterAnimationSpeed(0.2f);
+        CTerrain::setWaterActivationLevel(0.5f);
+    }
+    void TearDown() override { view->release(); }
+
+    MissionLoad loader()
+    {
+        MissionLoad load;
+        load.view = view;
+        load.loadTerrain = false;
+        load.loadObject = [this](const char* file) -> CObjectHeader*
+        {
+            loaded.push_back(file);
+            return std::string(file) == "missing.stf" ? nullptr : new CObjectHeader(file);
+        };
+        return load;
+    }
+
+    void read(const std::string& text)
+    {
+        MissionLoad load = loader();
+        readMissionText("ridge.msa", text, load);
+        terrainFile = load.terrainFile;
+    }
+
+    std::string write(const MissionSave& save)
+    {
+        char* buffer = nullptr;
+        size_t size = 0;
+        FILE* file = open_memstream(&buffer, &size);
+        EXPECT_TRUE(writeMissionText(file, save));
+        std::fclose(file);
+        std::string text(buffer, size);
+        std::free(buffer);
+        return text;
+    }
+
+    MissionSave saveOf(CTerrainEditorView* source)
+    {
+        MissionSave save;
+        save.terrainFile = "RIDGE.MRM";
+        save.view = source;
+        save.drawList = &source->world()->drawList;
+        return save;
+    }
+
+    std::string terrainFile;
+};
+
+CObjectHeader* placed(const char* name, float x)
+{
+    CObjectHeader* object = new CObjectHeader(name);
+    object->transform.m[3][0] = x;
+    return object;
+}
+
+const char* const PREFIX = "World_Data {\n Fog_Min: 1 Fog_Max: 2 Fog_Intensity: 0.5 Fog_Red: 010 "
+                           "Fog_Green: 0x20 Fog_Blue: 3 Fog_Alpha: 4 ";
+
+} // namespace
+
+TEST_F(MissionFileTest, DefaultMissionIsWrittenLineByLine)
+{
+    const std::string text = write(saveOf(view));
+    const std::string expected = "World_Data {\n"
+                                 "\tMission_Description:\t\"Untitled Mission\"\n"
+                                 "\tInstant_Action:\t0\n"
+                                 "\tUnderground:\t0\n"
+                                 "\tFog_Min:\t0.00\n"
+                                 "\tFog_Max:\t300.00\n"
+                                 "\tFog_Intensity:\t1.00\n"
+                                 "\tFog_Red:\t255\n"
+                                 "\tFog_Green:\t255\n"
+                                 "\tFog_Blue:\t255\n"
+                                 "\tFog_Alpha:\t128\n"
+                                 "\tFog_Altitude:\t1.000000\n"
+                                 "\tUnderground_Fog_Min:\t0.00\n"
+                                 "\tUnderground_Fog_Max:\t300.00\n"
+                                 "\tUnderground_Fog_Intensity:\t1.00\n"
+                                 "\tUnderground_Fog_Red:\t0\n"
+                                 "\tUnderground_Fog_Green:\t0\n"
+                                 "\tUnderground_Fog_Blue:\t0\n"
+                                 "\tUnderground_Fog_Alpha:\t128\n"
+                                 "\tUnderground_Fog_Altitude:\t0.000000\n"
+                                 "\tLight_Ambiant:\t0.30\n"
+                                 "\tLight_Diffuse:\t0.50\n"
+                                 "\tLight_X:\t-1.00\n"
+                                 "\tLight_Y:\t1.00\n"
+                                 "\tLight_Z:\t1.00\n"
+                                 "\tLight_Red:\t128   \n"
+                                 "\tLight_Green:\t128   \n"
+                                 "\tLight_Blue:\t128   \n"
+                                 "\tUnderground_Light_Ambiant:\t0.00\n"
+                                 "\tUnderground_Light_Diffuse:\t0.00\n"
+                                 "\tUnderground_Light_Red:\t0   \n"
+                                 "\tUnderground_Light_Green:\t0   \n"
+                                 "\tUnderground_Light_Blue:\t0   \n"
+                                 "\tClipping_Plane:\t300    \n"
+                                 "\tUnderground_Clipping_Plane:\t200    \n"
+                                 "\tReflections:\t1     \n"
+                                 "\tReflection_Map:\tenvtest1.tga     \n"
+                                 "\tUnderground_Reflection_Map:\tenvtest1.tga     \n"
+                                 "}\n"
+                                 "Water_File {\n"
+                                 "\tWater_Alpha:\t128\n"
+                                 "\tWater_Tidal_Rate:\t0.00\n"
+                                 "\tWater_Anim_Rate:\t0.20\n"
+                                 "\tWater_Level:\t0.50\n"
+                                 "}\n"
+                                 "Sky {\n"
+                                 "\tSky_Texture:\tnone\n"
+                                 "\tHorizon_Texture:\tnone\n"
+                                 "\tHorizon_Height:\t0.500000\n"
+                                 "}\n"
+                                 "Surfaces\n{\n}\n"
+                                 "Terrain_File {\n"
+                                 "\tFile:\tRIDGE.MRM\n"
+                                 "}\n"
+                                 "Audio_Data {\n"
+                                 "\tMusic_Track:\t0\n"
+                                 "}\n";
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(MissionFileTest, OptionalBlocksAndSpecialLines)
+{
+    view->world()->weather = 1;
+    view->reflectionMap[0] = '\0';
+    view->undergroundReflectionMap[0] = '\0';
+    MissionSave save = saveOf(view);
+    save.aiMeshName = "RIDGE.AIM";
+    save.scriptPath = "C:\\scripts\\patrol.fsm";
+    const std::string text = write(save);
+    for (const char* line :
+         {"\tWeather_Thunderstorm\n}\n", "\tReflection_Map:\tenvtest1.tga     \n",
+          "\tUnderground_Reflection_Map:\tenvtest1.tga    \n",
+          "AI_Mesh {\n\tfile: \"RIDGE.AIM\"\n}\n", "Finite_State_Machine {\n\tpatrol.SLC\n}\n"})
+    {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(MissionFileTest, OfIdenticalObjectsOnlyTheLastIsWritten)
+{
+    CMissionWorld& world = *view->world();
+    CObjectHeader* objects[] = {placed("crate.stf", 1), placed("crate.stf", 1),
+                                placed("crate.stf", 2), placed("ground.MRM", 0)};
+    for (CObjectHeader* object : objects)
+    {
+        CMissionWorld::appendCounted(world.drawList, object);
+        object->release();
+    }
+    const std::string text = write(saveOf(view));
+    size_t blocks = 0;
+    for (size_t at = text.find("Object_Header {"); at != std::string::npos;
+         at = text.find("Object_Header {", at + 1))
+    {
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 2u);
+    EXPECT_EQ(text.find("ground.MRM"), std::string::npos);
+}
+
+TEST_F(MissionFileTest, WhatIsWrittenReadsBack)
+{
+    CMissionWorld& world = *view->world();
+    std::snprintf(world.description, sizeof world.description, "Ridge patrol at dawn");
+    world.instantAction = 1;
+    world.underground = 1;
+    world.weather = 2;
+    const FogRecord fog{5.0f, 250.0f, 0.75f, 10, 20, 30, 40, 3.5f};
+    const FogRecord undergroundFog{1.0f, 90.0f, 0.5f, 1, 2, 3, 4, 0.25f};
+    view->setFog(&fog);
+    view->setUndergroundFog(&undergroundFog);
+    view->sun = {0.25f, 0.75f, {0.5f, -1.0f, 0.25f}, {1, 2, 3}};
+    view->undergroundAmbient = 0.25;
+    view->undergroundDiffuse = 0.5;
+    view->clippingPlane = 280;
+    view->undergroundClippingPlane = 150;
+    view->reflections = 0;
+    std::snprintf(view->reflectionMap, TEXTURE_NAME_SIZE, "lake.tga");
+    std::snprintf(view->skyTexture, TEXTURE_NAME_SIZE, "sky1.bmp");
+    std::snprintf(view->horizonTexture, TEXTURE_NAME_SIZE, "hills.bmp");
+    view->horizonHeight = 0.75f;
+    CTerrain::setWaterAlpha(160);
+    CTerrain::setWaterAnimationSpeed(1.25f);
+    gMusicTrack = 3;
+    gEnvSoundCount = 1;
+    gEnvSounds[0].set("wind", 0.5, 1.0);
+    CObjectHeader* crate = placed("crate.stf", 12.5f);
+    CMissionWorld::appendCounted(world.drawList, crate);
+    crate->release();
+    MissionSave save = saveOf(view);
+    save.scriptPath = "patrol.fsm";
+    const std::string text = write(save);
+
+    CTerrainEditorView* written = view;
+    view = new CTerrainEditorView();
+    ASSERT_TRUE(view->init());
+    gEnvSoundCount = 0;
+    read(text);
+    CMissionWorld& copy = *view->world();
+    EXPECT_STREQ(copy.description, "Ridge patrol at dawn");
+    EXPECT_EQ(copy.instantAction, 1);
+    EXPECT_EQ(copy.underground, 1);
+    EXPECT_EQ(copy.weather, 2);
+    FogRecord readFog;
+    view->getFog(&readFog);
+    EXPECT_EQ(readFog, fog);
+    view->getUndergroundFog(&readFog);
+    EXPECT_EQ(readFog, undergroundFog);
+    EXPECT_EQ(view->sun.diffuse, 0.75f);
+    EXPECT_EQ(view->sun.direction.y, -1.0f);
+    EXPECT_EQ(view->sun.colour[2], 3);
+    EXPECT_EQ(view->undergroundAmbient, 0.25);
+    EXPECT_EQ(view->clippingPlane, 280);
+    EXPECT_EQ(view->undergroundClippingPlane, 150);
+    EXPECT_EQ(view->reflections, 0);
+    EXPECT_STREQ(view->reflectionMap, "lake.tga");
+    EXPECT_STREQ(view->horizonTexture, "hills.bmp");
+    EXPECT_EQ(view->horizonHeight, 0.75f);
+    EXPECT_EQ(CTerrain::getWaterAlpha(), 160);
+    EXPECT_EQ(CTerrain::getWaterAnimationSpeed(), 1.25f);
+    EXPECT_EQ(terrainFile, "RIDGE.MRM");
+    EXPECT_EQ(gMusicTrack, 3);
+    ASSERT_EQ(gEnvSoundCount, 1);
+    EXPECT_STREQ(gEnvSounds[0].name, "wind");
+    EXPECT_EQ(loaded, std::vector<std::string>{"crate.stf"});
+    CObjectHeader* object = copy.objectList.first();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->transform.m[3][0], 12.5f);
+    copy.drawList.first(); // the view's terrain comes first
+    EXPECT_EQ(copy.drawList.next(), object);
+    EXPECT_STREQ(view->scriptPath, "patrol.FSM");
+    written->release();
+}
+
+TEST_F(MissionFileTest, ReaderTakesOlderLayoutsAndDefaults)
+{
+    const struct
+    {
+        std::string text;
+        std::function<void(CTerrainEditorView&)> check;
+    } cases[] = {
+        // An empty World_Data block is all that is read: the Sky block after it is missing.
+        {"World_Data { } Water_File { }",
+         [](CTerrainEditorView& v) { EXPECT_STREQ(v.world()->description, "Untitled Mission"); }},
+        // Layout 1: fog and sun only, "%i" for the fog's colour, "%d" for the light's.
+        {std::string(PREFIX) + "Light_Ambiant: 0.1 Light_Diffuse: 0.2 Light_X: 1 Light_Y: 2 "
+                               "Light_Z: 3 Light_Red: 010 Light_Green: 5 Light_Blue: 6 }",
+         [](CTerrainEditorView& v)
+         {
+             FogRecord fog;
+             v.getFog(&fog);
+             EXPECT_EQ(fog, (FogRecord{1, 2, 0.5f, 8, 32, 3, 4, 1.0f}));
+             EXPECT_EQ(v.sun.colour[0], 10);
+             EXPECT_EQ(v.world()->weather, WEATHER_NONE);
+             EXPECT_EQ(v.undergroundClippingPlane, 200);
+         }},
+        // The current layout without description, flags or weather.
+        {"World_Data { Fog_Min: 1 }",
+         [](CTerrainEditorView& v)
+         {
+             EXPECT_STREQ(v.world()->description, "Untitled Mission");
+             EXPECT_EQ(v.world()->instantAction, 0);
+             EXPECT_EQ(v.world()->weather, WEATHER_NONE);
+         }},
+        {"World_Data { Mission_Description: \"Two words\" Instant_Action: 1 Underground: 1 "
+         "Weather_Snowing Weather_Windy }",
+         [](CTerrainEditorView& v)
+         {
+             EXPECT_STREQ(v.world()->description, "Two words");
+             EXPECT_EQ(v.world()->underground, 1);
+             EXPECT_EQ(v.world()->weather, 3); // each is tried once, in its own order
+         }},
+        // A misspelt water value stops the load before the sky.
+        {"World_Data { } Water_File { Water_Alfa: 3 } Sky { Sky_Texture: a Horizon_Texture: b "
+         "Horizon_Height: 1 }",
+         [](CTerrainEditorView& v) { EXPECT_STREQ(v.skyTexture, "none"); }},
+        // The first sky layout.
+        {"World_Data { } Sky { Texture: old.bmp Geometry: dome.six } Surfaces { a b }",
+         [](CTerrainEditorView& v)
+         {
+             EXPECT_STREQ(v.skyTexture, "old.bmp");
+             EXPECT_STREQ(v.horizonTexture, "none");
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        view->release();
+        view = new CTerrainEditorView();
+        ASSERT_TRUE(view->init());
+        read(c.text);
+        c.check(*view);
+    }
+}
+
+TEST_F(MissionFileTest, ReaderBlocksAfterTheTerrainFile)
+{
+    const std::string head = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                             "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } ";
+    read(head +
+         "Audio_Data { Music_Track: 4 Global_Env_Sound: a 1 2 Global_Env_Sound: thirteenchars 1 2 "
+         "Global_Env_Sound: twelve_chars 1 2 Global_Env_Sound: c 1 2 Global_Env_Sound: d 1 2 "
+         "Global_Env_Sound: e 1 2 } "
+         "Large_Mesh { x { y } "
+         "Object_Header { Transform { 1; 0; 0; 0; 1; 0; 0; 0; 1; 5; 6; 7; } File: a.stf Team: 2 } "
+         "Object_Header { File: missing.stf } "
+         "Object_Header { File: b.stf } "
+         "Finite_State_Machine { D:\\games\\patrol.SLC }");
+    EXPECT_EQ(gMusicTrack, 4);
+    ASSERT_EQ(gEnvSoundCount, 4);
+    EXPECT_STREQ(gEnvSounds[1].name, "twelve_chars");
+    EXPECT_STREQ(gEnvSounds[3].name, "d");
+    EXPECT_EQ(gMissionHasAIMesh, 0);
+    EXPECT_EQ(gAIMeshFileName, "ridge.aim");
+    const std::vector<RecordedMessageBox> warning = {
+        {"Warning:  this mission uses a Large Mesh.  Large Meshes are no longer supported and will "
+         "not be loaded or saved.",
+         "", MessageButtons::OK, MessageIcon::EXCLAMATION}};
+    EXPECT_EQ(platform.userInterface().messageBoxes(), warning);
+    // The object that cannot be loaded ends the object loop and hides the script block.
+    EXPECT_EQ(loaded, (std::vector<std::string>{"a.stf", "missing.stf"}));
+    CObjectHeader* object = view->world()->objectList.first();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->transform.m[3][2], 7.0f);
+    EXPECT_STREQ(view->scriptPath, "");
+
+    read(head + "AI_Mesh { file: \"nav.aim\" } Finite_State_Machine { D:\\games\\patrol.SLC }");
+    EXPECT_EQ(gMissionHasAIMesh, 1);
+    EXPECT_EQ(gAIMeshFileName, "nav.aim");
+    EXPECT_STREQ(view->scriptPath, "patrol.FSM");
+    gMissionHasAIMesh = 0;
+}
+
+TEST_F(MissionFileTest, ReaderRefusesOversizedTokens)
+{
+    const std::string longName(300, 'x');
+    read("World_Data { } Sky { Sky_Texture: " + longName +
+         " Horizon_Texture: b Horizon_Height: 1 }");
+    EXPECT_STREQ(view->skyTexture, "none");
+    read("World_Data { Mission_Description: \"" + longName + "\" }");
+    EXPECT_STREQ(view->world()->description, "Untitled Mission");
+}
+
+TEST_F(MissionFileTest, SavingReplacesFilesWhole)
+{
+    CTempFolder folder;
+    MissionSave save = saveOf(view);
+    save.missionPath = folder / "ridge.msa";
+    save.linkPath = folder / "ridge.IXP";
+    EXPECT_EQ(writeMissionFile(save), 0);
+    EXPECT_EQ(folder.read("ridge.IXP"), std::string(8, '\0'));
+    EXPECT_EQ(folder.read("ridge.msa"), write(save));
+    save.missionPath = folder / "none/ridge.msa";
+    EXPECT_EQ(writeMissionFile(save), 1);
+}
