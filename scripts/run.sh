@@ -20,3 +20,7 @@ mkdir -p "$out"
 "$bin/vx9host" VX9PATH="$out" VX9_EXPORT_SRTANIMS=1 VX9_EXPORT_UVANIMS=1 VX9_EXPORT_LOOPING=1 \
     VX9_EXPORT_BSP=1 "$data/sample_scene.json"
 ls "$out"
+
+echo "== groundsmith: load the sample mission, save it again (link file, terrain, brannoc), close"
+"$bin/groundsmith" --headless --frames=4 --script="$data/groundsmith.script"
+ls "$data"/resaved.msa "$data"/resaved.IXP "$data"/resaved.MRM
