@@ -40,11 +40,18 @@ TEST(CAIMesh, FindsTheNodeUnderAPoint)
         float x, z;
         int32_t node;
     } cases[] = {
-        {5.0f, 2.0f, 0},   {2.0f, 5.0f, 1},   {13.0f, 2.0f, 2},  {35.0f, 6.0f, 9},
-        {38.0f, 2.0f, 8},  {4.0f, 4.0f, 0}, // on the diagonal shared with node 1: node 0 is tested
-                                            // first
+        {5.0f, 2.0f, 0},
+        {2.0f, 5.0f, 1},
+        {13.0f, 2.0f, 2},
+        {35.0f, 6.0f, 9},
+        {38.0f, 2.0f, 8},
+        {4.0f, 4.0f, 0}, // on the diagonal shared with node 1: node 0 is tested
+                         // first
         {8.0f, 4.0f, 3}, // on the side shared with node 0, which only touches it at its corner
-        {45.0f, 4.0f, -1}, {5.0f, 12.0f, -1}, {-3.0f, 5.0f, -1}, {5000.0f, 5.0f, -1},
+        {45.0f, 4.0f, -1},
+        {5.0f, 12.0f, -1},
+        {-3.0f, 5.0f, -1},
+        {5000.0f, 5.0f, -1},
     };
     for (const auto& c : cases)
     {
