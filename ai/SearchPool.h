@@ -2,6 +2,16 @@
 
 #include <cstdint>
 
+struct SearchNode;
+
+// A record's place in one of the two ordered sets of a search.
+struct SearchSetLinks
+{
+    int32_t height = 0; // of the subtree below the record, 1 for a leaf
+    SearchNode* left = nullptr;
+    SearchNode* right = nullptr;
+};
+
 // One record of the path searches: a mesh node or a 16-unit grid point on the path tree.
 struct SearchNode
 {
@@ -20,6 +30,7 @@ struct SearchNode
     SearchNode* parent = nullptr;
     SearchNode* successors[MAX_SUCCESSORS] = {};
     SearchNode* freeLink = nullptr;
+    SearchSetLinks setLinks[2]; // open set, node set
 };
 
 // The one pool every search takes its records from: SEARCH_POOL_SIZE records, of which one fewer
