@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class CPathFollower;
+
 // The loaded navigation mesh of the current map: its points and nodes, an index from terrain cells
 // to the nodes whose centres lie there, and the node-under-a-point queries every moving object
 // asks at each update.
@@ -30,6 +32,11 @@ class CAIMesh : public CObjectHeader
     int32_t findNodeFromHint(int32_t hint, float x, float z);
     // In the x-z plane, with the node's first three corners; a point on an edge is inside.
     bool pointInNode(int32_t node, float x, float z) const;
+
+    // Plans a path from the start node to the goal node into the follower's portals, at most 200
+    // expansions a call: 1 while the search goes on (call again), 0 once it is written. Nodes that
+    // are not in the mesh, and a start that is the goal, give no path.
+    int searchPath(CPathFollower& follower, int32_t start, int32_t goal);
 
     // The terrain cell of (x, z), CELL_COUNT outside the terrain.
     static int cellIndexAt(float x, float z);

@@ -1,10 +1,17 @@
 #include "ai/CAIMesh.h"
 
+#include "ai/CPathFollower.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "tests/ai/StripMesh.h"
 #include "tests/core/ResourceFolder.h"
 
 #include <gtest/gtest.h>
+
+// Portals compare by their ends (the lookup of std::vector needs it in Portal's namespace).
+static bool operator==(const Portal& a, const Portal& b)
+{
+    return a.x0 == b.x0 && a.z0 == b.z0 && a.x1 == b.x1 && a.z1 == b.z1;
+}
 
 namespace
 {
@@ -129,6 +136,64 @@ TEST(CAIMesh, UnreadableFilesLeaveAnEmptyMesh)
             EXPECT_EQ(gAIMesh->findNodeFromHint(0, x, 3.0f), -1);
         }
     }
+}
+
+std::vector<Portal> usedPortals(const CPathFollower& follower, int written)
+{
+    return std::vector<Portal>(follower.portals, follower.portals + written);
+}
+
+TEST(CAIMesh, SearchPathWritesThePortalsOfTheShortestPath)
+{
+    MeshFixture fixture(StripMesh(5).bytes());
+    ASSERT_TRUE(loadAIMesh("strip.aim"));
+    // The strip's chain is 0, 3, 2, 5, 4, 7, 6, 9; each portal is the edge between two nodes.
+    const std::vector<Portal> forward = {{8, 0, 8, 8},   {8, 0, 16, 8},  {16, 0, 16, 8},
+                                         {16, 0, 24, 8}, {24, 0, 24, 8}, {24, 0, 32, 8},
+                                         {32, 0, 32, 8}};
+    const struct
+    {
+        int32_t start, goal;
+        int count;
+        std::vector<Portal> portals;
+    } cases[] = {
+        {0, 9, 5, forward},
+        {0, 3, 1, {forward[0]}},
+        {0, 2, 1, {forward[0], forward[1]}},
+        {9, 7, 1, {{32, 8, 32, 0}, {32, 8, 24, 0}}},
+        {4, 4, 0, {}},
+        {-1, 4, 0, {}},
+        {0, 10, 0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.goal);
+        CPathFollower follower;
+        follower.waypointIndex = 3;
+        EXPECT_EQ(gAIMesh->searchPath(follower, c.start, c.goal), 0);
+        EXPECT_EQ(follower.waypointIndex, 0);
+        EXPECT_EQ(follower.waypointCount, c.count);
+        EXPECT_TRUE(usedPortals(follower, static_cast<int>(c.portals.size())) == c.portals);
+        EXPECT_EQ(follower.openSetRoot, nullptr);
+        EXPECT_EQ(follower.nodeSetRoot, nullptr);
+    }
+}
+
+TEST(CAIMesh, SearchPathGoesOnWhereTheLastCallStopped)
+{
+    MeshFixture fixture(StripMesh(150).bytes());
+    ASSERT_TRUE(loadAIMesh("strip.aim"));
+    CPathFollower follower;
+    EXPECT_EQ(gAIMesh->searchPath(follower, 0, 299),
+              1); // a chain of 298 nodes: over 200 expansions
+    EXPECT_NE(follower.openSetRoot, nullptr);
+    EXPECT_NE(follower.nodeSetRoot, nullptr);
+    EXPECT_EQ(gAIMesh->searchPath(follower, 0, 299), 0);
+    EXPECT_EQ(follower.waypointCount, 295);
+    EXPECT_TRUE(follower.portals[0] == (Portal{8, 0, 8, 8}));
+    EXPECT_TRUE(follower.portals[1] == (Portal{8, 0, 16, 8}));
+    EXPECT_TRUE(follower.portals[296] == (Portal{1192, 0, 1192, 8}));
+    EXPECT_EQ(follower.openSetRoot, nullptr);
 }
 
 TEST(CAIMesh, UnloadWithoutAMeshDoesNothing)
