@@ -196,6 +196,25 @@ TEST(CAIMesh, SearchPathGoesOnWhereTheLastCallStopped)
     EXPECT_EQ(follower.openSetRoot, nullptr);
 }
 
+TEST(CAIMesh, SearchPathEndsWithThePartPathWhenThePoolRunsOut)
+{
+    MeshFixture fixture(StripMesh(800).bytes()); // 1600 nodes: more than the pool's records
+    ASSERT_TRUE(loadAIMesh("strip.aim"));
+    CPathFollower follower;
+    int calls = 1;
+    while (gAIMesh->searchPath(follower, 0, 1599) == 1 && calls < 20)
+    {
+        ++calls;
+    }
+    EXPECT_GT(calls, 2);
+    EXPECT_LT(calls, 20);
+    EXPECT_GT(follower.waypointCount, 100);
+    EXPECT_LT(follower.waypointCount, 1595); // the whole path would use 1595 portals
+    EXPECT_TRUE(follower.portals[0] == (Portal{8, 0, 8, 8}));
+    EXPECT_EQ(follower.openSetRoot, nullptr);
+    EXPECT_EQ(follower.nodeSetRoot, nullptr);
+}
+
 TEST(CAIMesh, UnloadWithoutAMeshDoesNothing)
 {
     unloadAIMesh();
