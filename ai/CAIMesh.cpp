@@ -1,0 +1,230 @@
+#include "ai/CAIMesh.h"
+
+#include "core/CRecord.h"
+#include "platform/CPlatform.h"
+
+#include <cmath>
+#include <cstdio>
+
+CAIMesh* gAIMesh = nullptr;
+bool gShowAIMesh = false;
+int32_t gAIMeshDebugNode = -1;
+
+namespace
+{
+
+constexpr int CELLS_PER_ROW = 128;
+
+// Which side of the point a triangle edge crosses the point's line of constant z.
+enum class Crossing
+{
+    NONE,
+    LEFT,
+    RIGHT,
+    ON_EDGE,
+    OUTSIDE,
+};
+
+Crossing edgeCrossing(const CVector3& a, const CVector3& b, float x, float z)
+{
+    if (z < std::min(a.z, b.z) || z > std::max(a.z, b.z) || (a.z == z && b.z != z))
+    {
+        return Crossing::NONE;
+    }
+    const bool beyondLeft = x > a.x && x > b.x;
+    const bool beyondRight = x < a.x && x < b.x;
+    if (a.z == z) // the edge lies on the line
+    {
+        return beyondLeft || beyondRight ? Crossing::OUTSIDE : Crossing::ON_EDGE;
+    }
+    if (beyondLeft)
+    {
+        return Crossing::LEFT;
+    }
+    if (beyondRight)
+    {
+        return Crossing::RIGHT;
+    }
+    const float crossX = a.x + (z - a.z) * (b.x - a.x) / (b.z - a.z);
+    if (crossX == x)
+    {
+        return Crossing::ON_EDGE;
+    }
+    return crossX > x ? Crossing::RIGHT : Crossing::LEFT;
+}
+
+} // namespace
+
+CAIMesh::CAIMesh(const char* fileName) : CObjectHeader(fileName)
+{
+    gAIMeshDebugNode = -1;
+    readFile(fileName);
+    buildCellIndex();
+}
+
+bool CAIMesh::readFile(const char* name)
+{
+    CRecord record(name);
+    if (!record)
+    {
+        char text[320];
+        std::snprintf(text, sizeof text, "Can't find the Linked Mesh %s", name);
+        showMessageBox(text, "");
+        return false;
+    }
+    AIMeshTables tables;
+    std::string message;
+    const bool read = parseAIMeshFile(name, record.cursor(), tables, message);
+    record.release();
+    if (!read)
+    {
+        showMessageBox(message, "");
+        return false;
+    }
+    points = std::move(tables.points);
+    nodes = std::move(tables.nodes);
+    return true;
+}
+
+int CAIMesh::cellIndexAt(float x, float z)
+{
+    const float cx = std::floor(x / CELL_SIZE);
+    const float cz = std::floor(z / CELL_SIZE);
+    if (!(cx >= 0.0f && cx < CELLS_PER_ROW && cz >= 0.0f && cz < CELLS_PER_ROW))
+    {
+        return CELL_COUNT;
+    }
+    return static_cast<int>(cz) * CELLS_PER_ROW + static_cast<int>(cx);
+}
+
+void CAIMesh::buildCellIndex()
+{
+    m_cells.fill(CellRange());
+    size_t runStart = 0;
+    for (size_t i = 1; i <= nodes.size(); ++i)
+    {
+        const int runCell = cellIndexAt(nodes[runStart].centre.x, nodes[runStart].centre.z);
+        if (i < nodes.size() && cellIndexAt(nodes[i].centre.x, nodes[i].centre.z) == runCell)
+        {
+            continue;
+        }
+        // A node centred off the terrain is in no cell; a cell split into runs keeps its last.
+        if (runCell < CELL_COUNT)
+        {
+            m_cells[runCell] = {static_cast<uint16_t>(runStart), static_cast<uint16_t>(i - 1),
+                                true};
+        }
+        runStart = i;
+    }
+}
+
+int32_t CAIMesh::findNodeByCell(float x, float z) const
+{
+    const int cell = cellIndexAt(x, z);
+    if (cell >= CELL_COUNT || !m_cells[cell].used)
+    {
+        return -1;
+    }
+    for (int32_t node = m_cells[cell].first; node <= m_cells[cell].last; ++node)
+    {
+        if (pointInNode(node, x, z))
+        {
+            return node;
+        }
+    }
+    return -1;
+}
+
+int32_t CAIMesh::findNodeFromHint(int32_t hint, float x, float z)
+{
+    if (hint < 0 || static_cast<size_t>(hint) >= nodes.size())
+    {
+        return findNodeByCell(x, z);
+    }
+    int head = 0;
+    int tail = 0;
+    ++visitCounter;
+    m_queue[tail++] = hint;
+    while (head < tail)
+    {
+        const int32_t current = m_queue[head++];
+        if (pointInNode(current, x, z))
+        {
+            return current;
+        }
+        AIMeshNode& node = nodes[current];
+        node.visitStamp = visitCounter;
+        for (int k = 0; k < node.cornerCount; ++k)
+        {
+            const int32_t neighbour = node.edges[k].neighbour;
+            if (neighbour < 0 || nodes[neighbour].visitStamp == visitCounter)
+            {
+                continue;
+            }
+            if (tail == SEARCH_QUEUE_SIZE)
+            {
+                return findNodeByCell(x, z);
+            }
+            m_queue[tail++] = neighbour;
+        }
+    }
+    return findNodeByCell(x, z);
+}
+
+bool CAIMesh::pointInNode(int32_t index, float x, float z) const
+{
+    const AIMeshNode& node = nodes[index];
+    if (node.cornerCount < 3)
+    {
+        return false;
+    }
+    const CVector3* c[3] = {&points[node.corners[0]], &points[node.corners[1]],
+                            &points[node.corners[2]]};
+    bool xAbove = false, xNotAbove = false, zAbove = false, zNotAbove = false;
+    for (const CVector3* corner : c)
+    {
+        (corner->x > x ? xAbove : xNotAbove) = true;
+        (corner->z > z ? zAbove : zNotAbove) = true;
+    }
+    if (!(xAbove && xNotAbove && zAbove && zNotAbove))
+    {
+        return false;
+    }
+    const int order[3][2] = {{2, 0}, {1, 2}, {0, 1}};
+    Crossing first = Crossing::NONE;
+    for (const auto& edge : order)
+    {
+        const Crossing crossing = edgeCrossing(*c[edge[0]], *c[edge[1]], x, z);
+        if (crossing == Crossing::NONE)
+        {
+            continue;
+        }
+        if (crossing == Crossing::ON_EDGE || crossing == Crossing::OUTSIDE)
+        {
+            return crossing == Crossing::ON_EDGE;
+        }
+        if (first == Crossing::NONE)
+        {
+            first = crossing;
+            continue;
+        }
+        return crossing != first;
+    }
+    return false;
+}
+
+bool loadAIMesh(const char* fileName)
+{
+    unloadAIMesh();
+    gAIMesh = new CAIMesh(fileName);
+    return gAIMesh != nullptr;
+}
+
+void unloadAIMesh()
+{
+    if (gAIMesh != nullptr)
+    {
+        gAIMesh->release();
+        gAIMesh = nullptr;
+    }
+}

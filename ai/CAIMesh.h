@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ai/AIMeshFile.h"
+#include "core/CObjectHeader.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CPathFollower;
+
+// The loaded navigation mesh of the current map: its points and nodes, an index from terrain cells
+// to the nodes whose centres lie there, and the node-under-a-point queries every moving object
+// asks at each update.
+class CAIMesh : public CObjectHeader
+{
+  public:
+    static constexpr int SEARCH_QUEUE_SIZE = 100; // nodes one hint search may queue in all
+    static constexpr int CELL_COUNT = 128 * 128;  // terrain cells of CELL_SIZE units
+    static constexpr float CELL_SIZE = 32.0f;
+
+    // Reads the named file; a file that cannot be read leaves an empty mesh (its message shown).
+    explicit CAIMesh(const char* fileName);
+
+    bool readFile(const char* name);
+    void buildCellIndex();
+
+    // The node whose triangle holds (x, z) among the nodes of the point's cell, or -1.
+    int32_t findNodeByCell(float x, float z) const;
+    // The same answer, searched breadth-first outward from the hint node; a hint below 0 (or not
+    // a node) goes straight to the cell search, as does a search that would queue too many nodes.
+    int32_t findNodeFromHint(int32_t hint, float x, float z);
+    // In the x-z plane, with the node's first three corners; a point on an edge is inside.
+    bool pointInNode(int32_t node, float x, float z) const;
+
+    // Plans a path from the start node to the goal node into the follower's portals, at most 200
+    // expansions a call: 1 while the search goes on (call again), 0 once it is written. Nodes that
+    // are not in the mesh, and a start that is the goal, give no path.
+    int searchPath(CPathFollower& follower, int32_t start, int32_t goal);
+
+    // The terrain cell of (x, z), CELL_COUNT outside the terrain.
+    static int cellIndexAt(float x, float z);
+
+    std::vector<CVector3> points;
+    std::vector<AIMeshNode> nodes;
+    int32_t visitCounter = 1; // stamp of the hint searches, one more per search
+
+  private:
+    struct CellRange
+    {
+        uint16_t first = 0; // inclusive
+        uint16_t last = 0;  // inclusive
+        bool used = false;
+    };
+
+    std::array<int32_t, SEARCH_QUEUE_SIZE> m_queue{};
+    std::array<CellRange, CELL_COUNT> m_cells{};
+};
+
+extern CAIMesh* gAIMesh;         // the loaded mesh, or null
+extern bool gShowAIMesh;         // the editor's AI-mesh display switch
+extern int32_t gAIMeshDebugNode; // the node the display found last; -1 after a mesh is made
+
+// Replaces gAIMesh with a mesh read from the file; true once a mesh exists, even an empty one.
+bool loadAIMesh(const char* fileName);
+// Releases gAIMesh, if any, and clears it.
+void unloadAIMesh();

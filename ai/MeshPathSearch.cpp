@@ -1,0 +1,230 @@
+#include "ai/CAIMesh.h"
+#include "ai/CPathFollower.h"
+#include "ai/SearchCosts.h"
+#include "ai/SearchSets.h"
+
+#include <vector>
+
+namespace
+{
+
+constexpr int EXPANSIONS_PER_CALL = 200;
+
+// The state of one call of the mesh path search.
+class CMeshPathSearch
+{
+  public:
+    CMeshPathSearch(CAIMesh& mesh, CPathFollower& follower, int32_t goal)
+        : m_mesh(mesh), m_follower(follower), m_goal(goal)
+    {
+    }
+
+    int run(int32_t start)
+    {
+        m_open = m_follower.openSetRoot;
+        m_all = m_follower.nodeSetRoot;
+        if ((m_open == nullptr || m_all == nullptr) && !begin(start))
+        {
+            finish(nullptr);
+            return 0;
+        }
+        int expansions = 0;
+        while (m_open != nullptr)
+        {
+            SearchNode* current = openSetLeast(m_open);
+            m_open = openSetRemove(m_open, current);
+            if (current->key == m_goal)
+            {
+                finish(current);
+                return 0;
+            }
+            if (expansions == EXPANSIONS_PER_CALL)
+            {
+                m_open = openSetInsert(m_open, current);
+                break;
+            }
+            if (!expand(current))
+            {
+                finish(current);
+                return 0;
+            }
+            merge(current);
+            ++expansions;
+        }
+        m_follower.openSetRoot = m_open;
+        m_follower.nodeSetRoot = m_all;
+        return 1;
+    }
+
+  private:
+    bool begin(int32_t start)
+    {
+        SearchNode* record = searchNodeAlloc();
+        if (record == nullptr)
+        {
+            return false;
+        }
+        record->key = start;
+        if (!expand(record) || record->successorCount == 0)
+        {
+            return false;
+        }
+        for (int i = 0; i < record->successorCount; ++i)
+        {
+            add(record->successors[i]);
+        }
+        return true;
+    }
+
+    // One successor per edge with a neighbour, in edge order.
+    bool expand(SearchNode* record)
+    {
+        const AIMeshNode& node = m_mesh.nodes[record->key];
+        int count = 0;
+        for (int k = 0; k < node.cornerCount; ++k)
+        {
+            const int32_t neighbour = node.edges[k].neighbour;
+            if (neighbour < 0)
+            {
+                continue;
+            }
+            SearchNode* successor = searchNodeAlloc();
+            if (successor == nullptr)
+            {
+                return false;
+            }
+            successor->key = neighbour;
+            successor->parent = record;
+            successor->g = record->g + meshStepCost(node, m_mesh.nodes[neighbour]);
+            record->successors[count++] = successor;
+        }
+        record->successorCount = count;
+        return true;
+    }
+
+    void add(SearchNode* record)
+    {
+        record->h = meshHeuristic(m_mesh.nodes[record->key], m_mesh.nodes[m_goal]);
+        record->f = record->g + record->h;
+        m_open = openSetInsert(m_open, record);
+        m_all = nodeSetInsert(m_all, record);
+    }
+
+    // A successor already on the tree is dropped for the record there, which may get the
+    // expanded record as a cheaper parent. The slot then names that record, so that a later
+    // propagation through the expanded record never walks a freed one.
+    void merge(SearchNode* current)
+    {
+        for (int i = 0; i < current->successorCount; ++i)
+        {
+            SearchNode* successor = current->successors[i];
+            SearchNode* existing = nodeSetFind(m_all, successor->key);
+            if (existing == nullptr)
+            {
+                add(successor);
+                continue;
+            }
+            if (successor->g < existing->g)
+            {
+                propagate(existing, current);
+            }
+            searchNodeFree(successor);
+            current->successors[i] = existing;
+        }
+    }
+
+    void propagate(SearchNode* record, SearchNode* parent)
+    {
+        if (record->parent == nullptr)
+        {
+            return;
+        }
+        const float g =
+            parent->g + meshStepCost(m_mesh.nodes[parent->key], m_mesh.nodes[record->key]);
+        if (record->parent != parent)
+        {
+            if (g + record->h >= record->f)
+            {
+                return;
+            }
+            record->parent = parent;
+        }
+        const bool open = record->successorCount < 0;
+        if (open)
+        {
+            m_open = openSetRemove(m_open, record);
+        }
+        record->g = g;
+        record->f = g + record->h;
+        if (open)
+        {
+            m_open = openSetInsert(m_open, record);
+        }
+        for (int i = 0; i < record->successorCount; ++i)
+        {
+            propagate(record->successors[i], record);
+        }
+    }
+
+    void finish(const SearchNode* last)
+    {
+        writePortals(last);
+        resetSearchPool();
+        m_follower.expansionTotal = 0;
+        m_follower.openSetRoot = nullptr;
+        m_follower.nodeSetRoot = nullptr;
+    }
+
+    // The portals from the start to the last record; a path of n > 3 nodes uses its first n - 3.
+    void writePortals(const SearchNode* last)
+    {
+        std::vector<int32_t> chain;
+        for (const SearchNode* record = last; record != nullptr; record = record->parent)
+        {
+            chain.insert(chain.begin(), record->key);
+        }
+        const int n = static_cast<int>(chain.size());
+        m_follower.waypointIndex = 0;
+        m_follower.waypointCount = n > 3 ? n - 3 : (n >= 2 ? 1 : 0);
+        for (int i = 0; i + 1 < n && i < CPathFollower::MAX_WAYPOINTS; ++i)
+        {
+            portalBetween(chain[i], chain[i + 1], m_follower.portals[i]);
+        }
+    }
+
+    void portalBetween(int32_t from, int32_t to, Portal& portal) const
+    {
+        const AIMeshNode& node = m_mesh.nodes[from];
+        for (int k = 0; k < node.cornerCount; ++k)
+        {
+            if (node.edges[k].neighbour == to)
+            {
+                const CVector3& a = m_mesh.points[node.edges[k].pointA];
+                const CVector3& b = m_mesh.points[node.edges[k].pointB];
+                portal = {a.x, a.z, b.x, b.z};
+                return;
+            }
+        }
+    }
+
+    CAIMesh& m_mesh;
+    CPathFollower& m_follower;
+    int32_t m_goal;
+    SearchNode* m_open = nullptr;
+    SearchNode* m_all = nullptr;
+};
+
+} // namespace
+
+int CAIMesh::searchPath(CPathFollower& follower, int32_t start, int32_t goal)
+{
+    const int32_t count = static_cast<int32_t>(nodes.size());
+    // Standing on the goal already needs no portal.
+    if (start < 0 || start >= count || goal < 0 || goal >= count || start == goal)
+    {
+        follower.waypointIndex = 0;
+        follower.waypointCount = 0;
+        return 0;
+    }
+    return CMeshPathSearch(*this, follower, goal).run(start);
+}
