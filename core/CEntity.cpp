@@ -2,6 +2,7 @@
 
 #include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
+#include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/CRecordCursor.h"
 #include "core/WorldGlobals.h"
@@ -242,7 +243,17 @@ bool CEntity::isTargetableBy(CEntity*, int) { return false; }
 
 bool CEntity::isVisibleTo(CEntity*) { return false; }
 
-uint32_t CEntity::labelColour() { return team == 0 ? 0xFF00BF00u : 0xFFEF0000u; }
+uint32_t CEntity::labelColour()
+{
+    constexpr uint32_t BLUE = 0xFF2F2FFFu;
+    constexpr uint32_t GREEN = 0xFF00BF00u;
+    constexpr uint32_t RED = 0xFFEF0000u;
+    if (gGameConfig != nullptr && gGameConfig->teamPlay && gViewedObject == this)
+    {
+        return BLUE;
+    }
+    return team == 0 ? GREEN : RED;
+}
 
 bool CEntity::resolveReferences() { return true; }
 

@@ -75,7 +75,7 @@ void CEntity::useGeometry(CRef<CMeshFile> meshFile)
     buildFromFrame(lod, true);
     if (MeshFrame* hulk = file->findFrame("frm-H_HULK", 0, false))
     {
-        applyFrameMeshes(hulk, KILLED_MESH_SET, true);
+        applyFrameMeshes(hulk, KILLED_MESH_SET, false, true);
     }
     collisionFrame = file->findFrame("frm-H_COLL", 0, false);
 }

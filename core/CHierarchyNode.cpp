@@ -2,6 +2,7 @@
 
 #include "core/ArchiveStream.h"
 #include "core/MissionTokens.h"
+#include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "meshes/CLight.h"
 #include "meshes/CMesh.h"
@@ -14,18 +15,30 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace
 {
 CMaterial* gFlareGlowMaterial = nullptr;
 CMaterial* gFlareGhostMaterial = nullptr;
 
+// A texture by name through the display manager, loaded when absent; -1 without a display.
+int32_t findTexture(const char* textureName)
+{
+    return gDisplayManager != nullptr ? gDisplayManager->findTexture(textureName, TEXTURE_LOAD, 0)
+                                      : -1;
+}
+
 // Shared flare materials, made on first use and kept for the run.
-CMaterial* flareMaterial(CMaterial*& material)
+CMaterial* flareMaterial(CMaterial*& material, const char* textureName)
 {
     if (material == nullptr)
     {
         material = new CMaterial();
+        if (material != nullptr)
+        {
+            material->textures[MATERIAL_BASE_SLOT] = findTexture(textureName);
+        }
     }
     return material;
 }
@@ -36,21 +49,49 @@ bool isLightFrame(const char* name)
            (name[5] == 'C' || name[5] == 'c' || name[5] == 'S' || name[5] == 's');
 }
 
-// Releases a sibling chain: a node that survives its release (held elsewhere) is cut loose and
-// the chain goes on with its former next sibling; a destroyed node took the rest with it.
+// Releases a sibling chain: each node is cut from the chain before its release, so that a node
+// that survives (held elsewhere) is left with no parent and no sibling, and the chain goes on.
 void releaseChain(CHierarchyNode* node)
 {
     while (node != nullptr)
     {
         CHierarchyNode* following = node->nextSibling;
-        if (node->release() == 0)
-        {
-            return;
-        }
-        node->parent = nullptr;
         node->nextSibling = nullptr;
+        if (node->release() != 0)
+        {
+            node->parent = nullptr;
+        }
         node = following;
     }
+}
+
+// Chains waiting for release while a release is under way. Destroying a node queues its
+// children and siblings instead of releasing them from inside its destructor, so trees of any
+// depth are destroyed without deep recursion.
+std::vector<CHierarchyNode*> gPendingChains;
+bool gReleasingChains = false;
+
+void releaseChains(CHierarchyNode* first, CHierarchyNode* second)
+{
+    for (CHierarchyNode* chain : {first, second})
+    {
+        if (chain != nullptr)
+        {
+            gPendingChains.push_back(chain);
+        }
+    }
+    if (gReleasingChains)
+    {
+        return; // the release under way takes them
+    }
+    gReleasingChains = true;
+    while (!gPendingChains.empty())
+    {
+        CHierarchyNode* chain = gPendingChains.back();
+        gPendingChains.pop_back();
+        releaseChain(chain);
+    }
+    gReleasingChains = false;
 }
 } // namespace
 
@@ -63,9 +104,11 @@ CHierarchyNode::CHierarchyNode(CHierarchyNode* parentNode, const char* nodeName)
 
 CHierarchyNode::~CHierarchyNode()
 {
-    releaseChildren();
-    releaseChain(nextSibling);
+    CHierarchyNode* children = firstChild;
+    CHierarchyNode* siblings = nextSibling;
+    firstChild = nullptr;
     nextSibling = nullptr;
+    releaseChains(children, siblings);
     contact.clear();
 }
 
@@ -73,7 +116,7 @@ void CHierarchyNode::releaseChildren()
 {
     CHierarchyNode* first = firstChild;
     firstChild = nullptr;
-    releaseChain(first);
+    releaseChains(first, nullptr);
 }
 
 bool CHierarchyNode::isKindOf(uint32_t tag) const
@@ -177,17 +220,26 @@ CMatrix43 CHierarchyNode::getWorldTransform(const CHierarchyNode* stop) const
 
 void CHierarchyNode::buildLight(const MeshFrame* frame)
 {
-    CPointLight* light = CPointLight::constructFromFrame(nullptr, 2, this, frame, -1);
+    CPointLight* light =
+        CPointLight::constructFromFrame(nullptr, 2, this, frame, findTexture("litebeam.tga"));
     CLightNode* lightNode = new CLightNode(light);
-    if (gTerrain != nullptr)
+    if (lightNode != nullptr)
     {
-        gTerrain->addLight(light);
+        if (gTerrain != nullptr)
+        {
+            gTerrain->addLight(light);
+        }
+        addChild(lightNode);
     }
     light->release();
-    addChild(lightNode);
 
-    CLightFlare* flare =
-        new CLightFlare(flareMaterial(gFlareGlowMaterial), flareMaterial(gFlareGhostMaterial), 0);
+    transform = frame->transform;
+    CLightFlare* flare = new CLightFlare(flareMaterial(gFlareGlowMaterial, "lfhhead.tga"),
+                                         flareMaterial(gFlareGhostMaterial, "lffwhite.tga"), 0);
+    if (flare == nullptr)
+    {
+        return; // the object heap refused: no flare
+    }
     flare->on = 1;
     flare->glowScale = 10.0f;
     const CMaterial* colour = frame->mesh ? frame->mesh->firstMaterial() : nullptr;
@@ -195,8 +247,18 @@ void CHierarchyNode::buildLight(const MeshFrame* frame)
     {
         flare->setColour(colour->red, colour->green, colour->blue);
     }
-    transform = frame->transform;
     addChild(flare);
+}
+
+void CHierarchyNode::takeFrameAnimation(const MeshFrame& frame)
+{
+    animController.reset();
+    const CSrtAnimController* source = frame.mesh ? frame.mesh->animController.get() : nullptr;
+    if (source != nullptr && source->getKind() == 1)
+    {
+        animController =
+            CRef<CAnimController>::adopt(new CSrtAnimController(source->set.get(), &transform));
+    }
 }
 
 void CHierarchyNode::buildSpawnPoint(const MeshFrame* frame)
@@ -240,6 +302,7 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
         }
         else if (strncasecmp(source.name, "H_LGT", 5) != 0)
         {
+            node.takeFrameAnimation(source);
             node.setLodMesh(source.mesh.get(), 0);
             node.transform = source.transform;
         }
@@ -247,13 +310,19 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
             std::strncmp(source.nextSibling->name, "G_", 2) != 0)
         {
             node.nextSibling = new CHierarchyNode(node.parent, source.nextSibling->name);
-            stack.push_back({node.nextSibling, source.nextSibling, false});
+            if (node.nextSibling != nullptr)
+            {
+                stack.push_back({node.nextSibling, source.nextSibling, false});
+            }
         }
         if (!light && source.firstChild != nullptr &&
             std::strncmp(source.firstChild->name, "G_", 2) != 0)
         {
             node.firstChild = new CHierarchyNode(&node, source.firstChild->name);
-            stack.push_back({node.firstChild, source.firstChild, false});
+            if (node.firstChild != nullptr)
+            {
+                stack.push_back({node.firstChild, source.firstChild, false});
+            }
         }
     }
     for (auto it = built.rbegin(); it != built.rend(); ++it)
@@ -262,7 +331,10 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
     }
 }
 
-void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool selfOnly)
+void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame,
+                                      int lodLevel,
+                                      bool withAnimation,
+                                      bool selfOnly)
 {
     // Trees are matched child by child; where the node tree has no counterpart, the frame and
     // its subtree are skipped. A light frame's node holds its light, not the frame's children.
@@ -277,6 +349,10 @@ void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool
     {
         const Pending pending = stack.back();
         stack.pop_back();
+        if (withAnimation)
+        {
+            pending.node->takeFrameAnimation(*pending.frame);
+        }
         pending.node->setLodMesh(pending.frame->mesh.get(), lodLevel);
         if (!pending.selfOnly && pending.frame->nextSibling != nullptr &&
             pending.node->nextSibling != nullptr)

@@ -2,6 +2,7 @@
 
 #include "core/CContactEvent.h"
 #include "core/CObjectHeader.h"
+#include "meshes/CAnimController.h"
 
 #include <vector>
 
@@ -30,6 +31,7 @@ class CHierarchyNode : public CObjectHeader
     void setBoundingSphere(float x, float y, float z, float radius) override;
     void computeBoundingSphere() override;
     void scale(float factor) override;
+    void buildRenderMesh() override;
     void update(float dt) override;
     void applyPendingMotion(int argument) override;
     void setMarked(bool flag) override;
@@ -54,13 +56,23 @@ class CHierarchyNode : public CObjectHeader
     std::vector<CHierarchyNode*> collectSubtree(CHierarchyNode* start);
     CMatrix43 getWorldTransform(const CHierarchyNode* stop) const;
     void buildFromFrame(const MeshFrame* frame, bool selfOnly);
-    void applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool selfOnly);
+    void applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool withAnimation, bool selfOnly);
     void copyGeometryFrom(const CHierarchyNode& source);
 
     // Nodes with a mesh or a flare, in pre-order, each with its matrix chained from the node's
     // own transforms and then `base`.
     std::vector<NodeDrawRecord> collectRenderNodes(const CMatrix43& base);
     int countMeshNodes();
+
+    // This node's controller only: the old one is released, the new one gains a reference.
+    void setAnimController(CAnimController* controller);
+    // The animation hooks act on every controller of the node's subtree (and, unless selfOnly,
+    // of its later siblings).
+    void setAnimSequence(int index, int32_t playFlags, bool selfOnly);
+    void setAnimTime(float time, bool selfOnly);
+    void setAnimSequenceRange(int index, float start, float end, bool selfOnly);
+    void blendAnimSequence(int index, float time, float weight, bool selfOnly);
+    void setAnimRate(float rate, bool selfOnly);
     bool computeBoundingBox(CVector3& min, CVector3& max);
 
     int32_t maxHitPoints = 1;
@@ -70,6 +82,7 @@ class CHierarchyNode : public CObjectHeader
     CHierarchyNode* firstChild = nullptr;  // counted
     CHierarchyNode* parent = nullptr;
     CMatrix43 baseFrame;
+    CRef<CAnimController> animController; // drives the node's transform
     CContactEvent contact;
 
   protected:
@@ -78,6 +91,10 @@ class CHierarchyNode : public CObjectHeader
 
   private:
     template <typename Visit> void walk(const CMatrix43& above, Visit visit);
+    // Calls act on each controller of the subtree, and of the later siblings unless selfOnly.
+    template <typename Act> void forEachController(bool selfOnly, Act act);
+    // A node's own controller for the frame's transform animation, or null.
+    void takeFrameAnimation(const MeshFrame& frame);
     void buildLight(const MeshFrame* frame);
     void buildSpawnPoint(const MeshFrame* frame);
     bool collideTrees(CHierarchyNode* other, float& t, bool detailed, bool probe);
@@ -113,5 +130,29 @@ template <typename Visit> void CHierarchyNode::walk(const CMatrix43& above, Visi
         {
             stack.push_back({pending.node->firstChild, matrix});
         }
+    }
+}
+
+template <typename Act> void CHierarchyNode::forEachController(bool selfOnly, Act act)
+{
+    if (animController)
+    {
+        act(*animController);
+    }
+    if (firstChild != nullptr)
+    {
+        firstChild->walk(CMatrix43(),
+                         [&](CHierarchyNode& node, const CMatrix43&)
+                         {
+                             if (node.animController)
+                             {
+                                 act(*node.animController);
+                             }
+                             return true;
+                         });
+    }
+    if (!selfOnly && nextSibling != nullptr)
+    {
+        nextSibling->forEachController(false, act);
     }
 }

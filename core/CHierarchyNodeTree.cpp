@@ -161,8 +161,25 @@ void CHierarchyNode::scale(float factor)
          });
 }
 
+void CHierarchyNode::buildRenderMesh()
+{
+    CObjectHeader::buildRenderMesh();
+    if (firstChild != nullptr)
+    {
+        firstChild->buildRenderMesh();
+    }
+    if (nextSibling != nullptr)
+    {
+        nextSibling->buildRenderMesh();
+    }
+}
+
 void CHierarchyNode::update(float dt)
 {
+    if (animController)
+    {
+        animController->update(dt);
+    }
     if (firstChild != nullptr)
     {
         firstChild->update(dt);
@@ -331,4 +348,51 @@ void CHierarchyNode::takeDamage(int32_t amount)
     {
         hitPoints = -1;
     }
+}
+
+void CHierarchyNode::setAnimController(CAnimController* controller)
+{
+    animController = CRef<CAnimController>(controller);
+}
+
+void CHierarchyNode::setAnimSequence(int index, int32_t playFlags, bool selfOnly)
+{
+    forEachController(selfOnly, [&](CAnimController& c) { c.setSequence(index, playFlags); });
+}
+
+void CHierarchyNode::setAnimTime(float time, bool selfOnly)
+{
+    forEachController(selfOnly, [&](CAnimController& c) { c.setTime(time); });
+}
+
+void CHierarchyNode::setAnimSequenceRange(int index, float start, float end, bool selfOnly)
+{
+    forEachController(selfOnly,
+                      [&](CAnimController& c)
+                      {
+                          if (c.set && index >= 0 && size_t(index) < c.set->sequences.size() &&
+                              c.set->sequences[size_t(index)] != nullptr)
+                          {
+                              c.set->sequences[size_t(index)]->start = start;
+                              c.set->sequences[size_t(index)]->end = end;
+                          }
+                      });
+}
+
+void CHierarchyNode::blendAnimSequence(int index, float time, float weight, bool selfOnly)
+{
+    forEachController(selfOnly,
+                      [&](CAnimController& c)
+                      {
+                          if (c.getKind() == 1)
+                          {
+                              static_cast<CSrtAnimController&>(c).blendSequence(index, time,
+                                                                                weight);
+                          }
+                      });
+}
+
+void CHierarchyNode::setAnimRate(float rate, bool selfOnly)
+{
+    forEachController(selfOnly, [&](CAnimController& c) { c.rate = rate; });
 }

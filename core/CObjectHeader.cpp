@@ -2,7 +2,9 @@
 
 #include "core/CObjectLink.h"
 #include "core/MissionTokens.h"
+#include "meshes/CIndexedMesh.h"
 #include "meshes/CMesh.h"
+#include "meshes/CQuickMesh.h"
 
 #include <cmath>
 #include <cstring>
@@ -124,6 +126,7 @@ void CObjectHeader::setLodMesh(CMesh* mesh, int slot)
         return;
     }
     freeLightLists();
+    dentCopies.clear();
     if (mesh != nullptr)
     {
         mesh->addRef();
@@ -144,6 +147,14 @@ void CObjectHeader::setLodMesh(CMesh* mesh, int slot)
         currentMesh = mesh; // never leave the current mesh pointing at a released slot
     }
     resetStaticLighting();
+}
+
+void CObjectHeader::buildRenderMesh()
+{
+    if (currentMesh != nullptr)
+    {
+        renderMesh = CRef<CIndexedMesh>::adopt(new CIndexedMesh(*currentMesh));
+    }
 }
 
 void CObjectHeader::update(float) {}
@@ -325,7 +336,51 @@ void CObjectHeader::setHidden(bool flag, bool)
     flags = flag ? (flags | FLAG_HIDDEN) : (flags & ~FLAG_HIDDEN);
 }
 
-void CObjectHeader::resetStaticLighting() {}
+void CObjectHeader::resetStaticLighting()
+{
+    staticLights.clear();
+    if (currentMesh == nullptr || noStaticLighting != 0)
+    {
+        return;
+    }
+    for (const auto& quick : currentMesh->quickMeshes)
+    {
+        StaticLightRecord record;
+        record.colours.resize(12 * quick->vertices.size());
+        staticLights.push_back(std::move(record));
+    }
+}
+
+void CObjectHeader::deformMesh(const CVector3& impactPoint, const CVector3& impulse, float speed)
+{
+    if (currentMesh == nullptr)
+    {
+        return;
+    }
+    const auto& rest = currentMesh->quickMeshes;
+    if (dentCopies.empty())
+    {
+        for (const auto& quick : rest)
+        {
+            auto copy = std::unique_ptr<CQuickMesh>(new CQuickMesh(*quick));
+            if (copy == nullptr)
+            {
+                dentCopies.clear(); // the quick-mesh heap refused: no dents
+                return;
+            }
+            if (quick->isKindOf(ENV_QUICK_MESH_TAG))
+            {
+                copy->kind = ENV_QUICK_MESH_TAG;
+                copy->receivesProjectedLight = false;
+            }
+            dentCopies.push_back(std::move(copy));
+        }
+    }
+    for (size_t i = 0; i < dentCopies.size() && i < rest.size(); ++i)
+    {
+        dentCopies[i]->applyDent(*rest[i], impactPoint, impulse, speed);
+    }
+}
 
 void CObjectHeader::setLightingHook(int) {}
 
@@ -392,6 +447,7 @@ void CObjectHeader::setPosition(const CVector3& point)
 void CObjectHeader::selectMeshSet(int set)
 {
     freeLightLists();
+    dentCopies.clear();
     const int slot = KILLED_MESH_SET * (set & 0xFF);
     if (slot < MESH_SLOTS && meshSlots[slot] != nullptr)
     {
@@ -402,9 +458,8 @@ void CObjectHeader::selectMeshSet(int set)
 
 void CObjectHeader::freeLightLists()
 {
-    for (int i = 0; i < lightListCount; ++i)
+    for (const auto& head : lightLists)
     {
-        CObjectLink* head = lightLists[i];
         if (head == nullptr)
         {
             continue;
@@ -416,10 +471,7 @@ void CObjectHeader::freeLightLists()
             CObjectLink::moveAfterB(record, nullptr);
             record = following;
         }
-        CObjectLink::detach(head);
-        delete head;
+        CObjectLink::detach(head.get());
     }
-    delete[] lightLists;
-    lightLists = nullptr;
-    lightListCount = 0;
+    lightLists.clear();
 }

@@ -3,14 +3,19 @@
 #include "core/CMatrix43.h"
 #include "core/CNamedHeap.h"
 #include "core/CNamedObject.h"
+#include "core/CObjectLink.h"
+#include "core/CRefCounted.h"
 #include "core/CVector3.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
+class CIndexedMesh;
 class CMesh;
+class CQuickMesh;
 class CView;
-struct CObjectLink;
 
 // Four-character type code, first letter in the high byte.
 constexpr uint32_t typeTag(const char (&code)[5])
@@ -18,6 +23,14 @@ constexpr uint32_t typeTag(const char (&code)[5])
     return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
            (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 }
+
+// The static lighting of one quick mesh: a stamp and 12 bytes of colour per vertex.
+struct StaticLightRecord
+{
+    int32_t stamp = -1;
+    std::vector<uint8_t> colours;
+    int32_t spare = 0;
+};
 
 constexpr int MESH_SLOTS = 6; // slots 0-2 intact set, 3-5 killed set
 constexpr int KILLED_MESH_SET = 3;
@@ -48,6 +61,7 @@ class CObjectHeader : public CNamedObject
     virtual CMesh* getCurrentMesh() const;
     virtual CMesh* getBaseMesh() const;
     virtual void setLodMesh(CMesh* mesh, int slot);
+    virtual void buildRenderMesh();
     virtual void update(float dt);
     virtual void applyPendingMotion(int argument);
     virtual void draw(const CMatrix43& objectToWorld, CView* view);
@@ -77,6 +91,8 @@ class CObjectHeader : public CNamedObject
 
     void setPosition(const CVector3& point);
     void selectMeshSet(int set);
+    // Dents private copies of the current mesh's quick meshes; the mesh itself never changes.
+    void deformMesh(const CVector3& impactPoint, const CVector3& impulse, float speed);
     bool isMarked() const { return (flags & FLAG_MARKED) != 0; }
     bool isHidden() const { return (flags & FLAG_HIDDEN) != 0; }
 
@@ -98,11 +114,15 @@ class CObjectHeader : public CNamedObject
     int32_t currentMeshSet = 0;
     CMesh* currentMesh = nullptr; // borrowed from the mesh slots
     CMesh* meshSlots[MESH_SLOTS] = {};
+    CRef<CIndexedMesh> renderMesh;                       // built from the current mesh on request
+    std::vector<std::unique_ptr<CQuickMesh>> dentCopies; // made by the first dent
     uint32_t flags = 0;
     int32_t savedWord = -1;
     uint8_t noStaticLighting = 1;
-    CObjectLink** lightLists = nullptr; // heads of per-quick-mesh light chains
-    int32_t lightListCount = 0;
+    std::vector<StaticLightRecord> staticLights; // one per quick mesh of the current mesh
+    // Heads of the per-quick-mesh chains of the lights that touch the object (filled by the
+    // effects layer); the records along a chain belong to their lights.
+    std::vector<std::unique_ptr<CObjectLink>> lightLists;
     int32_t collided = 0;
 
   protected:

@@ -1,5 +1,7 @@
 #include "meshes/CMesh.h"
 
+#include "meshes/CQuickMesh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +31,46 @@ void boundsOf(const std::vector<CVector3>& positions,
 }
 
 } // namespace
+
+constexpr size_t MAX_QUICK_MESH_MATERIALS = 64;
+
+CMesh::CMesh() = default;
+
+CMesh::~CMesh() = default;
+
+void CMesh::buildQuickMeshes()
+{
+    quickMeshes.clear();
+    std::vector<CMaterial*> materials;
+    for (const MeshFace& face : faces)
+    {
+        CMaterial* material = face.material.get();
+        if (std::find(materials.begin(), materials.end(), material) == materials.end() &&
+            materials.size() < MAX_QUICK_MESH_MATERIALS)
+        {
+            materials.push_back(material);
+        }
+    }
+    for (CMaterial* material : materials)
+    {
+        auto quick = std::unique_ptr<CQuickMesh>(new CQuickMesh(*this, material));
+        if (quick == nullptr)
+        {
+            continue; // the quick-mesh heap refused
+        }
+        const uint32_t flags = material != nullptr ? material->flags : 0;
+        if (flags & 0x1000)
+        {
+            quick->kind = UNLIT_QUICK_MESH_TAG;
+        }
+        else if (flags & 0x2)
+        {
+            quick->kind = ENV_QUICK_MESH_TAG;
+            quick->receivesProjectedLight = false;
+        }
+        quickMeshes.push_back(std::move(quick));
+    }
+}
 
 void CMesh::getBounds(CVector3& min, CVector3& max) const
 {
@@ -94,6 +136,10 @@ void CMesh::scale(float factor)
             face.plane[3] *= factor;
         }
     }
+    for (const auto& quick : quickMeshes)
+    {
+        quick->scale(factor);
+    }
 }
 
 CMesh* CMesh::clone() const
@@ -108,6 +154,10 @@ CMesh* CMesh::clone() const
         copy->positions = positions;
         copy->normals = normals;
         copy->faces = faces;
+        for (const auto& quick : quickMeshes)
+        {
+            copy->quickMeshes.push_back(std::unique_ptr<CQuickMesh>(new CQuickMesh(*quick)));
+        }
         std::copy(std::begin(name), std::end(name), copy->name);
     }
     return copy;

@@ -5,9 +5,11 @@
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
 #include "display/CMaterial.h"
+#include "meshes/CAnimController.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 constexpr size_t MESH_NAME_SIZE = 32; // frame and mesh names, terminator included
@@ -44,10 +46,15 @@ struct MeshColour
 
 // One frame's geometry: positions, normals, per-corner texture coordinates and colours, and
 // triangular faces with their planes, in the mesh's own space.
+class CQuickMesh;
+
 class CMesh : public CRefCounted
 {
   public:
     NAMED_HEAP_ALLOCATION(gMeshesHeap)
+
+    CMesh();
+    ~CMesh() override;
 
     CVector3 sphereCentre;
     float sphereRadius = 0.0f;       // 1.05 times the farthest position from the centre
@@ -57,6 +64,8 @@ class CMesh : public CRefCounted
     std::vector<CVector3> normals;
     std::vector<MeshFace> faces; // in file order
     char name[MESH_NAME_SIZE] = {};
+    CRef<CSrtAnimController> animController;              // the file's transform animation, or null
+    std::vector<std::unique_ptr<CQuickMesh>> quickMeshes; // one per distinct material
 
     // The box of the positions; (1e10, 1e10, 1e10) and (-1e10, -1e10, -1e10) without any.
     void getBounds(CVector3& min, CVector3& max) const;
@@ -72,4 +81,7 @@ class CMesh : public CRefCounted
     CMesh* clone() const;
     // The material of the first face, or null.
     CMaterial* firstMaterial() const;
+    // Replaces the quick meshes by one per distinct material of the faces (at most 64, in the
+    // order of first use): unlit for material flag 0x1000, else environment-mapped for 0x2.
+    void buildQuickMeshes();
 };

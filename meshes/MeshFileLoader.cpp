@@ -1,11 +1,13 @@
 #include "meshes/MeshFileLoader.h"
 
+#include "core/CGameConfig.h"
 #include "core/CRecord.h"
 #include "meshes/MeshFieldReader.h"
 #include "platform/CPlatform.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -128,6 +130,16 @@ class CMeshFileParser
         material->green = vertexShaded ? 1.0f : colours[4];
         material->blue = vertexShaded ? 1.0f : colours[5];
         material->uvSequenceCount = sequences;
+        if (renderFlags & 0x800)
+        {
+            material->flags |= gGameConfig != nullptr && gGameConfig->environmentMaps ? 0x2 : 0;
+        }
+        else
+        {
+            material->flags |=
+                ((renderFlags & 0x100) ? 0x1000u : 0u) | ((renderFlags & 0x4) ? 0x200u : 0u) |
+                ((renderFlags & 0x1) ? 0x400u : 0u) | ((renderFlags & 0x200) ? 0x100u : 0u);
+        }
         return material;
     }
 
@@ -177,9 +189,16 @@ class CMeshFileParser
         }
         readFaces(*mesh, faces, object);
         readBspNodes(bspNodes, faces, object);
-        for (int16_t s = 0; s < sequences; ++s)
+        if (sequences > 0)
         {
-            readSrtSequence(object);
+            CRef<CAnimSequenceSet> set = CRef<CAnimSequenceSet>::adopt(new CAnimSequenceSet);
+            check(set.get() != nullptr, place(object) + "out of memory");
+            for (int16_t s = 0; s < sequences; ++s)
+            {
+                set->sequences.push_back(readSrtSequence(object));
+            }
+            mesh->animController =
+                CRef<CSrtAnimController>::adopt(new CSrtAnimController(set.get(), nullptr));
         }
         if (!mesh->faces.empty())
         {
@@ -188,6 +207,7 @@ class CMeshFileParser
             {
                 mesh->computeFacePlane(face);
             }
+            mesh->buildQuickMeshes();
         }
         frame.mesh = std::move(mesh);
         return links;
@@ -255,23 +275,40 @@ class CMeshFileParser
     }
 
     // srtSequence -> start end rotationCount scaleCount translationCount keys*
-    void readSrtSequence(int object)
+    // A sequence with an empty key array is none (null).
+    std::unique_ptr<CSrtSequence> readSrtSequence(int object)
     {
         const std::string where = place(object) + "animation: ";
         float times[2];
         int16_t counts[3];
         check(m_in.readFloats(times, 2) && m_in.read(counts, sizeof(counts)), where + "truncated");
         const size_t keyFloats[3] = {4, 3, 3}; // rotation x y z w; scale; translation
+        auto sequence = std::make_unique<CSrtSequence>(times[0], times[1], ANIM_LOOP);
+        check(sequence != nullptr, where + "out of memory");
         for (int kind = 0; kind < 3; ++kind)
         {
             check(counts[kind] >= 0, where + "negative key count");
             for (int16_t k = 0; k < counts[kind]; ++k)
             {
-                float key[4];
-                check(m_in.readFloats(key, 1) && m_in.readFloats(key, keyFloats[kind]),
+                float key[5];
+                check(m_in.readFloats(key, 1) && m_in.readFloats(key + 1, keyFloats[kind]),
                       where + "key truncated");
+                if (kind == 0)
+                {
+                    sequence->rotations.push_back({key[0], key[1], key[2], key[3], key[4]});
+                }
+                else
+                {
+                    (kind == 1 ? sequence->scales : sequence->translations)
+                        .push_back({key[0], key[1], key[2], key[3]});
+                }
             }
         }
+        if (counts[0] == 0 || counts[1] == 0 || counts[2] == 0)
+        {
+            return nullptr;
+        }
+        return sequence;
     }
 
     // Sibling and child indices become pointers; every frame is reached from the root at most

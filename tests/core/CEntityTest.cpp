@@ -3,9 +3,13 @@
 #include "EntityTestSupport.h"
 #include "ObjectTestSupport.h"
 #include "core/ArchiveStream.h"
+#include "core/CGameClock.h"
+#include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/CRecordCursor.h"
+#include "core/MissionTokens.h"
 #include "core/WorldGlobals.h"
+#include "meshes/CLight.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CLightFlare.h"
 #include "objects/CSpawnPointList.h"
@@ -78,7 +82,9 @@ TEST_F(CEntityLoad, BuildsItsNodeTreeFromTheGeometryFile)
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->parent, tank);
     EXPECT_TRUE(light->firstChild->isKindOf(CLightFlare::TAG));
-    EXPECT_EQ(terrain.lights.size(), 1u);
+    ASSERT_EQ(terrain.lights.size(), 1u);
+    EXPECT_EQ(terrain.lights[0]->red, 127.5f); // the lamp's material, diffuse red 0.5
+    EXPECT_EQ(terrain.lights[0]->green, 255.0f);
     CHierarchyNode* hull = tank->findNode("hull", false);
     ASSERT_NE(hull, nullptr);
     ASSERT_NE(hull->firstChild, nullptr);
@@ -306,4 +312,103 @@ TEST(CEntity, SavesReferencesAsPositionsInTheMissionList)
     {
         object->release();
     }
+}
+
+TEST(CEntity, ColoursItsLabelByTeam)
+{
+    CEntity* entity = new CEntity("tank.stf", nullptr, 0);
+    EXPECT_EQ(entity->labelColour(), 0xFF00BF00u);
+    entity->team = 1;
+    EXPECT_EQ(entity->labelColour(), 0xFFEF0000u);
+    CGameConfig config;
+    config.teamPlay = true;
+    gGameConfig = &config;
+    gViewedObject = entity;
+    EXPECT_EQ(entity->labelColour(), 0xFF2F2FFFu);
+    gViewedObject = nullptr;
+    EXPECT_EQ(entity->labelColour(), 0xFFEF0000u);
+    gGameConfig = nullptr;
+    entity->release();
+}
+
+TEST(CEntity, EstimatesTheVelocityOfTheViewedObject)
+{
+    CManualClock clock;
+    CHeadlessPlatform platform;
+    platform.useClock(clock);
+    CPlatformScope scope(platform);
+    gGameClock.reset();
+    CEntity* entity = new CEntity("car.stf", nullptr, 0);
+    entity->options |= CEntity::OPTION_MOBILE;
+    entity->activate();
+    EXPECT_TRUE(entity->isActivated());
+    gViewedObject = entity;
+
+    clock.advance(500);
+    gGameClock.tick(true);
+    entity->setPosition({5.0f, 0.0f, 0.0f});
+    entity->update(0.5f);
+    EXPECT_NEAR(entity->estimatedVelocity.x, 10.0f, 1e-3);
+    EXPECT_NEAR(entity->estimatedAcceleration.x, 20.0f, 1e-2);
+    entity->update(0.0f); // no time has passed: no new sample
+    EXPECT_NEAR(entity->estimatedVelocity.x, 10.0f, 1e-3);
+    gViewedObject = nullptr;
+    entity->release();
+}
+
+TEST_F(CEntityLoad, ReadsBackItsMissionTextAsTheMissionReaderDoes)
+{
+    files({{"tank.stf", TANK_FILE}, {"tank.six", tankMeshFile()}});
+    CEntity* placed = load("tank.stf");
+    ASSERT_NE(placed, nullptr);
+    placed->transform.setEuler(0.75f, 0.0f, 0.0f, {120.5f, 4.0f, -33.25f});
+    placed->setMissionName("Tank_Alpha");
+    placed->team = 2;
+    placed->cash = 300.0f;
+    const std::string text = writtenText([&](FILE* f) { placed->writeText(f); });
+
+    // The header block restores placement and file; the value lines follow as "Key: value".
+    FILE* in = streamOf(text);
+    CObjectHeader header(nullptr);
+    ASSERT_TRUE(header.readText(in));
+    char token[TOKEN_CAPACITY];
+    std::vector<std::string> pairs;
+    while (readToken(in, token))
+    {
+        char value[TOKEN_CAPACITY];
+        ASSERT_TRUE(readToken(in, value)) << token;
+        pairs.push_back(std::string(token) + value);
+    }
+    std::fclose(in);
+    EXPECT_EQ(pairs, (std::vector<std::string>{"Driver:None", "Driver_ID:None", "Name:Tank_Alpha",
+                                               "Team:2", "Cash:300.000000"}));
+
+    CEntity* loaded = load(header.name());
+    ASSERT_NE(loaded, nullptr);
+    loaded->transform = header.transform;
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            EXPECT_NEAR(loaded->transform.m[row][column], placed->transform.m[row][column], 1e-6);
+        }
+    }
+    placed->release();
+    loaded->release();
+}
+
+TEST(CEntity, KeepsSixteenCharacterNamesTerminated)
+{
+    CEntity* entity = new CEntity("abcdefghijklmnopqrstu.stf", nullptr, 0);
+    EXPECT_STREQ(entity->name(), "abcdefghijklmnop");
+    EXPECT_STREQ(entity->fileName.get(), "abcdefghijklmnopqrstu.stf");
+    FILE* stream = std::tmpfile();
+    entity->save(stream);
+    std::rewind(stream);
+    CEntity* loaded = new CEntity(nullptr, nullptr, 0);
+    ASSERT_TRUE(loaded->load(stream));
+    std::fclose(stream);
+    EXPECT_STREQ(loaded->name(), "abcdefghijklmnop");
+    entity->release();
+    loaded->release();
 }

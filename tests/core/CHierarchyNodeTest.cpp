@@ -152,15 +152,15 @@ TEST(CHierarchyNode, WalksTreesDeeperThanAnyFixedStack)
 {
     CHierarchyNode* root = new CHierarchyNode("root");
     CHierarchyNode* tip = root;
-    for (int depth = 0; depth < 3000; ++depth)
+    for (int depth = 0; depth < 100000; ++depth)
     {
-        CHierarchyNode* child = new CHierarchyNode(depth == 2999 ? "deepest" : "level");
+        CHierarchyNode* child = new CHierarchyNode(depth == 99999 ? "deepest" : "level");
         tip->addChild(child);
         tip->addChild(new CHierarchyNode("side")); // a sibling at every level
         tip = child;
     }
     EXPECT_EQ(root->findNode("deepest", false), tip);
-    EXPECT_EQ(root->collectSubtree(nullptr).size(), 6001u);
+    EXPECT_EQ(root->collectSubtree(nullptr).size(), 200001u);
     EXPECT_EQ(root->getWorldTransform(nullptr), CMatrix43());
     root->release();
 }
@@ -290,7 +290,7 @@ TEST_F(CHierarchyNodeBuild, AppliesMeshesOfATreeOfAnotherShapeChildByChild)
     }
     CHierarchyNode* root = new CHierarchyNode("ROOT");
     root->buildFromFrame(&built[0], true);
-    root->applyFrameMeshes(&other[0], KILLED_MESH_SET, true);
+    root->applyFrameMeshes(&other[0], KILLED_MESH_SET, false, true);
 
     CHierarchyNode* a = root->firstChild;
     CHierarchyNode* b = a->nextSibling;

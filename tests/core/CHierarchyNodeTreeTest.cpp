@@ -1,6 +1,11 @@
+#include "../support/MeshFileWriter.h"
 #include "ObjectTestSupport.h"
+#include "core/CGameClock.h"
 #include "core/CHierarchyNode.h"
+#include "core/CRecordCursor.h"
 #include "display/CMaterial.h"
+#include "meshes/CIndexedMesh.h"
+#include "meshes/MeshFileLoader.h"
 #include "objects/CLightFlare.h"
 
 #include <cmath>
@@ -190,4 +195,56 @@ TEST(CHierarchyNodeTree, FindsTheHighestWalkablePartUnderAnotherObject)
     walker->setPosition({20.0f, 4.0f, 1.0f});
     EXPECT_LT(tree.root->surfaceHeightTree(walker), -1e15f);
     walker->release();
+}
+
+TEST(CHierarchyNodeTree, AnimatesNodesFromTheirFramesControllers)
+{
+    // A loaded file: ROOT -> {arm (animated) -> {hand}, base}, as binary and as text.
+    std::vector<TestMeshObject> objects{frameObject("ROOT", -1, -1, 1), frameObject("arm", 0, 3, 2),
+                                        frameObject("hand", 1, -1, -1),
+                                        frameObject("base", 0, -1, -1)};
+    objects[1].moves = {0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 4.0f, 0.0f, 0.0f};
+    for (bool text : {false, true})
+    {
+        SCOPED_TRACE(text);
+        const std::string bytes = CMeshFileWriter(text).write({TestMaterial()}, objects);
+        CRecordCursor cursor(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        std::vector<MeshFrame> frames = parseMeshFrames(cursor, text, "arm.six", "arm.six");
+        ASSERT_EQ(frames.size(), 4u);
+        ASSERT_TRUE(frames[1].mesh->animController);
+        EXPECT_EQ(frames[1].mesh->animController->target, nullptr); // the mesh's template
+
+        CHierarchyNode* root = new CHierarchyNode("ROOT");
+        root->buildFromFrame(&frames[0], true);
+        CHierarchyNode* arm = root->firstChild;
+        ASSERT_TRUE(arm->animController);
+        EXPECT_EQ(arm->firstChild->animController.get(), nullptr);
+        EXPECT_EQ(arm->nextSibling->animController.get(), nullptr);
+
+        ++gGameClock.frameCount;
+        root->update(1.0f);
+        EXPECT_FLOAT_EQ(arm->transform.row(3).x, 2.0f);
+        root->setAnimRate(0.5f, true); // reaches the arm through the root without a controller
+        EXPECT_EQ(arm->animController->rate, 0.5f);
+        root->setAnimTime(1.5f, true);
+        ++gGameClock.frameCount;
+        root->update(0.0f);
+        EXPECT_FLOAT_EQ(arm->transform.row(3).x, 3.0f);
+        root->release();
+    }
+}
+
+TEST(CHierarchyNodeTree, BuildsRenderMeshesForEveryNodeWithAMesh)
+{
+    Tree tree;
+    CMesh* mesh = makeMesh(floorAt(0.0f, 0.0f, 0.0f, 1.0f, 1.0f));
+    tree.a1->setLodMesh(mesh, 0);
+    tree.b->setLodMesh(mesh, 0);
+    mesh->release();
+    tree.root->buildRenderMesh();
+    EXPECT_FALSE(tree.root->renderMesh);
+    ASSERT_TRUE(tree.a1->renderMesh);
+    EXPECT_EQ(tree.a1->renderMesh->faces.size(), 2u);
+    EXPECT_EQ(tree.a1->renderMesh->positions.size(), 4u); // the shared corners welded
+    EXPECT_TRUE(tree.b->renderMesh);
 }

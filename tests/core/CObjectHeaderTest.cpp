@@ -1,6 +1,7 @@
 #include "core/CObjectHeader.h"
 
 #include "ObjectTestSupport.h"
+#include "meshes/CQuickMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -177,4 +178,30 @@ TEST(CObjectHeader, ProbesAnObjectWithoutMeshAsASmallSphere)
     EXPECT_FALSE(body->collideMoving(other, t, CMatrix43(), CMatrix43(), {}, false));
     body->release();
     other->release();
+}
+
+TEST(CObjectHeader, DentsPrivateCopiesAndLightsEachQuickMesh)
+{
+    CMaterial* paint = new CMaterial;
+    CMesh* mesh = makeMesh(floorAt(0.0f, -1.0f, -1.0f, 1.0f, 1.0f), paint);
+    mesh->buildQuickMeshes();
+    CObjectHeader* object = new CObjectHeader("car.stf");
+    object->setLodMesh(mesh, 0);
+    EXPECT_TRUE(object->staticLights.empty()); // static lighting is off by default
+    object->noStaticLighting = 0;
+    object->resetStaticLighting();
+    ASSERT_EQ(object->staticLights.size(), 1u);
+    EXPECT_EQ(object->staticLights[0].stamp, -1);
+    EXPECT_EQ(object->staticLights[0].colours.size(), 12u * 4u);
+
+    const std::vector<CVector3> rest = mesh->quickMeshes[0]->positions;
+    object->deformMesh({-1.0f, 0.0f, -1.0f}, {0.0f, -1.0f, 0.0f}, 3000.0f);
+    ASSERT_EQ(object->dentCopies.size(), 1u);
+    EXPECT_LT(object->dentCopies[0]->positions[0].y, 0.0f);
+    EXPECT_EQ(mesh->quickMeshes[0]->positions, rest); // the mesh itself never changes
+    object->setLodMesh(mesh, 0);
+    EXPECT_TRUE(object->dentCopies.empty());
+    mesh->release();
+    paint->release();
+    object->release();
 }

@@ -100,6 +100,7 @@ inline std::string tankMeshFile()
     CMeshFileWriter::addBox(objects[2], low, high);
     CMeshFileWriter::addBox(objects[3], low, high);
     CMeshFileWriter::addBox(objects[6], low, high);
+    CMeshFileWriter::addBox(objects[4], low, high); // the lamp, painted
     TestMaterial paint;
     paint.diffuse[0] = 0.5f;
     return CMeshFileWriter(true).write({paint}, objects);

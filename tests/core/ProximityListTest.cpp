@@ -1,10 +1,12 @@
 #include "core/ProximityList.h"
 
 #include "core/CList.h"
+#include "core/CObjectHeader.h"
 #include "core/CObjectLink.h"
 #include "weapons/CAttachedEffect.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -127,4 +129,24 @@ TEST(CObjectLink, MovesRecordsWithinTwoListsAtOnce)
     EXPECT_EQ(x.previousB, nullptr);
     CObjectLink::detach(&x); // in no list: nothing changes
     EXPECT_EQ(a.nextA, &b);
+}
+
+TEST(CObjectLink, ObjectsGiveBackTheirLightChainsWhenTheirMeshChanges)
+{
+    CObjectHeader* object = new CObjectHeader("lit.stf");
+    CObjectLink lightA; // records owned by their lights
+    CObjectLink lightB;
+    CObjectLink other;
+    object->lightLists.push_back(std::make_unique<CObjectLink>());
+    CObjectLink* head = object->lightLists[0].get();
+    CObjectLink::moveAfterB(&lightA, head);
+    CObjectLink::moveAfterB(&lightB, &lightA);
+    CObjectLink::moveAfterA(head, &other); // the head also sits in a list A
+    object->setLodMesh(nullptr, 0);
+    EXPECT_TRUE(object->lightLists.empty());
+    EXPECT_EQ(lightA.previousB, nullptr);
+    EXPECT_EQ(lightA.nextB, nullptr);
+    EXPECT_EQ(lightB.previousB, nullptr);
+    EXPECT_EQ(other.nextA, nullptr);
+    object->release();
 }

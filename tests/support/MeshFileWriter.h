@@ -17,6 +17,7 @@ struct TestMeshObject
     float translation[3] = {0.0f, 0.0f, 0.0f};
     std::vector<float> vertices;    // x, y, z triples
     std::vector<int16_t> triangles; // vertex index triples
+    std::vector<float> moves;       // time, x, y, z of translation keys: one SRT sequence
 };
 
 inline TestMeshObject
@@ -127,7 +128,7 @@ class CMeshFileWriter
         {
             words({0});
         }
-        words({0});
+        words({int16_t(object.moves.empty() ? 0 : 1)});
         separator();
         for (int16_t v = 0; v < vertexCount; ++v)
         {
@@ -153,6 +154,35 @@ class CMeshFileWriter
                    object.triangles[3 * t + 2]});
             separator();
         }
+        if (!object.moves.empty())
+        {
+            writeMoves(object.moves);
+        }
+    }
+
+    // One SRT sequence over the keys' times: no turn, unit scale, the translation keys.
+    void writeMoves(const std::vector<float>& moves)
+    {
+        const int16_t keyCount = int16_t(moves.size() / 4);
+        separator();
+        floats({moves.front()});
+        floats({moves[moves.size() - 4]});
+        words({1});
+        words({1});
+        words({keyCount});
+        separator();
+        floats({0.0f});
+        floats({0.0f, 0.0f, 0.0f, 1.0f});
+        separator();
+        floats({0.0f});
+        floats({1.0f, 1.0f, 1.0f});
+        separator();
+        for (int16_t k = 0; k < keyCount; ++k)
+        {
+            floats({moves[4 * k]});
+            floats({moves[4 * k + 1], moves[4 * k + 2], moves[4 * k + 3]});
+        }
+        separator();
     }
 
     template <typename T> void raw(T value)
@@ -164,7 +194,7 @@ class CMeshFileWriter
 
     void line(const char* type, const std::string& values)
     {
-        m_out += "\t" + std::string(type) + "\t" + values + "\t\t;\n";
+        m_out.append("\t").append(type).append("\t").append(values).append("\t\t;\n");
     }
 
     void longs(std::initializer_list<int32_t> values)
@@ -211,7 +241,8 @@ class CMeshFileWriter
     {
         if (m_text)
         {
-            m_out += "\tstring\t\"" + text + std::string(width - text.size(), ' ') + "\"\t\t;\n";
+            m_out.append("\tstring\t\"").append(text).append(width - text.size(), ' ');
+            m_out.append("\"\t\t;\n");
         }
         else
         {
