@@ -48,6 +48,41 @@ template <typename T> class CList
         return m_cursor->item;
     }
 
+    // The item under the cursor, or null when there is none.
+    T* current() const { return m_cursor != nullptr ? m_cursor->item : nullptr; }
+
+    // Unlinks the first node holding the item and leaves the cursor on its successor (null when it
+    // was the last), so a walk that removes goes on with current(), not next(). When the item is
+    // absent the cursor ends null. found, when given, says which happened.
+    void remove(const T* item, bool* found = nullptr)
+    {
+        Node* before = nullptr;
+        Node* node = m_head.get();
+        while (node != nullptr && node->item != item)
+        {
+            before = node;
+            node = node->next.get();
+        }
+        if (found != nullptr)
+        {
+            *found = node != nullptr;
+        }
+        if (node == nullptr)
+        {
+            m_cursor = nullptr;
+            return;
+        }
+        if (node == m_tail)
+        {
+            m_tail = before;
+        }
+        std::unique_ptr<Node>& owner = before != nullptr ? before->next : m_head;
+        owner = std::move(node->next); // frees the node
+        m_cursor = owner.get();
+    }
+
+    void clear() { removeAll(); }
+
     void removeAll()
     {
         // Unlink node by node so a long list does not unwind recursively.

@@ -6,6 +6,7 @@
 #include "core/CObjectLink.h"
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
+#include "terrain/ClusterRect.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -124,6 +125,7 @@ class CObjectHeader : public CNamedObject
     // effects layer); the records along a chain belong to their lights.
     std::vector<std::unique_ptr<CObjectLink>> lightLists;
     int32_t collided = 0;
+    ClusterRect clusterRect; // the terrain clusters the object is registered on
 
   protected:
     void freeLightLists();

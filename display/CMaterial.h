@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct SurfaceQuality;
+
 extern CNamedHeap gMaterialsHeap; // "Materials": every material
 
 // Material flags this record knows; the other bits belong to the mesh reader and renderers.
@@ -32,6 +34,7 @@ class CMaterial : public CRefCounted
     float blue = 1.0f;
     float alpha = 1.0f;
     int32_t surfaceType = 0;
+    const SurfaceQuality* surface = nullptr; // the surface-quality entry; null until set
     int32_t uvSequenceCount = 0;
     // Time, u offset, v offset, u scale, v scale; whoever gives the material an animation sets it.
     float uvState[5];

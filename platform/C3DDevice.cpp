@@ -306,7 +306,7 @@ void C3DDevice::drawTriangles(uint32_t type,
 
 HRESULT32 C3DDevice::drawPrimitive(uint32_t type, const TLVertex* vertices, uint32_t count)
 {
-    return drawIndexedPrimitive(type, vertices, count, nullptr, count);
+    return C3DDevice::drawIndexedPrimitive(type, vertices, count, nullptr, count);
 }
 
 HRESULT32 C3DDevice::drawIndexedPrimitive(uint32_t type,

@@ -20,15 +20,17 @@ class C3DDevice
     C3DDevice(CSurface& target, CSurface* zBuffer);
     C3DDevice(const C3DDevice&) = delete;
     C3DDevice& operator=(const C3DDevice&) = delete;
+    // Virtual so that tests can stand in a device that records what it is asked to do.
+    virtual ~C3DDevice() = default;
 
     static bool canRenderTo(const CSurface& target);
 
-    HRESULT32 setRenderState(uint32_t state, uint32_t value);
-    HRESULT32 setTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
+    virtual HRESULT32 setRenderState(uint32_t state, uint32_t value);
+    virtual HRESULT32 setTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
     uint32_t renderState(uint32_t state) const;
     uint32_t textureStageState(uint32_t stage, uint32_t state) const;
     // Null unbinds. The surface must outlive its binding.
-    HRESULT32 setTexture(uint32_t stage, const CSurface* texture);
+    virtual HRESULT32 setTexture(uint32_t stage, const CSurface* texture);
 
     HRESULT32 beginScene();
     HRESULT32 endScene();
@@ -38,13 +40,13 @@ class C3DDevice
     HRESULT32 clear(const SurfaceRect* rect, uint32_t flags, uint32_t colour, float z);
 
     // Lists, strips and fans; draws only inside a scene.
-    HRESULT32 drawPrimitive(uint32_t type, const TLVertex* vertices, uint32_t count);
+    virtual HRESULT32 drawPrimitive(uint32_t type, const TLVertex* vertices, uint32_t count);
     // Indexed lists; an index beyond the vertices refuses the whole call.
-    HRESULT32 drawIndexedPrimitive(uint32_t type,
-                                   const TLVertex* vertices,
-                                   uint32_t vertexCount,
-                                   const uint16_t* indices,
-                                   uint32_t indexCount);
+    virtual HRESULT32 drawIndexedPrimitive(uint32_t type,
+                                           const TLVertex* vertices,
+                                           uint32_t vertexCount,
+                                           const uint16_t* indices,
+                                           uint32_t indexCount);
 
     // Whether the current states can be drawn, and in how many passes (always 1 here).
     HRESULT32 validateDevice(uint32_t& passes);

@@ -1,23 +1,190 @@
 #pragma once
 
-#include "core/CNamedObject.h"
+#include "core/CList.h"
+#include "core/CObjectHeader.h"
+#include "core/CVector3.h"
+#include "terrain/ClusterRect.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+class CByteReader;
+class CCluster;
+class CHeightCluster;
 class CLight;
+class CMapWallSet;
+class CMaterial;
+struct SegmentHit;
+struct SurfaceQuality;
 
-// The current map's terrain; it holds a reference to every light registered with it.
-class CTerrain : public CNamedObject
+constexpr int GRID_CLUSTERS = 128;                               // clusters per side
+constexpr int32_t OUTSIDE_INDEX = GRID_CLUSTERS * GRID_CLUSTERS; // the cluster off the grid
+constexpr int TERRAIN_SIZE = GRID_CLUSTERS * 32;                 // world units per side
+constexpr int PALETTE_ENTRIES = 255;
+constexpr int ZONE_TEXTURE_SLOT = 0; // a zone's texture is its material's first texture id
+
+// Water parameters shared by every terrain ("Activation Level" ...).
+extern float gWaterActivationLevel;
+extern float gTidalFlowRate;
+extern float gWaterAnimationSpeed;
+extern uint8_t gWaterAlpha;
+extern float gWaterPhase;
+
+// The materials that texture the ground, one reference each, with the texture name each zone was
+// made from (kept so that a save writes it even when the texture could not be loaded).
+class CZoneList : public CRefCounted
 {
   public:
-    CTerrain();
+    ~CZoneList() override;
+
+    void addZone(CMaterial* zone, const std::string& textureName);
+    // The zone at the position, or null.
+    CMaterial* zoneAt(int32_t index) const;
+    // The texture name of a zone: the display manager's name for its texture, else the name the
+    // list recorded for it, else empty.
+    std::string textureNameOf(const CMaterial* zone) const;
+
+    int32_t listCount = 0;
+    CList<CMaterial> materials;
+
+  private:
+    std::vector<std::pair<const CMaterial*, std::string>> m_names;
+};
+
+// A registered light and the clusters it was added to; the record holds one reference.
+struct TerrainLightRecord
+{
+    ClusterRect rect;
+    CLight* light;
+};
+
+struct ClusterClipboardEntry
+{
+    CHeightCluster* clusterCopy; // owned by the clipboard
+    int32_t relativeIndex;       // row x 128 + column from the block's first row and column
+};
+
+// A copied block of clusters: the editor's clipboard.
+struct ClusterClipboard
+{
+    ClusterClipboard() = default;
+    ClusterClipboard(const ClusterClipboard&) = delete;
+    ClusterClipboard& operator=(const ClusterClipboard&) = delete;
+    ~ClusterClipboard();
+
+    std::vector<ClusterClipboardEntry> clipEntries;
+};
+
+// The ground of the world: 4096 x 4096 units cut into 128 x 128 clusters of 32 x 32, plus one
+// outside cluster that answers for every point beyond them. It owns the clusters, the zones,
+// the normal palette and the map walls, files objects and lights on the clusters they reach, and
+// answers the ground queries of the whole system.
+class CTerrain : public CObjectHeader
+{
+  public:
+    explicit CTerrain(int x0 = 0, int z0 = 0);
     ~CTerrain() override;
 
+    // The terrain file named by the object's name.
+    bool saveFile() override;
+    bool loadFile() override;
+    uint32_t memoryUsed() const override;
+    void update(float dt) override;
+    bool save(FILE* stream) override;
+
+    // The terrain file's bytes, read into the terrain; a damaged file is reported (naming the
+    // file and the offset) and leaves the terrain as it was.
+    bool readTerrainFile(const std::string& fileName, const uint8_t* data, size_t size);
+
+    // A new flat terrain at height 10 with its normal palette.
+    void reset();
+    void createFlat();
+    void completeGrid();
+
+    int32_t clusterIndexAt(float x, float z) const;
+    static int32_t cellIndex(int column, int row);
+    static int32_t cellOf(float v);
+    static bool isOutside(float x, float z);
+    CCluster* getCluster(int32_t index) const { return clusters[index]; }
+    void getWallEntryRange(int32_t index, int32_t* first, int32_t* end) const;
+    void setWallEntryStart(int32_t index, int32_t first);
+
+    float groundAt(float x,
+                   float y,
+                   float z,
+                   CVector3* normal,
+                   const SurfaceQuality** surface,
+                   bool probeObjects) const;
+    float heightAt(float x, float z) const;
+    void setHeightAt(float x, float z, float h);
+    void coarsenClusterAt(float x, float z);
+    uint8_t getQuadrantFlags(float x, float z) const;
+    bool getQuadrantBit(float x, float z) const;
+    void setQuadrantBit(float x, float z, bool on);
+    // Walks the clusters the segment crosses in x-z, nearest first; true at the first that
+    // reports a hit, whose results are then in the record.
+    bool intersectSegment(const CVector3& from, const CVector3& to, SegmentHit* hit, int mode);
+
+    void setClusterSelected(int32_t index, int32_t value);
+    int32_t isClusterSelected(int32_t index) const;
+    void clearSelection();
+    // Null when nothing is selected.
+    std::unique_ptr<ClusterClipboard> copySelection();
+    std::unique_ptr<ClusterClipboard> cutSelection();
+    // Entries whose target falls off the grid are left out.
+    void pasteClusters(const ClusterClipboard* clip, int32_t baseIndex);
+    void setEditBrush(const ClusterClipboard* clip, int32_t index);
+
+    // Makes every shared edge point agree over the rectangle (world units) grown by a cluster.
+    void refreshRect(int x0, int z0, int x1, int z1);
+    void buildNormalPalette();
+
+    static bool clusterRectOfSphere(const float sphere[4], ClusterRect* out);
+    void insertObject(CObjectHeader* object, bool global);
+    void removeObject(CObjectHeader* object, bool global);
     void addLight(CLight* light);
-    // Releases the terrain's reference; a light it does not hold is left alone.
     void removeLight(CLight* light);
 
-    std::vector<CLight*> lights;
+    static float getWaterActivationLevel() { return gWaterActivationLevel; }
+    static void setWaterActivationLevel(float value);
+    static float getTidalFlowRate() { return gTidalFlowRate; }
+    static void setTidalFlowRate(float value);
+    static float getWaterAnimationSpeed() { return gWaterAnimationSpeed; }
+    static void setWaterAnimationSpeed(float value);
+    static uint8_t getWaterAlpha() { return gWaterAlpha; }
+    static void setWaterAlpha(uint8_t value) { gWaterAlpha = value; }
+
+    int32_t minZ;
+    int32_t endZ;
+    int32_t minX;
+    int32_t endX;
+    int32_t outsideIndex = OUTSIDE_INDEX;
+    const ClusterClipboard* previewClipboard = nullptr;
+    int32_t previewIndex = 0;
+    uint8_t drawFlag = 0;
+    std::unique_ptr<CMapWallSet> mapWalls;
+    int32_t paletteCount = 0;
+    CVector3 palette[PALETTE_ENTRIES];
+    uint32_t litPalette[PALETTE_ENTRIES] = {};
+    std::vector<CCluster*> clusters; // 16385, one reference each
+    CRef<CZoneList> zones;
+    char missionName[20] = {};
+    CList<CObjectHeader> clusterObjects; // one reference each
+    CList<CObjectHeader> globalObjects;  // one reference each
+    std::vector<TerrainLightRecord> tag1Lights;
+    std::vector<TerrainLightRecord> staticLights;
+    std::vector<TerrainLightRecord> dynamicLights;
+
+  private:
+    std::vector<TerrainLightRecord>* lightRecordsOf(int tag);
+    void setCluster(int32_t index, CCluster* cluster);
+    template <typename F> void forEachCluster(const ClusterRect& rect, F visit) const;
 };
 
 extern CTerrain* gTerrain; // null before the terrain view has made it
+
+// The ground under the point from gTerrain; flat ground at 0 without a terrain.
+float groundHeightAt(
+    float x, float y, float z, CVector3* normal, const SurfaceQuality** surface, bool probeObjects);

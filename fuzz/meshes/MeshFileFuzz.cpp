@@ -1,6 +1,7 @@
 // Mesh-file input: the loader's parse of the bytes as a binary record and as a text record.
 #include "meshes/MeshFileLoader.h"
 #include "platform/CPlatform.h"
+#include "platform/headless/CHeadlessGraphics.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,10 +25,12 @@ class CSilentPlatform : public CPlatform
   public:
     CClock& clock() override { return m_clock; }
     CUserInterface& userInterface() override { return m_userInterface; }
+    CGraphics& graphics() override { return m_graphics; }
 
   private:
     CSystemClock m_clock;
     CSilentUserInterface m_userInterface;
+    CHeadlessGraphics m_graphics;
 };
 
 } // namespace

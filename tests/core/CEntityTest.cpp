@@ -82,9 +82,9 @@ TEST_F(CEntityLoad, BuildsItsNodeTreeFromTheGeometryFile)
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->parent, tank);
     EXPECT_TRUE(light->firstChild->isKindOf(CLightFlare::TAG));
-    ASSERT_EQ(terrain.lights.size(), 1u);
-    EXPECT_EQ(terrain.lights[0]->red, 127.5f); // the lamp's material, diffuse red 0.5
-    EXPECT_EQ(terrain.lights[0]->green, 255.0f);
+    ASSERT_EQ(terrain.staticLights.size(), 1u);
+    EXPECT_EQ(terrain.staticLights[0].light->red, 127.5f); // the lamp's material, diffuse red 0.5
+    EXPECT_EQ(terrain.staticLights[0].light->green, 255.0f);
     CHierarchyNode* hull = tank->findNode("hull", false);
     ASSERT_NE(hull, nullptr);
     ASSERT_NE(hull->firstChild, nullptr);

@@ -239,8 +239,8 @@ TEST_F(CHierarchyNodeBuild, BuildsLightsFlaresAndPrunesCollisionFrames)
     EXPECT_EQ(lightNode->nextSibling, nullptr);
     EXPECT_EQ(light->getBaseMesh(), nullptr);
     EXPECT_EQ(light->transform.row(3).y, 1.0f);
-    ASSERT_EQ(terrain.lights.size(), 1u);
-    const CLight* placed = terrain.lights[0];
+    ASSERT_EQ(terrain.staticLights.size(), 1u);
+    const CLight* placed = terrain.staticLights[0].light;
     EXPECT_EQ(placed, lightNode->light);
     EXPECT_EQ(placed->refCount(), 2); // the light node's and the terrain's
     EXPECT_EQ(placed->tag, 2);
@@ -250,7 +250,7 @@ TEST_F(CHierarchyNodeBuild, BuildsLightsFlaresAndPrunesCollisionFrames)
     EXPECT_EQ(placed->green, 0.0f);
 
     root->release();
-    EXPECT_TRUE(terrain.lights.empty()); // the light left the terrain with its node
+    EXPECT_TRUE(terrain.staticLights.empty()); // the light left the terrain with its node
 }
 
 TEST_F(CHierarchyNodeBuild, HandlesOtherLightNamesAndSpawnPoints)
@@ -268,7 +268,7 @@ TEST_F(CHierarchyNodeBuild, HandlesOtherLightNamesAndSpawnPoints)
     EXPECT_EQ(other->getBaseMesh(), nullptr);
     EXPECT_EQ(other->transform, CMatrix43());
     EXPECT_EQ(childNames(*other), (std::vector<std::string>{"inner"}));
-    EXPECT_TRUE(terrain.lights.empty());
+    EXPECT_TRUE(terrain.staticLights.empty());
 
     CHierarchyNode* spawn = other->nextSibling;
     EXPECT_EQ(spawn->transform, CMatrix43());

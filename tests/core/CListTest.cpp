@@ -38,6 +38,42 @@ TEST(CList, NextAtTheLastNodeStaysThere)
     EXPECT_EQ(itemsOf(list), (std::vector<int>{2}));
 }
 
+// A removal leaves the cursor on the successor, so a walk that removes goes on with current().
+TEST(CList, RemoveUnlinksTheFirstMatch)
+{
+    int values[] = {1, 2, 3};
+    CList<int> list;
+    for (int* item : {&values[0], &values[1], &values[2], &values[1]})
+    {
+        list.append(item);
+    }
+    bool found = false;
+    list.remove(&values[1], &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(list.current(), &values[2]);
+    EXPECT_EQ(itemsOf(list), (std::vector<int>{1, 3, 2}));
+
+    list.remove(&values[1], &found); // the tail: its predecessor becomes the tail
+    list.append(&values[0]);
+    EXPECT_EQ(itemsOf(list), (std::vector<int>{1, 3, 1}));
+
+    int absent = 9;
+    list.remove(&absent, &found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(list.current(), nullptr);
+    EXPECT_EQ(list.next(), nullptr);
+
+    CList<int> single;
+    single.append(&values[0]);
+    single.remove(&values[0]);
+    EXPECT_TRUE(single.isEmpty());
+    EXPECT_EQ(single.current(), nullptr);
+    single.append(&values[2]);
+    EXPECT_EQ(itemsOf(single), (std::vector<int>{3}));
+    single.clear();
+    EXPECT_EQ(single.first(), nullptr);
+}
+
 TEST(CPtrList, RemoveCurrentMovesTheCursorBack)
 {
     int values[] = {1, 2, 3, 4};

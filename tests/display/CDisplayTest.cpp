@@ -11,7 +11,7 @@ namespace
 class TriangleView : public CView
 {
   public:
-    explicit TriangleView(CDisplay& display) : m_display(display) {}
+    explicit TriangleView(CDisplay& target) : m_display(target) {}
 
     void flush() override
     {

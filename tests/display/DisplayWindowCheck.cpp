@@ -43,22 +43,22 @@ TLVertex at(float x, float y, float z, float u, float v, uint32_t diffuse)
 class GroundView : public CView
 {
   public:
-    GroundView(CDisplay& display, int texture) : m_display(display), m_texture(texture) {}
+    GroundView(CDisplay& target, int texture) : m_display(target), m_texture(texture) {}
 
     void flush() override
     {
-        C3DDevice& device = *m_display.device;
-        device.setRenderState(D3DRENDERSTATE_FOGENABLE, 1);
-        device.setRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF7090B0);
+        C3DDevice& d3d = *m_display.device;
+        d3d.setRenderState(D3DRENDERSTATE_FOGENABLE, 1);
+        d3d.setRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF7090B0);
         m_display.rsTexture(false, false);
-        device.setTexture(0, m_display.deviceTextures[m_texture]->surface.get());
+        d3d.setTexture(0, m_display.deviceTextures[m_texture]->surface.get());
         const TLVertex ground[4] = {at(-20, -2, 2, 0, 0, ~0u), at(20, -2, 2, 10, 0, ~0u),
                                     at(20, -2, 40, 10, 20, ~0u), at(-20, -2, 40, 0, 20, ~0u)};
-        device.drawPrimitive(D3DPT_TRIANGLEFAN, ground, 4);
+        d3d.drawPrimitive(D3DPT_TRIANGLEFAN, ground, 4);
         m_display.rsTextureAlpha(false);
         const TLVertex glass[4] = {at(-3, -1, 9, 0, 0, 0x90FF4040), at(3, -1, 9, 1, 0, 0x9040FF40),
                                    at(3, 3, 9, 1, 1, 0x904040FF), at(-3, 3, 9, 0, 1, 0x90FFFFFF)};
-        device.drawPrimitive(D3DPT_TRIANGLEFAN, glass, 4);
+        d3d.drawPrimitive(D3DPT_TRIANGLEFAN, glass, 4);
         CView::flush();
     }
 

@@ -53,38 +53,38 @@ TLVertex projected(float x, float y, float z, uint32_t diffuse, float u, float v
 class SceneView : public CView
 {
   public:
-    SceneView(CDisplay& display, int ground, int glass)
-        : m_display(display), m_ground(ground), m_glass(glass)
+    SceneView(CDisplay& target, int ground, int glass)
+        : m_display(target), m_ground(ground), m_glass(glass)
     {
     }
 
     void flush() override
     {
-        C3DDevice& device = *m_display.device;
-        device.setRenderState(D3DRENDERSTATE_FOGENABLE, 1);
-        device.setRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF6080A0);
+        C3DDevice& d3d = *m_display.device;
+        d3d.setRenderState(D3DRENDERSTATE_FOGENABLE, 1);
+        d3d.setRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF6080A0);
 
         m_display.rsTexture(false, false);
-        device.setTexture(0, m_display.deviceTextures[m_ground]->surface.get());
+        d3d.setTexture(0, m_display.deviceTextures[m_ground]->surface.get());
         const TLVertex ground[4] = {
             projected(-20, -2, 2, 0xFFFFFFFF, 0, 0), projected(20, -2, 2, 0xFFFFFFFF, 8, 0),
             projected(20, -2, 40, 0xFFFFFFFF, 8, 16), projected(-20, -2, 40, 0xFFFFFFFF, 0, 16)};
-        device.drawPrimitive(D3DPT_TRIANGLEFAN, ground, 4);
+        d3d.drawPrimitive(D3DPT_TRIANGLEFAN, ground, 4);
 
         m_display.rsDiffuse(false, false);
-        device.setTexture(0, nullptr);
+        d3d.setTexture(0, nullptr);
         const TLVertex wall[4] = {
             projected(-6, -2, 12, 0xFFFF2020, 0, 0), projected(-2, -2, 16, 0xFF20FF20, 0, 0),
             projected(-2, 3, 16, 0xFF2020FF, 0, 0), projected(-6, 3, 12, 0xFFFFFF20, 0, 0)};
-        device.drawPrimitive(D3DPT_TRIANGLEFAN, wall, 4);
+        d3d.drawPrimitive(D3DPT_TRIANGLEFAN, wall, 4);
 
         m_display.rsTextureAlpha(false);
-        device.setTexture(0, m_display.deviceTextures[m_glass]->surface.get());
+        d3d.setTexture(0, m_display.deviceTextures[m_glass]->surface.get());
         const TLVertex glass[4] = {
             projected(-4, -1, 10, 0xC0FFFFFF, 0, 0), projected(3, -1, 10, 0xC0FFFFFF, 2, 0),
             projected(3, 2, 8, 0x40FFFFFF, 2, 1), projected(-4, 2, 8, 0x40FFFFFF, 0, 1)};
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        device.drawIndexedPrimitive(D3DPT_TRIANGLELIST, glass, 4, indices, 6);
+        d3d.drawIndexedPrimitive(D3DPT_TRIANGLELIST, glass, 4, indices, 6);
         CView::flush();
     }
 

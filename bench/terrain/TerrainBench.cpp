@@ -1,0 +1,186 @@
+// Ground-height queries at random points of a hilly terrain, beside the same triangle
+// interpolation over a plain array of its heights; and the terrain file's load, beside one
+// plain read of its bytes.
+#include "core/ResourceFiles.h"
+#include "terrain/CTerrain.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int POINTS_PER_SIDE = 257; // the grid points of 128 clusters 16 units apart
+constexpr int QUERY_COUNT = 4096;
+
+float hill(int x, int z)
+{
+    return 10.0f + 20.0f * std::sin(float(x) * 0.004f) * std::cos(float(z) * 0.003f) + 20.0f;
+}
+
+CTerrain& hillyTerrain()
+{
+    static CTerrain terrain;
+    static const bool made = [&]
+    {
+        terrain.setName("BENCH.MRM");
+        terrain.createFlat();
+        for (int z = 0; z < 4096; z += 16)
+        {
+            for (int x = 0; x < 4096; x += 16)
+            {
+                terrain.setHeightAt(float(x), float(z), hill(x, z));
+            }
+        }
+        terrain.buildNormalPalette();
+        return true;
+    }();
+    (void)made;
+    return terrain;
+}
+
+std::vector<std::pair<float, float>> queryPoints()
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(0.0f, 4095.0f);
+    std::vector<std::pair<float, float>> points(QUERY_COUNT);
+    for (auto& p : points)
+    {
+        p = {place(random), place(random)};
+    }
+    return points;
+}
+
+void groundAt(benchmark::State& state)
+{
+    const CTerrain& terrain = hillyTerrain();
+    const auto points = queryPoints();
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (const auto& [x, z] : points)
+        {
+            CVector3 normal;
+            sum += terrain.groundAt(x, 1.0e16f, z, &normal, nullptr, true);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * QUERY_COUNT);
+}
+
+// Reference: the same two triangles per cell over one array of heights.
+void plainArray(benchmark::State& state)
+{
+    std::vector<uint16_t> heights(size_t(POINTS_PER_SIDE) * POINTS_PER_SIDE);
+    for (int r = 0; r < POINTS_PER_SIDE; ++r)
+    {
+        for (int c = 0; c < POINTS_PER_SIDE; ++c)
+        {
+            heights[size_t(r * POINTS_PER_SIDE + c)] = uint16_t(hill(16 * c, 16 * r) * 100.0f);
+        }
+    }
+    const auto points = queryPoints();
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (const auto& [x, z] : points)
+        {
+            const int c = int(x / 16.0f);
+            const int r = int(z / 16.0f);
+            const float fx = x / 16.0f - float(c);
+            const float fz = z / 16.0f - float(r);
+            const uint16_t* p = &heights[size_t(r * POINTS_PER_SIDE + c)];
+            const float a = p[0], b = p[1], d = p[POINTS_PER_SIDE], e = p[POINTS_PER_SIDE + 1];
+            sum += 0.01f * (fx + fz >= 1.0f ? d + e - b + (b - d) * fx + (b - e) * fz - (b - d)
+                                            : a + (b - a) * fx + (d - a) * fz);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * QUERY_COUNT);
+}
+
+std::filesystem::path gFolder;
+
+void writeSample()
+{
+    char name[] = "/tmp/gs-bench-terrain-XXXXXX";
+    gFolder = mkdtemp(name);
+    std::filesystem::current_path(gFolder);
+    hillyTerrain().saveFile();
+}
+
+void loadFile(benchmark::State& state)
+{
+    CTerrain terrain;
+    terrain.setName("BENCH.MRM");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        initFileSystem("cache.ini");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(terrain.loadFile());
+        state.PauseTiming();
+        terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
+        shutdownFileSystem();
+        state.ResumeTiming();
+    }
+}
+
+// Reference: the file's bytes read once into memory.
+void readBytes(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::ifstream in("BENCH.MRM", std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(groundAt);
+BENCHMARK(plainArray);
+BENCHMARK(loadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(readBytes)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    writeSample();
+    benchmark::Initialize(&argc, argv);
+    struct CRatioReporter : benchmark::ConsoleReporter
+    {
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns(runs);
+            for (const Run& run : runs)
+            {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        std::map<std::string, double> times;
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char* ours, const char* reference)
+    {
+        if (reporter.times.count(ours) != 0 && reporter.times.count(reference) != 0)
+        {
+            std::printf("%s / %s = %.2f\n", ours, reference,
+                        reporter.times[ours] / reporter.times[reference]);
+        }
+    };
+    ratio("groundAt", "plainArray");
+    ratio("loadFile", "readBytes");
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(gFolder);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,427 @@
+#include "terrain/CHeightCluster.h"
+
+#include "core/CHierarchyNode.h"
+#include "display/CMaterial.h"
+#include "objects/CStructure.h"
+#include "physics/CCollisionVolume.h"
+#include "terrain/CRoadSpan.h"
+#include "terrain/CTerrain.h"
+#include "terrain/SegmentHit.h"
+
+#include <algorithm>
+#include <cmath>
+
+const int gCellSize[2] = {32, 16};
+const float gCellScale[2] = {1.0f / 32.0f, 1.0f / 16.0f};
+
+namespace
+{
+
+constexpr float HEIGHT_UNIT = 0.01f; // world units per stored height step
+constexpr float UNIT_LENGTH = 0.9999999f;
+constexpr float STEEP_NORMAL_Y = 0.74f;
+
+int floorInt(float v) { return static_cast<int>(std::floor(v)); }
+
+// The plane through three points with its normal scaled to the system's unit length.
+void planeOf(const CVector3& p0, const CVector3& p1, const CVector3& p2, CVector3& normal, float& d)
+{
+    normal = vectorCross(vectorSubtract(p1, p0), vectorSubtract(p2, p0));
+    d = -normal.dot(p0);
+    const float length = normal.length();
+    if (length >= 0.00001f)
+    {
+        const float scale = UNIT_LENGTH / length;
+        normal.scale(scale);
+        d *= scale;
+    }
+}
+
+} // namespace
+
+CHeightCluster::CHeightCluster(int x, int z) : CCluster(x, z)
+{
+    boundCentre.set(float(x + 16), 0.0f, float(z + 16));
+    boundRadius = std::sqrt(512.0f);
+}
+
+uint32_t CHeightCluster::memoryUsed() const { return 232 + 52 * gridSize * gridSize; }
+
+int CHeightCluster::gridIndexOf(float x, float z) const
+{
+    const float scale = gCellScale[level];
+    const int column = floorInt((x - originX) * scale);
+    const int row = floorInt((z - originZ) * scale);
+    const int last = gridSize - 1;
+    return std::clamp(row, 0, last) * gridSize + std::clamp(column, 0, last);
+}
+
+// A point on a seam with a coarser neighbour that does not lie on one of the neighbour's grid
+// points would open a crack; such a set is refused.
+bool CHeightCluster::guardsSeam(int xi, int zi) const
+{
+    const int half = gCellSize[level] / 2;
+    const int xEnd = originX + CLUSTER_SIZE;
+    const int zEnd = originZ + CLUSTER_SIZE;
+    const auto refuses = [this](const CCluster* n, int offset)
+    {
+        if (n == nullptr || n->gridSize >= gridSize)
+        {
+            return false;
+        }
+        const int mask = (1 << (level - n->level + 1)) - 1;
+        return (offset & mask) != 0;
+    };
+    const bool zInner = originZ + half < zi && zi < zEnd - half;
+    const bool xInner = originX + half < xi && xi < xEnd - half;
+    return (xi <= originX + half && zInner && refuses(neighbourMinusX, zi - originZ)) ||
+           (xi >= xEnd - half && zInner && refuses(neighbourPlusX, zi - originZ)) ||
+           (zi <= originZ + half && xInner && refuses(neighbourMinusZ, xi - originX)) ||
+           (zi >= zEnd - half && xInner && refuses(neighbourPlusZ, xi - originX));
+}
+
+void CHeightCluster::refreshUnderWater()
+{
+    const int waterLine = floorInt(gWaterActivationLevel * 100.0f);
+    flags &= ~CLUSTER_UNDER_WATER;
+    for (int i = 0; i < gridSize * gridSize; ++i)
+    {
+        if (heights[i] <= waterLine)
+        {
+            flags |= CLUSTER_UNDER_WATER;
+        }
+    }
+}
+
+void CHeightCluster::setHeightAt(float x, float z, float h, int edgeMask)
+{
+    const int xi = floorInt(x);
+    const int zi = floorInt(z);
+    if (guardsSeam(xi, zi))
+    {
+        return;
+    }
+    const int half = gCellSize[level] / 2;
+    const int xEnd = originX + CLUSTER_SIZE;
+    const int zEnd = originZ + CLUSTER_SIZE;
+    heights[gridIndexOf(x, z)] = static_cast<uint16_t>(static_cast<int64_t>(std::floor(h * 100.0)));
+    refreshUnderWater();
+    if (xi <= originX + half && neighbourMinusX != nullptr && (edgeMask & 0x2) == 0)
+    {
+        edgeMask |= 0x1;
+        neighbourMinusX->setHeightAt(float(neighbourMinusX->originX + CLUSTER_SIZE), z, h,
+                                     edgeMask);
+    }
+    if (zi <= originZ + half && neighbourMinusZ != nullptr && (edgeMask & 0x8) == 0)
+    {
+        edgeMask |= 0x4;
+        neighbourMinusZ->setHeightAt(x, float(neighbourMinusZ->originZ + CLUSTER_SIZE), h,
+                                     edgeMask);
+    }
+    if (xi >= xEnd - half && neighbourPlusX != nullptr && (edgeMask & 0x1) == 0)
+    {
+        edgeMask |= 0x2;
+        neighbourPlusX->setHeightAt(float(neighbourPlusX->originX), z, h, edgeMask);
+    }
+    if (zi >= zEnd - half && neighbourPlusZ != nullptr && (edgeMask & 0x4) == 0)
+    {
+        neighbourPlusZ->setHeightAt(x, float(neighbourPlusZ->originZ), h, edgeMask | 0x8);
+    }
+    updateBounds();
+}
+
+void CHeightCluster::setAllHeights(float, float, float h)
+{
+    const int step = gCellSize[level];
+    for (int z = originZ; z <= originZ + CLUSTER_SIZE; z += step)
+    {
+        for (int x = originX; x <= originX + CLUSTER_SIZE; x += step)
+        {
+            setHeightAt(float(x), float(z), h, 0);
+        }
+    }
+}
+
+float CHeightCluster::heightAt(float x, float z) const
+{
+    return heights[gridIndexOf(x, z)] * HEIGHT_UNIT;
+}
+
+bool CHeightCluster::getQuadrantBit(float x, float z) const
+{
+    const int column = floorInt((x - originX) * gCellScale[level]);
+    const int row = floorInt((z - originZ) * gCellScale[level]);
+    return ((splitBits >> ((column + 2 * row) & 3)) & 1) != 0;
+}
+
+void CHeightCluster::setQuadrantBit(float x, float z, bool on)
+{
+    const int column = floorInt((x - originX) * gCellScale[level]);
+    const int row = floorInt((z - originZ) * gCellScale[level]);
+    const uint8_t bit = static_cast<uint8_t>(1u << ((column + 2 * row) & 3));
+    splitBits = static_cast<uint8_t>((on ? splitBits | bit : splitBits & ~bit) & 0xF);
+}
+
+// The grid cell holding the point; a point on the far edge takes the last cell.
+void CHeightCluster::cellAt(float x, float z, int& column, int& row) const
+{
+    const float c = float(gCellSize[level]);
+    const int last = gridSize - 2;
+    column = std::clamp(floorInt((x - originX) / c), 0, last);
+    row = std::clamp(floorInt((z - originZ) / c), 0, last);
+}
+
+void CHeightCluster::getCellCorners(
+    float x, float z, CVector3& p0, CVector3& p1, CVector3& p2, CVector3& p3) const
+{
+    const int c = gCellSize[level];
+    int column = 0;
+    int row = 0;
+    cellAt(x, z, column, row);
+    const float xa = float(originX + c * column);
+    const float za = float(originZ + c * row);
+    const int i = row * gridSize + column;
+    p0.set(xa, heights[i] * HEIGHT_UNIT, za);
+    p1.set(xa + c, heights[i + 1] * HEIGHT_UNIT, za);
+    p2.set(xa + c, heights[i + gridSize + 1] * HEIGHT_UNIT, za + c);
+    p3.set(xa, heights[i + gridSize] * HEIGHT_UNIT, za + c);
+}
+
+float CHeightCluster::groundAt(
+    float x, float y, float z, CVector3* normal, const SurfaceQuality** surface, bool probeObjects)
+{
+    CVector3 a, b, c, d;
+    getCellCorners(x, z, a, b, c, d);
+    if (surface != nullptr)
+    {
+        *surface = nullptr;
+        if (roadSpans != nullptr)
+        {
+            for (CRoadSpan* span = roadSpans->first(); span != nullptr && *surface == nullptr;
+                 span = roadSpans->next())
+            {
+                span->surfaceAt(x, z, surface);
+            }
+        }
+        const CMaterial* zone = quadrantZone[quadrantOf(x, z)];
+        if (*surface == nullptr && zone != nullptr)
+        {
+            *surface = zone->surface;
+        }
+    }
+    int column = 0;
+    int row = 0;
+    cellAt(x, z, column, row);
+    const int cell = row * (gridSize - 1) + column;
+    const bool split = ((splitBits >> (cell & 3)) & 1) != 0;
+    CVector3 planeNormal;
+    float planeD = 0.0f;
+    if (!split)
+    {
+        if (b.x + a.z <= x + z)
+        {
+            planeOf(d, c, b, planeNormal, planeD);
+        }
+        else
+        {
+            planeOf(d, b, a, planeNormal, planeD);
+        }
+    }
+    else if (a.x - a.z <= x - z)
+    {
+        planeOf(c, b, a, planeNormal, planeD);
+    }
+    else
+    {
+        planeOf(d, c, a, planeNormal, planeD);
+    }
+    float ground = -(planeNormal.x * x + planeNormal.z * z + planeD) / planeNormal.y;
+    if (normal != nullptr)
+    {
+        *normal = planeNormal;
+    }
+    if (staticVolumes != nullptr && y >= -1.0f && probeObjects)
+    {
+        ground = mergeStructures(x, y, z, ground, normal);
+    }
+    return ground;
+}
+
+// The highest driveable structure (or capture-the-flag base) that a vertical probe through the
+// point crosses replaces the ground.
+float CHeightCluster::mergeStructures(float x, float y, float z, float ground, CVector3* normal)
+{
+    const CVector3 from{x, y + 1.5f, z};
+    const CVector3 to{x, ground - 1.5f, z};
+    SegmentHit hit;
+    hit.t = 1.0f;
+    for (CCollisionVolume* volume = staticVolumes->first(); volume != nullptr;
+         volume = staticVolumes->next())
+    {
+        CObjectHeader* owner = volume->owner;
+        if (owner == nullptr || !owner->isAlive())
+        {
+            continue;
+        }
+        const bool driveable = owner->isKindOf(CStructure::TAG)
+                                   ? static_cast<CStructure*>(owner)->driveable != 0
+                                   : owner->isKindOf(CTF_BASE_TAG);
+        if (!driveable)
+        {
+            continue;
+        }
+        const float sphere[4] = {owner->worldCentre.x, owner->worldCentre.y, owner->worldCentre.z,
+                                 owner->worldRadius};
+        float sphereT = 0.0f;
+        if (!owner->isKindOf(CHierarchyNode::TAG) ||
+            !segmentHitsSphere(sphere, from, to, sphereT) ||
+            !intersectObjectTree(static_cast<CHierarchyNode*>(owner), from, to, hit))
+        {
+            continue;
+        }
+        if (hit.point.y > ground)
+        {
+            ground = hit.point.y;
+            if (normal != nullptr)
+            {
+                *normal = hit.normal;
+            }
+        }
+    }
+    return ground;
+}
+
+void CHeightCluster::updateBounds()
+{
+    const int points = gridSize * gridSize;
+    const float top = std::max(0.0f, *std::max_element(heights, heights + points) * HEIGHT_UNIT);
+    boundCentre.set(float(originX + 16), top / 2.0f, float(originZ + 16));
+    const int step = gCellSize[level];
+    float largest = 0.0f;
+    for (int i = 0; i < points; ++i)
+    {
+        const CVector3 point{float(originX + step * (i % gridSize)), heights[i] * HEIGHT_UNIT,
+                             float(originZ + step * (i / gridSize))};
+        const CVector3 offset = vectorSubtract(point, boundCentre);
+        largest = std::max(largest, offset.dot(offset));
+    }
+    boundRadius = std::sqrt(largest);
+}
+
+void CHeightCluster::setFlatHeight(int h)
+{
+    std::fill(heights, heights + gridSize * gridSize, static_cast<uint16_t>(h * 100));
+}
+
+void CHeightCluster::refine(int)
+{
+    if (level == 1)
+    {
+        return;
+    }
+    level = 1;
+    gridSize = 3;
+    std::fill(heights + 1, heights + 9, heights[0]);
+    std::fill(normalIndices, normalIndices + 9, uint16_t(0));
+}
+
+void CHeightCluster::classifySteepness()
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        const float cx = float(originX + 16 * (k & 1));
+        const float cz = float(originZ + 16 * (k >> 1));
+        const bool split = ((splitBits >> k) & 1) != 0;
+        const float samples[2][2] = {{split ? cx + 12 : cx + 4, cz + 4},
+                                     {split ? cx + 4 : cx + 12, cz + 12}};
+        const uint8_t bits[2] = {QUADRANT_STEEP_FIRST, QUADRANT_STEEP_SECOND};
+        for (int s = 0; s < 2; ++s)
+        {
+            CVector3 normal;
+            groundAt(samples[s][0], 1000.0f, samples[s][1], &normal, nullptr, true);
+            if (normal.y <= STEEP_NORMAL_Y)
+            {
+                orQuadrantFlags(cx + 8, cz + 8, bits[s]);
+            }
+        }
+    }
+}
+
+void CHeightCluster::copyFrom(const CHeightCluster& source)
+{
+    setAlive(source.isAlive());
+    setName(source.name());
+    selection = source.selection;
+    originZ = source.originZ;
+    level = source.level;
+    gridSize = source.gridSize;
+    std::copy(source.quadrantFlags, source.quadrantFlags + 4, quadrantFlags);
+    const uint32_t copied =
+        CLUSTER_FLIP_A | CLUSTER_FLIP_B | CLUSTER_HEIGHT_TINT | CLUSTER_UNDER_WATER;
+    flags = (flags & ~copied) | (source.flags & copied);
+    std::copy(source.quadrantRotation, source.quadrantRotation + 4, quadrantRotation);
+    boundCentre = source.boundCentre;
+    boundRadius = source.boundRadius;
+    for (int q = 0; q < 4; ++q)
+    {
+        if (source.quadrantZone[q] != nullptr)
+        {
+            source.quadrantZone[q]->addRef();
+            if (quadrantZone[q] != nullptr)
+            {
+                quadrantZone[q]->release();
+            }
+            quadrantZone[q] = source.quadrantZone[q];
+        }
+    }
+    zoneCount = source.zoneCount;
+    const int points = gridSize * gridSize;
+    std::copy(source.heights, source.heights + points, heights);
+    std::copy(source.normalIndices, source.normalIndices + points, normalIndices);
+    splitBits = source.splitBits;
+}
+
+void CHeightCluster::pasteFrom(const CHeightCluster& source)
+{
+    for (int q = 0; q < 4; ++q)
+    {
+        if (source.quadrantZone[q] != nullptr)
+        {
+            source.quadrantZone[q]->addRef();
+            if (quadrantZone[q] != nullptr)
+            {
+                quadrantZone[q]->release();
+            }
+            quadrantZone[q] = source.quadrantZone[q];
+        }
+    }
+    zoneCount = source.zoneCount;
+    const uint32_t flips = CLUSTER_FLIP_A | CLUSTER_FLIP_B;
+    flags = (flags & ~flips) | (source.flags & flips);
+    std::copy(source.quadrantRotation, source.quadrantRotation + 4, quadrantRotation);
+    const int offsets[4][2] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}};
+    for (const auto& offset : offsets)
+    {
+        const float h =
+            source.heightAt(float(source.originX + offset[0]), float(source.originZ + offset[1]));
+        setHeightAt(float(originX + offset[0]), float(originZ + offset[1]), h, 0);
+    }
+}
+
+void CHeightCluster::resetCluster()
+{
+    for (CMaterial*& zone : quadrantZone)
+    {
+        if (zone != nullptr)
+        {
+            zone->release();
+            zone = nullptr;
+        }
+    }
+    zoneCount = 0;
+    const int corners[4][2] = {{0, 0}, {32, 0}, {0, 32}, {32, 32}};
+    for (const auto& corner : corners)
+    {
+        setHeightAt(float(originX + corner[0]), float(originZ + corner[1]), 10.0f, 0);
+    }
+}

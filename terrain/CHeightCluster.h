@@ -1,0 +1,87 @@
+#pragma once
+
+#include "terrain/CCluster.h"
+
+#include <cstdint>
+
+constexpr int MAX_GRID_POINTS = 16;
+
+// Spacing of a height cluster's grid points by its level (0: 32 units, 1: 16 units) and its
+// reciprocal.
+extern const int gCellSize[2];
+extern const float gCellScale[2];
+
+// The terrain cluster with a height grid: (2^level + 1)^2 points over its 32 x 32 square, heights
+// in hundredths of a unit, and the ground queries, file chunk, seam stitching and normals on it.
+// Edge points are shared with the neighbours, each of which stores its own copy.
+class CHeightCluster : public CCluster
+{
+  public:
+    static constexpr uint32_t TAG = typeTag("CLHM");
+
+    // Level 0 with 2 x 2 points; the creator sets the heights at once.
+    CHeightCluster(int x, int z);
+
+    NAMED_HEAP_ALLOCATION(gHeightClustersHeap)
+
+    uint32_t memoryUsed() const override;
+    // Sets the grid point at or below the point and its copies in the neighbours; edgeMask
+    // stops a copy from travelling back the way it came.
+    void setHeightAt(float x, float z, float h, int edgeMask) override;
+    void setAllHeights(float x, float z, float h) override;
+    float heightAt(float x, float z) const override;
+    bool getQuadrantBit(float x, float z) const override;
+    void setQuadrantBit(float x, float z, bool on) override;
+    bool
+    intersectSegment(const CVector3& from, const CVector3& to, SegmentHit& hit, int mode) override;
+    // The ground under the point: its triangle's plane, raised to the highest driveable
+    // structure that a probe from y + 1.5 crosses.
+    float groundAt(float x,
+                   float y,
+                   float z,
+                   CVector3* normal,
+                   const SurfaceQuality** surface,
+                   bool probeObjects) override;
+    bool readChunk(CByteReader& file, int version) override;
+    bool writeChunk(CByteWriter& file) const override;
+    int32_t writeChunkHeader(CByteWriter& file) const override;
+    void setFlatHeight(int h) override;
+    void refine(int unused) override;
+    void smoothEqualSeams() override;
+    void stitchMixedSeams() override;
+    void stitchMixedCorner() override;
+    void setGridHeight(int column, int row, uint16_t value) override;
+    int getGridHeight(int column, int row) const override;
+    void setNormalIndex(int column, int row, uint16_t index) override;
+    void countCornerNormal(CColourQuantiser& quantiser) override;
+    void countSeamNormals(CColourQuantiser& quantiser) override;
+    void countInteriorNormals(CColourQuantiser& quantiser) override;
+    void assignCornerNormal(int paletteCount, const CVector3* palette) override;
+    void assignSeamNormals(int paletteCount, const CVector3* palette) override;
+    void assignInteriorNormals(int paletteCount, const CVector3* palette) override;
+    bool isKindOf(uint32_t tag) const override { return tag == TAG || CCluster::isKindOf(tag); }
+
+    // The corners (x, height, z) of the grid cell holding the point: low x low z, high x low z,
+    // high x high z, low x high z.
+    void
+    getCellCorners(float x, float z, CVector3& p0, CVector3& p1, CVector3& p2, CVector3& p3) const;
+    void updateBounds();
+    // Marks the steep ground triangles (normal y at most 0.74) in the quadrant flag bytes.
+    void classifySteepness();
+    void copyFrom(const CHeightCluster& source);
+    void pasteFrom(const CHeightCluster& source);
+    void resetCluster();
+
+    uint16_t heights[MAX_GRID_POINTS] = {};
+    uint16_t normalIndices[MAX_GRID_POINTS] = {};
+    uint8_t splitBits = 0; // four bits, one per cell: set splits low-low to high-high
+
+  private:
+    int gridIndexOf(float x, float z) const;
+    void cellAt(float x, float z, int& column, int& row) const;
+    bool guardsSeam(int xi, int zi) const;
+    void refreshUnderWater();
+    float mergeStructures(float x, float y, float z, float ground, CVector3* normal);
+    bool intersectSteepWalls(const CVector3& from, const CVector3& to, SegmentHit& hit) const;
+    bool intersectGround(const CVector3& from, const CVector3& to, SegmentHit& hit) const;
+};

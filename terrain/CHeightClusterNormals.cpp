@@ -1,0 +1,295 @@
+// Vertex normals from the heights around each vertex (across cluster seams), and the normal
+// palette that every vertex indexes.
+#include "terrain/CColourQuantiser.h"
+#include "terrain/CHeightCluster.h"
+#include "terrain/CTerrain.h"
+#include "terrain/NormalPalette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr float HEIGHT_SLOPE = 0.03125f; // raw height differences are taken over 32
+constexpr float UNIT_LENGTH = 0.9999999f;
+
+int stepOf(const CCluster& cluster) { return 32 >> cluster.level; }
+
+// The normal of the vectors a = (0, dz, spanZ) along +z and b = (spanX, dx, 0) along +x.
+CVector3 normalOf(float dz, float spanZ, float spanX, float dx)
+{
+    return vectorCross(CVector3{0.0f, dz, spanZ}, CVector3{spanX, dx, 0.0f});
+}
+
+CVector3 unitOf(CVector3 v)
+{
+    const float length = v.length();
+    if (length > 0.0f)
+    {
+        v.scale(UNIT_LENGTH / length);
+    }
+    return v;
+}
+
+// A vertex on a seam: the finer cluster's point, and the coarser cluster's point when it is the
+// same place.
+struct SeamVertex
+{
+    CVector3 normal;
+    CCluster* fine;
+    int fineColumn;
+    int fineRow;
+    CCluster* coarse;
+    int coarseColumn;
+    int coarseRow;
+    bool shared;
+};
+
+// Every inner vertex of this cluster's +x seam (alongZ) or +z seam, at the finer side's
+// resolution.
+template <typename F>
+void forEachSeamVertex(CHeightCluster& self, CCluster& other, bool alongZ, F visit)
+{
+    const int n = self.gridSize;
+    const bool selfFiner = other.gridSize <= n;
+    CCluster& fine = selfFiner ? static_cast<CCluster&>(self) : other;
+    CCluster& coarse = selfFiner ? other : static_cast<CCluster&>(self);
+    const int nF = fine.gridSize;
+    const int nC = coarse.gridSize;
+    const int fineLine = selfFiner ? n - 1 : 0;
+    const int coarseLine = selfFiner ? 0 : n - 1;
+    const float stepF = float(stepOf(fine));
+    const float across = float(stepOf(self) + stepOf(other));
+    for (int t = 1; t <= nF - 2; ++t)
+    {
+        const int k = t * (nC - 1) / (nF - 1);
+        const int selfAt = selfFiner ? t : k;
+        const int otherAt = selfFiner ? k : t;
+        SeamVertex v{};
+        if (alongZ)
+        {
+            const float dz =
+                float(fine.getGridHeight(fineLine, t + 1) - fine.getGridHeight(fineLine, t - 1)) *
+                HEIGHT_SLOPE;
+            const float dx =
+                float(other.getGridHeight(1, otherAt) - self.getGridHeight(n - 2, selfAt)) *
+                HEIGHT_SLOPE;
+            v = {normalOf(dz, 2 * stepF, across, dx),
+                 &fine,
+                 fineLine,
+                 t,
+                 &coarse,
+                 coarseLine,
+                 k,
+                 false};
+        }
+        else
+        {
+            const float dx =
+                float(fine.getGridHeight(t + 1, fineLine) - fine.getGridHeight(t - 1, fineLine)) *
+                HEIGHT_SLOPE;
+            const float dz =
+                float(other.getGridHeight(otherAt, 1) - self.getGridHeight(selfAt, n - 2)) *
+                HEIGHT_SLOPE;
+            v = {normalOf(dz, across, 2 * stepF, dx),
+                 &fine,
+                 t,
+                 fineLine,
+                 &coarse,
+                 k,
+                 coarseLine,
+                 false};
+        }
+        v.shared = k * (nF - 1) == t * (nC - 1);
+        visit(v);
+    }
+}
+
+} // namespace
+
+void addNormalToHistogram(CVector3 normal, CColourQuantiser& quantiser)
+{
+    const CVector3 v = unitOf(normal);
+    const int qx = int(127.0f * v.x + 128.0f);
+    const int qy = int(127.0f * v.y);
+    const int qz = int(127.0f * v.z + 128.0f);
+    const int s = quantiser.shift;
+    ++quantiser.cell(std::clamp(qx, 0, 255) >> s, std::clamp(qy, 0, 255) >> s,
+                     std::clamp(qz, 0, 255) >> s);
+}
+
+int nearestPaletteEntry(const CVector3& normal, int count, const CVector3* palette)
+{
+    float best = 0.0f;
+    int index = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float d = normal.dot(palette[i]);
+        if (d > best)
+        {
+            best = d;
+            index = i;
+        }
+    }
+    return index;
+}
+
+// The far corner's normal from the four points one step away, each taken from the coarser of
+// the two clusters on its line. False without both neighbours.
+namespace
+{
+
+bool cornerNormal(CHeightCluster& self, CVector3& normal)
+{
+    CCluster* x = self.neighbourPlusX;
+    CCluster* z = self.neighbourPlusZ;
+    CCluster* d = x != nullptr ? x->neighbourPlusZ : nullptr;
+    if (x == nullptr || z == nullptr || d == nullptr)
+    {
+        return false;
+    }
+    const int n = self.gridSize;
+    const bool zCoarser = z->gridSize < n;
+    const bool dCoarserThanX = d->gridSize < x->gridSize;
+    const bool xCoarser = x->gridSize < n;
+    const bool dCoarserThanZ = d->gridSize < z->gridSize;
+    const int hL =
+        zCoarser ? z->getGridHeight(z->gridSize - 2, 0) : self.getGridHeight(n - 2, n - 1);
+    const int sL = zCoarser ? stepOf(*z) : stepOf(self);
+    const int hR = dCoarserThanX ? d->getGridHeight(1, 0) : x->getGridHeight(1, x->gridSize - 1);
+    const int sR = dCoarserThanX ? stepOf(*d) : stepOf(*x);
+    const int hB =
+        xCoarser ? x->getGridHeight(0, x->gridSize - 2) : self.getGridHeight(n - 1, n - 2);
+    const int sB = xCoarser ? stepOf(*x) : stepOf(self);
+    const int hT = dCoarserThanZ ? d->getGridHeight(0, 1) : z->getGridHeight(z->gridSize - 1, 1);
+    const int sT = dCoarserThanZ ? stepOf(*d) : stepOf(*z);
+    normal = normalOf(float(hT - hB) * HEIGHT_SLOPE, float(sT + sB), float(sR + sL),
+                      float(hR - hL) * HEIGHT_SLOPE);
+    return true;
+}
+
+} // namespace
+
+void CHeightCluster::countCornerNormal(CColourQuantiser& quantiser)
+{
+    std::fill(normalIndices, normalIndices + gridSize * gridSize, uint16_t(0));
+    CVector3 normal;
+    if (cornerNormal(*this, normal))
+    {
+        addNormalToHistogram(normal, quantiser);
+    }
+}
+
+void CHeightCluster::countSeamNormals(CColourQuantiser& quantiser)
+{
+    const auto count = [&](const SeamVertex& v) { addNormalToHistogram(v.normal, quantiser); };
+    if (neighbourPlusX != nullptr)
+    {
+        forEachSeamVertex(*this, *neighbourPlusX, true, count);
+    }
+    if (neighbourPlusZ != nullptr)
+    {
+        forEachSeamVertex(*this, *neighbourPlusZ, false, count);
+    }
+}
+
+void CHeightCluster::countInteriorNormals(CColourQuantiser& quantiser)
+{
+    for (int r = 1; r <= gridSize - 2; ++r)
+    {
+        for (int c = 1; c <= gridSize - 2; ++c)
+        {
+            const float span = float(2 * gCellSize[level]);
+            const float dx =
+                float(getGridHeight(c + 1, r) - getGridHeight(c - 1, r)) * HEIGHT_SLOPE;
+            const float dz =
+                float(getGridHeight(c, r + 1) - getGridHeight(c, r - 1)) * HEIGHT_SLOPE;
+            addNormalToHistogram(normalOf(dz, span, span, dx), quantiser);
+        }
+    }
+}
+
+void CHeightCluster::assignCornerNormal(int paletteCount, const CVector3* palette)
+{
+    CVector3 normal;
+    if (!cornerNormal(*this, normal))
+    {
+        return;
+    }
+    const uint16_t index = uint16_t(nearestPaletteEntry(unitOf(normal), paletteCount, palette));
+    CCluster* x = neighbourPlusX;
+    CCluster* z = neighbourPlusZ;
+    const int n = gridSize;
+    setNormalIndex(n - 1, n - 1, index);
+    x->setNormalIndex(0, x->gridSize - 1, index);
+    z->setNormalIndex(z->gridSize - 1, 0, index);
+    x->neighbourPlusZ->setNormalIndex(0, 0, index);
+}
+
+void CHeightCluster::assignSeamNormals(int paletteCount, const CVector3* palette)
+{
+    const auto assign = [&](const SeamVertex& v)
+    {
+        const uint16_t index =
+            uint16_t(nearestPaletteEntry(unitOf(v.normal), paletteCount, palette));
+        v.fine->setNormalIndex(v.fineColumn, v.fineRow, index);
+        if (v.shared)
+        {
+            v.coarse->setNormalIndex(v.coarseColumn, v.coarseRow, index);
+        }
+    };
+    if (neighbourPlusX != nullptr)
+    {
+        forEachSeamVertex(*this, *neighbourPlusX, true, assign);
+    }
+    if (neighbourPlusZ != nullptr)
+    {
+        forEachSeamVertex(*this, *neighbourPlusZ, false, assign);
+    }
+}
+
+void CHeightCluster::assignInteriorNormals(int paletteCount, const CVector3* palette)
+{
+    for (int r = 1; r <= gridSize - 2; ++r)
+    {
+        for (int c = 1; c <= gridSize - 2; ++c)
+        {
+            const float span = float(2 * gCellSize[level]);
+            const float dx =
+                float(getGridHeight(c + 1, r) - getGridHeight(c - 1, r)) * HEIGHT_SLOPE;
+            const float dz =
+                float(getGridHeight(c, r + 1) - getGridHeight(c, r - 1)) * HEIGHT_SLOPE;
+            const CVector3 normal = unitOf(normalOf(dz, span, span, dx));
+            setNormalIndex(c, r, uint16_t(nearestPaletteEntry(normal, paletteCount, palette)));
+        }
+    }
+}
+
+void CTerrain::buildNormalPalette()
+{
+    CColourQuantiser quantiser(7);
+    const auto sweep = [this](auto visit)
+    {
+        for (int i = 0; i < OUTSIDE_INDEX; ++i)
+        {
+            if (clusters[size_t(i)] != nullptr)
+            {
+                visit(*clusters[size_t(i)]);
+            }
+        }
+    };
+    sweep([&](CCluster& c) { c.countCornerNormal(quantiser); });
+    sweep([&](CCluster& c) { c.countSeamNormals(quantiser); });
+    sweep([&](CCluster& c) { c.countInteriorNormals(quantiser); });
+    paletteCount = quantiser.build(PALETTE_ENTRIES);
+    for (int i = 0; i < paletteCount; ++i)
+    {
+        const uint8_t* bytes = &quantiser.paletteBytes[size_t(i) * 3];
+        palette[i] =
+            unitOf(CVector3{float(bytes[0]) - 128.0f, float(bytes[1]), float(bytes[2]) - 128.0f});
+    }
+    sweep([&](CCluster& c) { c.assignCornerNormal(paletteCount, palette); });
+    sweep([&](CCluster& c) { c.assignSeamNormals(paletteCount, palette); });
+    sweep([&](CCluster& c) { c.assignInteriorNormals(paletteCount, palette); });
+}

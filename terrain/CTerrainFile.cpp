@@ -1,0 +1,341 @@
+// The terrain file: zone names, bounds, 16384 cluster chunks, zone indices, the normal palette
+// and the map-wall tail.
+#include "core/CRecord.h"
+#include "display/CDisplayManager.h"
+#include "display/CMaterial.h"
+#include "platform/CPlatform.h"
+#include "platform/Files.h"
+#include "terrain/CByteStream.h"
+#include "terrain/CHeightCluster.h"
+#include "terrain/CMapWallSet.h"
+#include "terrain/CSurfaceQualityTable.h"
+#include "terrain/CTerrain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+constexpr int32_t FILE_VERSION = 3;
+constexpr int ZONE_NAME_BYTES = 128;
+constexpr int ZONE_HEADER_BYTES = 16;
+constexpr int32_t ZONE_CHUNK_SIZE = 24;
+constexpr int PAYLOAD_BYTES = 120;     // cluster payload of version 3
+constexpr int OLD_PAYLOAD_BYTES = 116; // without firstWallEntry
+constexpr int MAP_WALL_VERSION = 2;    // first version with the map-wall tail
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The map-wall tail in the save stream's text form.
+bool writeMapWalls(CMapWallSet& walls, std::vector<uint8_t>& out)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    if (stream == nullptr)
+    {
+        return false;
+    }
+    const bool written = walls.transfer(stream, true, true, FILE_VERSION);
+    const bool closed = std::fclose(stream) == 0;
+    if (written && closed)
+    {
+        out.insert(out.end(), text, text + size);
+    }
+    std::free(text);
+    return written && closed;
+}
+
+// A file's content before it is taken into the terrain: everything is read and checked first,
+// so a damaged file leaves the terrain as it was.
+struct TerrainFileContent
+{
+    int32_t version = 0;
+    std::vector<std::string> zoneNames;
+    int32_t bounds[4] = {};
+    std::vector<CRef<CHeightCluster>> clusters; // null: the cell keeps its cluster
+    std::vector<int32_t> zoneIndices;           // four per cell
+    int32_t paletteCount = 0;
+    CVector3 palette[PALETTE_ENTRIES];
+    CMapWallSet walls;
+};
+
+bool readZones(CByteReader& file, TerrainFileContent& content)
+{
+    char tag[4];
+    int32_t sectionSize = 0;
+    int32_t zoneCount = 0;
+    if (!file.readBytes(tag, 4, "zone section tag"))
+    {
+        return false;
+    }
+    if (std::memcmp(tag, "ZONV", 4) == 0 && !file.readI32(content.version, "file version"))
+    {
+        return false;
+    }
+    if (content.version < 0 || content.version > FILE_VERSION)
+    {
+        return file.fail("unknown file version");
+    }
+    if (!file.readI32(sectionSize, "zone section size") || !file.readI32(zoneCount, "zone count"))
+    {
+        return false;
+    }
+    if (zoneCount < 0 || size_t(zoneCount) > file.remaining() / ZONE_NAME_BYTES)
+    {
+        return file.fail("zone count out of range");
+    }
+    for (int32_t i = 0; i < zoneCount; ++i)
+    {
+        char name[ZONE_NAME_BYTES + 1] = {};
+        file.readBytes(name, ZONE_NAME_BYTES, "zone name");
+        content.zoneNames.emplace_back(name);
+    }
+    return !file.failed();
+}
+
+bool readClusters(CByteReader& file, TerrainFileContent& content)
+{
+    content.clusters.resize(OUTSIDE_INDEX);
+    for (int32_t index = 0; index < OUTSIDE_INDEX; ++index)
+    {
+        char tag[4];
+        int32_t size = 0;
+        if (!file.readBytes(tag, 4, "cluster tag") || !file.readI32(size, "cluster size"))
+        {
+            return false;
+        }
+        if (std::memcmp(tag, "CLHM", 4) == 0)
+        {
+            auto cluster = CRef<CHeightCluster>::adopt(new CHeightCluster(0, 0));
+            if (!cluster->readChunk(file, content.version))
+            {
+                return false;
+            }
+            cluster->classifySteepness();
+            content.clusters[size_t(index)] = std::move(cluster);
+        }
+        else if (std::memcmp(tag, "CLMS", 4) == 0)
+        {
+            content.clusters[size_t(index)] = CRef<CHeightCluster>::adopt(new CHeightCluster(0, 0));
+        }
+        else if (std::memcmp(tag, "CLST", 4) == 0)
+        {
+            // A plain cluster carries only its payload; the cell keeps its cluster.
+            const int payload = content.version >= 3 ? PAYLOAD_BYTES : OLD_PAYLOAD_BYTES;
+            if (!file.skip(size_t(payload), "cluster payload"))
+            {
+                return false;
+            }
+        }
+        else
+        {
+            return file.fail("expected a cluster chunk (CLHM, CLMS or CLST)");
+        }
+    }
+    return true;
+}
+
+bool readContent(CByteReader& file, TerrainFileContent& content, std::string& error)
+{
+    bool ok = readZones(file, content) && file.skip(8, "ZONE chunk header");
+    for (int32_t& bound : content.bounds)
+    {
+        ok = ok && file.readI32(bound, "terrain bounds");
+    }
+    ok = ok && readClusters(file, content);
+    content.zoneIndices.resize(size_t(OUTSIDE_INDEX) * 4);
+    for (int32_t& zone : content.zoneIndices)
+    {
+        ok = ok && file.readI32(zone, "zone index");
+    }
+    ok = ok && file.readI32(content.paletteCount, "palette count");
+    if (ok && (content.paletteCount < 0 || content.paletteCount > PALETTE_ENTRIES))
+    {
+        ok = file.fail("palette count out of range");
+    }
+    for (CVector3& entry : content.palette)
+    {
+        ok = ok && file.readF32(entry.x, "palette") && file.readF32(entry.y, "palette") &&
+             file.readF32(entry.z, "palette");
+    }
+    if (!ok)
+    {
+        error = file.error();
+        return false;
+    }
+    if (content.version >= MAP_WALL_VERSION)
+    {
+        CRecordCursor cursor(file.position(), file.remaining());
+        std::string wallError;
+        if (!content.walls.read(cursor, content.version, wallError))
+        {
+            file.fail(wallError.c_str());
+            error = file.error();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CTerrain::saveFile()
+{
+    refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+    buildNormalPalette();
+    CByteWriter file;
+    file.writeTag("ZONV");
+    file.writeI32(FILE_VERSION);
+    file.writeI32(ZONE_HEADER_BYTES + ZONE_NAME_BYTES * zones->listCount);
+    file.writeI32(zones->listCount);
+    std::vector<std::string> names;
+    for (CMaterial* zone = zones->materials.first(); zone != nullptr;
+         zone = zones->materials.next())
+    {
+        names.push_back(baseName(zones->textureNameOf(zone)));
+        char field[ZONE_NAME_BYTES] = {};
+        std::strncpy(field, names.back().c_str(), ZONE_NAME_BYTES - 1);
+        file.writeBytes(field, ZONE_NAME_BYTES);
+    }
+    file.writeTag("ZONE");
+    file.writeI32(ZONE_CHUNK_SIZE);
+    for (const int32_t bound : {minZ, endZ, minX, endX})
+    {
+        file.writeI32(bound);
+    }
+    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    {
+        clusters[size_t(i)]->writeChunk(file);
+    }
+    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    {
+        for (const CMaterial* zone : clusters[size_t(i)]->quadrantZone)
+        {
+            int32_t position = -1;
+            if (zone != nullptr)
+            {
+                const std::string name = baseName(zones->textureNameOf(zone));
+                for (size_t k = 0; k < names.size() && position < 0; ++k)
+                {
+                    position = names[k] == name ? int32_t(k) : -1;
+                }
+            }
+            file.writeI32(position);
+        }
+    }
+    file.writeI32(paletteCount);
+    for (const CVector3& entry : palette)
+    {
+        file.writeF32(entry.x);
+        file.writeF32(entry.y);
+        file.writeF32(entry.z);
+    }
+    std::string error;
+    return writeMapWalls(*mapWalls, file.bytes) &&
+           replaceFile(name(), file.bytes.data(), file.bytes.size(), error);
+}
+
+bool CTerrain::loadFile()
+{
+    std::string recordName = name();
+    CRecord record(recordName);
+    if (!record)
+    {
+        recordName += "~";
+        record = CRecord(recordName);
+    }
+    if (!record)
+    {
+        char message[96];
+        std::snprintf(message, sizeof message, "I can't find the terrain file %s", name());
+        showMessageBox(message, "Error", MessageButtons::OK, MessageIcon::NONE);
+        return false;
+    }
+    return readTerrainFile(recordName, record.data(), record.size());
+}
+
+bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data, size_t size)
+{
+    CByteReader file(fileName, data, size);
+    TerrainFileContent content;
+    std::string error;
+    if (!readContent(file, content, error))
+    {
+        showMessageBox(error, "CTerrain::loadFile", MessageButtons::OK, MessageIcon::ERROR);
+        return false;
+    }
+    for (const std::string& zoneName : content.zoneNames)
+    {
+        auto* zone = new CMaterial();
+        // A texture name needs at least a letter and an extension to be looked up.
+        const bool named = zoneName.size() > 4;
+        zone->textures[ZONE_TEXTURE_SLOT] =
+            gDisplayManager != nullptr && named
+                ? gDisplayManager->findTexture(zoneName.c_str(), 11, 0)
+                : -1;
+        zone->surface = gSurfaceQualityTerrain != nullptr
+                            ? gSurfaceQualityTerrain->findByName(zoneName.c_str())
+                            : nullptr;
+        zones->addZone(zone, zoneName);
+    }
+    minZ = content.bounds[0];
+    endZ = content.bounds[1];
+    minX = content.bounds[2];
+    endX = content.bounds[3];
+    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    {
+        if (CHeightCluster* cluster = content.clusters[size_t(i)].get())
+        {
+            cluster->addRef();
+            setCluster(i, cluster);
+        }
+    }
+    auto* outside = new CHeightCluster(0, 0);
+    outside->setFlatHeight(10);
+    setCluster(OUTSIDE_INDEX, outside);
+    outsideIndex = OUTSIDE_INDEX;
+    completeGrid();
+    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    {
+        CCluster* cluster = clusters[size_t(i)];
+        cluster->originX = int16_t(32 * (i % GRID_CLUSTERS));
+        cluster->originZ = int16_t(32 * (i / GRID_CLUSTERS));
+        for (int q = 0; q < 4; ++q)
+        {
+            CMaterial* zone = zones->zoneAt(content.zoneIndices[size_t(i) * 4 + q]);
+            if (zone != nullptr)
+            {
+                zone->addRef();
+                if (cluster->quadrantZone[q] != nullptr)
+                {
+                    cluster->quadrantZone[q]->release();
+                    --cluster->zoneCount;
+                }
+                cluster->quadrantZone[q] = zone;
+                ++cluster->zoneCount;
+            }
+        }
+        if (cluster->level == 0)
+        {
+            cluster->refine(1);
+        }
+    }
+    paletteCount = content.paletteCount;
+    std::copy(content.palette, content.palette + PALETTE_ENTRIES, palette);
+    if (content.version >= MAP_WALL_VERSION)
+    {
+        std::swap(*mapWalls, content.walls);
+        if (content.version == MAP_WALL_VERSION)
+        {
+            mapWalls->buildCellIndex(this);
+        }
+    }
+    return true;
+}

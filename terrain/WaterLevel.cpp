@@ -1,0 +1,3 @@
+#include "terrain/WaterLevel.h"
+
+float gWaterLevel = 0.5f;

@@ -1,0 +1,87 @@
+#include "terrain/CColourQuantiser.h"
+
+#include "terrain/CTerrain.h"
+#include "terrain/NormalPalette.h"
+#include "tests/terrain/TerrainTestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(CColourQuantiser, ClampsItsCellBits)
+{
+    EXPECT_EQ(CColourQuantiser(4).bits, 5);
+    EXPECT_EQ(CColourQuantiser(9).bits, 7);
+    EXPECT_EQ(CColourQuantiser(9).histogram.size(), size_t(1) << 21);
+}
+
+TEST(CColourQuantiser, OneCellGivesOneEntry)
+{
+    CColourQuantiser quantiser(7);
+    addNormalToHistogram({0, 3, 0}, quantiser);
+    addNormalToHistogram({0, 1, 0}, quantiser);
+    ASSERT_EQ(quantiser.build(255), 1);
+    EXPECT_EQ(
+        std::vector<uint8_t>(quantiser.paletteBytes.begin(), quantiser.paletteBytes.begin() + 3),
+        (std::vector<uint8_t>{128, 126, 128}));
+}
+
+// Two cells: one split; the high box, pushed last onto an equal key, comes out first.
+TEST(CColourQuantiser, TwoCellsGiveTwoEntriesHighFirst)
+{
+    CColourQuantiser quantiser(7);
+    ++quantiser.cell(10, 20, 30);
+    ++quantiser.cell(90, 20, 30);
+    ASSERT_EQ(quantiser.build(255), 2);
+    EXPECT_EQ(
+        std::vector<uint8_t>(quantiser.paletteBytes.begin(), quantiser.paletteBytes.begin() + 6),
+        (std::vector<uint8_t>{180, 40, 60, 20, 40, 60}));
+}
+
+TEST(CColourQuantiser, ManyCellsFillThePalette)
+{
+    CColourQuantiser quantiser(5);
+    for (int x = 0; x < 32; ++x)
+    {
+        for (int z = 0; z < 16; ++z)
+        {
+            quantiser.cell(x, x % 7, z) += 1 + x;
+        }
+    }
+    EXPECT_EQ(quantiser.build(255), 255);
+}
+
+TEST(CColourQuantiser, NearestEntryNeedsAPositiveDot)
+{
+    const CVector3 palette[3] = {{1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+    EXPECT_EQ(nearestPaletteEntry({0, 0.9f, 0.1f}, 3, palette), 1); // the first of equals
+    EXPECT_EQ(nearestPaletteEntry({0, -1, 0}, 3, palette), 0);
+    EXPECT_EQ(nearestPaletteEntry({0, 1, 0}, 0, palette), 0);
+}
+
+TEST(CColourQuantiser, FlatTerrainHasOneNormal)
+{
+    CTerrain terrain;
+    terrain.reset();
+    EXPECT_EQ(terrain.paletteCount, 1);
+    EXPECT_EQ(terrain.palette[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(terrain.palette[0].y, 0.9999999f);
+    EXPECT_EQ(terrain.palette[0].z, 0.0f);
+    const auto* cluster = static_cast<const CHeightCluster*>(terrain.getCluster(300));
+    EXPECT_EQ(std::vector<uint16_t>(cluster->normalIndices, cluster->normalIndices + 9),
+              std::vector<uint16_t>(9, 0));
+}
+
+// A bump gives normals in several directions; each vertex then takes the nearest entry.
+TEST(CColourQuantiser, VerticesTakeTheirNearestEntry)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    terrain.setHeightAt(16 * 32 + 16, 16 * 32 + 16, 30.0f);
+    terrain.buildNormalPalette();
+    EXPECT_GT(terrain.paletteCount, 1);
+    const auto* bump = static_cast<const CHeightCluster*>(terrain.getCluster(16 * 128 + 16));
+    const uint16_t west = bump->normalIndices[3];
+    const uint16_t east = bump->normalIndices[5];
+    EXPECT_LT(terrain.palette[west].x, 0.0f); // the slope falls toward -x
+    EXPECT_GT(terrain.palette[east].x, 0.0f);
+    EXPECT_NEAR(terrain.palette[bump->normalIndices[4]].x, 0.0f, 0.05f); // the top is level
+}

@@ -1,0 +1,211 @@
+#include "terrain/CByteStream.h"
+#include "terrain/CTerrain.h"
+#include "tests/terrain/TerrainTestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(CHeightCluster, FlatGroundAndItsNormal)
+{
+    const auto cluster = flatCluster(64, 32, 1000);
+    CVector3 normal;
+    EXPECT_FLOAT_EQ(cluster->groundAt(70, 0, 40, &normal, nullptr, false), 10.0f);
+    EXPECT_EQ(normal, (CVector3{0.0f, 0.9999999f, 0.0f}));
+}
+
+// Raising the middle point: the triangle of each point decides what it sees.
+TEST(CHeightCluster, GroundFollowsTheCellTriangles)
+{
+    const auto cluster = flatCluster(0, 0, 1000);
+    cluster->setHeightAt(16, 16, 12.0f, 0);
+    EXPECT_EQ(cluster->heights[4], 1200);
+    const struct
+    {
+        float x, z, ground;
+        bool split;
+    } cases[] = {
+        {12, 12, 11.0f, false}, {4, 4, 10.0f, false}, {8, 8, 10.0f, false},
+        {12, 4, 10.5f, true},   {4, 12, 10.5f, true}, {12, 12, 11.5f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.z << " split " << c.split);
+        cluster->setQuadrantBit(c.x, c.z, c.split);
+        EXPECT_NEAR(cluster->groundAt(c.x, 100, c.z, nullptr, nullptr, false), c.ground, 1e-4);
+    }
+}
+
+TEST(CHeightCluster, StoresHeightsInHundredths)
+{
+    const auto cluster = flatCluster(0, 0, 1000);
+    const struct
+    {
+        float h;
+        uint16_t stored;
+    } cases[] = {{2.999f, 299}, {-1.0f, 65436}, {10.0f, 1000}};
+    for (const auto& c : cases)
+    {
+        cluster->setHeightAt(0, 0, c.h, 0);
+        EXPECT_EQ(cluster->heights[0], c.stored);
+    }
+    cluster->setHeightAt(15.9f, 0, 3.0f, 0);
+    EXPECT_EQ(cluster->heights[0], 300);
+    EXPECT_FLOAT_EQ(cluster->heightAt(15.9f, 0), 3.0f);
+}
+
+// A corner is shared by four clusters; a set at one copies into the other three.
+TEST(CHeightCluster, CopiesSharedPointsIntoTheNeighbours)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    terrain.setHeightAt(64, 64, 20.0f);
+    const struct
+    {
+        int column, row, point;
+    } cases[] = {{2, 2, 0}, {1, 2, 2}, {2, 1, 6}, {1, 1, 8}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.column << ", " << c.row);
+        const auto* cluster =
+            static_cast<const CHeightCluster*>(terrain.getCluster(c.row * 128 + c.column));
+        EXPECT_EQ(cluster->heights[c.point], 2000);
+    }
+    EXPECT_EQ(static_cast<const CHeightCluster*>(terrain.getCluster(3 * 128 + 2))->heights[0],
+              1000);
+}
+
+TEST(CHeightCluster, RefinesOnlyLevelZero)
+{
+    CHeightCluster coarse(0, 0);
+    const uint16_t heights[4] = {100, 200, 300, 400};
+    std::copy(heights, heights + 4, coarse.heights);
+    EXPECT_EQ(coarse.memoryUsed(), 440u);
+    coarse.refine(1);
+    EXPECT_EQ(coarse.gridSize, 3);
+    EXPECT_EQ(std::vector<uint16_t>(coarse.heights, coarse.heights + 9),
+              std::vector<uint16_t>(9, 100));
+    EXPECT_EQ(coarse.memoryUsed(), 700u);
+    coarse.heights[8] = 5;
+    coarse.refine(1);
+    EXPECT_EQ(coarse.heights[8], 5);
+}
+
+TEST(CHeightCluster, MarksSteepTriangles)
+{
+    const auto flat = flatCluster(0, 0, 1000);
+    flat->classifySteepness();
+    EXPECT_EQ(std::vector<uint8_t>(flat->quadrantFlags, flat->quadrantFlags + 4),
+              std::vector<uint8_t>(4, 0));
+
+    // Rising 16 units over the 16 of each cell in x: 45 degrees everywhere.
+    const auto tilted = flatCluster(0, 0, 0);
+    for (int i = 0; i < 9; ++i)
+    {
+        tilted->heights[i] = uint16_t(1600 * (i % 3));
+    }
+    tilted->classifySteepness();
+    EXPECT_EQ(std::vector<uint8_t>(tilted->quadrantFlags, tilted->quadrantFlags + 4),
+              std::vector<uint8_t>(4, QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND));
+}
+
+TEST(CHeightCluster, CopiesPastesAndResets)
+{
+    const auto zone = zoneWithTexture(3);
+    const auto source = flatCluster(0, 0, 700);
+    source->setQuadrantZone(20, 20, zone.get());
+    source->splitBits = 0x5;
+    source->setSelection(1);
+    CHeightCluster copy(96, 96);
+    copy.copyFrom(*source);
+    EXPECT_EQ(copy.originX, 96); // the origin x stays
+    EXPECT_EQ(copy.originZ, 0);
+    EXPECT_EQ(copy.splitBits, 0x5);
+    EXPECT_EQ(copy.quadrantZone[3], zone.get());
+    EXPECT_EQ(zone->refCount(), 3);
+
+    const auto target = flatCluster(32, 32, 1000);
+    target->pasteFrom(*source);
+    EXPECT_EQ(target->heights[0], 700);
+    EXPECT_EQ(target->heights[4], 700);
+    EXPECT_EQ(target->heights[8], 1000); // the far corner comes from the next pasted cluster
+    EXPECT_EQ(target->quadrantZone[3], zone.get());
+
+    target->resetCluster();
+    EXPECT_EQ(target->zoneCount, 0);
+    EXPECT_EQ(target->heights[0], 1000);
+    EXPECT_EQ(target->heights[4], 700); // only the corners are reset
+    EXPECT_EQ(zone->refCount(), 3);
+}
+
+// The chunk of a 3 x 3 cluster, and what each version of the file carries of it.
+TEST(CHeightCluster, WritesAndReadsItsChunk)
+{
+    const auto cluster = flatCluster(64, 32, 1234);
+    cluster->splitBits = 0x9;
+    cluster->firstWallEntry = 77;
+    cluster->quadrantRotation[2] = 3;
+    cluster->flags |= 0x2 | (0x8 << 4);
+    CByteWriter file;
+    EXPECT_TRUE(cluster->writeChunk(file));
+    ASSERT_EQ(file.size(), 8u + 158u);
+    EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.begin() + 4), "CLHM");
+    EXPECT_EQ(file.bytes[4], 403 & 0xFF);
+    EXPECT_EQ(file.bytes[5], 403 >> 8);
+    EXPECT_EQ(file.bytes[8 + 156], 0xF9); // bit 3 of the split bits copied upward
+    EXPECT_EQ(file.bytes[8 + 157], 0xFF);
+
+    for (const int version : {3, 2, 0})
+    {
+        SCOPED_TRACE(version);
+        std::vector<uint8_t> bytes(file.bytes.begin() + 8, file.bytes.end());
+        if (version < 3)
+        {
+            bytes.erase(bytes.begin() + 84, bytes.begin() + 88); // no firstWallEntry
+        }
+        if (version < 1)
+        {
+            bytes.resize(bytes.size() - 2); // no split bits
+        }
+        CByteReader in("test.mrm", bytes.data(), bytes.size());
+        CHeightCluster read(0, 0);
+        ASSERT_TRUE(read.readChunk(in, version)) << in.error();
+        EXPECT_EQ(in.remaining(), 0u);
+        EXPECT_EQ(read.originX, 64);
+        EXPECT_EQ(read.gridSize, 3);
+        EXPECT_EQ(read.heights[8], 1234);
+        EXPECT_EQ(read.splitBits, version >= 1 ? 0x9 : 0);
+        EXPECT_EQ(read.firstWallEntry, version >= 3 ? 77 : 0);
+        EXPECT_EQ(read.quadrantRotation[2], 3);
+        EXPECT_EQ(read.flags & (CLUSTER_FLIP_A | CLUSTER_FLIP_B), 0x2u | (0x8u << 4));
+        EXPECT_FLOAT_EQ(read.boundCentre.y, 12.34f);
+    }
+}
+
+TEST(CHeightCluster, RefusesDamagedChunks)
+{
+    const auto cluster = flatCluster(0, 0, 100);
+    CByteWriter file;
+    cluster->writeChunk(file);
+    const struct
+    {
+        size_t offset;
+        uint8_t value;
+        size_t size;
+        const char* message;
+    } cases[] = {
+        {8 + 48, 4, 166, "test.mrm:40: cluster grid size 4 does not fit level 1"},
+        {8 + 40, 2, 166, "test.mrm:40: cluster grid size 3 does not fit level 2"},
+        {8 + 77, 9, 166, "test.mrm:76: quadrant rotation outside 0..3"},
+        {0, 0, 100, "test.mrm:88: expected cluster bounds (8 bytes), found 4 bytes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::vector<uint8_t> bytes = file.bytes;
+        bytes[c.offset] = c.offset != 0 ? c.value : bytes[0];
+        bytes.resize(c.size);
+        CByteReader in("test.mrm", bytes.data() + 8, bytes.size() - 8);
+        CHeightCluster read(0, 0);
+        EXPECT_FALSE(read.readChunk(in, 3));
+        EXPECT_EQ(in.error(), c.message);
+    }
+}

@@ -1,0 +1,282 @@
+#include "core/ResourceFiles.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CMapWallSet.h"
+#include "terrain/CTerrain.h"
+#include "tests/support/CTempFolder.h"
+#include "tests/terrain/TerrainTestSupport.h"
+
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace
+{
+
+constexpr size_t CHUNK_BYTES = 8 + 158;
+constexpr size_t ZONE_INDEX_BYTES = 16384 * 16;
+constexpr size_t PALETTE_BYTES = 4 + 3060;
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+int32_t i32At(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    int32_t value = 0;
+    std::memcpy(&value, &bytes[offset], 4);
+    return value;
+}
+
+void putI32(std::vector<uint8_t>& bytes, size_t offset, int32_t value)
+{
+    std::memcpy(&bytes[offset], &value, 4);
+}
+
+// A working directory with the resource file system over it and a headless platform that
+// records the message boxes.
+class TerrainFileTest : public testing::Test
+{
+  protected:
+    TerrainFileTest() : m_scope(platform)
+    {
+        folder.cd();
+        initFileSystem("cache.ini");
+    }
+    ~TerrainFileTest() override { shutdownFileSystem(); }
+
+    std::vector<std::string> messages()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : platform.userInterface().messageBoxes())
+        {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    // A terrain with two zones, some relief, split bits, a painted quadrant and a map wall.
+    static void makeSample(CTerrain& terrain)
+    {
+        terrain.setName("SAMPLE.MRM");
+        terrain.reset();
+        for (const char* name : {"gdirt1.bmp", "tgrass2.bmp"})
+        {
+            auto* zone = new CMaterial();
+            zone->textures[0] = 7;
+            terrain.zones->addZone(zone, name);
+        }
+        terrain.setHeightAt(64, 64, 25.5f);
+        terrain.setHeightAt(100, 200, 3.0f);
+        terrain.setQuadrantBit(40, 40, true);
+        terrain.getCluster(1)->setQuadrantZone(50, 20, terrain.zones->zoneAt(1));
+        const CVector3 wall[4] = {{100, 0, 100}, {200, 0, 100}, {200, 0, 200}, {100, 0, 200}};
+        terrain.mapWalls->addWall(wall, 4);
+        terrain.mapWalls->buildCellIndex(&terrain);
+    }
+
+    CHeadlessPlatform platform;
+    CTempFolder folder;
+
+  private:
+    CPlatformScope m_scope;
+};
+
+} // namespace
+
+TEST_F(TerrainFileTest, WritesTheLayoutOfAnEmptyZoneList)
+{
+    CTerrain terrain;
+    terrain.setName("EMPTY.MRM");
+    terrain.reset();
+    ASSERT_TRUE(terrain.saveFile());
+    const std::vector<uint8_t> bytes = readBytes(folder / "EMPTY.MRM");
+    ASSERT_GE(bytes.size(), 40u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "ZONV");
+    EXPECT_EQ(i32At(bytes, 4), 3);
+    EXPECT_EQ(i32At(bytes, 8), 16);
+    EXPECT_EQ(i32At(bytes, 12), 0);
+    EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), "ZONE");
+    EXPECT_EQ(i32At(bytes, 20), 24);
+    EXPECT_EQ((std::vector<int32_t>{i32At(bytes, 24), i32At(bytes, 28), i32At(bytes, 32),
+                                    i32At(bytes, 36)}),
+              (std::vector<int32_t>{0, 4096, 0, 4096}));
+    const size_t chunks = 40;
+    const size_t indices = chunks + 16384 * CHUNK_BYTES;
+    for (size_t i = 0; i < 16384; ++i)
+    {
+        ASSERT_EQ(std::string(bytes.begin() + chunks + i * CHUNK_BYTES,
+                              bytes.begin() + chunks + i * CHUNK_BYTES + 4),
+                  "CLHM");
+        ASSERT_EQ(i32At(bytes, chunks + i * CHUNK_BYTES + 4), 403);
+        ASSERT_EQ(i32At(bytes, indices + i * 16), -1);
+    }
+    const size_t palette = indices + ZONE_INDEX_BYTES;
+    EXPECT_EQ(i32At(bytes, palette), 1); // a flat terrain has one normal
+    EXPECT_EQ(std::string(bytes.begin() + palette + PALETTE_BYTES, bytes.end()), "0\n0\n");
+}
+
+TEST_F(TerrainFileTest, ReadsBackWhatItWrote)
+{
+    CTerrain written;
+    makeSample(written);
+    ASSERT_TRUE(written.saveFile());
+    const std::vector<uint8_t> first = readBytes(folder / "SAMPLE.MRM");
+
+    CTerrain read;
+    read.setName("SAMPLE.MRM");
+    ASSERT_TRUE(read.loadFile()) << testing::PrintToString(messages());
+    EXPECT_FLOAT_EQ(read.heightAt(64, 64), 25.5f);
+    EXPECT_FLOAT_EQ(read.heightAt(100, 200), 3.0f);
+    EXPECT_TRUE(read.getQuadrantBit(40, 40));
+    EXPECT_EQ(read.zones->listCount, 2);
+    EXPECT_EQ(read.getCluster(1)->getQuadrantZone(50, 20), read.zones->zoneAt(1));
+    EXPECT_EQ(read.getCluster(1)->zoneCount, 1);
+    EXPECT_EQ(read.getCluster(1)->originX, 32);
+    EXPECT_EQ(read.paletteCount, written.paletteCount);
+    ASSERT_EQ(read.mapWalls->wallCount(), 1);
+    EXPECT_EQ(read.mapWalls->cellEntries, written.mapWalls->cellEntries);
+    EXPECT_EQ(read.getCluster(3 * 128 + 3)->firstWallEntry,
+              written.getCluster(3 * 128 + 3)->firstWallEntry);
+
+    // A read takes the bounding sphere's height as the mean height, so the file is stable from
+    // the first read on: what a read terrain writes reads back to the same bytes.
+    ASSERT_TRUE(read.saveFile());
+    const std::vector<uint8_t> second = readBytes(folder / "SAMPLE.MRM");
+    EXPECT_EQ(second.size(), first.size());
+    CTerrain again;
+    again.setName("SAMPLE.MRM");
+    ASSERT_TRUE(again.loadFile());
+    ASSERT_TRUE(again.saveFile());
+    EXPECT_TRUE(readBytes(folder / "SAMPLE.MRM") == second);
+}
+
+// Older versions: version 1 without wall entries and map walls, version 0 also without its tag,
+// version field and split bits.
+TEST_F(TerrainFileTest, ReadsOlderVersions)
+{
+    CTerrain written;
+    makeSample(written);
+    ASSERT_TRUE(written.saveFile());
+    const std::vector<uint8_t> current = readBytes(folder / "SAMPLE.MRM");
+    const size_t zoneEnd = 16 + 2 * 128;
+    for (const int version : {1, 0})
+    {
+        SCOPED_TRACE(version);
+        std::vector<uint8_t> old;
+        if (version == 1)
+        {
+            old.assign(current.begin(), current.begin() + zoneEnd);
+            putI32(old, 4, 1);
+        }
+        else
+        {
+            const char tag[4] = {'Z', 'O', 'N', 'S'};
+            old.insert(old.end(), tag, tag + 4);
+            old.insert(old.end(), current.begin() + 8, current.begin() + zoneEnd);
+        }
+        old.insert(old.end(), current.begin() + zoneEnd, current.begin() + zoneEnd + 24);
+        for (size_t i = 0; i < 16384; ++i)
+        {
+            const auto chunk = current.begin() + std::ptrdiff_t(zoneEnd + 24 + i * CHUNK_BYTES);
+            old.insert(old.end(), chunk, chunk + 8 + 84); // up to firstWallEntry
+            old.insert(old.end(), chunk + 8 + 88, chunk + CHUNK_BYTES - (version == 0 ? 2 : 0));
+        }
+        const auto rest = current.begin() + std::ptrdiff_t(zoneEnd + 24 + 16384 * CHUNK_BYTES);
+        old.insert(old.end(), rest, rest + ZONE_INDEX_BYTES + PALETTE_BYTES);
+        writeBytes(folder / "OLD.MRM", old);
+
+        CTerrain read;
+        read.setName("OLD.MRM");
+        ASSERT_TRUE(read.loadFile()) << testing::PrintToString(messages());
+        EXPECT_FLOAT_EQ(read.heightAt(64, 64), 25.5f);
+        EXPECT_EQ(read.getQuadrantBit(40, 40), version == 1);
+        EXPECT_EQ(read.mapWalls->wallCount(), 0);
+        EXPECT_EQ(read.getCluster(1)->getQuadrantZone(50, 20), read.zones->zoneAt(1));
+    }
+}
+
+TEST_F(TerrainFileTest, FallsBackToTheTildeName)
+{
+    CTerrain written;
+    written.setName("BACKUP.MRM~");
+    written.reset();
+    ASSERT_TRUE(written.saveFile());
+    CTerrain read;
+    read.setName("BACKUP.MRM");
+    EXPECT_TRUE(read.loadFile());
+
+    read.setName("NONE.MRM");
+    EXPECT_FALSE(read.loadFile());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"I can't find the terrain file NONE.MRM"}));
+}
+
+// A damaged file is refused with a message naming the place, and the terrain stays as it was.
+TEST_F(TerrainFileTest, RefusesDamagedFiles)
+{
+    CTerrain written;
+    makeSample(written);
+    ASSERT_TRUE(written.saveFile());
+    const std::vector<uint8_t> good = readBytes(folder / "SAMPLE.MRM");
+    const size_t chunks = 16 + 2 * 128 + 24;
+    const size_t palette = chunks + 16384 * CHUNK_BYTES + ZONE_INDEX_BYTES;
+    const struct
+    {
+        size_t offset;
+        int32_t value;
+        size_t size;
+        const char* message;
+    } cases[] = {
+        {12, 100000, 0, "BAD.MRM:16: zone count out of range"},
+        {4, 7, 0, "BAD.MRM:8: unknown file version"},
+        {chunks, 0x4B4E554A, 0, "BAD.MRM:304: expected a cluster chunk (CLHM, CLMS or CLST)"},
+        {chunks + 8 + 48, 9, 0, "BAD.MRM:344: cluster grid size 9 does not fit level 1"},
+        {palette, 256, 0, "BAD.MRM:2982188: palette count out of range"},
+        {0, 0, palette, "BAD.MRM:2982184: expected palette count (4 bytes), found 0 bytes"},
+        {palette + PALETTE_BYTES, 0x0A393939, 0,
+         "BAD.MRM:2985248: map walls: wall count 999 out of range"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::vector<uint8_t> bad = good;
+        if (c.size != 0)
+        {
+            bad.resize(c.size);
+        }
+        else
+        {
+            putI32(bad, c.offset, c.value);
+        }
+        writeBytes(folder / "BAD.MRM", bad);
+        CTerrain read;
+        read.setName("BAD.MRM");
+        read.reset();
+        platform.userInterface().clearMessageBoxes();
+        EXPECT_FALSE(read.loadFile());
+        EXPECT_EQ(messages(), (std::vector<std::string>{c.message}));
+        EXPECT_EQ(read.zones->listCount, 0);
+        EXPECT_FLOAT_EQ(read.heightAt(64, 64), 10.0f);
+    }
+}
+
+TEST_F(TerrainFileTest, AFailedSaveKeepsThePreviousFile)
+{
+    CTerrain terrain;
+    terrain.setName("KEEP.MRM");
+    terrain.reset();
+    ASSERT_TRUE(terrain.saveFile());
+    const std::vector<uint8_t> before = readBytes(folder / "KEEP.MRM");
+    terrain.setHeightAt(64, 64, 30.0f);
+    terrain.setName("MISSING/KEEP.MRM");
+    EXPECT_FALSE(terrain.saveFile());
+    EXPECT_EQ(readBytes(folder / "KEEP.MRM"), before);
+}
