@@ -85,7 +85,11 @@ float CEntity::getMass() { return rigidBody != nullptr ? rigidBody->mass : 0.0f;
 
 void CEntity::getVelocity(CVector3& out)
 {
-    out = rigidBody != nullptr ? rigidBody->velocity : CVector3(0.0f, 0.0f, 0.0f);
+    out = CVector3(0.0f, 0.0f, 0.0f);
+    if (rigidBody != nullptr)
+    {
+        rigidBody->getVelocity(out);
+    }
 }
 
 void CEntity::getAcceleration(CVector3& out)
@@ -95,7 +99,11 @@ void CEntity::getAcceleration(CVector3& out)
 
 void CEntity::getAngularVelocity(CVector3& out)
 {
-    out = rigidBody != nullptr ? rigidBody->angularVelocity : CVector3(0.0f, 0.0f, 0.0f);
+    out = CVector3(0.0f, 0.0f, 0.0f);
+    if (rigidBody != nullptr)
+    {
+        rigidBody->getAngularVelocity(out);
+    }
 }
 
 float CEntity::getSpeed() { return rigidBody != nullptr ? rigidBody->speed : 0.0f; }
@@ -171,10 +179,14 @@ void CEntity::getPointVelocity(CVector3& out, const CVector3& point)
         out = CVector3(0.0f, 0.0f, 0.0f);
         return;
     }
+    CVector3 bodyTurn;
     CVector3 w;
-    transform.rotateVector(w, rigidBody->angularVelocity);
-    out =
-        vectorAdd(rigidBody->velocity, vectorCross(w, vectorSubtract(point, rigidBody->position)));
+    transform.rotateVector(w, rigidBody->getAngularVelocity(bodyTurn));
+    CVector3 velocity;
+    CVector3 position;
+    rigidBody->getVelocity(velocity);
+    out = vectorAdd(velocity,
+                    vectorCross(w, vectorSubtract(point, rigidBody->getPosition(position))));
 }
 
 void CEntity::extrapolate(float dt)

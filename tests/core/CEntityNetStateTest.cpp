@@ -123,7 +123,9 @@ TEST(CEntityNetState, KeepsEntityAndBodyInStep)
     CMatrix43 placed;
     placed.setEuler(1.5707964f, 0.0f, 0.0f, {10.0f, 0.0f, 0.0f});
     entity->setBodyTransform(placed, {1.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f});
-    EXPECT_NEAR(body->position.x, 11.0f, 1e-5); // the origin turned with the entity
+    CVector3 bodyPosition;
+    EXPECT_NEAR(body->getPosition(bodyPosition).x, 11.0f,
+                1e-5); // the origin turned with the entity
     EXPECT_EQ(entity->getSpeed(), 1.0f);
 
     entity->transform.setRow(3, {});
@@ -132,7 +134,7 @@ TEST(CEntityNetState, KeepsEntityAndBodyInStep)
     EXPECT_NEAR(entity->transform.m[2][0], 1.0f, 1e-5);
 
     CVector3 point;
-    entity->getPointVelocity(point, vectorAdd(body->position, {0.0f, 0.0f, 1.0f}));
+    entity->getPointVelocity(point, vectorAdd(bodyPosition, {0.0f, 0.0f, 1.0f}));
     // w = (0, 2, 0) in body axes is (0, 2, 0) in world axes; w x (0, 0, 1) = (2, 0, 0).
     EXPECT_NEAR(point.x, 3.0f, 1e-5);
 }
@@ -165,7 +167,7 @@ TEST(CEntityNetState, PredictsAStraightLineBelowTheTurnThreshold)
         entity->options |= CEntity::OPTION_MOBILE;
         entity->setRigidBody(new CRigidBody(1.0f));
         entity->rigidBody->setVelocity({0.0f, 0.0f, 10.0f});
-        entity->rigidBody->angularVelocity = {0.0f, c.turn, 0.0f};
+        entity->rigidBody->setAngularVelocity({0.0f, c.turn, 0.0f});
         CVector3 out;
         entity->predictPosition(out, 0.91f); // one second ahead
         if (c.straight)

@@ -1,0 +1,122 @@
+#include "physics/CCollisionWorld.h"
+
+#include "core/CHierarchyNode.h"
+#include "physics/CBoxVolumes.h"
+#include "physics/CCollisionVolume.h"
+#include "physics/CShapeVolumes.h"
+#include "terrain/CCluster.h"
+#include "terrain/CTerrain.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+// A flat terrain with its collision world.
+struct World
+{
+    World() : world(&terrain) { terrain.createFlat(); }
+
+    // The cells whose static list holds the volume.
+    std::set<int32_t> cellsHolding(CCollisionVolume* volume)
+    {
+        std::set<int32_t> cells;
+        for (int32_t index : {0, 1, 2, 128, 129, 130, 256, OUTSIDE_INDEX})
+        {
+            CList<CCollisionVolume>* list = terrain.getCluster(index)->staticVolumes;
+            for (CCollisionVolume* v = list != nullptr ? list->first() : nullptr; v != nullptr;
+                 v = list->next())
+            {
+                if (v == volume)
+                {
+                    cells.insert(index);
+                }
+            }
+        }
+        return cells;
+    }
+
+    CTerrain terrain;
+    CCollisionWorld world;
+};
+
+struct Owner
+{
+    Owner() : node(new CHierarchyNode("owner")) {}
+    ~Owner() { node->release(); }
+    CHierarchyNode* node;
+};
+
+} // namespace
+
+TEST(CCollisionWorld, FilesStaticTreesInEveryCellTheyCover)
+{
+    const struct
+    {
+        const char* name;
+        CVector3 centre;
+        float radius;
+        std::set<int32_t> cells;
+    } cases[] = {
+        {"inside one cluster", {48.0f, 0.0f, 48.0f}, 4.0f, {129}},
+        {"across a column edge", {32.0f, 0.0f, 16.0f}, 1.0f, {0, 1}},
+        {"across four clusters", {64.0f, 0.0f, 32.0f}, 2.0f, {129, 130, 1, 2}},
+        {"reaching beyond the grid", {2.0f, 0.0f, 2.0f}, 4.0f, {0, OUTSIDE_INDEX}},
+        {"wholly beyond it", {-100.0f, 0.0f, 40.0f}, 4.0f, {OUTSIDE_INDEX}},
+    };
+    World world;
+    gTerrain = &world.terrain;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Owner owner;
+        CCollisionVolume root(owner.node);
+        root.addChild(std::make_unique<CSphereVolume>(owner.node, c.centre, c.radius));
+        world.world.addVolume(&root);
+        EXPECT_EQ(owner.node->refCount(), 2);
+        EXPECT_EQ(world.world.staticVolumes, std::vector<CCollisionVolume*>{&root});
+        EXPECT_EQ(world.cellsHolding(&root), c.cells);
+
+        world.world.removeStaticVolume(&root);
+        EXPECT_EQ(owner.node->refCount(), 1);
+        EXPECT_TRUE(world.world.staticVolumes.empty());
+        EXPECT_TRUE(world.cellsHolding(&root).empty());
+        world.world.removeStaticVolume(&root); // no longer registered: nothing happens
+        EXPECT_EQ(owner.node->refCount(), 1);
+    }
+    gTerrain = nullptr;
+}
+
+TEST(CCollisionWorld, KeepsMovingTreesOutOfTheCellsAndDefersTheirRemoval)
+{
+    World world;
+    Owner owner;
+    owner.node->transform.setRow(3, {48.0f, 0.0f, 48.0f});
+    CCollisionVolume root(owner.node);
+    root.addChild(std::make_unique<CMovingBoxVolume>(owner.node, CVector3{1.0f, 1.0f, 1.0f},
+                                                     CVector3{-1.0f, -1.0f, -1.0f}));
+    world.world.addVolume(&root);
+    EXPECT_EQ(world.world.movingVolumes, std::vector<CCollisionVolume*>{&root});
+    EXPECT_TRUE(world.cellsHolding(&root).empty());
+    EXPECT_EQ(owner.node->refCount(), 2);
+
+    world.world.removeMovingVolume(&root); // never updated: no cell is recorded
+    EXPECT_EQ(world.world.deferredCellCount, 0);
+    EXPECT_EQ(owner.node->refCount(), 1);
+
+    world.world.addVolume(&root);
+    root.update(0);
+    world.world.passRunning = true;
+    world.world.removeMovingVolume(&root);
+    EXPECT_EQ(world.world.pendingRemovals, std::vector<CCollisionVolume*>{&root});
+    EXPECT_EQ(world.world.movingVolumes.size(), 1u);
+    world.world.passRunning = false;
+    world.world.removeMovingVolume(&root);
+    EXPECT_TRUE(world.world.movingVolumes.empty());
+    ASSERT_EQ(world.world.deferredCellCount, 1);
+    EXPECT_EQ(world.world.deferredCells[0], 129);
+    EXPECT_EQ(owner.node->refCount(), 1);
+}
