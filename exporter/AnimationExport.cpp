@@ -1,6 +1,8 @@
 #include "exporter/AnimationExport.h"
 
 #include "exporter/ExportGlobals.h"
+#include "exporter/Matrix43.h"
+#include "exporter/Quaternion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,42 +118,13 @@ RotationKey eulerToQuaternion(float time, float rx, float ry, float rz)
     const float cx = std::cos(ax), sx = std::sin(ax);
     const float cy = std::cos(ay), sy = std::sin(ay);
     const float cz = std::cos(az), sz = std::sin(az);
-    const float m[3][3] = {{cy * cz, cy * sz, -sy},
-                           {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy},
-                           {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy}};
-    float q[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float trace = m[0][0] + m[1][1] + m[2][2];
-    if (trace > 0.0f)
-    {
-        float s = std::sqrt(trace + 1.0f);
-        q[3] = s / 2.0f;
-        s = 0.5f / s;
-        q[0] = (m[2][1] - m[1][2]) * s;
-        q[1] = (m[0][2] - m[2][0]) * s;
-        q[2] = (m[1][0] - m[0][1]) * s;
-    }
-    else
-    {
-        static const int next[3] = {1, 2, 0};
-        int i = 0;
-        if (m[1][1] > m[0][0])
-        {
-            i = 1;
-        }
-        if (m[2][2] > m[i][i])
-        {
-            i = 2;
-        }
-        const int j = next[i];
-        const int k = next[j];
-        float s = std::sqrt(m[i][i] - m[j][j] - m[k][k] + 1.0f);
-        q[i] = s / 2.0f;
-        s = 0.5f / s;
-        q[3] = (m[k][j] - m[j][k]) * s;
-        q[j] = (m[j][i] + m[i][j]) * s;
-        q[k] = (m[k][i] + m[i][k]) * s;
-    }
-    return {time, q[0], q[1], q[2], q[3]};
+    Matrix43 rotation;
+    const float rows[3][3] = {{cy * cz, cy * sz, -sy},
+                              {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy},
+                              {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy}};
+    std::copy(&rows[0][0], &rows[0][0] + 9, &rotation.m[0][0]);
+    const Quaternion q = rotation.toQuaternion();
+    return {time, q.x, q.y, q.z, q.w};
 }
 
 void exportAnimations(const SAA_Elem& scene, const SAA_Elem& model, ExportedObject& record)
