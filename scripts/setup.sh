@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, where they are missing.
 set -euo pipefail
-packages=(cmake g++ make git python3 pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ make ccache git python3 pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libimgui-dev nlohmann-json3-dev libstb-dev libpng-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
