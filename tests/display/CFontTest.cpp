@@ -1,12 +1,16 @@
 #include "display/CFont.h"
 
+#include "core/Crc32.h"
 #include "display/CCameraView.h"
 #include "display/CameraGlobals.h"
 #include "platform/headless/SurfacePng.h"
 #include "tests/display/DisplayTestSupport.h"
 
 #include <bit>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -63,17 +67,22 @@ std::string metFile(uint32_t count, uint32_t records)
 class CFontTest : public ::testing::Test
 {
   protected:
-    void open(uint32_t width,
-              uint32_t height,
-              const std::string& met = metFile(256, 256),
-              const char* metName = "font.met")
+    void open(uint32_t width, uint32_t height, const std::string& met = metFile(256, 256))
     {
         std::vector<std::pair<std::string, std::string>> files = {
             {"font.tga", makeTga(256, 256, TgaOptions{}, cellTexel)}};
         if (!met.empty())
         {
-            files.push_back({metName, met});
+            files.push_back({"font.met", met});
         }
+        open(width, height, files, 8);
+    }
+
+    void open(uint32_t width,
+              uint32_t height,
+              const std::vector<std::pair<std::string, std::string>>& files,
+              int cell)
+    {
         TearDown();
         scene = std::make_unique<DisplayScene>();
         scene->platform.graphics().setScreen({1920, 1200}, formatRgb565());
@@ -84,7 +93,7 @@ class CFontTest : public ::testing::Test
         view = CRef<CCameraView>::adopt(new CCameraView(&scene->display(), nullptr, 64000));
         view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
         gCameraView = view.get();
-        font = CRef<CFont>::adopt(new CFont("font.tga", 8, 8, 256));
+        font = CRef<CFont>::adopt(new CFont("font.tga", cell, cell, 256));
         scene->manager->uploadDirtyTextures();
     }
 
@@ -310,4 +319,33 @@ TEST_F(CFontTest, PrintfCutsItsTextAt2047Characters)
     font->printf(*view, -100.0f, 100.0f, 0xFFFFFFFF, 1.0f, 14, offsets, "%s", text.c_str());
     font->printfAtDepth(*view, 100.0f, 130.0f, 0xFFFFFFFF, 1.0f, 1.0f, {}, "%c%d", 'B', 7);
     expectCells(90, 80, 130, 130, {{100, 104, RED}, {100, 122, GREEN}});
+}
+
+// The label font of the sample data. After a deliberate change of the font or of text drawing,
+// run with GS_WRITE_FRAME=1 to rewrite font_reference.png beside this file, look at it, and
+// store the hash it prints.
+TEST_F(CFontTest, SampleDataFontDrawsReadableLabels)
+{
+    const auto dataFile = [](const char* name)
+    {
+        std::ifstream in(std::string(GS_TEST_SOURCE_DIR) + "/../data/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    open(640, 480, {{"font.tga", dataFile("font.tga")}, {"font.met", dataFile("font.met")}}, 16);
+    ASSERT_EQ(font->glyphCount, 256u);
+    EXPECT_FLOAT_EQ(font->measureText("W", 1.0f), 13.0f);
+    font->printf(*view, 20.0f, 40.0f, 0xFFFFFFFF, 1.0f, 14, {}, "%s",
+                 "The quick brown fox jumps over the lazy dog.\n0123456789 !?#%&()[]{}");
+    font->printf(*view, 20.0f, 100.0f, 0xFF00FF00, 1.0f, 14, {}, "%d", 1234);
+    font->printf(*view, 20.0f, 150.0f, 0xFFFFC040, 2.0f, 14, {}, "%s", "groundsmith");
+    font->printf(*view, 20.0f, 180.0f, 0xFFFF4040, 0.5f, 14, {}, "%s", "Half size: tab\there");
+    scene->manager->presentAll();
+    const CSurface& frame = *scene->display().backSurface;
+    const uint32_t crc = crc32(frame.bits(), frame.pitch() * frame.height());
+    if (std::getenv("GS_WRITE_FRAME") != nullptr)
+    {
+        ASSERT_TRUE(writeSurfacePng(frame, GS_TEST_SOURCE_DIR "/display/font_reference.png"));
+        std::printf("font frame crc 0x%08X\n", crc);
+    }
+    EXPECT_EQ(crc, 0x0287E703u);
 }
