@@ -3,6 +3,7 @@
 #include "display/CCameraView.h"
 #include "display/CDisplayManager.h"
 #include "display/CFont.h"
+#include "display/CameraGlobals.h"
 
 #include <algorithm>
 
@@ -158,4 +159,30 @@ void CProgressBar::drawQuad(
         }
     }
     pool.reset();
+}
+
+CLoadingScreen::CLoadingScreen()
+{
+    if (gCameraView != nullptr && gDisplayManager != nullptr)
+    {
+        m_bar = std::make_unique<CProgressBar>(*gCameraView, *gDisplayManager, MAXIMUM);
+        m_scope = std::make_unique<CProgressBarScope>(*m_bar);
+    }
+}
+
+CLoadingScreen::~CLoadingScreen()
+{
+    if (m_bar)
+    {
+        gDisplayManager->uploadDirtyTextures();
+    }
+}
+
+void CLoadingScreen::step(int32_t amount)
+{
+    if (m_bar)
+    {
+        // The loader's steps never reach into the uploads' half.
+        m_bar->advance(std::min(amount, LOADING_UPLOAD_SHARE - m_bar->current));
+    }
 }

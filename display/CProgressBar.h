@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CCameraView;
 class CDisplayManager;
@@ -77,4 +78,28 @@ class CProgressBarScope
 
   private:
     CProgressBar* m_previous;
+};
+
+// The loading screen of a long load (a mission, a terrain), over the current camera view: the
+// loader's own steps fill the first half of the bar, and the textures it loaded, uploaded when
+// the screen goes, the second. Nothing is shown without a camera view and a display manager.
+class CLoadingScreen
+{
+  public:
+    static constexpr int32_t MAXIMUM = 2 * LOADING_UPLOAD_SHARE;
+
+    CLoadingScreen();
+    CLoadingScreen(const CLoadingScreen&) = delete;
+    CLoadingScreen& operator=(const CLoadingScreen&) = delete;
+    // Uploads the textures loaded meanwhile, advancing the bar, then removes it.
+    ~CLoadingScreen();
+
+    // amount of the loader's half (LOADING_UPLOAD_SHARE in all).
+    void step(int32_t amount);
+
+    const CProgressBar* bar() const { return m_bar.get(); }
+
+  private:
+    std::unique_ptr<CProgressBar> m_bar;
+    std::unique_ptr<CProgressBarScope> m_scope;
 };

@@ -1,10 +1,13 @@
 #include "display/CProgressBar.h"
 
+#include "core/Crc32.h"
 #include "display/CCameraView.h"
 #include "display/CameraGlobals.h"
 #include "platform/headless/SurfacePng.h"
 #include "tests/display/DisplayTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -151,4 +154,50 @@ TEST_F(CProgressBarTest, AnInstalledBarMovesWithTheTextureUploads)
     }
     EXPECT_EQ(gProgressBar, nullptr);
     EXPECT_EQ(bar.current, 0);
+}
+
+TEST_F(CProgressBarTest, ALoadingScreenFillsWithTheLoadersStepsThenTheUploads)
+{
+    scene.manager->uploadDirtyTextures();
+    const int frames = framesShown();
+    {
+        CLoadingScreen screen;
+        ASSERT_NE(screen.bar(), nullptr);
+        EXPECT_EQ(gProgressBar, screen.bar());
+        screen.step(3000);
+        screen.step(3000);
+        EXPECT_EQ(screen.bar()->current, 5000); // the loader's half at most
+        scene.manager->findTexture("other.tga", TEXTURE_LOAD, 0);
+    } // five textures to upload: 1000 each
+    EXPECT_EQ(gProgressBar, nullptr);
+    EXPECT_EQ(framesShown(), frames + 7);
+
+    gCameraView = nullptr;
+    CLoadingScreen none; // no camera view: nothing to show, nothing installed
+    EXPECT_EQ(none.bar(), nullptr);
+    none.step(100);
+    EXPECT_EQ(gProgressBar, nullptr);
+}
+
+// The loading screen with the sample data's pictures, half full. After a deliberate change of the
+// pictures or of the bar's drawing, run with GS_WRITE_FRAME=1 to rewrite loading_reference.png
+// beside this file, look at it, and store the hash it prints.
+TEST_F(CProgressBarTest, SampleDataLoadingScreen)
+{
+    for (const char* name :
+         {LOADING_LEFT_PICTURE, LOADING_RIGHT_PICTURE, LOADING_BAR_TEXTURE, LOADING_GLOW_TEXTURE})
+    {
+        std::filesystem::copy_file(std::string(GS_TEST_SOURCE_DIR) + "/../data/" + name, name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    CProgressBar bar(*view, *scene.manager, 100);
+    bar.advance(50);
+    const CSurface& frame = *scene.display().backSurface;
+    const uint32_t crc = crc32(frame.bits(), frame.pitch() * frame.height());
+    if (std::getenv("GS_WRITE_FRAME") != nullptr)
+    {
+        ASSERT_TRUE(writeSurfacePng(frame, GS_TEST_SOURCE_DIR "/display/loading_reference.png"));
+        std::printf("loading frame crc 0x%08X\n", crc);
+    }
+    EXPECT_EQ(crc, 0x5AFCDE09u);
 }
