@@ -531,6 +531,14 @@ void CRasterizer::drawTriangle(const TLVertex& a, const TLVertex& b, const TLVer
     fill(setup);
 }
 
+void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, int)
+{
+    for (size_t i = 0; i < triangles; ++i)
+    {
+        drawTriangle(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+    }
+}
+
 void CRasterizer::fill(const Setup& setup)
 {
     int order[3] = {0, 1, 2};

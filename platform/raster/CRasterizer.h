@@ -3,6 +3,7 @@
 #include "platform/D3DTypes.h"
 #include "platform/SurfaceFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The 16-bit colour buffer a frame is drawn into: 565, 555, 1555 or 4444.
@@ -87,6 +88,8 @@ class CRasterizer
     void setTexture(const RasterTexture* texture) { m_texture = texture; }
 
     void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
+    // A triangle list, three vertices a triangle.
+    void drawTriangleList(const TLVertex* vertices, size_t triangles, int threads);
 
   private:
     struct Setup;
