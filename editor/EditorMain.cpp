@@ -14,6 +14,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
 #include "platform/CPlatform.h"
+#include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
 
 #include <ctime>
@@ -73,6 +74,7 @@ bool startUp(const EditorOptions& options)
     gWorldObjects = new CEntityList();
     gProximityList = new CList<CAttachedEffect>();
     gNameRegistry = new CNameRegistry();
+    createSurfaceQualityTables();
     if (!createViews())
     {
         return false;
