@@ -15,6 +15,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
 #include "platform/CPlatform.h"
+#include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
 
 #include <ctime>
@@ -74,6 +75,7 @@ bool startUp(const EditorOptions& options)
     gWorldObjects = new CEntityList();
     gProximityList = new CList<CAttachedEffect>();
     gNameRegistry = new CNameRegistry();
+    createSurfaceQualityTables();
     if (!createViews())
     {
         return false;

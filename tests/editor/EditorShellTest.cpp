@@ -41,7 +41,8 @@ struct EditorShellTest : testing::Test
     {
         platform.processes().setRunsPrograms(false);
         std::filesystem::create_directories(folder / "data");
-        for (const char* name : {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt"})
+        for (const char* name : {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt",
+                                 "ldm_sq.def", "terr_sq.def"})
         {
             std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/" + name,
                                        folder / (std::string("data/") + name));
