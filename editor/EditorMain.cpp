@@ -9,10 +9,13 @@
 #include "core/ProximityList.h"
 #include "core/ResourceFiles.h"
 #include "core/TextTable.h"
+#include "display/CCameraManager.h"
+#include "display/CDisplayManager.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
+#include "input/CInputSystem.h"
 #include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
@@ -40,6 +43,10 @@ void enterDataFolder(const std::string& programPath)
 
 bool createViews()
 {
+    if (gDisplayManager == nullptr)
+    {
+        new CDisplayManager(gPlatform->graphics()); // publishes itself as gDisplayManager
+    }
     gTerrainView = new CTerrainEditorView();
     gObjectView = new CObjectEditorView();
     if (!gTerrainView->init())
@@ -73,6 +80,7 @@ bool startUp(const EditorOptions& options)
     gWorldObjects = new CEntityList();
     gProximityList = new CList<CAttachedEffect>();
     gNameRegistry = new CNameRegistry();
+    gInputSystem = new CInputSystem();
     if (!createViews())
     {
         return false;
@@ -100,6 +108,10 @@ void mainLoop(int frameLimit)
     for (int pass = 1;; ++pass)
     {
         gGameClock.tick(true);
+        if (gAppActive != 0 && gInputSystem != nullptr)
+        {
+            gInputSystem->cacheKeyboardState();
+        }
         if (gAppActive != 0 && (gTerrainViewMode & TERRAIN_MODE_3D) != 0)
         {
             const double step =
@@ -151,6 +163,12 @@ void shutdownEditor()
         gWorldObjects = nullptr;
     }
     shutdownFileSystem();
+    delete gDisplayManager; // clears the global
+    gMainCameraView = nullptr;
+    gCameraView = nullptr;
+    gCameraManager = nullptr;
+    delete gInputSystem;
+    gInputSystem = nullptr;
     freeSimText();
     gClusterClipboard.reset();
 }
