@@ -6,19 +6,45 @@
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
+#include "editor/tools/RoadTypes.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+void SunLight::set(float ambientLevel,
+                   float diffuseLevel,
+                   const CVector3& towards,
+                   uint8_t red,
+                   uint8_t green,
+                   uint8_t blue)
+{
+    diffuse = std::clamp(diffuseLevel, 0.0f, 1.0f);
+    ambient = std::clamp(ambientLevel, 0.0f, 1.0f);
+    colour[0] = red;
+    colour[1] = green;
+    colour[2] = blue;
+    const float length = towards.length();
+    if (length > 0.0f)
+    {
+        direction = towards;
+        direction.scale(0.9999999f / length);
+    }
+}
 
 CEditorView::~CEditorView()
 {
     if (m_world != nullptr)
     {
         m_world->release();
+    }
+    if (m_surfaceQualities != nullptr)
+    {
+        m_surfaceQualities->release();
     }
 }
 
@@ -32,6 +58,9 @@ bool CEditorView::init()
         return false;
     }
     publishGlobals(false);
+    loadRoadTypes();
+    m_surfaceQualities = new CSurfaceQualityEditor(nullptr);
+    loadSurfacesFile(*m_surfaceQualities);
     return true;
 }
 
