@@ -3,9 +3,11 @@
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
+#include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
+#include "editor/tools/CurveLists.h"
 #include "editor/tools/RoadTypes.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/CPlatform.h"
@@ -113,6 +115,10 @@ bool CTerrainEditorView::init()
     CMissionWorld::appendCounted(m_world->drawList, m_terrain);
     m_terrain->reset();
     gTerrain = m_terrain;
+    // A new terrain view starts without the lights and curves of an earlier one.
+    gLightObjects.clear();
+    getPathList().clear();
+    getRoadList().clear();
     return true;
 }
 

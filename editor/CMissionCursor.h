@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 constexpr size_t KEYWORD_LIMIT = 199; // characters of a token compared with a keyword
 
@@ -14,7 +15,7 @@ constexpr size_t KEYWORD_LIMIT = 199; // characters of a token compared with a k
 class CMissionCursor
 {
   public:
-    explicit CMissionCursor(const std::string& text) : m_text(text) {}
+    explicit CMissionCursor(std::string text) : m_text(std::move(text)) {}
 
     size_t position() const { return m_position; }
     void restore(size_t position) { m_position = position; }
@@ -41,11 +42,17 @@ class CMissionCursor
     // Up to 40 characters of the next token, without moving; empty at the end.
     std::string peekToken() const
     {
-        CMissionCursor probe(m_text);
-        probe.m_position = m_position;
-        std::string token;
-        probe.readToken(token, SIZE_MAX);
-        return token.substr(0, 40);
+        size_t begin = m_position;
+        while (begin < m_text.size() && isSpace(m_text[begin]))
+        {
+            ++begin;
+        }
+        size_t end = begin;
+        while (end < m_text.size() && end - begin < 40 && !isSpace(m_text[end]))
+        {
+            ++end;
+        }
+        return m_text.substr(begin, end - begin);
     }
 
     // A token of at most maxLength characters; a longer one is refused and left unread.
@@ -240,6 +247,6 @@ class CMissionCursor
         return read;
     }
 
-    const std::string& m_text;
+    const std::string m_text;
     size_t m_position = 0;
 };

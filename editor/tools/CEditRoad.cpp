@@ -171,7 +171,10 @@ bool CEditRoad::readText(CMissionCursor& in)
             if (!in.match("{") || !in.match("Position") || !in.match("{") ||
                 !readPoints(in, p, 4) || !in.match("}") || !in.match("}"))
             {
-                break; // a broken curved block ends the reading where it broke
+                // A curved block that breaks off drops the whole road: its blocks are no road.
+                knots->clear();
+                in.restore(start);
+                return false;
             }
             knots->push_back(RoadKnot{p[0], mirror(p[0], p[1]), p[1], 0});
             pendingEnd = p[3];

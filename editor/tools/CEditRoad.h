@@ -32,6 +32,7 @@ class CEditRoad : public CEditCurve
     // "Straight" blocks for straight segments, "Curved" blocks with the four control points.
     // True when nothing was written (no file or no knot), as the path's writer answers.
     bool writeText(FILE* file) const override;
+    // A curved block that breaks off reads nothing: the cursor goes back and the result is false.
     bool readText(CMissionCursor& in) override;
     void getEndpoints(const CVector3** first, const CVector3** last) const override;
 
