@@ -14,6 +14,7 @@ constexpr int32_t RS_DIFFUSE = 3;
 constexpr int32_t RS_TEXTURE = 7;
 constexpr float TURNS_PER_SKY = 0.25f; // the sky texture repeats four times around
 constexpr float FAR_FRACTION = 0.999f; // just inside the far plane
+constexpr float EDGE = 0.004f;         // v kept off the edge rows, which wrap to the far side
 
 uint8_t clipCode(const CClipRect& rect, float x, float y)
 {
@@ -98,8 +99,8 @@ void drawSky(CCameraView& view,
     const uint32_t white = 0xFFFFFFFF;
     if (skyTexture >= 0)
     {
-        drawBand(view, RS_TEXTURE, skyTexture, view.clipRect->top, horizon - band, u0, 0.0f, 1.0f,
-                 white);
+        drawBand(view, RS_TEXTURE, skyTexture, view.clipRect->top, horizon - band, u0, EDGE,
+                 1.0f - EDGE, white);
     }
     else
     {
@@ -107,8 +108,8 @@ void drawSky(CCameraView& view,
     }
     if (horizonTexture >= 0)
     {
-        drawBand(view, RS_TEXTURE, horizonTexture, horizon - band, horizon, u0 * 2.0f, 0.0f, 1.0f,
-                 white);
+        drawBand(view, RS_TEXTURE, horizonTexture, horizon - band, horizon, u0 * 2.0f, EDGE,
+                 1.0f - EDGE, white);
     }
     else
     {
