@@ -16,13 +16,6 @@ constexpr float TURNS_PER_SKY = 0.25f; // the sky texture repeats four times aro
 constexpr float FAR_FRACTION = 0.999f; // just inside the far plane
 constexpr float EDGE = 0.004f;         // v kept off the edge rows, which wrap to the far side
 
-uint8_t clipCode(const CClipRect& rect, float x, float y)
-{
-    uint8_t code = x < rect.left ? CLIP_LEFT : x > rect.right ? CLIP_RIGHT : 0;
-    code |= y < rect.top ? CLIP_TOP : y > rect.bottom ? CLIP_BOTTOM : 0;
-    return code;
-}
-
 // A screen rectangle from top to bottom at the far plane; u runs with the heading.
 void drawBand(CCameraView& view,
               int32_t state,
@@ -68,12 +61,14 @@ void drawBand(CCameraView& view,
         v.rhw = 1.0f / z;
         v.colour = colour;
         v.state = VERTEX_PROJECTED;
-        v.clipCode = clipCode(rect, v.x, v.y);
+        v.clipCode = 0;
         v.fog = 255;
         v.texCoords[0] = {corners[k][2], corners[k][3]};
         quad.indices[k] = static_cast<uint16_t>(*first + k);
     }
-    view.finishPolygons(&quad, 1, true);
+    // The band lies within the view's rectangle (its right and bottom edges one past the last
+    // pixel), which the rasterizer keeps to; no screen clipping is wanted.
+    view.finishPolygons(&quad, 1, false);
     pool.reset();
 }
 
