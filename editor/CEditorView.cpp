@@ -7,10 +7,13 @@
 #include "display/CCameraView.h"
 #include "display/CDisplayManager.h"
 #include "display/COrbitCamera.h"
+#include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "editor/SkyDrawing.h"
 #include "editor/WindowChrome.h"
+#include "editor/tools/CurveLists.h"
+#include "editor/tools/RoadTypes.h"
 #include "input/CInputSystem.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/CPlatform.h"
@@ -23,11 +26,35 @@
 #include <string>
 #include <vector>
 
+void SunLight::set(float ambientLevel,
+                   float diffuseLevel,
+                   const CVector3& towards,
+                   uint8_t red,
+                   uint8_t green,
+                   uint8_t blue)
+{
+    diffuse = std::clamp(diffuseLevel, 0.0f, 1.0f);
+    ambient = std::clamp(ambientLevel, 0.0f, 1.0f);
+    colour[0] = red;
+    colour[1] = green;
+    colour[2] = blue;
+    const float length = towards.length();
+    if (length > 0.0f)
+    {
+        direction = towards;
+        direction.scale(0.9999999f / length);
+    }
+}
+
 CEditorView::~CEditorView()
 {
     if (m_world != nullptr)
     {
         m_world->release();
+    }
+    if (m_surfaceQualities != nullptr)
+    {
+        m_surfaceQualities->release();
     }
 }
 
@@ -41,6 +68,9 @@ bool CEditorView::init()
         return false;
     }
     publishGlobals(false);
+    loadRoadTypes();
+    m_surfaceQualities = new CSurfaceQualityEditor(nullptr);
+    loadSurfacesFile(*m_surfaceQualities);
     return appInit();
 }
 
@@ -134,6 +164,10 @@ bool CTerrainEditorView::init()
     CMissionWorld::appendCounted(m_world->drawList, m_terrain);
     m_terrain->reset();
     gTerrain = m_terrain;
+    // A new terrain view starts without the lights and curves of an earlier one.
+    gLightObjects.clear();
+    getPathList().clear();
+    getRoadList().clear();
     m_cursor = CRef<CObjectHeader>::adopt(new CObjectHeader("cursor"));
     m_cursor->localRadius = 1.0f;
     m_cursor->setPosition({10.0f, 10.0f, 10.0f});

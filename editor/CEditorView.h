@@ -3,6 +3,7 @@
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
 #include "editor/CMissionWorld.h"
+#include "editor/CSurfaceQualityEditor.h"
 
 #include <cstdint>
 
@@ -25,13 +26,22 @@ struct FogRecord
     bool operator==(const FogRecord&) const = default;
 };
 
-// The sun: ambient and diffuse levels, direction and colour bytes.
+// The sun: ambient and diffuse levels, direction and colour bytes; set as the light manager
+// sets its sun (levels kept within 0 to 1, the direction scaled to length 0.9999999).
 struct SunLight
 {
-    float ambient = 0.3f;
-    float diffuse = 0.5f;
-    CVector3 direction{-1.0f, 1.0f, 1.0f};
-    uint8_t colour[3] = {128, 128, 128};
+    SunLight() { set(0.5f, 1.0f, CVector3{0.2f, 1.0f, 0.8f}, 255, 255, 255); }
+    void set(float ambientLevel,
+             float diffuseLevel,
+             const CVector3& towards,
+             uint8_t red,
+             uint8_t green,
+             uint8_t blue);
+
+    float ambient = 0.0f;
+    float diffuse = 0.0f;
+    CVector3 direction{0.0f, 1.0f, 0.0f};
+    uint8_t colour[3] = {};
 };
 
 constexpr size_t TEXTURE_NAME_SIZE = 32;
@@ -57,6 +67,7 @@ class CEditorView : public CRefCounted
     void publishGlobals(bool publish);
 
     CMissionWorld* world() const { return m_world; }
+    CSurfaceQualityEditor* surfaceQualities() const { return m_surfaceQualities; }
 
   protected:
     // Points the camera at the object and hands its view to the main camera view.
@@ -64,7 +75,8 @@ class CEditorView : public CRefCounted
     // Uploads the textures changed since the last frame and presents every display once.
     void present();
 
-    CMissionWorld* m_world = nullptr; // owned reference
+    CMissionWorld* m_world = nullptr;                    // owned reference
+    CSurfaceQualityEditor* m_surfaceQualities = nullptr; // owned reference
 };
 
 // The view of the terrain and the mission laid on it, with the world settings the mission text

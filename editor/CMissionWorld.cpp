@@ -6,6 +6,7 @@
 #include "display/CCameraManager.h"
 #include "display/CCameraView.h"
 #include "display/CDisplayManager.h"
+#include "display/CPlayerFeedback.h"
 #include "editor/EditorGlobals.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/CPlatform.h"
@@ -44,6 +45,10 @@ bool CMissionWorld::init(CDisplayManager* displayManager)
     gDrawList = &drawList;
     gUpdateList = &updateList;
     gMissionObjects = &objectList;
+    if (!gPlayerFeedback)
+    {
+        gPlayerFeedback = std::make_unique<CPlayerFeedback>(); // shared by both views' worlds
+    }
     if (gMainCameraView == nullptr && displayManager != nullptr &&
         displayManager->displayCount != 0 && !createMainCameraView(*displayManager))
     {

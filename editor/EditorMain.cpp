@@ -11,12 +11,14 @@
 #include "core/TextTable.h"
 #include "display/CCameraManager.h"
 #include "display/CDisplayManager.h"
+#include "display/CPlayerFeedback.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
 #include "input/CInputSystem.h"
 #include "platform/CPlatform.h"
+#include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
 
 #include <ctime>
@@ -80,6 +82,7 @@ bool startUp(const EditorOptions& options)
     gWorldObjects = new CEntityList();
     gProximityList = new CList<CAttachedEffect>();
     gNameRegistry = new CNameRegistry();
+    createSurfaceQualityTables();
     gInputSystem = new CInputSystem();
     if (!createViews())
     {
@@ -148,6 +151,7 @@ void shutdownEditor()
 {
     delete gNameRegistry;
     gNameRegistry = nullptr;
+    gPlayerFeedback.reset();
     delete gProximityList;
     gProximityList = nullptr;
     gCurrentView = nullptr;
