@@ -204,6 +204,11 @@ class CMagmaQuickMesh : public CQuickMesh
     void setFlag(bool) override {}
 };
 
+// The current world's two environment maps (texture ids, -1 none) and the selector that picks the
+// second from 0.5 on; environment-mapped meshes near the eye reflect the chosen one.
+extern int32_t gEnvironmentTextures[2];
+extern float gEnvironmentSelector;
+
 // The render state of a material's flags: 0x200 alpha, else 0x400 additive, else 0x100
 // transparent, else plain texture.
 int32_t quickMeshRenderState(uint32_t materialFlags);
