@@ -10,6 +10,8 @@
 #include <vector>
 
 class CCameraView;
+class CCluster;
+class CRoadSpan;
 class CMaterial;
 class CMesh;
 
@@ -75,6 +77,10 @@ class CQuickMesh
 
     // The faces of mesh that use material (pointer identity).
     static std::unique_ptr<CQuickMesh> constructFromFaces(const CMesh& mesh, CMaterial* material);
+    // The part of a road span on the cluster's 32 x 32 square, textured across the road and
+    // along it one tile per lane count x 2.5 cross-sections, with an unfilled light cache.
+    static std::unique_ptr<CQuickMesh> constructRoadPiece(const CRoadSpan& span,
+                                                          const CCluster& cluster);
     // A deep copy of the plain kind, without a light cache.
     static std::unique_ptr<CQuickMesh> copyConstruct(const CQuickMesh& source);
 
