@@ -154,7 +154,8 @@ void CEntity::applyPendingMotion(int argument)
 
 bool CEntity::isHeaderType(const char* blockName) const
 {
-    if (blockName != nullptr && std::strcmp(blockName, "User_Header") != 0)
+    // The user's entity is an actor, which answers for itself; a plain entity is an object block.
+    if (blockName != nullptr && std::strcmp(blockName, "User_Header") == 0)
     {
         return false;
     }
