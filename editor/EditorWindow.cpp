@@ -11,6 +11,7 @@
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
+#include "terrain/ElevationRamp.h"
 
 #include <cstdio>
 #include <string>
@@ -242,7 +243,7 @@ struct OptionFlag
 bool toggleOption(int command)
 {
     const OptionFlag OPTIONS[] = {
-        {40163, &gShowTerrainTextures},
+        {40163, &gTerrainTexturesOption},
         {40193, &gShowObjects},
         {40194, &gShowCursorObject},
         {40195, &gShowLightSources},
