@@ -239,3 +239,15 @@ TEST_F(EditorShellTest, ACompilerThatCannotStartIsReported)
     EXPECT_EQ(ui.messageBoxes(), boxes);
     EXPECT_TRUE(std::filesystem::exists(folder / "data/saved.msa"));
 }
+
+TEST(ObjectBuilders, EveryBuilderOfTheEngineIsRegistered)
+{
+    // Static builders nothing names would be dropped by the linker without the whole engine.
+    for (const char* tag :
+         {"Aspen_Tree_Object", "CTF_Base_Object", "CTF_Flag_Object", "Gate_Object",
+          "Hot_Potato_Object", "Land_Mine_Object", "Pine_Tree_Object", "Regen_Object",
+          "Structure_Object", "Switch_Object", "Traffic_Light", "Tree_Object"})
+    {
+        EXPECT_NE(CObjectBuilder::find(tag), nullptr) << tag;
+    }
+}

@@ -494,6 +494,20 @@ TEST_F(MissionFileTest, TheSampleMissionSavesAsItWasRead)
     EXPECT_EQ(gLightObjects[1]->radius, 20.0);
     EXPECT_EQ(gLightObjects[0]->prelight, 1);
     EXPECT_STREQ(first.view->scriptPath, "sample.FSM");
+    std::vector<std::string> objects;
+    CPtrList<CObjectHeader>& placed = first.view->world()->objectList;
+    for (CObjectHeader* object = placed.first(); object != nullptr; object = placed.next())
+    {
+        objects.push_back(std::string(object->name()) + "=" +
+                          static_cast<CEntity*>(object)->getMissionName());
+    }
+    EXPECT_EQ(objects, (std::vector<std::string>{"sample_tower.stf=Tower", "sample_tree.stf=OldOak",
+                                                 "sample_mine.stf=RoadMine"}));
+    CObjectHeader* tower = placed.first();
+    ASSERT_NE(tower->soundRecord, nullptr);
+    EXPECT_EQ(tower->soundRecord->third, 60.0);
+    EXPECT_EQ(static_cast<CEntity*>(tower)->cash, 250.0f);
+    EXPECT_EQ(placed.next()->transform.m[0][2], -1.0f);
 
     // A second load and save of the saved text gives the same bytes.
     gLightObjects.clear();
@@ -571,7 +585,7 @@ TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
          "road.msa:109: reading stopped at \"Road\" (expected the end of the mission)"},
         // The light reads up to its bad radius; what follows is no block.
         {"light.msa", badLight,
-         "light.msa:167: reading stopped at \"{.000000\" (expected the end of the mission)"},
+         "light.msa:208: reading stopped at \"{.000000\" (expected the end of the mission)"},
         {"folder.msa", "", "folder.msa: is a folder, not a mission file"},
     };
     MissionCopy mission;
