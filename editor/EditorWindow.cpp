@@ -7,6 +7,7 @@
 #include "editor/MapWalls.h"
 #include "editor/MissionFile.h"
 #include "editor/WindowChrome.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -349,6 +350,10 @@ void command(int id)
     case 40181:
         sendKey(VK_ESCAPE);
         break;
+    case 40159: // 2D "Undo" (key Z)
+    case 57643: // 3D "&Undo"
+        gTerrainUndo.undo(gTerrainView->terrain());
+        break;
     case 40182:
         sendKey(gCurrentView == gTerrainView ? VK_ESCAPE : VK_F1 + 6);
         break;
@@ -384,6 +389,9 @@ void keyDown(int key)
         break;
     case VK_F1 + 6:
         switchViews();
+        break;
+    case 'Z':
+        sendCommand(40159);
         break;
     case VK_ESCAPE:
         if (gCurrentView != gTerrainView)
