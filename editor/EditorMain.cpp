@@ -9,6 +9,7 @@
 #include "core/ProximityList.h"
 #include "core/ResourceFiles.h"
 #include "core/TextTable.h"
+#include "display/CPlayerFeedback.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
@@ -136,6 +137,7 @@ void shutdownEditor()
 {
     delete gNameRegistry;
     gNameRegistry = nullptr;
+    gPlayerFeedback.reset();
     delete gProximityList;
     gProximityList = nullptr;
     gCurrentView = nullptr;
