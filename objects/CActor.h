@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CFlag;
+class CFont;
 struct CRecordCursor;
 
 constexpr uint32_t AI_RECORD_TAG = 10; // the AI controller's record in an actor's save
@@ -79,6 +80,8 @@ class CActor : public CEntity
     uint8_t holdByte = 0;
     int32_t userObject = 0; // 1 for the mission's user object
 
+    // The name-label font all actors share: made by the first actor, deleted with the last.
+    static CFont* gLabelFont;
     static bool gHoldNonPlayerDriving;
     static bool gSuspendNonPlayerThinking;
 };

@@ -58,7 +58,7 @@ class CLightFlare : public CHierarchyNode
     // Draws the glow and, with lens flares on, the ghosts of a lamp at the world transform (its
     // forward row the lamp's axis): true when the flare was on, in range, facing the camera, on
     // the screen and not hidden by the terrain.
-    bool drawAt(const CMatrix43& world, CView* view);
+    bool drawAt(const CMatrix43& world, CView* view) override;
     void setScale(float scale);
     void setColour(float r, float g, float b);
 
