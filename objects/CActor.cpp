@@ -117,7 +117,7 @@ void CActor::releaseReferences()
     setKillCredit(nullptr);
 }
 
-CEntity* CActor::getPedRecord() { return nullptr; }
+CTargetTracker* CActor::getPedRecord() { return nullptr; }
 
 CEntity* CActor::getPedVehicle() { return nullptr; }
 

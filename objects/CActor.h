@@ -6,6 +6,7 @@
 
 class CFlag;
 class CFont;
+class CTargetTracker;
 struct CRecordCursor;
 
 constexpr uint32_t AI_RECORD_TAG = 10; // the AI controller's record in an actor's save
@@ -30,7 +31,7 @@ class CActor : public CEntity
     float getTurnFactor() override;
     void releaseReferences() override;
 
-    virtual CEntity* getPedRecord();
+    virtual CTargetTracker* getPedRecord();
     virtual CEntity* getPedVehicle();
     virtual int32_t getPlayerId();
     virtual bool isAirborne();

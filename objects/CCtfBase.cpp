@@ -8,6 +8,7 @@
 #include "display/CFont.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CFlag.h"
+#include "objects/CTargetTracker.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/CCollisionWorld.h"
 #include "physics/CShapeVolumes.h"
@@ -63,6 +64,7 @@ CCtfBase::CCtfBase(const char* objectName, const CRecordCursor* cursor)
     invulnerable = 1;
     options |= OPTION_MOBILE;
     setLightingHook(1);
+    registerTargetable(this);
 }
 
 CCtfBase::~CCtfBase()
@@ -72,6 +74,7 @@ CCtfBase::~CCtfBase()
         gCollisionWorld->removeStaticVolume(captureZone.get());
     }
     detachRider();
+    unregisterTargetable(this);
 }
 
 bool CCtfBase::readDataText(CRecordCursor cursor)
