@@ -130,11 +130,11 @@ std::unique_ptr<CQuickMesh> litGrid()
 class CBenchCluster : public CLitCluster
 {
   public:
-    const std::vector<CLight*>* lightList(int32_t tag) const override
+    const CList<CLight>* lightList(int32_t tag) const override
     {
         return tag == 3 ? &lights : nullptr;
     }
-    std::vector<CLight*> lights;
+    CList<CLight> lights;
 };
 
 void BM_LightQuickMesh(benchmark::State& state)
@@ -144,7 +144,7 @@ void BM_LightQuickMesh(benchmark::State& state)
     owner->transform.setRow(3, {15, 2, 15});
     CRef<CPointLight> light = CRef<CPointLight>::adopt(new CPointLight("p", 3, owner.get(), 20, 0));
     CBenchCluster cluster;
-    cluster.lights.push_back(light.get());
+    cluster.lights.append(light.get());
     manager->addCluster(&cluster);
     std::unique_ptr<CQuickMesh> quick = litGrid();
     std::vector<Vertex> drawn(quick->vertices.size());
