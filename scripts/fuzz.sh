@@ -48,12 +48,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGS_LIBFUZZER=ON -DGS_SANITIZE=ON >"$build.configure.log" 2>&1 ||
     { cat "$build.configure.log"; exit 1; }
 
-# Each target and its corpus folders, as its ctest entry names them.
-mapfile -t entries < <(ctest --test-dir "$build" --show-only=json-v1 -L fuzz | python3 -c '
-import json, sys
-for test in json.load(sys.stdin)["tests"]:
-    command = test["command"]
-    print(test["name"], *[a for a in command[1:] if not a.startswith("-")])')
+# Each target and its corpus folder, as the configuration lists them.
+mapfile -t entries <"$build/fuzz_targets.txt"
 targets=()
 for entry in "${entries[@]}"; do targets+=("${entry%% *}"); done
 cmake --build "$build" -j"$jobs" --target "${targets[@]}" >"$build.build.log" 2>&1 ||

@@ -2,7 +2,7 @@
 # Kills a program at every open, write, fsync, link and rename of its run (strace injects SIGKILL
 # at the Nth call of each) and checks that every output is then either the old file or the
 # complete new one, and that no partial temporary is left; a complete temporary left by a kill
-# just before its rename is counted and allowed.
+# just before its rename is counted and allowed. Also checks that each rename follows an fsync.
 #   bash scripts/kill_sweep.sh [INPUT_FILE ...] -- PROGRAM [ARGUMENT ...]
 # The program runs in a folder holding copies of the input files. Its outputs are the files a
 # complete run adds or changes there; before each killed run they hold an old text of their own.
@@ -43,6 +43,13 @@ calls=(openat write fsync linkat rename renameat renameat2)
     >/dev/null 2>&1)
 
 failures=0
+# Each rename of the complete run follows an fsync (of the file it puts in place).
+unsynced="$(awk '/^([0-9]+ +)?fsync\(/ { synced = 1 }
+    /^([0-9]+ +)?rename(at2?)?\(/ { if (!synced) print; synced = 0 }' "$work/trace")"
+if [ -n "$unsynced" ]; then
+    echo "renamed without an fsync first: $unsynced"
+    failures=$((failures + 1))
+fi
 runs=0
 leftovers=0
 for call in "${calls[@]}"; do
