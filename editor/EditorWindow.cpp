@@ -3,9 +3,13 @@
 #include "core/CObjectBuilder.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/EditorWindowCommands.h"
 #include "editor/FileDialogs.h"
 #include "editor/MissionFile.h"
+#include "editor/TerrainUtilities.h"
 #include "editor/WindowChrome.h"
+#include "editor/dialogs/ModelessDialogs.h"
+#include "editor/map2d/MapRenderer2D.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -13,14 +17,7 @@
 #include <cstdio>
 #include <string>
 
-uint32_t gLayers2D = 0x1000;
 std::unique_ptr<ClusterClipboard> gClusterClipboard;
-
-uint32_t toggleLayer2D(uint32_t bit)
-{
-    gLayers2D ^= bit;
-    return gLayers2D;
-}
 
 namespace
 {
@@ -41,6 +38,7 @@ void toggle2D3DMode()
         createToolBar();
         gPlatform->userInterface().setMenu(MENU_TERRAIN_2D);
         setLayerChecks2D(gLayers2D);
+        redraw2DView();
     }
     setMenuChecks3D();
 }
@@ -72,6 +70,11 @@ void loadMission()
     {
         showMessageBox("Error loading file!", EDITOR_TITLE, MessageButtons::OK);
         return;
+    }
+    markWaterClusters(gTerrainView->terrain());
+    if (!is3DMode())
+    {
+        redraw2DView();
     }
     closeProgressBox();
 }
@@ -233,7 +236,7 @@ void toggleLayerCommand(uint32_t bit) { setLayerChecks2D(toggleLayer2D(bit)); }
 
 void command(int id)
 {
-    if (toggleOption(id))
+    if (toggleOption(id) || handleMapCommand(id))
     {
         return;
     }
@@ -282,6 +285,9 @@ void command(int id)
         toggleSnapToGround();
         break;
     case 40089:
+        cutSelection();
+        redraw2DView();
+        break;
     case 57635:
         cutSelection();
         break;
@@ -290,8 +296,11 @@ void command(int id)
         copySelection();
         break;
     case 40082:
+        gTerrainView->terrain()->clearSelection();
+        break;
     case 40096:
         gTerrainView->terrain()->clearSelection();
+        redraw2DView();
         break;
     case 40181:
         sendKey(VK_ESCAPE);
@@ -310,6 +319,10 @@ void command(int id)
 
 void keyDown(int key)
 {
+    if (handleMapKey(key))
+    {
+        return;
+    }
     switch (key)
     {
     case VK_ADD:
@@ -424,6 +437,10 @@ void editorWindowProc(const WindowEvent& event)
         break;
     case WindowEventKind::COMMAND:
         command(event.code);
+        break;
+    case WindowEventKind::DIALOG_ARROW:
+    case WindowEventKind::DIALOG_DONE:
+        modelessDialogEvent(event);
         break;
     case WindowEventKind::QUIT:
     case WindowEventKind::SIZE:

@@ -85,6 +85,9 @@ class CHeadlessUserInterface : public CUserInterface
 //   key NAME|CODE          a key press and release (Esc, F1 .. F12, Add, Subtract or a code)
 //   command ID             a menu command
 //   move X Y               a mouse move
+//   ldown|lup|rdown|rup X Y           a mouse button pressed or let go at a point
+//   arrow TEMPLATE ID up|down         a click on an arrow of an open modeless dialog
+//   done TEMPLATE                     the Done button of an open modeless dialog
 //   activate 0|1           the application loses or gains the focus
 //   quit                   the window is closed
 //   answer ok|cancel|yes|no|retry      the next message box's button
