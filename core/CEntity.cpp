@@ -154,7 +154,7 @@ void CEntity::applyPendingMotion(int argument)
 
 bool CEntity::isHeaderType(const char* blockName) const
 {
-    if (blockName != nullptr && std::strcmp(blockName, "User_Header") != 0)
+    if (blockName != nullptr && std::strcmp(blockName, "User_Header") == 0)
     {
         return false;
     }
@@ -298,9 +298,9 @@ bool CEntity::checkDestroyed()
 
 void CEntity::afterNetUpdate() {}
 
-void CEntity::collisionHook(int) {}
+void CEntity::collisionHook(CEntity*) {}
 
-void CEntity::onCollision(int, int, int) {}
+void CEntity::onCollision(const CVector3&, const CVector3&, float) {}
 
 bool CEntity::hasStrChassis() { return false; }
 

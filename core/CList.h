@@ -95,6 +95,18 @@ template <typename T> class CList
     }
 
     bool isEmpty() const { return m_head == nullptr; }
+    // Leaves the cursor where it is.
+    bool contains(const T* item) const
+    {
+        for (const Node* node = m_head.get(); node != nullptr; node = node->next.get())
+        {
+            if (node->item == item)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
 
   private:
     struct Node

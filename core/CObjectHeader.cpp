@@ -161,8 +161,6 @@ void CObjectHeader::update(float) {}
 
 void CObjectHeader::applyPendingMotion(int) {}
 
-void CObjectHeader::draw(const CMatrix43&, CView*) {}
-
 float CObjectHeader::surfaceHeightAt(float x, float y, float z, CVector3* normal)
 {
     if (currentMesh == nullptr)

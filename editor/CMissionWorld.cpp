@@ -2,6 +2,7 @@
 
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
+#include "display/CPlayerFeedback.h"
 #include "objects/CSpawnPointList.h"
 
 CMissionWorld* gCurrentWorld = nullptr;
@@ -37,6 +38,10 @@ bool CMissionWorld::init()
     gDrawList = &drawList;
     gUpdateList = &updateList;
     gMissionObjects = &objectList;
+    if (!gPlayerFeedback)
+    {
+        gPlayerFeedback = std::make_unique<CPlayerFeedback>(); // shared by both views' worlds
+    }
     return true;
 }
 

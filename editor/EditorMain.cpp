@@ -9,6 +9,7 @@
 #include "core/ProximityList.h"
 #include "core/ResourceFiles.h"
 #include "core/TextTable.h"
+#include "display/CPlayerFeedback.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
@@ -148,6 +149,7 @@ void shutdownEditor()
 {
     delete gNameRegistry;
     gNameRegistry = nullptr;
+    gPlayerFeedback.reset();
     delete gProximityList;
     gProximityList = nullptr;
     gCurrentView = nullptr;

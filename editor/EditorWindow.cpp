@@ -13,6 +13,7 @@
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
+#include "terrain/ElevationRamp.h"
 
 #include <cstdio>
 #include <string>
@@ -192,7 +193,7 @@ struct OptionFlag
 bool toggleOption(int command)
 {
     const OptionFlag OPTIONS[] = {
-        {40163, &gShowTerrainTextures},
+        {40163, &gTerrainTexturesOption},
         {40193, &gShowObjects},
         {40194, &gShowCursorObject},
         {40195, &gShowLightSources},

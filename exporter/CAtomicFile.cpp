@@ -1,14 +1,38 @@
 #include "exporter/CAtomicFile.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 CAtomicFile::~CAtomicFile() { abandon(); }
 
+// The file is unnamed while it is written, so a killed export leaves nothing behind; where the
+// file system has no unnamed files it is created under its temporary name, exclusively.
 bool CAtomicFile::open(const std::string& path)
 {
     abandon();
     m_path = path;
     m_temporary = path + ".tmp";
     m_failed = false;
-    m_file = std::fopen(m_temporary.c_str(), "wb");
+    const size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+    {
+        fd =
+            ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        m_named = fd >= 0;
+    }
+    if (fd >= 0)
+    {
+        m_file = fdopen(fd, "wb");
+        if (m_file == nullptr)
+        {
+            ::close(fd);
+            abandon();
+        }
+    }
     return m_file != nullptr;
 }
 
@@ -22,21 +46,32 @@ bool CAtomicFile::write(const void* data, size_t size)
     return !m_failed;
 }
 
+// Flushed to the disk, then named "<path>.tmp" (failing on anything already there rather than
+// writing through it), then renamed over the final name.
 bool CAtomicFile::commit()
 {
     if (m_file == nullptr)
     {
         return false;
     }
-    const bool flushed = std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (m_failed || !flushed || !closed || std::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+    const int fd = fileno(m_file);
+    bool ok = !m_failed && std::fflush(m_file) == 0 && std::ferror(m_file) == 0 && fsync(fd) == 0;
+    if (ok && !m_named)
     {
-        std::remove(m_temporary.c_str());
-        return false;
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "/proc/self/fd/%d", fd);
+        m_named = linkat(AT_FDCWD, handle, AT_FDCWD, m_temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        ok = m_named;
     }
-    return true;
+    ok = std::fclose(m_file) == 0 && ok;
+    m_file = nullptr;
+    if (ok && std::rename(m_temporary.c_str(), m_path.c_str()) == 0)
+    {
+        m_named = false;
+        return true;
+    }
+    abandon();
+    return false;
 }
 
 void CAtomicFile::abandon()
@@ -45,6 +80,10 @@ void CAtomicFile::abandon()
     {
         std::fclose(m_file);
         m_file = nullptr;
-        std::remove(m_temporary.c_str());
+    }
+    if (m_named)
+    {
+        unlink(m_temporary.c_str());
+        m_named = false;
     }
 }

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string>
 
-// An output file written beside its final name and renamed over it only once it is complete, so
-// a failed write never destroys the previous file.
+// An output file written in the folder of its final name and renamed over it only once it is
+// complete and on the disk, so a failed or killed write never destroys the previous file and
+// leaves no temporary behind.
 class CAtomicFile
 {
   public:
@@ -27,4 +28,5 @@ class CAtomicFile
     std::string m_path;
     std::string m_temporary;
     bool m_failed = false;
+    bool m_named = false; // the temporary exists under its name
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -105,6 +107,96 @@ bool writeAll(int fd, const void* data, size_t size)
     return true;
 }
 
+FileFaultHook gFaultHook = nullptr;
+
+// True when the test hook makes the step fail, with errno set as for an I/O error.
+bool faulted(FileStep step)
+{
+    if (gFaultHook != nullptr && gFaultHook(step))
+    {
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+    {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The new contents of a file being replaced. It starts as an unnamed file in the target's folder,
+// so a process killed while writing leaves nothing behind; once complete it is linked to its
+// temporary name, which fails on anything already there (a file, a folder, a symbolic link) rather
+// than going through it. Where the file system has no unnamed files, the temporary is created
+// under its name, as exclusively. Whatever is left of it on failure is removed.
+struct CTemporary
+{
+    explicit CTemporary(std::string temporaryName) : name(std::move(temporaryName)) {}
+    CTemporary(const CTemporary&) = delete;
+    CTemporary& operator=(const CTemporary&) = delete;
+    ~CTemporary()
+    {
+        close();
+        if (isNamed)
+        {
+            unlink(name.c_str());
+        }
+    }
+
+    bool create(const std::string& folder)
+    {
+        if (faulted(FileStep::CREATE))
+        {
+            return false;
+        }
+        fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        {
+            fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            isNamed = fd >= 0;
+        }
+        return fd >= 0;
+    }
+
+    bool link()
+    {
+        if (isNamed)
+        {
+            return true;
+        }
+        if (faulted(FileStep::LINK))
+        {
+            return false;
+        }
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "/proc/self/fd/%d", fd);
+        isNamed = linkat(AT_FDCWD, handle, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        return isNamed;
+    }
+
+    bool close()
+    {
+        if (fd < 0)
+        {
+            return true;
+        }
+        const bool failed = faulted(FileStep::CLOSE);
+        const bool closed = ::close(fd) == 0;
+        fd = -1;
+        return !failed && closed;
+    }
+
+    std::string name;
+    int fd = -1;
+    bool isNamed = false;
+};
+
 } // namespace
 
 bool resolvePath(const std::string& path, std::string& actual)
@@ -188,6 +280,8 @@ bool renameOver(const std::string& temporary, const std::string& target, std::st
     return true;
 }
 
+void setFileFaultHook(FileFaultHook hook) { gFaultHook = hook; }
+
 bool replaceFile(const std::string& path, const void* data, size_t size, std::string& error)
 {
     std::string target;
@@ -196,29 +290,36 @@ bool replaceFile(const std::string& path, const void* data, size_t size, std::st
         error = "cannot find the folder of \"" + path + "\"";
         return false;
     }
-    const std::string temporary = target + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    CTemporary temporary(target + ".tmp");
+    const char* failed = nullptr;
+    if (!temporary.create(folderOf(target)))
     {
-        error = "cannot create \"" + temporary + "\": " + std::strerror(errno);
+        failed = "cannot create";
+    }
+    else if (faulted(FileStep::WRITE) || !writeAll(temporary.fd, data, size) ||
+             faulted(FileStep::SYNC) || fsync(temporary.fd) != 0)
+    {
+        failed = "cannot write";
+    }
+    else if (!temporary.link())
+    {
+        failed = "cannot create";
+    }
+    else if (!temporary.close())
+    {
+        failed = "cannot write";
+    }
+    if (failed != nullptr)
+    {
+        error = std::string(failed) + " \"" + temporary.name + "\": " + std::strerror(errno);
         return false;
     }
-    const bool written = writeAll(fd, data, size) && fsync(fd) == 0;
-    const int savedErrno = errno;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed)
+    if (faulted(FileStep::RENAME) || std::rename(temporary.name.c_str(), target.c_str()) != 0)
     {
-        error =
-            "cannot write \"" + temporary + "\": " + std::strerror(written ? errno : savedErrno);
-        unlink(temporary.c_str());
+        error = "cannot rename \"" + temporary.name + "\" to \"" + target +
+                "\": " + std::strerror(errno);
         return false;
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        error =
-            "cannot rename \"" + temporary + "\" to \"" + target + "\": " + std::strerror(errno);
-        unlink(temporary.c_str());
-        return false;
-    }
+    temporary.isNamed = false; // it is the target now
     return true;
 }

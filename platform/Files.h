@@ -31,9 +31,28 @@ bool listDirectory(const std::string& directory,
                    const std::string& pattern,
                    std::vector<DirectoryEntry>& entries);
 
-// Replaces a file whole: the bytes go to a temporary file beside it, which is then renamed over it,
-// so a failure leaves the previous file as it was. On failure the error says why.
+// Replaces a file whole: the bytes go to a new file of our own in the same folder, flushed to the
+// disk, which then takes the name "<path>.tmp" (never through anything already there) and is
+// renamed over the file. A failure leaves the previous file as it was and no temporary behind; on
+// failure the error says why. Writers that produce text through stdio build it in memory first
+// (open_memstream) and hand it here.
 bool replaceFile(const std::string& path, const void* data, size_t size, std::string& error);
+
+// The system calls of a replacement, in order, for tests that fail or stop a save at each one.
+enum class FileStep
+{
+    CREATE, // the unnamed file (or, where the file system has none, the named temporary)
+    WRITE,
+    SYNC,
+    LINK, // the unnamed file takes the temporary's name
+    CLOSE,
+    RENAME,
+};
+
+// Called before each step; answering true makes the step fail as with an I/O error. Null (the
+// default) lets every step run.
+using FileFaultHook = bool (*)(FileStep step);
+void setFileFaultHook(FileFaultHook hook);
 
 // Renames a finished temporary file over the target in one step.
 bool renameOver(const std::string& temporary, const std::string& target, std::string& error);

@@ -79,8 +79,14 @@ bool readWav(const uint8_t* image, size_t size, CWavSound& sound, std::string& e
     {
         return fail(error, "not a RIFF WAVE file", 0);
     }
-    // The chunks end where the RIFF size says, or at the end of the image when it says more.
-    const uint64_t riffEnd = uint64_t(readU32(image + 4)) + CHUNK_HEADER_SIZE;
+    // The chunks end where the RIFF size says, or at the end of the image when it says more. The
+    // size counts the "WAVE" tag, so below 4 it would end the chunks inside the header.
+    const uint32_t riffSize = readU32(image + 4);
+    if (riffSize < RIFF_HEADER_SIZE - CHUNK_HEADER_SIZE)
+    {
+        return fail(error, "RIFF size " + std::to_string(riffSize) + ", expected at least 4", 4);
+    }
+    const uint64_t riffEnd = uint64_t(riffSize) + CHUNK_HEADER_SIZE;
     const size_t end = riffEnd < size ? static_cast<size_t>(riffEnd) : size;
     CWavSound read;
     size_t offset = RIFF_HEADER_SIZE;

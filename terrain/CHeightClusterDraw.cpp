@@ -11,7 +11,7 @@
 #include <array>
 #include <cmath>
 
-int gTerrainTexturesOption = 1;
+int32_t gTerrainTexturesOption = 1;
 float gTerrainAnimPhase = 0.0f;
 
 namespace
@@ -25,16 +25,6 @@ constexpr int32_t STATE_ZONE = 8;
 constexpr int32_t STATE_WATER = 16;
 constexpr float ROAD_DEPTH_OFFSET = 3.0f;
 constexpr float BACK_FACE_LIMIT = -250.0f;
-
-uint8_t fogByte(const CCameraView& view, float z)
-{
-    const double index = std::floor(double(z)) + 50.0;
-    if (index < 0.0 || view.fogController.get() == nullptr)
-    {
-        return 255;
-    }
-    return index >= FOG_TABLE_SIZE ? 0 : view.fogController->fogTable[size_t(index)];
-}
 
 uint8_t clipCodeOf(const CCameraView& view, float z)
 {
@@ -174,7 +164,7 @@ bool CHeightCluster::drawSurface(CCameraView& view, const uint32_t*, const CVect
         WorkVertex& w = work[k];
         w.view = world.transformPoint(view.worldToView);
         w.rhw = 1.0f / w.view.z;
-        w.fog = fogByte(view, w.view.z);
+        w.fog = view.fogFactorAt(w.view.z);
         w.clipCode = clipCodeOf(view, w.view.z);
     }
     const CVector3 eye = view.cameraTransform.row(3);
@@ -290,7 +280,7 @@ void CHeightCluster::drawWater(CCameraView& view, bool clipNeeded)
         WorkVertex w;
         w.view = corners[i].transformPoint(view.worldToView);
         w.rhw = 1.0f / w.view.z;
-        w.fog = fogByte(view, w.view.z);
+        w.fog = view.fogFactorAt(w.view.z);
         w.clipCode = clipNeeded ? clipCodeOf(view, w.view.z) : 0;
         fillVertex((*view.vertexPool)[uint16_t(b + i)], w, WATER_COLOUR, gWaterPhase + uv[i][0],
                    gWaterPhase + uv[i][1]);

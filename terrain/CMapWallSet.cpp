@@ -7,6 +7,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+
+bool isCornerInRange(const CVector3& point)
+{
+    return std::fabs(point.x) <= MAX_WALL_COORDINATE && std::fabs(point.z) <= MAX_WALL_COORDINATE;
+}
+
+} // namespace
+
 void CMapWall::allocate(int count)
 {
     if (count <= 0)
@@ -209,7 +219,8 @@ bool CMapWallSet::transfer(FILE* stream, bool saving, bool forceText, int versio
         }
         for (CVector3& point : wall->points)
         {
-            if (!serializeVec3(stream, point, saving, forceText))
+            if (!serializeVec3(stream, point, saving, forceText) ||
+                (!saving && !isCornerInRange(point)))
             {
                 return false;
             }
@@ -291,6 +302,14 @@ bool CMapWallSet::read(CRecordCursor& cursor, int version, std::string& error)
             if (!recReadVec3(cursor, point))
             {
                 error = "map walls: expected a corner";
+                return false;
+            }
+            if (!isCornerInRange(point))
+            {
+                char text[96];
+                std::snprintf(text, sizeof text, "map walls: corner (%g, %g) out of range", point.x,
+                              point.z);
+                error = text;
                 return false;
             }
         }

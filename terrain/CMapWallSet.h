@@ -14,6 +14,9 @@ class CTerrain;
 constexpr int MAX_WALL_ENTRIES_PER_CLUSTER = 20;
 constexpr int32_t MAX_WALLS = 65536;        // a cell entry keeps the wall in 16 bits
 constexpr int32_t MAX_WALL_CORNERS = 65536; // and the edge in the other 16
+// World units a corner's x or z may lie from the origin; the map spans 4096, and the cell index
+// converts corners to cluster numbers, which must fit an int.
+constexpr float MAX_WALL_COORDINATE = 1.0e6f;
 
 // An invisible closed polygon in x-z that vehicles are pushed back from. Edge e runs from corner
 // e - 1 to corner e (edge 0 from the last corner); its normal points to its front.

@@ -4,6 +4,7 @@
 #include "editor/EditorGlobals.h"
 #include "editor/EditorMain.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/ElevationRamp.h"
 #include "tests/support/CTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_F(EditorShellTest, OptionCommandsToggleTheirFlagsAndChecks)
 {
     EXPECT_EQ(run("command 40195\ncommand 40163\ncommand 40164\ncommand 40207\nframe\nquit\n"), 1);
     EXPECT_EQ(gShowLightSources, 1);
-    EXPECT_EQ(gShowTerrainTextures, 0);
+    EXPECT_EQ(gTerrainTexturesOption, 0);
     EXPECT_EQ(gSnapToGround, 0);
     const std::map<int, bool>& checks = ui.chrome().menuChecks;
     EXPECT_TRUE(checks.at(40195));
@@ -103,7 +104,7 @@ TEST_F(EditorShellTest, OptionCommandsToggleTheirFlagsAndChecks)
     EXPECT_FALSE(checks.at(40164));
     EXPECT_TRUE(checks.at(40207));
     gShowLightSources = 0;
-    gShowTerrainTextures = 1;
+    gTerrainTexturesOption = 1;
     gSnapToGround = 1;
 }
 

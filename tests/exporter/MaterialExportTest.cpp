@@ -347,6 +347,35 @@ TEST(MaterialExport, TexturesAndMeshesThatCannotBeWrittenFailTheCall)
     }
 }
 
+TEST(MaterialExport, OutputsNeverGoThroughALinkAtTheirTemporarysName)
+{
+    CScratchFolder folder;
+    writeBytes(folder.path("crate.pic"), cratePic());
+    const std::string victim = folder.path("victim.txt");
+    const struct
+    {
+        const char* blocked;
+        const char* message;
+    } cases[] = {
+        {"crate.bmp", "ERROR: Unable to write texture "},
+        {"scene.six", "ERROR: Unable to write mesh file "},
+        {"scene.log", "ERROR: Unable to write log "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.blocked);
+        writeBytes(victim, {'o', 'l', 'd'});
+        CScratchFolder out;
+        std::filesystem::create_symlink(victim, out.path(std::string(c.blocked) + ".tmp"));
+        CMemoryHost host(texturedScene({folder.path("crate")}));
+        EXPECT_EQ(runExport(host, out.path()), EXPORT_FILE_ERROR);
+        const std::string message = c.message + out.path(c.blocked);
+        EXPECT_TRUE(hasStatus(host, message, 2)) << message;
+        EXPECT_EQ(readText(victim), "old");
+        EXPECT_FALSE(std::filesystem::exists(out.path(c.blocked)));
+    }
+}
+
 TEST(MaterialExport, PolygonWithTwoTexturesUsesTheLastWithItsOwnProjection)
 {
     CScratchFolder folder;

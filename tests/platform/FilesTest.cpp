@@ -3,11 +3,44 @@
 #include "platform/CMappedFile.h"
 #include "tests/support/CTempFolder.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
+
+const FileStep EVERY_STEP[] = {FileStep::CREATE, FileStep::WRITE, FileStep::SYNC,
+                               FileStep::LINK,   FileStep::CLOSE, FileStep::RENAME};
+
+FileStep gStopAt = FileStep::CREATE;
+
+bool failAtStop(FileStep step) { return step == gStopAt; }
+
+bool killAtStop(FileStep step)
+{
+    if (step == gStopAt)
+    {
+        std::raise(SIGKILL);
+    }
+    return false;
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> folderNames(const CTempFolder& folder)
+{
+    std::vector<DirectoryEntry> entries;
+    listDirectory(folder.path(), "*", entries);
+    std::vector<std::string> names;
+    for (const DirectoryEntry& entry : entries)
+    {
+        names.push_back(entry.name);
+    }
+    return names;
+}
 
 std::string readAll(FILE* file)
 {
@@ -106,6 +139,106 @@ TEST(Files, ReplaceKeepsThePreviousFileUntilTheNewOneIsComplete)
     folder.write("temp.tam", "renamed");
     ASSERT_TRUE(renameOver(folder / "TEMP.TAM", folder / "config.def", error)) << error;
     EXPECT_EQ(folder.read("Config.def"), "renamed");
+}
+
+TEST(Files, ReplaceNeverGoesThroughWhatHoldsTheTemporarysName)
+{
+    CTempFolder outside;
+    outside.write("victim", "untouched");
+    const struct
+    {
+        const char* what;
+        void (*plant)(const std::string& at, const std::string& victim);
+    } cases[] = {
+        {"symbolic link", [](const std::string& at, const std::string& victim)
+         { std::filesystem::create_symlink(victim, at); }},
+        {"dangling link", [](const std::string& at, const std::string& victim)
+         { std::filesystem::create_symlink(victim + ".new", at); }},
+        {"folder",
+         [](const std::string& at, const std::string&) { std::filesystem::create_directory(at); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTempFolder folder;
+        folder.write("out.dat", "old");
+        c.plant(folder / "out.dat.tmp", outside / "victim");
+        std::string error;
+        EXPECT_FALSE(replaceFile(folder / "out.dat", "new", 3, error));
+        EXPECT_EQ(error, "cannot create \"" + (folder / "out.dat.tmp") + "\": File exists");
+        EXPECT_EQ(folder.read("out.dat"), "old");
+        EXPECT_EQ(outside.read("victim"), "untouched");
+        EXPECT_FALSE(std::filesystem::exists(outside / "victim.new"));
+        EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"out.dat", "out.dat.tmp"}));
+    }
+}
+
+TEST(Files, ReplaceFailingAtAnyStepKeepsTheOldFileAndNoTemporary)
+{
+    const struct
+    {
+        FileStep step;
+        const char* message;
+    } cases[] = {
+        {FileStep::CREATE, "cannot create \"%s.tmp\": Input/output error"},
+        {FileStep::WRITE, "cannot write \"%s.tmp\": Input/output error"},
+        {FileStep::SYNC, "cannot write \"%s.tmp\": Input/output error"},
+        {FileStep::LINK, "cannot create \"%s.tmp\": Input/output error"},
+        {FileStep::CLOSE, "cannot write \"%s.tmp\": Input/output error"},
+        {FileStep::RENAME, "cannot rename \"%s.tmp\" to \"%s\": Input/output error"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        CTempFolder folder;
+        folder.write("out.dat", "old");
+        const std::string target = folder / "out.dat";
+        gStopAt = c.step;
+        setFileFaultHook(failAtStop);
+        std::string error;
+        const bool replaced = replaceFile(target, "new", 3, error);
+        setFileFaultHook(nullptr);
+        EXPECT_FALSE(replaced);
+        char expected[512];
+        std::snprintf(expected, sizeof expected, c.message, target.c_str(), target.c_str());
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(folder.read("out.dat"), "old");
+        EXPECT_EQ(folderNames(folder), std::vector<std::string>{"out.dat"});
+    }
+}
+
+TEST(Files, ReplaceKilledAtAnyStepLeavesTheOldFileOrTheCompleteNewOne)
+{
+    const std::string fresh(100000, 'n');
+    for (const FileStep step : EVERY_STEP)
+    {
+        SCOPED_TRACE(static_cast<int>(step));
+        CTempFolder folder;
+        folder.write("out.dat", "old");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            gStopAt = step;
+            setFileFaultHook(killAtStop);
+            std::string error;
+            replaceFile(folder / "out.dat", fresh.data(), fresh.size(), error);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(folder.read("out.dat"), "old");
+        // Only a kill after the new file took its temporary name leaves it behind, complete.
+        if (step == FileStep::CLOSE || step == FileStep::RENAME)
+        {
+            EXPECT_EQ(folder.read("out.dat.tmp"), fresh);
+        }
+        else
+        {
+            EXPECT_EQ(folderNames(folder), std::vector<std::string>{"out.dat"});
+        }
+    }
 }
 
 TEST(CMappedFile, MapsAWholeFileReadOnly)

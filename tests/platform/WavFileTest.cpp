@@ -100,6 +100,33 @@ TEST(WavFile, ReportsBadImages)
     }
 }
 
+TEST(WavFile, RefusesARiffSizeInsideTheHeader)
+{
+    const auto whole = makeWav(1, 22050, {1, 2});
+    const std::vector<uint8_t> header(whole.begin(), whole.begin() + 12);
+    const struct
+    {
+        const std::vector<uint8_t>& image;
+        uint32_t riffSize;
+        const char* message;
+    } cases[] = {
+        {header, 0, "WAV offset 4: RIFF size 0, expected at least 4"},
+        {header, 3, "WAV offset 4: RIFF size 3, expected at least 4"},
+        {whole, 0, "WAV offset 4: RIFF size 0, expected at least 4"},
+        {header, 4, "WAV offset 12: no format chunk"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        auto image = c.image;
+        putU32(image, WavField::RIFF_SIZE, c.riffSize);
+        CWavSound sound;
+        std::string error;
+        EXPECT_FALSE(readWav(image.data(), image.size(), sound, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
 TEST(WavFile, EndsTheChunksAtTheRiffSizeOrTheImageEnd)
 {
     const struct

@@ -104,6 +104,10 @@ TEST(CMapWallSet, RefusesDamagedTails)
         {"1\n900000\n1\n", "map walls: corner count 900000 out of range"},
         {"1\n1\n5\n6\n", "map walls: expected a corner"},
         {"0\n3\n1\n2\n", "map walls: expected a cell entry"},
+        {"1\n2\n131966000000\n1\n0\n1\n0\n0\n", "map walls: corner (1.31966e+11, 0) out of range"},
+        {"1\n1\n0\n0\n-2000000\n", "map walls: corner (0, -2e+06) out of range"},
+        {"1\n1\n3.4e38\n0\n0\n", "map walls: corner (3.4e+38, 0) out of range"},
+        {"1\n1\n0\n0\n1000001\n", "map walls: corner (0, 1e+06) out of range"},
     };
     for (const auto& c : cases)
     {

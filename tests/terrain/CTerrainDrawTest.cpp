@@ -1,4 +1,6 @@
+#include "core/CHierarchyNode.h"
 #include "display/CCameraView.h"
+#include "meshes/CLight.h"
 #include "terrain/CHeightCluster.h"
 #include "terrain/CRoad.h"
 #include "terrain/CRoadSpan.h"
@@ -103,6 +105,25 @@ TEST(ElevationRamp, RunsThroughSixBands)
     }
 }
 
+// Kept first in the file: only the program's first terrain draw attaches the recorded lights.
+TEST_F(TerrainDrawTest, ALightIsFiledOnceOnEachCluster)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    auto owner = CRef<CHierarchyNode>::adopt(new CHierarchyNode(nullptr, "lamp post"));
+    owner->transform.setRow(3, CVector3{40, 0, 40});
+    auto light = CRef<CLight>::adopt(new CPointLight("lamp", 2, owner.get(), 0.0f, 0));
+    light->range = 10;
+    terrain.addLight(light.get());
+    terrain.draw(CMatrix43{}, view.get());
+    EXPECT_EQ(light->refCount(), 1 + 1 + 4); // ours, the record's and four clusters'
+    terrain.getCluster(0)->addLight(light.get());
+    EXPECT_EQ(light->refCount(), 1 + 1 + 4);
+    terrain.removeLight(light.get());
+    EXPECT_EQ(light->refCount(), 1);
+    EXPECT_TRUE(terrain.getCluster(0)->lightsTag2->isEmpty());
+}
+
 TEST_F(TerrainDrawTest, DrawsTheGroundItSees)
 {
     const auto cluster = flatCluster(32, 32, 1000);
@@ -146,6 +167,18 @@ TEST_F(TerrainDrawTest, TexturesZonesAndDrawsWater)
     cluster->drawSurface(*view, nullptr, nullptr);
     EXPECT_TRUE(view->toTranslucentSorter);
     EXPECT_EQ(view->statistics().droppedTriangles, 0u);
+}
+
+TEST_F(TerrainDrawTest, TheTerrainTexturesOptionTurnsZoneTexturesOff)
+{
+    const auto zone = zoneWithTexture(3);
+    const auto cluster = flatCluster(32, 32, 10);
+    cluster->setQuadrantZone(40, 40, zone.get());
+    gTerrainTexturesOption = 0;
+    cluster->drawSurface(*view, nullptr, nullptr);
+    gTerrainTexturesOption = 1;
+    EXPECT_EQ(triangles(8), 0);
+    EXPECT_EQ(triangles(0), 8);
 }
 
 TEST_F(TerrainDrawTest, DropsDeadObjects)

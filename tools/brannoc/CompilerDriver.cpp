@@ -4,30 +4,61 @@
 #include "tools/brannoc/CompilerLog.h"
 #include "tools/brannoc/ScriptParser.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace
 {
 
 constexpr int EXIT_FAILED = -1;
 
-// Writes a temporary beside the target and renames it, so a failed write keeps the old file.
-bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes)
+// Writes the bytes to a new file in the target's folder and renames it over the target, so a
+// failed or killed run keeps the old file. The file is unnamed while it is written (a killed run
+// leaves nothing), is flushed to the disk, and then takes the name "<path>.tmp" exclusively:
+// anything already there (a file, a folder, a symbolic link) makes the write fail rather than be
+// written through. Where the file system has no unnamed files it is created under that name.
+bool replaceFile(const std::string& path, const void* bytes, size_t size)
 {
     const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
+    const size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    bool named = false;
+    int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+    {
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        named = fd >= 0;
+    }
+    if (fd < 0)
     {
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0)
+    const char* data = static_cast<const char*>(bytes);
+    bool ok = true;
+    for (size_t done = 0; ok && done < size;)
     {
-        std::remove(temporary.c_str());
-        return false;
+        const ssize_t written = write(fd, data + done, size - done);
+        ok = written > 0 || (written < 0 && errno == EINTR);
+        done += written > 0 ? static_cast<size_t>(written) : 0;
     }
-    return true;
+    ok = ok && fsync(fd) == 0;
+    if (ok && !named)
+    {
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "/proc/self/fd/%d", fd);
+        named = linkat(AT_FDCWD, handle, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        ok = named;
+    }
+    ok = close(fd) == 0 && ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok && named)
+    {
+        unlink(temporary.c_str());
+    }
+    return ok;
 }
 
 void listLog(const std::string& logName, std::string& console)
@@ -83,22 +114,19 @@ int runCompiler(const std::vector<std::string>& arguments, std::string& console)
         console += "Error: file could not be opened!\n";
         return EXIT_FAILED;
     }
-    const std::string logName = outputName(scriptPath, ".LOG");
-    FILE* log = std::fopen(logName.c_str(), "w");
-    if (log == nullptr)
-    {
-        std::fclose(script);
-        console += "Error: log file " + logName + " could not be created!\n";
-        return EXIT_FAILED;
-    }
+    // The log is kept in memory while compiling and replaces the old one only at the end, so a
+    // run that is stopped leaves the previous log whole.
     clearLog();
-    setLogFile(log);
     compileScript(script);
     const std::vector<uint8_t> compiled =
         buildCompiledScript(arguments.size() == 2 ? arguments[1].c_str() : nullptr);
-    setLogFile(nullptr);
-    std::fclose(log);
-    if (!replaceFile(outputName(scriptPath, ".SLC"), compiled))
+    const std::string logName = outputName(scriptPath, ".LOG");
+    if (!replaceFile(logName, logText().data(), logText().size()))
+    {
+        console += "Error: log file " + logName + " could not be created!\n";
+        return EXIT_FAILED;
+    }
+    if (!replaceFile(outputName(scriptPath, ".SLC"), compiled.data(), compiled.size()))
     {
         console += "Error: file could not be opened!\n";
         return EXIT_FAILED;

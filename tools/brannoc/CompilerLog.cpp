@@ -7,7 +7,6 @@ namespace
 {
 
 std::string gLogText;
-FILE* gLogFile = nullptr;
 
 } // namespace
 
@@ -25,15 +24,9 @@ void logMessage(const char* format, ...)
         std::vsnprintf(line.data(), line.size(), format, args);
         // A message may quote a NUL character, so the length decides, not the terminator.
         gLogText.append(line.data(), static_cast<size_t>(length));
-        if (gLogFile != nullptr)
-        {
-            std::fwrite(line.data(), 1, static_cast<size_t>(length), gLogFile);
-        }
     }
     va_end(args);
 }
-
-void setLogFile(FILE* file) { gLogFile = file; }
 
 void clearLog() { gLogText.clear(); }
 

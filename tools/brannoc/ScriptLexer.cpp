@@ -46,10 +46,10 @@ struct SourceInput
     bool hasPushed = false;
 };
 
+// An including file, positioned just after its include statement.
 struct IncludeEntry
 {
     SourceInput input;
-    Token token;
     int line = 1;
 };
 
@@ -174,23 +174,22 @@ void closeInput(SourceInput& input)
     input = SourceInput{};
 }
 
-// End of the current file: back to the including file and its saved token, or the end of all.
-void popInclude()
+// End of the current file: answers the next scan state, SCAN_START to go on scanning the
+// including file after its include statement, or -1 with TK_END at the end of the main file.
+int popInclude()
 {
     closeInput(gLexer.input);
+    resetToken();
     if (gLexer.depth == 0)
     {
-        resetToken();
         gLexer.token.kind = TK_END;
         gLexer.ended = true;
-        return;
+        return -1;
     }
-    IncludeEntry& entry = gLexer.includes[--gLexer.depth];
+    const IncludeEntry& entry = gLexer.includes[--gLexer.depth];
     gLexer.input = entry.input;
-    gLexer.token = entry.token;
     gLexer.line = entry.line;
-    gLexer.length = static_cast<int>(std::strlen(gLexer.token.text));
-    gLexer.tooLong = false;
+    return SCAN_START;
 }
 
 void logUnrecognized(int c)
@@ -242,8 +241,7 @@ int scanStart(int c)
         gLexer.token.kind = TK_EQUALS;
         return -1;
     case EOF:
-        popInclude();
-        return -1;
+        return popInclude();
     default:
         logUnrecognized(c);
         return SCAN_START;
@@ -354,8 +352,7 @@ int scanMinus(int c)
     {
         // A lone minus sign at the end of the input: nothing follows to complete it.
         logMessage("Error: minus sign not followed by a number at the end of the file\n");
-        popInclude();
-        return -1;
+        return popInclude();
     }
     else if (!isWhiteSpace(c))
     {
@@ -373,8 +370,7 @@ int scanComment(int c)
     }
     if (c == EOF)
     {
-        popInclude();
-        return -1;
+        return popInclude();
     }
     return SCAN_COMMENT;
 }
@@ -468,7 +464,6 @@ bool pushInclude(const char* name)
     }
     IncludeEntry& entry = gLexer.includes[gLexer.depth++];
     entry.input = gLexer.input;
-    entry.token = gLexer.token;
     entry.line = gLexer.line;
     gLexer.input = SourceInput{};
     gLexer.input.file = file;

@@ -57,6 +57,8 @@ const Token& currentToken();
 int lineNumber();
 void setLineNumber(int line);
 void countLine();
+// Opens an include file and makes its first token current; at its end scanning goes on in the
+// including file just after the current token. False (with a log line) when it cannot be opened.
 bool pushInclude(const char* name);
 // Closes every file still open, for a parse that stopped before the end of its input.
 void closeSourceFiles();

@@ -752,9 +752,12 @@ void parseInclude()
         logMessage("Error: no file specified in include statement at line %d\n", lineNumber());
         return;
     }
+    // The included file's tokens come first; the including file goes on after it ends.
     const std::string name = token.text;
-    nextToken();
-    pushInclude(name.c_str());
+    if (!pushInclude(name.c_str()))
+    {
+        nextToken();
+    }
 }
 
 // declaration -> prototype | include | fsm-declaration

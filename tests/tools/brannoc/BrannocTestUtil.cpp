@@ -62,7 +62,6 @@ FILE* openText(const std::string& text)
 std::string compileText(const std::string& text)
 {
     clearLog();
-    setLogFile(nullptr);
     compileScript(openText(text));
     return logText();
 }

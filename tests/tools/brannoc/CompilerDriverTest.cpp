@@ -141,6 +141,66 @@ TEST(CompilerDriver, WritesLogAndCompiledFileBesideTheScript)
     EXPECT_EQ(fs::directory_iterator("."), fs::directory_iterator());
 }
 
+TEST(CompilerDriver, EndsOnRecursiveIncludes)
+{
+    CTempFolder folder;
+    writeFile("a.fsm", "prototype action PlayA(sound effect)\ninclude \"b.fsm\"\n");
+    writeFile("b.fsm", "prototype action PlayB(sound effect)\ninclude \"a.fsm\"\n");
+    writeFile("main.fsm", "include \"a.fsm\"\nmain\n{\n}\n");
+    writeFile("self.fsm", "include \"self.fsm\"\ninclude \"self.fsm\"\n");
+    std::string console;
+    EXPECT_EQ(runCompiler({"main.fsm"}, console), 1);
+    std::string expected;
+    for (int i = 0; i < 4; ++i)
+    {
+        expected += "Error: prototype already declared for PlayA at line 2\n"
+                    "Error: prototype already declared for PlayB at line 2\n";
+    }
+    expected += "Error: no more than 10 nested includes allowed!\n"
+                "The second argument must be an IXP link file\n";
+    EXPECT_EQ(readText("main.LOG"), expected);
+
+    // Each of the two includes nests ten deep: 2^11 includes, half of them refused.
+    EXPECT_EQ(runCompiler({"self.fsm"}, console), 1);
+    std::string refused;
+    for (int i = 0; i < 1024 * 2; ++i)
+    {
+        refused += "Error: no more than 10 nested includes allowed!\n";
+    }
+    EXPECT_EQ(readText("self.LOG"), refused + "Error: no main loop in program!\n"
+                                              "The second argument must be an IXP link file\n");
+}
+
+TEST(CompilerDriver, NeverWritesThroughWhatHoldsATemporarysName)
+{
+    CTempFolder folder;
+    writeFile("outside.txt", "untouched");
+    const struct
+    {
+        const char* temporary;
+        const char* console;
+    } cases[] = {
+        {"tank.LOG.tmp", "Error: log file tank.LOG could not be created!\n"},
+        {"tank.SLC.tmp", "Error: file could not be opened!\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.temporary);
+        writeFile("tank.fsm", CLEAN_SCRIPT);
+        writeFile("tank.LOG", "old log");
+        writeFile("tank.SLC", "old compiled");
+        fs::create_symlink("outside.txt", c.temporary);
+        std::string console;
+        EXPECT_EQ(runCompiler({"tank.fsm"}, console), -1);
+        EXPECT_EQ(console, c.console);
+        EXPECT_EQ(readText("outside.txt"), "untouched");
+        EXPECT_EQ(readText("tank.SLC"), "old compiled");
+        fs::remove(c.temporary);
+    }
+    // The log was replaced whole before the compiled file failed.
+    EXPECT_EQ(readText("tank.LOG"), "The second argument must be an IXP link file\n");
+}
+
 TEST(CompilerDriver, CompilesTheSampleMissionCleanly)
 {
     CTempFolder folder;

@@ -12,7 +12,6 @@ namespace
 std::string tokenize(const std::string& text, std::string* log = nullptr, int* lastLine = nullptr)
 {
     clearLog();
-    setLogFile(nullptr);
     setSourceFile(openText(text));
     std::string tokens;
     for (int i = 0; i < 100 && currentToken().kind != TK_END; ++i)
@@ -132,8 +131,7 @@ TEST(ScriptLexer, FollowsAndLeavesIncludeFiles)
     CTempFolder folder;
     writeFile("inner.h", "b\nc");
     clearLog();
-    setSourceFile(openText("a\n\nnext rest"));
-    nextToken(); // "next", the token after an include's file name
+    setSourceFile(openText("\"inner.h\"\n\nnext rest")); // the include's file name is current
     ASSERT_TRUE(pushInclude("inner.h"));
     std::string tokens;
     std::vector<int> lines;
