@@ -3,10 +3,14 @@
 #include "core/CObjectBuilder.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/EditorWindowCommands.h"
 #include "editor/FileDialogs.h"
 #include "editor/MapWalls.h"
 #include "editor/MissionFile.h"
+#include "editor/TerrainUtilities.h"
 #include "editor/WindowChrome.h"
+#include "editor/dialogs/ModelessDialogs.h"
+#include "editor/map2d/MapRenderer2D.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
@@ -17,14 +21,7 @@
 #include <string>
 #include <unistd.h>
 
-uint32_t gLayers2D = 0x1000;
 std::unique_ptr<ClusterClipboard> gClusterClipboard;
-
-uint32_t toggleLayer2D(uint32_t bit)
-{
-    gLayers2D ^= bit;
-    return gLayers2D;
-}
 
 namespace
 {
@@ -45,6 +42,7 @@ void toggle2D3DMode()
         createToolBar();
         gPlatform->userInterface().setMenu(MENU_TERRAIN_2D);
         setLayerChecks2D(gLayers2D);
+        redraw2DView();
     }
     setMenuChecks3D();
 }
@@ -84,6 +82,11 @@ void loadMission()
         return;
     }
     postLoadMapWalls(*gTerrainView, getPathList(), false);
+    markWaterClusters(gTerrainView->terrain());
+    if (!is3DMode())
+    {
+        redraw2DView();
+    }
     closeProgressBox();
 }
 
@@ -287,7 +290,7 @@ void toggleLayerCommand(uint32_t bit) { setLayerChecks2D(toggleLayer2D(bit)); }
 
 void command(int id)
 {
-    if (toggleOption(id))
+    if (toggleOption(id) || handleMapCommand(id))
     {
         return;
     }
@@ -336,6 +339,9 @@ void command(int id)
         toggleSnapToGround();
         break;
     case 40089:
+        cutSelection();
+        redraw2DView();
+        break;
     case 57635:
         cutSelection();
         break;
@@ -344,8 +350,11 @@ void command(int id)
         copySelection();
         break;
     case 40082:
+        gTerrainView->terrain()->clearSelection();
+        break;
     case 40096:
         gTerrainView->terrain()->clearSelection();
+        redraw2DView();
         break;
     case 40181:
         sendKey(VK_ESCAPE);
@@ -368,6 +377,10 @@ void command(int id)
 
 void keyDown(int key)
 {
+    if (handleMapKey(key))
+    {
+        return;
+    }
     switch (key)
     {
     case VK_ADD:
@@ -485,6 +498,10 @@ void editorWindowProc(const WindowEvent& event)
         break;
     case WindowEventKind::COMMAND:
         command(event.code);
+        break;
+    case WindowEventKind::DIALOG_ARROW:
+    case WindowEventKind::DIALOG_DONE:
+        modelessDialogEvent(event);
         break;
     case WindowEventKind::QUIT:
     case WindowEventKind::SIZE:
