@@ -403,8 +403,9 @@ void keyDown(int key)
     case VK_F1 + 6:
         switchViews();
         break;
-    case 'Z':
+    case 'Z': // undo the last terrain edit group, then show it on the map
         sendCommand(40159);
+        redraw2DView();
         break;
     case VK_ESCAPE:
         if (gCurrentView != gTerrainView)

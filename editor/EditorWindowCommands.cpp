@@ -243,9 +243,6 @@ bool handleMapKey(int virtualKey)
 {
     switch (virtualKey)
     {
-    case 'Z':
-        redraw2DView();
-        return true;
     case VK_F1:
         zoomOrBrush(1);
         return true;
