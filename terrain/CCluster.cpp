@@ -272,6 +272,21 @@ void CCluster::addLight(CLight* light)
     }
 }
 
+const CList<CLight>* CCluster::lightList(int32_t tag) const
+{
+    switch (tag)
+    {
+    case 1:
+        return lightsTag1;
+    case 2:
+        return lightsTag2;
+    case 3:
+        return lightsTag3;
+    default:
+        return nullptr;
+    }
+}
+
 void CCluster::removeLight(CLight* light)
 {
     const int tag = light->getTag();

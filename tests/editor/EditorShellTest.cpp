@@ -41,8 +41,9 @@ struct EditorShellTest : testing::Test
     {
         platform.processes().setRunsPrograms(false);
         std::filesystem::create_directories(folder / "data");
-        for (const char* name : {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt",
-                                 "roadtype.txt", "Surfaces.tsq"})
+        for (const char* name :
+             {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt", "ldm_sq.def",
+              "terr_sq.def", "bindings.def", "roadtype.txt", "Surfaces.tsq"})
         {
             std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/" + name,
                                        folder / (std::string("data/") + name));
@@ -170,8 +171,10 @@ TEST_F(EditorShellTest, ObjectModeShowsOneLoadedObjectAtATime)
                       "\nframe\nframe\n",
                   4),
               1);
-    const std::vector<std::string> expected = {"Load Object - ", "Load Object - crate.stf",
-                                               "Load Object - barrel.stf"};
+    // The first frame is the terrain view's: the cursor sits 10 above the flat ground at 10.
+    const std::vector<std::string> expected = {
+        " -        X: 10.000000  Z: 10.000000, Height = 20.000000", "Load Object - ",
+        "Load Object - crate.stf", "Load Object - barrel.stf"};
     std::vector<std::string> shown = ui.statusTexts();
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     EXPECT_EQ(shown, expected);
