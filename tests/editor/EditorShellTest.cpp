@@ -254,3 +254,17 @@ TEST(ObjectBuilders, EveryBuilderOfTheEngineIsRegistered)
         EXPECT_NE(CObjectBuilder::find(tag), nullptr) << tag;
     }
 }
+
+TEST_F(EditorShellTest, TheSampleMissionSavesAsItWasRead)
+{
+    std::filesystem::copy(GS_DATA_DIR, folder / "data",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(run("command 40002\nfile " + folder / "data/sample.msa" + "\nframe\ncommand 57603\n" +
+                  "file " + folder / "data/resaved.msa" + "\nanswer no\nframe\nquit\n"),
+              1);
+    std::string expected = folder.read("data/sample.msa");
+    expected.replace(expected.find("File:\tsample.MRM"), 16, "File:\tresaved.MRM");
+    EXPECT_EQ(folder.read("data/resaved.msa"), expected);
+    EXPECT_EQ(folder.read("data/resaved.IXP"), folder.read("data/sample.IXP"));
+}

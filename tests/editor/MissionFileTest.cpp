@@ -495,8 +495,8 @@ TEST_F(MissionFileTest, TheSampleMissionSavesAsItWasRead)
         objects.push_back(std::string(object->name()) + "=" +
                           static_cast<CEntity*>(object)->getMissionName());
     }
-    EXPECT_EQ(objects, (std::vector<std::string>{"sample_tower.stf=Tower", "sample_tree.stf=OldOak",
-                                                 "sample_mine.stf=RoadMine"}));
+    EXPECT_EQ(objects, (std::vector<std::string>{"hut.stf=Tower", "tree.stf=OldOak",
+                                                 "mine.stf=RoadMine", "gate.stf=NorthGate"}));
     CObjectHeader* tower = placed.first();
     ASSERT_NE(tower->soundRecord, nullptr);
     EXPECT_EQ(tower->soundRecord->third, 60.0);
@@ -579,7 +579,7 @@ TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
          "road.msa:109: reading stopped at \"Road\" (expected the end of the mission)"},
         // The light reads up to its bad radius; what follows is no block.
         {"light.msa", badLight,
-         "light.msa:208: reading stopped at \"{.000000\" (expected the end of the mission)"},
+         "light.msa:221: reading stopped at \"{.000000\" (expected the end of the mission)"},
         {"folder.msa", "", "folder.msa: is a folder, not a mission file"},
     };
     MissionCopy mission;
