@@ -245,6 +245,10 @@ void CTerrainEditorView::drawWorld(CCameraView& view)
 {
     CList<CObjectHeader>& list = m_world->drawList;
     CObjectHeader* object = list.first();
+    if (object != nullptr && gShowLightSources != 0)
+    {
+        drawLightObjects(object->transform, view);
+    }
     while (object != nullptr)
     {
         if (!object->isAlive())

@@ -1,6 +1,8 @@
 #include "editor/CLightObject.h"
 
+#include "display/DebugDrawing.h"
 #include "editor/CMissionCursor.h"
+#include "editor/EditorGlobals.h"
 
 std::vector<std::unique_ptr<CLightObject>> gLightObjects;
 
@@ -70,6 +72,25 @@ bool CLightObject::readText(CMissionCursor& in)
     }
     in.match("}");
     return true;
+}
+
+void drawLightObjects(const CMatrix43& cameraMatrix, CCameraView& view)
+{
+    for (const std::unique_ptr<CLightObject>& light : gLightObjects)
+    {
+        const uint32_t colour = 0x40000000u | uint32_t(light->red & 0xFF) << 16 |
+                                uint32_t(light->green & 0xFF) << 8 | uint32_t(light->blue & 0xFF);
+        const CVector3 position = light->transform.row(3);
+        const float radius = static_cast<float>(light->radius);
+        if (gLightsAsCircles != 0)
+        {
+            drawDebugCircle(view, position, radius, colour);
+        }
+        else
+        {
+            drawDebugSphere(cameraMatrix, view, position, radius, 16, colour);
+        }
+    }
 }
 
 CLightObject* findLightAt(const CVector3& point)

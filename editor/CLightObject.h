@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class CCameraView;
 class CMissionCursor;
 
 // A coloured point light placed in a mission ("Light_Object_Header" block).
@@ -29,6 +30,10 @@ class CLightObject
 
 // The mission's lights; loads append to it.
 extern std::vector<std::unique_ptr<CLightObject>> gLightObjects;
+
+// Every light as a sphere of its radius (a circle when gLightsAsCircles is set) in its colour;
+// positions are in the space of the given matrix.
+void drawLightObjects(const CMatrix43& cameraMatrix, CCameraView& view);
 
 // The nearest light whose sphere holds the point (the earlier of equally near ones), or null.
 CLightObject* findLightAt(const CVector3& point);

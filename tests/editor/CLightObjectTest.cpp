@@ -1,6 +1,7 @@
 #include "editor/CLightObject.h"
 
 #include "editor/CMissionCursor.h"
+#include "tests/support/WrittenText.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -37,13 +38,7 @@ TEST_F(CLightObjectTest, WritesItsBlockAndReadsItBack)
     light.prelight = 1;
     light.transform.m[3][0] = 150.0f;
     light.transform.m[1][2] = 0.5f;
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    light.writeText(file);
-    std::fclose(file);
-    const std::string text(buffer, size);
-    std::free(buffer);
+    const std::string text = writtenText([&](FILE* file) { light.writeText(file); });
     EXPECT_EQ(text, "Light_Object_Header {\n\tTransform {\n\t\t1.000000; 0.000000; 0.000000;\n"
                     "\t\t0.000000; 1.000000; 0.500000;\n\t\t0.000000; 0.000000; 1.000000;\n"
                     "\t\t150.000000; 0.000000; 0.000000;\n\t}\n"

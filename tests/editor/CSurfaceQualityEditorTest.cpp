@@ -1,6 +1,7 @@
 #include "editor/CSurfaceQualityEditor.h"
 
 #include "editor/CMissionCursor.h"
+#include "tests/support/WrittenText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@ namespace
 
 std::string blockOf(const CSurfaceQualityEditor& editor)
 {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    editor.writeText(file);
-    std::fclose(file);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return writtenText([&](FILE* file) { editor.writeText(file); });
 }
 
 SurfaceEntry entryOf(int32_t index, const char* name, float friction)

@@ -194,33 +194,26 @@ TEST_F(EditorShellTest, ATerrainNameTooLongForTheTerrainIsNotSaved)
 
 TEST_F(EditorShellTest, ASaveThatFailsSaysWhichFileAndWritesNoMore)
 {
+    // Folders where the link file of one save and the mission file of another would go.
+    std::filesystem::create_directory(folder / "data/blocked.IXP");
+    std::filesystem::create_directory(folder / "data/taken.msa");
+    EXPECT_EQ(run("command 57603\nfile " + folder / "data/blocked.msa" +
+                  "\nframe\ncommand 57603\nfile " + folder / "data/taken.msa" + "\nframe\nquit\n"),
+              1);
     const std::string writable =
-        "There was an error saving this file.  Please check that this file is writable.";
-    const struct
+        "There was an error saving this file.  Please check that this file is writable.\n\n";
+    const std::vector<RecordedMessageBox> boxes = {
+        {writable + "cannot rename \"blocked.IXP.tmp\" to \"blocked.IXP\": Is a directory",
+         "blocked.IXP", MessageButtons::OK, MessageIcon::NONE},
+        {writable + "cannot rename \"taken.msa.tmp\" to \"taken.msa\": Is a directory", "taken.msa",
+         MessageButtons::OK, MessageIcon::NONE}};
+    EXPECT_EQ(ui.messageBoxes(), boxes);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "data/blocked.IXP"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "data/taken.msa"));
+    for (const char* name :
+         {"blocked.msa", "blocked.MRM", "taken.MRM", "blocked.IXP.tmp", "taken.msa.tmp"})
     {
-        std::string folderInTheWay; // a folder where a file of the save would go
-        std::string chosen;
-        std::string caption;
-        std::string reason; // the message box's text after the first line
-    } cases[] = {
-        {"data/plain.IXP", "data/plain.msa", "plain.IXP",
-         "cannot rename \"plain.IXP.tmp\" to \"plain.IXP\": Is a directory"},
-        {"data/plain.msa", "data/plain.msa", "plain.msa",
-         "cannot rename \"plain.msa.tmp\" to \"plain.msa\": Is a directory"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.chosen);
-        std::filesystem::create_directory(folder / c.folderInTheWay);
-        ui.clearMessageBoxes();
-        EXPECT_EQ(run("command 57603\nfile " + folder / c.chosen + "\nframe\nquit\n"), 1);
-        ASSERT_EQ(ui.messageBoxes().size(), 1u);
-        EXPECT_EQ(ui.messageBoxes()[0].caption, c.caption);
-        EXPECT_EQ(ui.messageBoxes()[0].text, writable + "\n\n" + c.reason);
-        EXPECT_FALSE(std::filesystem::exists(folder / "data/plain.MRM"));
-        EXPECT_TRUE(std::filesystem::is_directory(folder / c.folderInTheWay));
-        std::filesystem::remove(folder / c.folderInTheWay);
-        std::filesystem::remove(folder / "data/plain.IXP");
+        EXPECT_FALSE(std::filesystem::exists(folder / ("data/" + std::string(name)))) << name;
     }
 }
 
@@ -253,4 +246,18 @@ TEST(ObjectBuilders, EveryBuilderOfTheEngineIsRegistered)
     {
         EXPECT_NE(CObjectBuilder::find(tag), nullptr) << tag;
     }
+}
+
+TEST_F(EditorShellTest, TheSampleMissionSavesAsItWasRead)
+{
+    std::filesystem::copy(GS_DATA_DIR, folder / "data",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(run("command 40002\nfile " + folder / "data/sample.msa" + "\nframe\ncommand 57603\n" +
+                  "file " + folder / "data/resaved.msa" + "\nanswer no\nframe\nquit\n"),
+              1);
+    std::string expected = folder.read("data/sample.msa");
+    expected.replace(expected.find("File:\tsample.MRM"), 16, "File:\tresaved.MRM");
+    EXPECT_EQ(folder.read("data/resaved.msa"), expected);
+    EXPECT_EQ(folder.read("data/resaved.IXP"), folder.read("data/sample.IXP"));
 }

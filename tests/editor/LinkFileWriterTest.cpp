@@ -1,6 +1,8 @@
 #include "editor/LinkFileWriter.h"
 
 #include "core/CObjectHeader.h"
+#include "editor/tools/CEditPath.h"
+#include "editor/tools/CEditRoad.h"
 #include "platform/CProcesses.h"
 #include "tests/support/CTempFolder.h"
 
@@ -125,4 +127,35 @@ main
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(folder.read("patrol.LOG"), "");
     EXPECT_FALSE(folder.read("patrol.SLC").empty());
+}
+
+TEST(LinkFileWriter, CurvesGiveTheirPointsAndEmptyCurvesNone)
+{
+    CurveList paths;
+    CurveList roads;
+    auto addCurve = [](CurveList& list, std::unique_ptr<CEditCurve> curve, const char* name,
+                       const std::vector<CVector3>& points)
+    {
+        curve->init();
+        curve->setName(name);
+        for (const CVector3& point : points)
+        {
+            curve->appendPoint(point);
+        }
+        list.push_back(std::move(curve));
+    };
+    addCurve(paths, std::make_unique<CEditPath>(0xFFFFFF), "Trail",
+             {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    addCurve(paths, std::make_unique<CEditPath>(0xFFFFFF), "Nothing", {});
+    addCurve(paths, std::make_unique<CEditPath>(0xFFFFFF), "MapWall", {{0, 0, 0}, {1, 0, 0}});
+    addCurve(roads, std::make_unique<CEditRoad>(0xAAAAAA, 0xFFFFFF), "Stub", {{5, 0, 5}});
+    addCurve(roads, std::make_unique<CEditRoad>(0xAAAAAA, 0xFFFFFF), "Ridge",
+             {{0, 0, 0}, {100, 0, 0}});
+    const std::vector<uint8_t> bytes = buildLinkFile({}, linkCurvesOf(paths), linkCurvesOf(roads));
+    // No labels, two curves: the path of three points (80 bytes), then the road of 16.
+    ASSERT_EQ(bytes.size(), 4 + 4 + 80 + 44 + 16 * 12u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8), bytesOf({0, 2}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 48), nameField("Trail"));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 88, bytes.begin() + 128), nameField("Ridge"));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 128, bytes.begin() + 132), bytesOf({16}));
 }

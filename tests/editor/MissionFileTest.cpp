@@ -10,6 +10,7 @@
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 #include "tests/support/CTempFolder.h"
+#include "tests/support/WrittenText.h"
 
 #include <filesystem>
 #include <fstream>
@@ -446,14 +447,7 @@ struct MissionCopy
 
     std::string text(const std::string& terrainFile)
     {
-        char* buffer = nullptr;
-        size_t size = 0;
-        FILE* file = open_memstream(&buffer, &size);
-        writeMissionText(file, saver(terrainFile));
-        std::fclose(file);
-        std::string written(buffer, size);
-        std::free(buffer);
-        return written;
+        return writtenText([&](FILE* file) { writeMissionText(file, saver(terrainFile)); });
     }
 };
 
@@ -501,8 +495,8 @@ TEST_F(MissionFileTest, TheSampleMissionSavesAsItWasRead)
         objects.push_back(std::string(object->name()) + "=" +
                           static_cast<CEntity*>(object)->getMissionName());
     }
-    EXPECT_EQ(objects, (std::vector<std::string>{"sample_tower.stf=Tower", "sample_tree.stf=OldOak",
-                                                 "sample_mine.stf=RoadMine"}));
+    EXPECT_EQ(objects, (std::vector<std::string>{"hut.stf=Tower", "tree.stf=OldOak",
+                                                 "mine.stf=RoadMine", "gate.stf=NorthGate"}));
     CObjectHeader* tower = placed.first();
     ASSERT_NE(tower->soundRecord, nullptr);
     EXPECT_EQ(tower->soundRecord->third, 60.0);
@@ -585,7 +579,7 @@ TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
          "road.msa:109: reading stopped at \"Road\" (expected the end of the mission)"},
         // The light reads up to its bad radius; what follows is no block.
         {"light.msa", badLight,
-         "light.msa:208: reading stopped at \"{.000000\" (expected the end of the mission)"},
+         "light.msa:221: reading stopped at \"{.000000\" (expected the end of the mission)"},
         {"folder.msa", "", "folder.msa: is a folder, not a mission file"},
     };
     MissionCopy mission;
@@ -610,4 +604,15 @@ TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
         EXPECT_EQ(gLightObjects.size(), 2u);
     }
     gLightObjects.clear();
+}
+
+TEST_F(MissionFileTest, EnvironmentSoundsAreEachMissionsOwn)
+{
+    const std::string head = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                             "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } ";
+    read(head + "Audio_Data { Global_Env_Sound: wind 1 2 Global_Env_Sound: rain 3 4 }");
+    read(head + "Audio_Data { Global_Env_Sound: owls 5 6 }");
+    ASSERT_EQ(gEnvSoundCount, 1);
+    EXPECT_STREQ(gEnvSounds[0].name, "owls");
+    EXPECT_EQ(gEnvSounds[0].second, 6.0);
 }

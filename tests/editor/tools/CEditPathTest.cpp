@@ -1,6 +1,7 @@
 #include "editor/tools/CEditPath.h"
 
 #include "editor/CMissionCursor.h"
+#include "tests/support/WrittenText.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -11,14 +12,7 @@ namespace
 
 std::string textOf(const CEditCurve& curve)
 {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    curve.writeText(file);
-    std::fclose(file);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return writtenText([&](FILE* file) { curve.writeText(file); });
 }
 
 std::unique_ptr<CEditPath> pathOf(const std::vector<CVector3>& points)

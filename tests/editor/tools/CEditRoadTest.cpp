@@ -1,6 +1,7 @@
 #include "editor/tools/CEditRoad.h"
 
 #include "editor/CMissionCursor.h"
+#include "tests/support/WrittenText.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -32,14 +33,7 @@ std::vector<double> xsOf(const std::vector<CVector3>& points)
 
 std::string textOf(const CEditCurve& curve)
 {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    curve.writeText(file);
-    std::fclose(file);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return writtenText([&](FILE* file) { curve.writeText(file); });
 }
 
 } // namespace
