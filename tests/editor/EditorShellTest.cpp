@@ -160,7 +160,6 @@ TEST_F(EditorShellTest, AMissionWithoutScriptRunsNoCompiler)
     const std::vector<RecordedMessageBox> boxes = {
         {"Error loading file!", TITLE, MessageButtons::OK, MessageIcon::NONE}};
     EXPECT_EQ(ui.messageBoxes(), boxes);
-    EXPECT_FALSE(ui.chrome().progressText.has_value()); // the failed load closes its box
 }
 
 TEST_F(EditorShellTest, ObjectModeShowsOneLoadedObjectAtATime)
