@@ -154,7 +154,7 @@ void CEntity::applyPendingMotion(int argument)
 
 bool CEntity::isHeaderType(const char* blockName) const
 {
-    if (blockName != nullptr && std::strcmp(blockName, "User_Header") != 0)
+    if (blockName != nullptr && std::strcmp(blockName, "User_Header") == 0)
     {
         return false;
     }
@@ -166,7 +166,11 @@ void CEntity::writeText(FILE* file) const
     CObjectHeader::writeText(file);
     std::fprintf(file, "\tDriver: None\n");
     std::fprintf(file, "\tDriver_ID: None\n");
-    std::fprintf(file, "\tName: %s\n", missionName);
+    // An empty name has no line: "Name:" would take the next line's keyword as the name.
+    if (missionName[0] != '\0')
+    {
+        std::fprintf(file, "\tName: %s\n", missionName);
+    }
     std::fprintf(file, "\tTeam: %d\n", team);
     if (cash != -1.0f)
     {
@@ -298,9 +302,9 @@ bool CEntity::checkDestroyed()
 
 void CEntity::afterNetUpdate() {}
 
-void CEntity::collisionHook(int) {}
+void CEntity::collisionHook(CEntity*) {}
 
-void CEntity::onCollision(int, int, int) {}
+void CEntity::onCollision(const CVector3&, const CVector3&, float) {}
 
 bool CEntity::hasStrChassis() { return false; }
 

@@ -73,8 +73,10 @@ class CEntity : public CNetObject
     virtual float getTurnFactor();
     virtual bool checkDestroyed();
     virtual void afterNetUpdate();
-    virtual void collisionHook(int argument);
-    virtual void onCollision(int a, int b, int c);
+    // Something collided with the entity.
+    virtual void collisionHook(CEntity* other);
+    // A hit on a breakaway volume: the contact point, the impulse and the mass of the body.
+    virtual void onCollision(const CVector3& point, const CVector3& impulse, float mass);
     virtual bool hasStrChassis();
     virtual void releaseReferences();
 
@@ -100,6 +102,7 @@ class CEntity : public CNetObject
     std::unique_ptr<CCollisionVolume> collisionTree;
     const MeshFrame* collisionFrame = nullptr; // borrowed from the geometry
     int32_t reservedInteger = 1;
+    int32_t invulnerable = 0; // 1: damage leaves the entity alone
     float editAngles[3] = {};
     std::unique_ptr<char[]> fileName;
     int32_t team = 0;

@@ -70,6 +70,8 @@ class CGameConfig : public CNamedObject
     float specialEffectsSlider = 1.0f;
     float carDetailSlider = 1.0f;
     bool teamPlay = false;
+    bool entityViewLock = false; // set: the cameras do not cycle through the mission's objects
+    bool networkGame = false; // set by a networked game's session; never in the editor
     std::string configFileName = "vx9.cfg";
     std::string difficultyFileName = "dlevel.cfg";
     // The "Path" block's data directories; empty when not set.

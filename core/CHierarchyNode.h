@@ -16,6 +16,10 @@ struct NodeDrawRecord
     CMatrix43 world;
 };
 
+constexpr int NODE_DRAW_RECORDS = 200; // drawable nodes of one drawn tree
+// Refilled by every CHierarchyNode::draw; objects draw one at a time, so one array serves all.
+extern NodeDrawRecord gNodeDrawRecords[NODE_DRAW_RECORDS];
+
 // A game object in a tree of frames. A node holds counted references to its first child and its
 // next sibling, never to its parent; linking hands the creator's reference to the tree.
 class CHierarchyNode : public CObjectHeader
@@ -40,7 +44,13 @@ class CHierarchyNode : public CObjectHeader
     void setLightingHook(int argument) override;
     bool load(FILE* stream) override;
     bool save(FILE* stream) override;
+    // Culls the tree by its sphere placed by placement, then draws every drawable node with the
+    // matrix chained from the nodes' own transforms.
+    void draw(const CMatrix43& placement, CView* view) override;
 
+    virtual void drawNodeList(const NodeDrawRecord* records, int count, CView* view);
+    // This node alone; light flares draw their sprite here.
+    virtual bool drawAt(const CMatrix43& matrix, CView* view);
     virtual float surfaceHeightTree(CObjectHeader* other);
     virtual bool collideMovingTree(CHierarchyNode* other, float& t, bool detailed);
     virtual bool collideProbeTree(CHierarchyNode* other, float& t, bool detailed);
@@ -62,6 +72,9 @@ class CHierarchyNode : public CObjectHeader
     // Nodes with a mesh or a flare, in pre-order, each with its matrix chained from the node's
     // own transforms and then `base`.
     std::vector<NodeDrawRecord> collectRenderNodes(const CMatrix43& base);
+    // The same into records, at most capacity of them (further nodes are not drawn); answers
+    // the count.
+    int collectRenderNodes(NodeDrawRecord* records, int capacity, const CMatrix43& base);
     int countMeshNodes();
 
     // This node's controller only: the old one is released, the new one gains a reference.
@@ -91,6 +104,7 @@ class CHierarchyNode : public CObjectHeader
 
   private:
     template <typename Visit> void walk(const CMatrix43& above, Visit visit);
+    template <typename Keep> void visitRenderNodes(const CMatrix43& base, Keep keep);
     // Calls act on each controller of the subtree, and of the later siblings unless selfOnly.
     template <typename Act> void forEachController(bool selfOnly, Act act);
     // A node's own controller for the frame's transform animation, or null.

@@ -1,4 +1,5 @@
 #include "core/CHierarchyNode.h"
+#include "display/CCameraView.h"
 #include "meshes/CMesh.h"
 #include "objects/CLightFlare.h"
 
@@ -117,9 +118,10 @@ bool CHierarchyNode::computeBoundingBox(CVector3& min, CVector3& max)
     return found;
 }
 
-std::vector<NodeDrawRecord> CHierarchyNode::collectRenderNodes(const CMatrix43& base)
+// Hands keep each drawable node with its matrix; other nodes take their current position from
+// the chained matrix, so nodes without geometry still carry one.
+template <typename Keep> void CHierarchyNode::visitRenderNodes(const CMatrix43& base, Keep keep)
 {
-    std::vector<NodeDrawRecord> records;
     walk(CMatrix43(),
          [&](CHierarchyNode& node, const CMatrix43& matrix)
          {
@@ -128,7 +130,7 @@ std::vector<NodeDrawRecord> CHierarchyNode::collectRenderNodes(const CMatrix43& 
                  NodeDrawRecord record;
                  record.node = &node;
                  matrixMultiply(record.world, base, matrix);
-                 records.push_back(record);
+                 keep(record);
              }
              else
              {
@@ -136,7 +138,60 @@ std::vector<NodeDrawRecord> CHierarchyNode::collectRenderNodes(const CMatrix43& 
              }
              return true;
          });
+}
+
+std::vector<NodeDrawRecord> CHierarchyNode::collectRenderNodes(const CMatrix43& base)
+{
+    std::vector<NodeDrawRecord> records;
+    visitRenderNodes(base, [&](const NodeDrawRecord& record) { records.push_back(record); });
     return records;
+}
+
+int CHierarchyNode::collectRenderNodes(NodeDrawRecord* records, int capacity, const CMatrix43& base)
+{
+    int count = 0;
+    visitRenderNodes(base,
+                     [&](const NodeDrawRecord& record)
+                     {
+                         if (count < capacity)
+                         {
+                             records[count++] = record;
+                         }
+                     });
+    return count;
+}
+
+NodeDrawRecord gNodeDrawRecords[NODE_DRAW_RECORDS];
+
+void CHierarchyNode::draw(const CMatrix43& placement, CView* view)
+{
+    worldCentre = localCentre.transformPoint(placement);
+    worldRadius = localRadius;
+    if (view == nullptr || !view->isKindOf(CAMERA_VIEW_TAG))
+    {
+        return;
+    }
+    const float sphere[4] = {worldCentre.x, worldCentre.y, worldCentre.z, worldRadius};
+    if (static_cast<CCameraView*>(view)->cullSphere(sphere) == -1)
+    {
+        return;
+    }
+    const int count = collectRenderNodes(gNodeDrawRecords, NODE_DRAW_RECORDS, CMatrix43());
+    drawNodeList(gNodeDrawRecords, count, view);
+}
+
+void CHierarchyNode::drawNodeList(const NodeDrawRecord* records, int count, CView* view)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        records[i].node->drawAt(records[i].world, view);
+    }
+}
+
+bool CHierarchyNode::drawAt(const CMatrix43& matrix, CView* view)
+{
+    CObjectHeader::draw(matrix, view);
+    return true;
 }
 
 int CHierarchyNode::countMeshNodes()

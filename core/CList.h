@@ -103,6 +103,39 @@ template <typename T> class CList
         T* item;
     };
 
+  public:
+    // Walks the items without touching the cursor.
+    class ConstIterator
+    {
+      public:
+        explicit ConstIterator(const Node* node) : m_node(node) {}
+        T* operator*() const { return m_node->item; }
+        ConstIterator& operator++()
+        {
+            m_node = m_node->next.get();
+            return *this;
+        }
+        bool operator!=(const ConstIterator& other) const { return m_node != other.m_node; }
+
+      private:
+        const Node* m_node;
+    };
+    ConstIterator begin() const { return ConstIterator(m_head.get()); }
+    ConstIterator end() const { return ConstIterator(nullptr); }
+
+    bool contains(const T* item) const
+    {
+        for (const T* held : *this)
+        {
+            if (held == item)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
     std::unique_ptr<Node> m_head;
     Node* m_tail = nullptr;
     Node* m_cursor = nullptr;

@@ -161,8 +161,6 @@ void CObjectHeader::update(float) {}
 
 void CObjectHeader::applyPendingMotion(int) {}
 
-void CObjectHeader::draw(const CMatrix43&, CView*) {}
-
 float CObjectHeader::surfaceHeightAt(float x, float y, float z, CVector3* normal)
 {
     if (currentMesh == nullptr)
@@ -399,6 +397,11 @@ void CObjectHeader::writeText(FILE* file) const
     }
     std::fprintf(file, "\t}\n");
     std::fprintf(file, "\tFile: %s\n", name());
+    if (soundRecord != nullptr)
+    {
+        std::fprintf(file, "\tSticky_Sound: %s %f %f %f\n", soundRecord->name, soundRecord->first,
+                     soundRecord->second, soundRecord->third);
+    }
 }
 
 bool CObjectHeader::readText(FILE* file)

@@ -201,8 +201,9 @@ uint8_t CCameraView::fogFactorAt(float z) const
     {
         return 255;
     }
-    const int32_t i = roundTiesToEven(z) + FOG_DEPTH_OFFSET;
-    if (i < 0)
+    // Rounded down, as every other depth, cell and colour index of the editor.
+    const int32_t i = static_cast<int32_t>(std::floor(z)) + FOG_DEPTH_OFFSET;
+    if (i < 0 || fogController.get() == nullptr)
     {
         return 255;
     }

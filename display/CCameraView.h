@@ -72,7 +72,8 @@ class CCameraView : public CView
         return tag == CAMERA_VIEW_TAG || CView::isKindOf(tag);
     }
 
-    // The fog byte of a view depth: the table entry at the depth rounded half to even plus 50.
+    // The fog byte of a view depth: the table entry at the depth rounded down plus 50; 255 (no
+    // fog) before the table, 0 (full fog) beyond it.
     uint8_t fogFactorAt(float z) const;
     // The depth-buffer value of a projected vertex, with the depth bias.
     float depthOf(float rhw, float z) const;

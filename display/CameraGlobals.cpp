@@ -1,4 +1,7 @@
 #include "display/CameraGlobals.h"
 
 CCameraView* gCameraView = nullptr;
-CVector3 gCameraMotion;
+CCameraManager* gCameraManager = nullptr;
+CVector3 gCameraTargetMotion;
+CVector3 gCameraTargetLastPosition;
+const int32_t* gWorldUnderground = nullptr;

@@ -13,7 +13,6 @@ int32_t gMouseOffsetY = 0;
 uint32_t gMouseButtons = 0;
 uint32_t gMouseButtonsLatched = 0;
 
-int32_t gShowTerrainTextures = 1;
 int32_t gShowObjects = 1;
 int32_t gShowCursorObject = 1;
 int32_t gShowLightSources = 0;

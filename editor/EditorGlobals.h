@@ -33,8 +33,8 @@ constexpr uint32_t MOUSE_MOVED = 16; // moved since the last button change
 extern uint32_t gMouseButtons;
 extern uint32_t gMouseButtonsLatched;
 
-// Option flags of the 3D terrain menu, toggled with their check marks.
-extern int32_t gShowTerrainTextures;
+// Option flags of the 3D terrain menu, toggled with their check marks; "Terrain Textures" is the
+// terrain's own gTerrainTexturesOption, read where the ground is drawn.
 extern int32_t gShowObjects;
 extern int32_t gShowCursorObject;
 extern int32_t gShowLightSources;

@@ -4,6 +4,7 @@
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "platform/CPlatform.h"
+#include "terrain/ElevationRamp.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -162,7 +163,7 @@ void setMenuCheck(int commandId, bool on) { ui().setMenuCheck(commandId, on); }
 void setMenuChecks3D()
 {
     const CMissionWorld* world = gTerrainView != nullptr ? gTerrainView->world() : nullptr;
-    setMenuCheck(40163, gShowTerrainTextures != 0);
+    setMenuCheck(40163, gTerrainTexturesOption != 0);
     setMenuCheck(40164, gSnapToGround != 0);
     setMenuCheck(40191, gShowPaths != 0);
     setMenuCheck(40192, gShowObjectOrigins != 0);

@@ -217,7 +217,7 @@ void CEffectManager::drawEffects(CEffectRecord& record, CCameraView& view)
         view.projectPointCentred(size, {record.width, record.height, p.z});
         const float dt = gGameClock.fixedStep != 0.0 ? static_cast<float>(gGameClock.fixedStep)
                                                      : gGameClock.delta;
-        CVector3 end = vectorSubtract(gCameraMotion, vectorScale(dt, gWind));
+        CVector3 end = vectorSubtract(gCameraTargetMotion, vectorScale(dt, gWind));
         end = vectorAdd(record.position, vectorScale(record.height, end));
         end.y += record.height;
         CVector3 q;

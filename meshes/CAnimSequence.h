@@ -84,6 +84,7 @@ class CVertexSequence : public CAnimSequence
     }
 
     std::vector<VertexKey> keys;
+    std::vector<float> vertexData; // x, y, z of every key's vertices, when the sequence owns them
 };
 
 // The sequences of one animated thing; an entry may be null.

@@ -26,6 +26,7 @@ constexpr float FADE_OFF_LEVEL = 2.0f;      // a fade below this on every channe
 // Work tables sized by the largest mesh lit so far; rewritten by every call.
 std::vector<float> gLightDistances;  // squared distance from the light to each position
 std::vector<CVector3> gLightVectors; // from each position to the light
+std::vector<float> gSunTerms;        // the sun's squared cosine on each normal
 
 template <typename T> T* workTable(std::vector<T>& table, size_t size)
 {
@@ -639,9 +640,25 @@ void CDirectionalLight::setDiffuse(float level)
 
 CVector3 CDirectionalLight::sunColour(float cosine) const
 {
-    const float s = cosine > 0.0f ? cosine * cosine : 0.0f;
+    return sunColourOfTerm(cosine > 0.0f ? cosine * cosine : 0.0f);
+}
+
+CVector3 CDirectionalLight::sunColourOfTerm(float s) const
+{
     return {diffuseRed * s + ambientRed, diffuseGreen * s + ambientGreen,
             diffuseBlue * s + ambientBlue};
+}
+
+// The sun term of every normal, once per normal rather than once per vertex that uses it.
+const float* CDirectionalLight::sunTerms(const CVector3* normals, size_t count, const CVector3& l)
+{
+    float* terms = workTable(gSunTerms, count);
+    for (size_t j = 0; j < count; ++j)
+    {
+        const float cosine = normals[j].dot(l);
+        terms[j] = cosine > 0.0f ? cosine * cosine : 0.0f;
+    }
+    return terms;
 }
 
 void CDirectionalLight::lightObject(const EffectLightRecord&, CVector3& colour)
@@ -658,9 +675,10 @@ void CDirectionalLight::lightQuickMesh(const CQuickMesh& quick,
     {
         matrix->inverseRotateVector(l, direction);
     }
+    const float* terms = sunTerms(quick.normals.data(), quick.normals.size(), l);
     for (size_t k = 0; k < quick.vertices.size(); ++k)
     {
-        colours[k] = sunColour(quick.normals[quick.vertices[k].normalIndex].dot(l));
+        colours[k] = sunColourOfTerm(terms[quick.vertices[k].normalIndex]);
     }
 }
 
@@ -717,8 +735,9 @@ void CDirectionalLight::lightIndexedMesh(const CIndexedMesh& mesh,
 {
     CVector3 l;
     matrix.inverseRotateVector(l, direction);
+    const float* terms = sunTerms(mesh.normals.data(), mesh.normals.size(), l);
     for (size_t k = 0; k < mesh.vertices.size(); ++k)
     {
-        colours[k] = sunColour(mesh.normals[mesh.vertices[k].normal].dot(l));
+        colours[k] = sunColourOfTerm(terms[mesh.vertices[k].normal]);
     }
 }

@@ -210,4 +210,6 @@ class CDirectionalLight : public CLight
 
   private:
     CVector3 sunColour(float cosine) const;
+    CVector3 sunColourOfTerm(float term) const; // term: the squared cosine, 0 facing away
+    static const float* sunTerms(const CVector3* normals, size_t count, const CVector3& l);
 };

@@ -92,7 +92,7 @@ template <typename Call> void CLightManager::eachListedLight(int32_t tag, Call c
 {
     for (int32_t c = 0; c < m_clusterCount; ++c)
     {
-        if (const std::vector<CLight*>* lights = m_clusters[c]->lightList(tag))
+        if (const CList<CLight>* lights = m_clusters[c]->lightList(tag))
         {
             for (CLight* light : *lights)
             {
@@ -109,7 +109,7 @@ void CLightManager::lightClusterVertices(const ClusterVertexSet& set)
     {
         for (int32_t tag = 1; tag <= 3; ++tag)
         {
-            if (const std::vector<CLight*>* lights = m_clusters[c]->lightList(tag))
+            if (const CList<CLight>* lights = m_clusters[c]->lightList(tag))
             {
                 for (CLight* light : *lights)
                 {
@@ -129,7 +129,7 @@ uint32_t CLightManager::colourAt(const CVector3& position, const CVector3& norma
     {
         for (int32_t tag = 1; tag <= 3; ++tag)
         {
-            if (const std::vector<CLight*>* lights = m_clusters[c]->lightList(tag))
+            if (const CList<CLight>* lights = m_clusters[c]->lightList(tag))
             {
                 for (CLight* light : *lights)
                 {
@@ -209,7 +209,7 @@ uint32_t CLightManager::lightObject(const EffectLightRecord& record, const CLitC
     {
         for (const int32_t tag : {2, 3})
         {
-            if (const std::vector<CLight*>* lights = ownCluster->lightList(tag))
+            if (const CList<CLight>* lights = ownCluster->lightList(tag))
             {
                 for (CLight* light : *lights)
                 {

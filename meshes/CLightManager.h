@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CList.h"
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
 #include "meshes/CLight.h"
@@ -25,7 +26,7 @@ class CLitCluster
 {
   public:
     virtual ~CLitCluster() = default;
-    virtual const std::vector<CLight*>* lightList(int32_t tag) const = 0;
+    virtual const CList<CLight>* lightList(int32_t tag) const = 0;
 };
 
 // Gathers the lights of a frame and applies them: the sun it owns, and the lights of the terrain
@@ -38,6 +39,7 @@ class CLightManager : public CRefCounted
     // Ignored beyond MAX_LIT_CLUSTERS.
     void addCluster(const CLitCluster* cluster);
     void clearClusters() { m_clusterCount = 0; }
+    int32_t clusterCount() const { return m_clusterCount; }
 
     void getSun(float& ambientLevel,
                 float& diffuseLevel,

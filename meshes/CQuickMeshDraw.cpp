@@ -37,16 +37,6 @@ float frameStep()
                                        : gGameClock.delta;
 }
 
-uint8_t fogByte(const CCameraView& view, float z)
-{
-    const int index = static_cast<int>(std::floor(z)) + FOG_TABLE_DEPTH_OFFSET;
-    if (index < 0)
-    {
-        return 255;
-    }
-    return index >= FOG_TABLE_SIZE ? 0 : view.fogController->fogTable[index];
-}
-
 uint32_t fadeAlpha(float z, float fadeStart, float fadeEnd)
 {
     if (z <= fadeStart)
@@ -160,7 +150,7 @@ void drawQuickMesh(CQuickMesh& quick,
         {
             v.state = VERTEX_VIEW;
             v.rhw = 1.0f / p.z;
-            v.fog = style == Style::MAGMA ? 255 : fogByte(view, p.z);
+            v.fog = style == Style::MAGMA ? 255 : view.fogFactorAt(p.z);
             v.clipCode = !clip ? 0 : (p.z < nearZ ? CLIP_NEAR : (p.z > farZ ? CLIP_FAR : 0));
         }
         if (style == Style::LIGHT_MAP && material != nullptr)

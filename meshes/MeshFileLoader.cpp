@@ -5,6 +5,7 @@
 #include "display/CDisplayManager.h"
 #include "meshes/MeshFieldReader.h"
 #include "platform/CPlatform.h"
+#include "terrain/CSurfaceQualityTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +28,7 @@ constexpr uint32_t MATERIAL_ENVIRONMENT = 0x2;
 constexpr uint32_t MATERIAL_TEXTURED = 0x4;
 constexpr uint32_t MATERIAL_FACE_USED = 0x8000;
 constexpr uint32_t MATERIAL_UNLIT = 0x1000;
+constexpr int32_t HEADER_VERTEX_ANIMATIONS = 0x4; // every animation section is a vertex one
 
 // Thrown inside the loader for a damaged file and caught at its entry.
 struct CMeshFileDamage
@@ -122,6 +124,11 @@ class CMeshFileParser
         {
             m_materials.push_back(readMaterial(i));
         }
+        if (m_materials.empty())
+        {
+            // A model exported without materials names material 0 on every face.
+            m_materials.push_back(defaultMaterial());
+        }
         std::vector<MeshFrame> frames(static_cast<size_t>(m_objectCount));
         std::vector<Links> links(frames.size());
         for (size_t i = 0; i < frames.size(); ++i)
@@ -149,8 +156,7 @@ class CMeshFileParser
         {
             return;
         }
-        int32_t flags = 0; // not used: every animation section is read as SRT
-        check(m_version < 5 || m_in.readLong(flags), "header flags missing");
+        check(m_version < 5 || m_in.readLong(m_flags), "header flags missing");
         check(m_materialCount >= 0 && m_materialCount <= INT16_MAX,
               "material count " + std::to_string(m_materialCount) + " outside 0 to 32767");
         check(m_objectCount >= 1 && m_objectCount <= INT16_MAX,
@@ -203,7 +209,28 @@ class CMeshFileParser
         std::copy(std::begin(resetState), std::end(resetState), material->uvState);
         readLightMap(*material, texture);
         findBaseTexture(*material, texture);
+        material->surface = meshSurface(texture);
         return material;
+    }
+
+    // White and untextured, on the tables' default surface.
+    static CRef<CMaterial> defaultMaterial()
+    {
+        CRef<CMaterial> material = CRef<CMaterial>::adopt(new CMaterial);
+        check(material.get() != nullptr, "default material: out of memory");
+        material->surface = meshSurface("");
+        return material;
+    }
+
+    // The surface-quality entry of a texture name; the default entry without a texture.
+    static const SurfaceQuality* meshSurface(const char* texture)
+    {
+        if (gSurfaceQualityMeshes == nullptr)
+        {
+            return nullptr;
+        }
+        return texture[0] == '\0' ? gSurfaceQualityMeshes->defaultEntry
+                                  : gSurfaceQualityMeshes->findByName(texture);
     }
 
     static void whiten(CMaterial& material)
@@ -350,7 +377,14 @@ class CMeshFileParser
         }
         readFaces(*mesh, faces, object);
         readBspNodes(*mesh, bspNodes, object);
-        readSrtSequences(*mesh, sequences, object);
+        if ((m_flags & HEADER_VERTEX_ANIMATIONS) != 0)
+        {
+            readVertexSequences(*mesh, sequences, object);
+        }
+        else
+        {
+            readSrtSequences(*mesh, sequences, object);
+        }
         if (!mesh->faces.empty())
         {
             mesh->computeBoundingSphere();
@@ -391,7 +425,7 @@ class CMeshFileParser
             int16_t vertices[3];
             check(m_in.readWord(material) && m_in.read(vertices, sizeof(vertices)),
                   where + "truncated");
-            check(material >= 0 && material < m_materialCount,
+            check(material >= 0 && static_cast<size_t>(material) < m_materials.size(),
                   where + "material " + std::to_string(material) + " out of range");
             mesh.faces[t].material = m_materials[static_cast<size_t>(material)];
             mesh.faces[t].material->flags |= MATERIAL_FACE_USED;
@@ -479,6 +513,58 @@ class CMeshFileParser
             CRef<CAnimSequenceSet>::adopt(new CAnimSequenceSet(std::move(sequences)));
         mesh.animController =
             CRef<CSrtAnimController>::adopt(new CSrtAnimController(set.get(), nullptr));
+    }
+
+    void readVertexSequences(CMesh& mesh, int16_t count, int object)
+    {
+        if (count == 0)
+        {
+            return;
+        }
+        std::vector<std::unique_ptr<CAnimSequence>> sequences;
+        for (int16_t s = 0; s < count; ++s)
+        {
+            sequences.push_back(readVertexSequence(object, mesh.positions.size()));
+        }
+        CRef<CAnimSequenceSet> set =
+            CRef<CAnimSequenceSet>::adopt(new CAnimSequenceSet(std::move(sequences)));
+        mesh.vertexAnimController =
+            CRef<CVertexAnimController>::adopt(new CVertexAnimController(set.get(), nullptr));
+    }
+
+    // vertexSequence -> start end keyCount (time vertexCount (x y z)*)*; a key moves at most the
+    // mesh's own positions.
+    std::unique_ptr<CVertexSequence> readVertexSequence(int object, size_t positions)
+    {
+        const std::string where = place(object) + "vertex animation: ";
+        float times[2];
+        int16_t keyCount = 0;
+        check(m_in.readFloats(times, 2) && m_in.readWord(keyCount), where + "truncated");
+        check(keyCount >= 0, where + "negative key count");
+        std::vector<float> keyTimes(static_cast<size_t>(keyCount));
+        std::vector<float> data;
+        std::vector<size_t> starts;
+        for (float& time : keyTimes)
+        {
+            int32_t vertices = 0;
+            check(m_in.readFloats(&time, 1) && m_in.readLong(vertices), where + "key truncated");
+            check(vertices >= 0 && static_cast<size_t>(vertices) <= positions,
+                  where + "vertex count " + std::to_string(vertices) + " above the " +
+                      std::to_string(positions) + " vertices of the mesh");
+            starts.push_back(data.size());
+            data.resize(data.size() + 3 * static_cast<size_t>(vertices));
+            check(m_in.readFloats(data.data() + starts.back(), 3 * static_cast<size_t>(vertices)),
+                  where + "key vertices truncated");
+        }
+        std::vector<VertexKey> keys;
+        auto sequence =
+            std::make_unique<CVertexSequence>(std::move(keys), times[0], times[1], PLAY_LOOP);
+        sequence->vertexData = std::move(data);
+        for (size_t k = 0; k < keyTimes.size(); ++k)
+        {
+            sequence->keys.push_back({keyTimes[k], sequence->vertexData.data() + starts[k]});
+        }
+        return sequence;
     }
 
     // srtSequence -> start end rotationCount scaleCount translationCount keys*; null when a
@@ -589,6 +675,7 @@ class CMeshFileParser
     int32_t m_version = 0;
     int32_t m_materialCount = 0;
     int32_t m_objectCount = 0;
+    int32_t m_flags = 0;                      // header flags from version 5
     std::vector<CRef<CMaterial>> m_materials; // in file order
 };
 

@@ -52,3 +52,35 @@ MeshFrame* findFrameByName(const char* name, MeshFrame* root, int skip, bool mat
     }
     return nullptr;
 }
+
+void setFrameQuickMeshFlag(MeshFrame* frame, bool flag, bool subtreeOnly)
+{
+    // An explicit stack: a file's sibling chains may be thousands of frames long.
+    std::vector<MeshFrame*> pending;
+    if (frame != nullptr)
+    {
+        pending.push_back(frame);
+    }
+    bool first = true;
+    while (!pending.empty())
+    {
+        MeshFrame* f = pending.back();
+        pending.pop_back();
+        if (f->mesh)
+        {
+            for (const std::unique_ptr<CQuickMesh>& quick : f->mesh->quickMeshes)
+            {
+                quick->setFlag(flag);
+            }
+        }
+        if (f->nextSibling != nullptr && !(first && subtreeOnly))
+        {
+            pending.push_back(f->nextSibling);
+        }
+        if (f->firstChild != nullptr)
+        {
+            pending.push_back(f->firstChild);
+        }
+        first = false;
+    }
+}

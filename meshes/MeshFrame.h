@@ -24,3 +24,7 @@ struct MeshFrame
 // chain is searched before the children of its last frame, then of the frame before it. The
 // root itself never matches.
 MeshFrame* findFrameByName(const char* name, MeshFrame* root, int skip, bool matchSuffix);
+
+// CQuickMesh::setFlag on every quick mesh of the frame, its children's subtrees and, unless
+// subtreeOnly, its later siblings' subtrees.
+void setFrameQuickMeshFlag(MeshFrame* frame, bool flag, bool subtreeOnly);

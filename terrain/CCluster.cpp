@@ -249,10 +249,17 @@ CList<CLight>*& CCluster::lightListOf(int tag)
     return tag == 1 ? lightsTag1 : tag == 2 ? lightsTag2 : lightsTag3;
 }
 
+// A light is filed once: the terrain's first draw attaches every recorded light again, and a
+// second entry would survive the light's removal.
 void CCluster::addLight(CLight* light)
 {
     const int tag = light->getTag();
     if (tag < 1 || tag > 3)
+    {
+        return;
+    }
+    const CList<CLight>* list = lightListOf(tag);
+    if (list != nullptr && list->contains(light))
     {
         return;
     }
@@ -262,6 +269,21 @@ void CCluster::addLight(CLight* light)
     {
         relightObjects();
         gStaticLightGeneration = static_cast<int32_t>(gGameClock.frameCount);
+    }
+}
+
+const CList<CLight>* CCluster::lightList(int32_t tag) const
+{
+    switch (tag)
+    {
+    case 1:
+        return lightsTag1;
+    case 2:
+        return lightsTag2;
+    case 3:
+        return lightsTag3;
+    default:
+        return nullptr;
     }
 }
 

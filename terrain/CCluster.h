@@ -5,6 +5,7 @@
 #include "core/CNamedObject.h"
 #include "core/CObjectHeader.h"
 #include "core/CVector3.h"
+#include "meshes/CLightManager.h"
 #include "terrain/WaterLevel.h"
 
 #include <cstdint>
@@ -22,8 +23,8 @@ class CView;
 struct SegmentHit;
 struct SurfaceQuality;
 
-extern CNamedHeap gClustersHeap;        // "Clusters": plain clusters (none are made)
-extern CNamedHeap gHeightClustersHeap;  // "Height Clusters"
+extern CNamedHeap gClustersHeap;       // "Clusters": plain clusters (none are made)
+extern CNamedHeap gHeightClustersHeap; // "Height Clusters"
 
 constexpr int CLUSTER_SIZE = 32;  // world units per cluster side
 constexpr int QUADRANT_SIZE = 16; // world units per quadrant side
@@ -47,7 +48,7 @@ constexpr uint32_t CLUSTER_REFLECTIVE = 0x1000;
 //
 // Two quadrant numberings: quadrant order (zones, rotations, flips, file) is
 // (dx >= 16) + 2 (dz >= 16); flag-byte order is 2 (dx > 16) + (dz > 16).
-class CCluster : public CNamedObject
+class CCluster : public CNamedObject, public CLitCluster
 {
   public:
     static constexpr uint32_t TAG = typeTag("CLST");
@@ -75,6 +76,8 @@ class CCluster : public CNamedObject
     // Drops the objects that died; answers true. Height clusters also draw their ground.
     virtual bool draw(CCameraView& view, const uint32_t* litColours, const CVector3* palette);
     void drawRoadSpans(CCameraView& view);
+    // The lights filed on the cluster under a tag (1 to 3), for the light manager.
+    const CList<CLight>* lightList(int32_t tag) const override;
     void setNeighbours(CCluster* minusZ, CCluster* plusZ, CCluster* minusX, CCluster* plusX);
     // The chunk of the terrain file: header, payload and (height clusters) height data.
     virtual bool readChunk(CByteReader& file, int version);

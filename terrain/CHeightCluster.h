@@ -17,7 +17,9 @@ struct QuadrantOrientation
 const std::array<QuadrantOrientation, 16>& quadrantOrientations();
 
 extern float gTerrainAnimPhase; // tint factor of selected clusters, 0 to 20
-extern int32_t gWaterTexture;   // the texture of the water surface, -1 none
+// The water surface's material ("hg44sa1.bmp"), one reference held; made by the terrain and
+// released with it.
+extern CMaterial* gWaterMaterial;
 
 // A grid point on its way to the screen.
 struct WorkVertex
@@ -26,6 +28,7 @@ struct WorkVertex
     float rhw;
     uint8_t fog;
     uint8_t clipCode;
+    uint32_t lit; // packed ARGB: the sun from the lit palette plus the cluster's lights
 };
 
 // Spacing of a height cluster's grid points by its level (0: 32 units, 1: 16 units) and its

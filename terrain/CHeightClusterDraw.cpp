@@ -2,6 +2,7 @@
 // coloured by elevation, then its water surface; and its road spans.
 #include "display/CCameraView.h"
 #include "display/CMaterial.h"
+#include "meshes/CLightManager.h"
 #include "terrain/CHeightCluster.h"
 #include "terrain/CRoadSpan.h"
 #include "terrain/CTerrain.h"
@@ -11,7 +12,7 @@
 #include <array>
 #include <cmath>
 
-int gTerrainTexturesOption = 1;
+int32_t gTerrainTexturesOption = 1;
 float gTerrainAnimPhase = 0.0f;
 
 namespace
@@ -25,16 +26,6 @@ constexpr int32_t STATE_ZONE = 8;
 constexpr int32_t STATE_WATER = 16;
 constexpr float ROAD_DEPTH_OFFSET = 3.0f;
 constexpr float BACK_FACE_LIMIT = -250.0f;
-
-uint8_t fogByte(const CCameraView& view, float z)
-{
-    const double index = std::floor(double(z)) + 50.0;
-    if (index < 0.0 || view.fogController.get() == nullptr)
-    {
-        return 255;
-    }
-    return index >= FOG_TABLE_SIZE ? 0 : view.fogController->fogTable[size_t(index)];
-}
 
 uint8_t clipCodeOf(const CCameraView& view, float z)
 {
@@ -52,6 +43,19 @@ void fillVertex(Vertex& v, const WorkVertex& w, uint32_t colour, float u, float 
     v.clipCode = w.clipCode;
     v.fog = w.fog;
     v.texCoords[0] = {u, t};
+}
+
+// A quadrant's colour (white or the elevation ramp) shaded by a grid point's lit colour, channel by
+// channel, so that the ground shows its slopes and the lights on it.
+uint32_t modulate(uint32_t colour, uint32_t lit)
+{
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const uint32_t product = ((colour >> shift) & 0xFF) * ((lit >> shift) & 0xFF);
+        out |= (product + 127) / 255 << shift;
+    }
+    return out;
 }
 
 } // namespace
@@ -145,7 +149,9 @@ bool CHeightCluster::draw(CCameraView& view, const uint32_t* litColours, const C
     return true;
 }
 
-bool CHeightCluster::drawSurface(CCameraView& view, const uint32_t*, const CVector3*)
+bool CHeightCluster::drawSurface(CCameraView& view,
+                                 const uint32_t* litColours,
+                                 const CVector3* palette)
 {
     gTerrainAnimPhase += 0.004f;
     if (gTerrainAnimPhase >= 20.0f)
@@ -166,15 +172,33 @@ bool CHeightCluster::drawSurface(CCameraView& view, const uint32_t*, const CVect
     }
     const int c = gCellSize[level];
     const int n = gridSize;
+    LitVertex lit[MAX_GRID_POINTS];
+    for (int k = 0; k < n * n; ++k)
+    {
+        lit[k] = {float(originX + c * (k % n)),
+                  heights[k] * 0.01f,
+                  float(originZ + c * (k / n)),
+                  0,
+                  {litColours != nullptr ? litColours[normalIndices[k] & 0xFF] : WHITE}};
+    }
+    if (palette != nullptr && view.lightManager)
+    {
+        const ClusterVertexSet set{lit,
+                                   palette,
+                                   normalIndices,
+                                   0xFF,
+                                   {boundCentre.x, boundCentre.y, boundCentre.z, boundRadius},
+                                   n * n};
+        view.lightManager->lightClusterVertices(set);
+    }
     WorkVertex work[MAX_GRID_POINTS];
     for (int k = 0; k < n * n; ++k)
     {
-        const CVector3 world{float(originX + c * (k % n)), heights[k] * 0.01f,
-                             float(originZ + c * (k / n))};
         WorkVertex& w = work[k];
-        w.view = world.transformPoint(view.worldToView);
+        w.lit = lit[k].payload[0];
+        w.view = CVector3{lit[k].x, lit[k].y, lit[k].z}.transformPoint(view.worldToView);
         w.rhw = 1.0f / w.view.z;
-        w.fog = fogByte(view, w.view.z);
+        w.fog = view.fogFactorAt(w.view.z);
         w.clipCode = clipCodeOf(view, w.view.z);
     }
     const CVector3 eye = view.cameraTransform.row(3);
@@ -209,7 +233,9 @@ void CHeightCluster::drawQuadrant(
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i)
     {
-        colours[i] = textured ? WHITE : elevationRampColour(heights[corners[i]] * 0.01 * f);
+        const uint32_t base =
+            textured ? WHITE : elevationRampColour(heights[corners[i]] * 0.01 * f);
+        colours[i] = modulate(base, work[corners[i]].lit);
     }
     if (zone != nullptr && (textured || gTerrainTexturesOption != 0))
     {
@@ -272,7 +298,9 @@ void CHeightCluster::drawQuadrant(
 
 void CHeightCluster::drawWater(CCameraView& view, bool clipNeeded)
 {
-    view.setRenderState(STATE_WATER, gWaterTexture, -1, RENDER_NEUTRAL_PRIORITY);
+    const int32_t texture =
+        gWaterMaterial != nullptr ? gWaterMaterial->textures[MATERIAL_BASE_SLOT] : NO_TEXTURE;
+    view.setRenderState(STATE_WATER, texture, -1, RENDER_NEUTRAL_PRIORITY);
     const auto first = view.vertexPool->alloc(4);
     if (!first)
     {
@@ -290,7 +318,7 @@ void CHeightCluster::drawWater(CCameraView& view, bool clipNeeded)
         WorkVertex w;
         w.view = corners[i].transformPoint(view.worldToView);
         w.rhw = 1.0f / w.view.z;
-        w.fog = fogByte(view, w.view.z);
+        w.fog = view.fogFactorAt(w.view.z);
         w.clipCode = clipNeeded ? clipCodeOf(view, w.view.z) : 0;
         fillVertex((*view.vertexPool)[uint16_t(b + i)], w, WATER_COLOUR, gWaterPhase + uv[i][0],
                    gWaterPhase + uv[i][1]);

@@ -130,10 +130,7 @@ void CRoadSpan::draw(CCameraView& view)
             v.z = p.z;
             v.rhw = 1.0f / p.z;
             v.colour = 0xFFFFFFFF; // unlit: the view's light manager has no sun to give
-            const double index = std::floor(double(p.z)) + 50.0;
-            v.fog = index < 0.0               ? 255
-                    : index >= FOG_TABLE_SIZE ? 0
-                                              : view.fogController->fogTable[size_t(index)];
+            v.fog = view.fogFactorAt(p.z);
             v.state = VERTEX_VIEW;
             v.clipCode = p.z < view.clipRect->near  ? CLIP_NEAR
                          : p.z > view.clipRect->far ? CLIP_FAR

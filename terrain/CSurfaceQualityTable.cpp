@@ -288,3 +288,11 @@ const SurfaceQuality* CSurfaceQualityTable::findForRoadTexture(const char* textu
     }
     return findById(uint16_t(uint8_t(code[0]) | uint8_t(code[1]) << 8));
 }
+
+void createSurfaceQualityTables()
+{
+    gSurfaceQualityMeshes = std::make_unique<CSurfaceQualityTable>(3);
+    gSurfaceQualityMeshes->load("ldm_sq.def");
+    gSurfaceQualityTerrain = std::make_unique<CSurfaceQualityTable>(1);
+    gSurfaceQualityTerrain->load("terr_sq.def");
+}

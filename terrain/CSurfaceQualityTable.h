@@ -52,3 +52,8 @@ class CSurfaceQualityTable
 extern std::unique_ptr<CSurfaceQualityTable> gSurfaceQualityMeshes;  // "ldm_sq.def", offset 3
 extern std::unique_ptr<CSurfaceQualityTable> gSurfaceQualityTerrain; // "terr_sq.def", offset 1
 extern const SurfaceQuality* gSlickSurface; // the oil surface ("OL") of the table read last
+
+// Makes both tables afresh and reads them from "ldm_sq.def" and "terr_sq.def", in that order, so
+// that the terrain file, the meshes and the roads read afterwards find their entries. Start-up
+// calls it once, before the views make their terrain.
+void createSurfaceQualityTables();

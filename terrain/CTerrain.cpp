@@ -19,7 +19,7 @@ float gTidalFlowRate = 10.0f;
 float gWaterAnimationSpeed = 0.2f;
 uint8_t gWaterAlpha = 128;
 float gWaterPhase = 0.0f;
-int32_t gWaterTexture = -1;
+CMaterial* gWaterMaterial = nullptr;
 
 namespace
 {
@@ -103,12 +103,22 @@ CTerrain::CTerrain(int x0, int z0)
 {
     palette[0].set(0.0f, 1.0f, 0.0f);
     gWaterPhase = 0.0f;
-    gWaterTexture =
+    if (gWaterMaterial != nullptr)
+    {
+        gWaterMaterial->release();
+    }
+    gWaterMaterial = new CMaterial();
+    gWaterMaterial->textures[MATERIAL_BASE_SLOT] =
         gDisplayManager != nullptr ? gDisplayManager->findTexture("hg44sa1.bmp", 11, 0) : -1;
 }
 
 CTerrain::~CTerrain()
 {
+    if (gWaterMaterial != nullptr)
+    {
+        gWaterMaterial->release();
+        gWaterMaterial = nullptr;
+    }
     mapWalls.reset();
     for (CObjectHeader* object = clusterObjects.first(); object != nullptr;
          object = clusterObjects.next())

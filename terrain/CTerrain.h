@@ -16,6 +16,7 @@ class CCameraView;
 class CCluster;
 class CHeightCluster;
 class CLight;
+class CLightManager;
 class CMapWallSet;
 class CMaterial;
 struct SegmentHit;
@@ -145,6 +146,11 @@ class CTerrain : public CObjectHeader
     void refreshRect(int x0, int z0, int x1, int z1);
     void buildNormalPalette();
 
+    // litPalette from the palette normals under the view's sun: ambient plus diffuse by the
+    // cosine.
+    void lightPalette(CCameraView& view);
+    // The light manager's list of clusters to light becomes the rectangle's clusters.
+    void listClustersForLighting(const ClusterRect& rect, CLightManager& lightManager) const;
     IntRect visibleRect(const CCameraView& view) const;
     void drawClusters(CCameraView& view, const IntRect& area);
     // Follows the global objects and the dynamic lights, dropping those that died.

@@ -40,7 +40,33 @@ void CTerrain::draw(const CMatrix43&, CView* view)
         return;
     }
     auto& camera = static_cast<CCameraView&>(*view);
+    lightPalette(camera);
     drawClusters(camera, visibleRect(camera));
+}
+
+void CTerrain::lightPalette(CCameraView& view)
+{
+    if (!view.lightManager)
+    {
+        return;
+    }
+    const CDirectionalLight& sun = view.lightManager->sun();
+    const auto channel = [](float diffuse, float ambient, float cosine)
+    { return uint32_t(std::min(255.0f, std::floor((diffuse * cosine + ambient) * 255.0f))); };
+    // Entry 0 is straight up until a palette is built, and every grid point starts on it.
+    for (int i = 0; i < std::max(paletteCount, 1) && i < PALETTE_ENTRIES; ++i)
+    {
+        const float cosine = std::max(0.0f, sun.direction.dot(palette[i]));
+        litPalette[i] = 0xFF000000u | channel(sun.diffuseRed, sun.ambientRed, cosine) << 16 |
+                        channel(sun.diffuseGreen, sun.ambientGreen, cosine) << 8 |
+                        channel(sun.diffuseBlue, sun.ambientBlue, cosine);
+    }
+}
+
+void CTerrain::listClustersForLighting(const ClusterRect& rect, CLightManager& lightManager) const
+{
+    lightManager.clearClusters();
+    forEachCluster(rect, [&](CCluster& cluster) { lightManager.addCluster(&cluster); });
 }
 
 // The x-z box of the eye and the far corners of the view, grown by a cluster on every side.
@@ -88,16 +114,26 @@ void CTerrain::drawClusters(CCameraView& view, const IntRect& area)
     const int right = std::min(GRID_CLUSTERS - 1, cellOf(float(std::min(area.right, endX))) + 1);
     const int bottom = std::min(GRID_CLUSTERS - 1, cellOf(float(std::min(area.bottom, endZ))) + 1);
     refreshMovingEntries();
+    // Each cluster's ground is lit by the lights filed on that cluster; objects drawn after the
+    // terrain are not lit by the last cluster's.
     for (int row = top; row <= bottom; ++row)
     {
         for (int column = left; column <= right; ++column)
         {
             CCluster* cluster = clusters[size_t(row * GRID_CLUSTERS + column)];
+            if (view.lightManager)
+            {
+                listClustersForLighting({column, row, column, row}, *view.lightManager);
+            }
             if (cluster->draw(view, litPalette, palette) && cluster->roadSpans != nullptr)
             {
                 cluster->drawRoadSpans(view);
             }
         }
+    }
+    if (view.lightManager)
+    {
+        view.lightManager->clearClusters();
     }
 }
 

@@ -3,7 +3,12 @@
 #include "platform/D3DTypes.h"
 #include "platform/SurfaceFormat.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class CRasterWorkers;
 
 // The 16-bit colour buffer a frame is drawn into: 565, 555, 1555 or 4444.
 struct RasterTarget
@@ -69,6 +74,14 @@ struct RasterState
     uint32_t textureFactor = 0xFFFFFFFF;
 };
 
+// How the pixels are worked out: one at a time by the loop that handles every state, or with the
+// common cases on four pixels at once. Both give the same picture.
+enum class RasterPath
+{
+    PLAIN,
+    SIMD,
+};
+
 // Draws pre-transformed triangles into a 16-bit target with a 16-bit z-buffer.
 //
 // Fill rule: a pixel is covered when its centre (x + 0.5, y + 0.5) lies inside the triangle;
@@ -81,25 +94,42 @@ struct RasterState
 class CRasterizer
 {
   public:
+    CRasterizer();
+    ~CRasterizer();
+
     void setTarget(const RasterTarget& target, const RasterDepth& depth);
     void setState(const RasterState& state) { m_state = state; }
     // Null draws untextured (white texels).
     void setTexture(const RasterTexture* texture) { m_texture = texture; }
+    // The fastest path the processor offers unless told otherwise.
+    void setPath(RasterPath path) { m_path = path; }
 
     void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
+    // A triangle list, three vertices a triangle, its rows shared among up to `threads` threads
+    // (bands of BAND_ROWS rows); the picture is the same whatever the count.
+    void drawTriangleList(const TLVertex* vertices, size_t triangles, int threads);
+
+    static constexpr int BAND_ROWS = 8;
 
   private:
     struct Setup;
 
-    void fill(const Setup& setup);
+    bool setUp(Setup& setup, const TLVertex& a, const TLVertex& b, const TLVertex& c) const;
+    // The rows of the triangle from top to bottom (exclusive).
+    void fill(const Setup& setup, int top, int bottom);
     void drawEdge(const Setup& setup, float x0, float y0, float x1, float y1);
     void prepare(Setup& setup) const;
     void shadeSpan(const Setup& setup, int y, int x0, int x1);
     template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
     void spanLoop(const Setup& setup, int y, int x0, int x1);
+    template <bool ZTEST, bool LINEAR, bool MODULATE>
+    void quadSpan(const Setup& setup, int y, int x0, int x1);
 
     RasterTarget m_target;
     RasterDepth m_depth;
     RasterState m_state;
     const RasterTexture* m_texture = nullptr;
+    RasterPath m_path = RasterPath::SIMD;
+    std::vector<Setup> m_setups;
+    std::unique_ptr<CRasterWorkers> m_workers;
 };

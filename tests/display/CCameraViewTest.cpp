@@ -87,7 +87,7 @@ TEST_F(CCameraViewTest, DepthMappingKeepsSevenBiasStepsAtEachEnd)
     EXPECT_NEAR(view->depthOf(123.0f, 997.0f), 1.0f - 7.0f * STEP, 1e-7);
 }
 
-TEST_F(CCameraViewTest, FogEntryIsTheDepthRoundedHalfToEvenPlus50)
+TEST_F(CCameraViewTest, FogEntryIsTheDepthRoundedDownPlus50)
 {
     for (int i = 0; i < FOG_TABLE_SIZE; ++i)
     {
@@ -98,11 +98,11 @@ TEST_F(CCameraViewTest, FogEntryIsTheDepthRoundedHalfToEvenPlus50)
         float z;
         uint8_t fog;
     } cases[] = {
-        {349.4f, 200},              // entry 399
-        {349.5f, 0},                // rounds to 350: entry 400, beyond the table
-        {5000.0f, 0},  {-50.5f, 1}, // rounds to -50: entry 0
-        {-50.6f, 255}, {0.5f, 51},  // ties go to the even neighbour: 0, 2, 2
-        {1.5f, 53},    {2.5f, 53},  {10.0f, 61},
+        {349.5f, 200},                // entry 399
+        {350.0f, 0},                  // entry 400, beyond the table
+        {5000.0f, 0},  {-50.0f, 1},   // entry 0
+        {-50.5f, 255}, {-51.0f, 255}, // rounds to -51: entry -1
+        {0.5f, 51},    {1.5f, 52},    {2.99f, 53}, {-0.5f, 50}, {10.0f, 61},
     };
     // The result is the same whatever rounding mode the processor is in.
     for (const uint32_t mode : {FPU_ROUND_NEAREST, FPU_ROUND_DOWN, FPU_ROUND_UP})

@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0x0E9411AA;
+constexpr uint32_t FRAME_CRC = 0xFA490AFB;
 
 uint8_t* checker(int size, uint32_t a, uint32_t b)
 {

@@ -15,12 +15,12 @@ namespace
 class CTestCluster : public CLitCluster
 {
   public:
-    const std::vector<CLight*>* lightList(int32_t tag) const override
+    const CList<CLight>* lightList(int32_t tag) const override
     {
         return tag >= 1 && tag <= 3 ? &lists[tag - 1] : nullptr;
     }
 
-    std::vector<CLight*> lists[3];
+    CList<CLight> lists[3];
 };
 
 struct LitScene
@@ -71,7 +71,7 @@ TEST(CLightManager, ColourAtASurface)
     scene.manager->setSun(0.25f, 0.5f, 0, 1, 0, 255, 255, 255);
     EXPECT_EQ(scene.manager->colourAt({0, 0, 0}, {0, -1, 0}), 0xFF000000u);
     EXPECT_EQ(scene.manager->colourAt({0, 0, 0}, {0, 1, 0}), 0xFFBFBFBFu);
-    scene.cluster.lists[1].push_back(scene.light.get());
+    scene.cluster.lists[1].append(scene.light.get());
     scene.manager->addCluster(&scene.cluster);
     scene.manager->addCluster(&scene.cluster); // listed twice, lit once
     EXPECT_EQ(scene.manager->colourAt({0, 0, 0}, {0, 1, 0}), 0xFFFFFFFFu);
@@ -87,7 +87,7 @@ TEST(CLightManager, IgnoresClustersBeyondTheLimit)
     {
         scene.manager->addCluster(&empty);
     }
-    scene.cluster.lists[2].push_back(scene.light.get());
+    scene.cluster.lists[2].append(scene.light.get());
     scene.manager->addCluster(&scene.cluster);
     EXPECT_EQ(scene.manager->colourAt({0, 0, 0}, {0, 1, 0}), 0xFF000000u);
 }
@@ -104,7 +104,7 @@ TEST(CLightManager, EffectRecordsTakeTheirOwnClusterAndTheirColour)
     EXPECT_EQ(scene.manager->lightObject(record, nullptr), 0xC8FE7F00u);
 
     scene.manager->setSun(0.0f, 0.0f, 0, 1, 0, 255, 255, 255);
-    scene.cluster.lists[1].push_back(scene.light.get());
+    scene.cluster.lists[1].append(scene.light.get());
     record = EffectLightRecord();
     EXPECT_EQ(scene.manager->lightObject(record, &scene.cluster), 0xFF7E7E7Eu);
     record.flags = EFFECT_SUN_ONLY;
@@ -115,7 +115,7 @@ TEST(CLightManager, QuickMeshBase)
 {
     LitScene scene;
     scene.manager->setSun(0.25f, 0.5f, 0, 1, 0, 255, 255, 255);
-    scene.cluster.lists[1].push_back(scene.light.get());
+    scene.cluster.lists[1].append(scene.light.get());
     scene.manager->addCluster(&scene.cluster);
     const struct
     {
@@ -146,7 +146,7 @@ TEST(CLightManager, LightCacheFollowsTheStaticGeneration)
 {
     LitScene scene;
     scene.manager->setSun(0.0f, 0.0f, 0, 1, 0, 255, 255, 255);
-    scene.cluster.lists[0].push_back(scene.light.get()); // tag 1: cached
+    scene.cluster.lists[0].append(scene.light.get()); // tag 1: cached
     scene.manager->addCluster(&scene.cluster);
     std::unique_ptr<CQuickMesh> mesh = oneVertexMesh();
     CQuickMesh& quick = *mesh;

@@ -80,6 +80,40 @@ TEST(CMeshFile, SearchesASiblingChainBeforeChildren)
     EXPECT_EQ(findFrameByName("H_LOD1", &frames[0], 0, false), &frames[1]);
 }
 
+// a -> (child c -> sibling d), a's sibling b; each with one plain quick mesh, b's transparent.
+TEST(CMeshFile, QuickMeshFlagOverASubtree)
+{
+    MeshFrame frames[4];
+    for (MeshFrame& frame : frames)
+    {
+        frame.mesh = CRef<CMesh>::adopt(new CMesh);
+        frame.mesh->quickMeshes.push_back(std::make_unique<CQuickMesh>());
+    }
+    frames[0].nextSibling = &frames[1];
+    frames[0].firstChild = &frames[2];
+    frames[2].nextSibling = &frames[3];
+    frames[3].mesh = CRef<CMesh>(); // a frame without a mesh is passed over
+    const auto flags = [&]
+    {
+        std::vector<bool> on;
+        for (const MeshFrame& frame : frames)
+        {
+            on.push_back(frame.mesh && frame.mesh->quickMeshes[0]->receivesProjectedLight);
+        }
+        return on;
+    };
+    setFrameQuickMeshFlag(&frames[0], true, true);
+    EXPECT_EQ(flags(), (std::vector<bool>{true, false, true, false}));
+    setFrameQuickMeshFlag(&frames[0], true, false);
+    EXPECT_EQ(flags(), (std::vector<bool>{true, true, true, false}));
+    frames[1].mesh->quickMeshes[0]->renderState = RS_TEXTURE_TRANSPARENT;
+    setFrameQuickMeshFlag(&frames[2], true, false);
+    setFrameQuickMeshFlag(&frames[1], true, true);
+    EXPECT_EQ(flags(), (std::vector<bool>{true, false, true, false}));
+    setFrameQuickMeshFlag(&frames[0], false, false);
+    EXPECT_EQ(flags(), (std::vector<bool>(4, false)));
+}
+
 TEST(CMeshFile, SharedThroughTheRegistryAndLoadedOnce)
 {
     MeshFileFixture fixture;

@@ -2,6 +2,7 @@
 
 #include "meshes/CMeshFile.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CSurfaceQualityTable.h"
 #include "tests/core/ResourceFolder.h"
 #include "tests/display/DisplayTestSupport.h"
 #include "tests/meshes/SampleMesh.h"
@@ -157,6 +158,23 @@ TEST(MeshFileLoader, ReportsMissingRefusedAndDamagedFiles)
          "brush.sbx: object 1: triangle 0: vertex -1 out of range"},
         {"material", with([](SampleMesh& s) { s.triangleMaterial = 1; }), "SIX File Error",
          "brush.sbx: object 1: triangle 0: material 1 out of range"},
+        {"material of a file without materials",
+         with(
+             [](SampleMesh& s)
+             {
+                 s.materialCount = 0;
+                 s.triangleMaterial = 1;
+             }),
+         "SIX File Error", "brush.sbx: object 1: triangle 0: material 1 out of range"},
+        {"vertex key",
+         with(
+             [](SampleMesh& s)
+             {
+                 s.headerFlags = 4;
+                 s.keyVertexCount = 4;
+             }),
+         "SIX File Error",
+         "brush.sbx: object 1: vertex animation: vertex count 4 above the 3 vertices of the mesh"},
         {"link", with([](SampleMesh& s) { s.lodSibling = 7; }), "SIX File Error",
          "brush.sbx: object 2: link 7 out of range"},
         {"cycle", with([](SampleMesh& s) { s.lodSibling = 1; }), "SIX File Error",
@@ -220,6 +238,70 @@ TEST(MeshFileLoader, KeepsPartitionAnimationAndQuickMeshes)
     EXPECT_EQ(mesh.quickMeshes[0]->vertices.size(), 3u);
     EXPECT_EQ(mesh.quickMeshes[0]->colours.size(), 3u);
     EXPECT_TRUE(frames[2].mesh->quickMeshes.empty());
+}
+
+TEST(MeshFileLoader, AFileWithoutMaterialsDrawsWithADefaultOne)
+{
+    LoaderFixture fixture;
+    SampleMesh bare;
+    bare.materialCount = 0;
+    fixture.folder.write("brush.sbx", bare.build().binary);
+    fixture.folder.start();
+    gSurfaceQualityMeshes = std::make_unique<CSurfaceQualityTable>(3);
+    const std::vector<MeshFrame> frames = loadMeshFrames("brush.six");
+    ASSERT_EQ(frames.size(), 5u);
+    const CMesh& mesh = *frames[1].mesh;
+    const CMaterial& material = *mesh.faces[0].material;
+    EXPECT_EQ(material.textures[MATERIAL_BASE_SLOT], -1);
+    EXPECT_EQ((std::vector<float>{material.red, material.green, material.blue, material.alpha}),
+              (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(material.surface, gSurfaceQualityMeshes->defaultEntry);
+    ASSERT_EQ(mesh.quickMeshes.size(), 1u);
+    EXPECT_EQ(mesh.quickMeshes[0]->material, &material);
+    EXPECT_TRUE(fixture.boxes().empty());
+    gSurfaceQualityMeshes.reset();
+}
+
+TEST(MeshFileLoader, MaterialsTakeTheSurfaceOfTheirTextureName)
+{
+    LoaderFixture fixture;
+    SampleMesh metal;
+    metal.textureName = "vp_MTpanel.bmp"; // the mesh table's code is at characters 3 and 4
+    fixture.folder.write("brush.sbx", metal.build().binary);
+    fixture.folder.write("ldm_sq.def", "Surface_Quality_Info {\nName\tMetal\nId MT\n}\n");
+    fixture.folder.start();
+    gSurfaceQualityMeshes = std::make_unique<CSurfaceQualityTable>(3);
+    gSurfaceQualityMeshes->load("ldm_sq.def");
+    const std::vector<MeshFrame> frames = loadMeshFrames("brush.six");
+    ASSERT_EQ(frames.size(), 5u);
+    const SurfaceQuality* surface = frames[1].mesh->faces[0].material->surface;
+    ASSERT_NE(surface, nullptr);
+    EXPECT_STREQ(surface->name, "Metal");
+    gSurfaceQualityMeshes.reset();
+}
+
+TEST(MeshFileLoader, AVertexAnimatedFileLoadsItsVertexKeys)
+{
+    LoaderFixture fixture;
+    SampleMesh animated;
+    animated.headerFlags = 4;
+    fixture.folder.write("brush.six", animated.build().text);
+    fixture.folder.start();
+    const std::vector<MeshFrame> frames = loadMeshFrames("brush.six");
+    ASSERT_EQ(frames.size(), 5u);
+    const CMesh& mesh = *frames[1].mesh;
+    EXPECT_FALSE(mesh.animController);
+    ASSERT_TRUE(mesh.vertexAnimController);
+    ASSERT_EQ(mesh.vertexAnimController->set->count(), 1);
+    const auto* sequence =
+        dynamic_cast<const CVertexSequence*>(mesh.vertexAnimController->set->sequences[0].get());
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->end, 2.0f);
+    ASSERT_EQ(sequence->keys.size(), 2u);
+    EXPECT_EQ(sequence->keys[1].time, 1.0f);
+    EXPECT_EQ((std::vector<float>(sequence->keys[1].vertices, sequence->keys[1].vertices + 9)),
+              (std::vector<float>{0, 2, 0, 1, 2, 0, 0, 2, 1}));
+    EXPECT_TRUE(fixture.boxes().empty());
 }
 
 TEST(MeshFileLoader, MaterialFlagsAndLightMaps)

@@ -17,17 +17,39 @@ struct SampleMesh
     int32_t renderFlags = 0;
     int16_t bspLeft = -1; // front node of the one BSP node
     int16_t bspFace = 0;  // its face
+    int32_t materialCount = 1;
+    int32_t headerFlags = 0;    // 4: the animation is a vertex animation
+    int32_t keyVertexCount = 3; // vertices of a vertex key, all of the mesh's
 
     CMeshFileBuilder build() const
     {
         CMeshFileBuilder b;
-        b.longs({version}, ";version").longs({1}, ";num materials");
+        b.longs({version}, ";version").longs({materialCount}, ";num materials");
         b.longs({objectCount}, ";num objects");
         if (version >= 5)
         {
-            b.longs({0}, ";flags");
+            b.longs({headerFlags}, ";flags");
         }
         b.sep();
+        if (materialCount == 1)
+        {
+            material(b);
+        }
+        object(b, "ROOT", -1, -1, 1, 0.0f, false);
+        object(b, "frm-H_POV", 0, 2, 3, 1.0f, true);
+        object(b, "frm-H_LOD1", 0, lodSibling, 4, 0.0f, false);
+        object(b, "frm-H_WHEEL1", 1, -1, -1, 0.0f, false);
+        object(b, "G_GUN", 2, -1, -1, 0.0f, false);
+        if (cutBinaryAt != 0)
+        {
+            b.binary.resize(cutBinaryAt);
+        }
+        return b;
+    }
+
+  private:
+    void material(CMeshFileBuilder& b) const
+    {
         b.floats({0.2f, 0.2f, 0.2f}, ";ambient").floats({1.0f, 0.5f, 0.0f}, ";diffuse");
         b.floats({0.0f, 0.0f, 0.0f}, ";specular").floats({1.0f}, ";alpha");
         if (version >= 6)
@@ -43,19 +65,8 @@ struct SampleMesh
             b.floats({0.0f}, ";time").floats({0.0f, 0.5f, 1.0f, 1.0f}, ";uOffset").sep().sep();
         }
         b.sep();
-        object(b, "ROOT", -1, -1, 1, 0.0f, false);
-        object(b, "frm-H_POV", 0, 2, 3, 1.0f, true);
-        object(b, "frm-H_LOD1", 0, lodSibling, 4, 0.0f, false);
-        object(b, "frm-H_WHEEL1", 1, -1, -1, 0.0f, false);
-        object(b, "G_GUN", 2, -1, -1, 0.0f, false);
-        if (cutBinaryAt != 0)
-        {
-            b.binary.resize(cutBinaryAt);
-        }
-        return b;
     }
 
-  private:
     void object(CMeshFileBuilder& b,
                 const char* name,
                 int parent,
@@ -97,6 +108,19 @@ struct SampleMesh
         if (version >= 8)
         {
             b.sep().words({bspLeft}, ";left node").words({-1}).words({1}).words({bspFace}).sep();
+        }
+        if ((headerFlags & 4) != 0)
+        {
+            // Two keys of the three vertices: raised by 1, then by 2.
+            b.sep().floats({0.0f}, ";start time").floats({2.0f}).words({2}, ";num keys").sep();
+            for (int key = 1; key <= 2; ++key)
+            {
+                const float y = float(key);
+                b.floats({float(key - 1)}, ";time").longs({keyVertexCount}, ";num vertices");
+                b.floats({0, y, 0}).floats({1, y, 0}).floats({0, y, 1}).sep();
+            }
+            b.sep();
+            return;
         }
         b.sep().floats({0.0f}, ";start time").floats({2.0f}).words({1}).words({1}).words({1});
         b.sep().floats({0.0f}).floats({0, 0, 0, 1}).sep();

@@ -150,3 +150,23 @@ TEST_F(SurfaceQualityTest, LoadsTheSampleTables)
     EXPECT_EQ(gSlickSurface, terrain.slickEntry);
     EXPECT_STREQ(terrain.slickEntry->name, "Oil Slick");
 }
+
+// Start-up reads the mesh table first, so the oil surface is the terrain table's.
+TEST_F(SurfaceQualityTest, StartUpMakesBothTables)
+{
+    for (const char* name : {"terr_sq.def", "ldm_sq.def"})
+    {
+        std::ifstream in(std::string(GS_SOURCE_DIR) + "/data/" + name);
+        folder.write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    initFileSystem("cache.ini");
+    createSurfaceQualityTables();
+    ASSERT_NE(gSurfaceQualityMeshes, nullptr);
+    ASSERT_NE(gSurfaceQualityTerrain, nullptr);
+    EXPECT_STREQ(gSurfaceQualityMeshes->findByName("bldconc1.bmp")->name, "Concrete");
+    EXPECT_STREQ(gSurfaceQualityTerrain->findByName("gdirt1.bmp")->name, "Dirt");
+    EXPECT_EQ(gSlickSurface, gSurfaceQualityTerrain->slickEntry);
+    gSurfaceQualityMeshes.reset();
+    gSurfaceQualityTerrain.reset();
+    gSlickSurface = nullptr;
+}

@@ -1,4 +1,6 @@
+#include "core/CHierarchyNode.h"
 #include "display/CCameraView.h"
+#include "meshes/CLight.h"
 #include "terrain/CHeightCluster.h"
 #include "terrain/CRoad.h"
 #include "terrain/CRoadSpan.h"
@@ -54,6 +56,26 @@ class TerrainDrawTest : public DisplayFixture
         return vertices / 3;
     }
 
+    // The colours of every vertex filed under a render state so far.
+    std::vector<uint32_t> colours(int state) const
+    {
+        std::vector<uint32_t> out;
+        if (const CStateBucket* bucket = view->stateBuckets[state].get())
+        {
+            for (const RenderBatch* list : bucket->lists)
+            {
+                for (const RenderBatch* b = list; b != nullptr; b = b->next)
+                {
+                    for (int i = 0; i < b->used; ++i)
+                    {
+                        out.push_back(b->vertices[i].diffuse);
+                    }
+                }
+            }
+        }
+        return out;
+    }
+
     CRef<CCameraView> view;
 };
 
@@ -103,6 +125,68 @@ TEST(ElevationRamp, RunsThroughSixBands)
     }
 }
 
+// Kept first in the file: only the program's first terrain draw attaches the recorded lights.
+TEST_F(TerrainDrawTest, ALightIsFiledOnceOnEachCluster)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    auto owner = CRef<CHierarchyNode>::adopt(new CHierarchyNode(nullptr, "lamp post"));
+    owner->transform.setRow(3, CVector3{40, 0, 40});
+    auto light = CRef<CLight>::adopt(new CPointLight("lamp", 2, owner.get(), 0.0f, 0));
+    light->range = 10;
+    terrain.addLight(light.get());
+    terrain.draw(CMatrix43{}, view.get());
+    EXPECT_EQ(light->refCount(), 1 + 1 + 4); // ours, the record's and four clusters'
+    terrain.getCluster(0)->addLight(light.get());
+    EXPECT_EQ(light->refCount(), 1 + 1 + 4);
+    terrain.removeLight(light.get());
+    EXPECT_EQ(light->refCount(), 1);
+    EXPECT_TRUE(terrain.getCluster(0)->lightsTag2->isEmpty());
+}
+
+TEST_F(TerrainDrawTest, LightsThePaletteBySunCosine)
+{
+    CTerrain terrain;
+    terrain.paletteCount = 3;
+    terrain.palette[0] = {0, 1, 0};
+    terrain.palette[1] = {1, 0, 0};
+    terrain.palette[2] = {0, -1, 0};
+    view->lightManager->setSun(0.5f, 1.0f, 0, 1, 0, 255, 255, 255);
+    terrain.lightPalette(*view);
+    EXPECT_EQ(terrain.litPalette[0], 0xFFFFFFFFu); // 382 limited
+    EXPECT_EQ(terrain.litPalette[1], 0xFF7F7F7Fu); // at 90 degrees: the ambient alone
+    EXPECT_EQ(terrain.litPalette[2], 0xFF7F7F7Fu);
+}
+
+// The ground takes the lit palette colour of each grid point and the lights filed on its
+// cluster; without a zone texture that shades the elevation colour.
+TEST_F(TerrainDrawTest, TheGroundIsLitBySunAndLights)
+{
+    CTerrain terrain;
+    terrain.createFlat(); // height 10 everywhere, no palette built: entry 0 is straight up
+    view->lightManager->setSun(0.25f, 0.25f, 0, 1, 0, 255, 255, 255);
+    terrain.draw(CMatrix43{}, view.get());
+    // Elevation 0xFF0A00FF shaded by the lit palette's 0xFF7F7F7F.
+    const std::vector<uint32_t> unlit = colours(0);
+    ASSERT_FALSE(unlit.empty());
+    EXPECT_EQ(std::count(unlit.begin(), unlit.end(), 0xFF05007Fu), std::ptrdiff_t(unlit.size()));
+
+    auto owner = CRef<CHierarchyNode>::adopt(new CHierarchyNode(nullptr, "lamp post"));
+    owner->transform.setRow(3, CVector3{48, 10, 48});
+    auto light = CRef<CLight>::adopt(new CPointLight("lamp", 2, owner.get(), 10.0f, -1));
+    terrain.addLight(light.get());
+    display->present(); // empties the view
+    terrain.draw(CMatrix43{}, view.get());
+    const std::vector<uint32_t> lit = colours(0);
+    ASSERT_EQ(lit.size(), unlit.size());
+    const auto brighter =
+        std::count_if(lit.begin(), lit.end(), [](uint32_t c) { return (c & 0xFF) > 0x7F; });
+    EXPECT_GT(brighter, 0);                           // the centre point of (32, 32)
+    EXPECT_LT(brighter, std::ptrdiff_t(lit.size()));  // the light reaches no further
+    EXPECT_EQ(view->lightManager->clusterCount(), 0); // objects drawn next are not lit by it
+    terrain.removeLight(light.get());
+}
+
 TEST_F(TerrainDrawTest, DrawsTheGroundItSees)
 {
     const auto cluster = flatCluster(32, 32, 1000);
@@ -146,6 +230,18 @@ TEST_F(TerrainDrawTest, TexturesZonesAndDrawsWater)
     cluster->drawSurface(*view, nullptr, nullptr);
     EXPECT_TRUE(view->toTranslucentSorter);
     EXPECT_EQ(view->statistics().droppedTriangles, 0u);
+}
+
+TEST_F(TerrainDrawTest, TheTerrainTexturesOptionTurnsZoneTexturesOff)
+{
+    const auto zone = zoneWithTexture(3);
+    const auto cluster = flatCluster(32, 32, 10);
+    cluster->setQuadrantZone(40, 40, zone.get());
+    gTerrainTexturesOption = 0;
+    cluster->drawSurface(*view, nullptr, nullptr);
+    gTerrainTexturesOption = 1;
+    EXPECT_EQ(triangles(8), 0);
+    EXPECT_EQ(triangles(0), 8);
 }
 
 TEST_F(TerrainDrawTest, DropsDeadObjects)

@@ -187,7 +187,7 @@ TEST(SegmentTests, StructuresOnTheClusters)
 {
     CTerrain terrain;
     terrain.createFlat();
-    auto roof = CRef<CStructure>::adopt(new CStructure("roof", nullptr, 0));
+    auto roof = CRef<CStructure>::adopt(new CStructure("roof", nullptr));
     roof->transform.setRow(3, CVector3{48, 0, 48});
     roof->setLodMesh(roofMesh().get(), 0);
     roof->currentMesh = roof->meshSlots[0];

@@ -1,0 +1,190 @@
+#include "objects/CCtfBase.h"
+
+#include "core/CRecordCursor.h"
+#include "core/KeywordTable.h"
+#include "meshes/CMeshFile.h"
+#include "objects/CFlag.h"
+#include "objects/ObjectBuilders.h"
+#include "physics/CCollisionWorld.h"
+#include "physics/CShapeVolumes.h"
+#include "terrain/CTerrain.h"
+
+#include <vector>
+
+namespace
+{
+const KeywordEntry BASE_KEYWORDS[] = {{"}", 1}, {"{", 2}, {"CTF_Base_Data", 3}, {nullptr, 0}};
+const KeywordTable gBaseKeywords(BASE_KEYWORDS);
+
+CKindBuilder<CCtfBase> gCtfBaseBuilder("CTF_Base_Object");
+
+constexpr size_t MAX_BLOCK_FILE = 1u << 20; // bytes of a class block read from a file
+} // namespace
+
+bool skipClassBlockInFile(const KeywordTable& table, FILE* file)
+{
+    std::vector<uint8_t> text;
+    int c = 0;
+    while (text.size() < MAX_BLOCK_FILE && (c = std::fgetc(file)) != EOF)
+    {
+        text.push_back(uint8_t(c));
+        if (c == '}')
+        {
+            break;
+        }
+    }
+    CRecordCursor cursor(text.data(), text.size());
+    int32_t code = table.nextKeyword(cursor);
+    while (code != 3 && code != table.defaultCode())
+    {
+        code = table.nextKeyword(cursor);
+    }
+    while (code != 1 && code != table.defaultCode())
+    {
+        code = table.nextKeyword(cursor);
+    }
+    return true;
+}
+
+CCtfBase::CCtfBase(const char* objectName, const CRecordCursor* cursor)
+    : CActor(objectName, cursor, 0)
+{
+    holdByte = 1;
+    if (cursor != nullptr)
+    {
+        readDataText(*cursor);
+    }
+    invulnerable = 1;
+    options |= OPTION_MOBILE;
+    setLightingHook(1);
+}
+
+CCtfBase::~CCtfBase()
+{
+    if (gCollisionWorld != nullptr && captureZone)
+    {
+        gCollisionWorld->removeStaticVolume(captureZone.get());
+    }
+    detachRider();
+}
+
+bool CCtfBase::readDataText(CRecordCursor cursor)
+{
+    int32_t code = gBaseKeywords.nextKeyword(cursor);
+    while (code != 3 && code != 0)
+    {
+        code = gBaseKeywords.nextKeyword(cursor);
+    }
+    while (code != 1 && code != 0)
+    {
+        code = gBaseKeywords.nextKeyword(cursor);
+    }
+    return true;
+}
+
+bool CCtfBase::readDataFile(FILE* file) { return skipClassBlockInFile(gBaseKeywords, file); }
+
+bool CCtfBase::isKindOf(uint32_t tag) const { return tag == TAG || CActor::isKindOf(tag); }
+
+void CCtfBase::activate()
+{
+    CEntity::activate();
+    setAnimSequence(0, 1, true);
+    if (zoneRadius < 0.001f)
+    {
+        zoneRadius = 1.0f;
+    }
+    captureZone = std::make_unique<CCollisionVolume>(this);
+    if (const MeshFrame* frame = geometry ? geometry->findFrame("frm-H_FLAG", 0, false) : nullptr)
+    {
+        const CVector3 local = frame->transform.row(3);
+        transform.transformPoints(&flagPoint, &local, 1);
+        captureZone->addChild(std::make_unique<CSphereVolume>(this, flagPoint, zoneRadius));
+        captureZone->setStatic(true);
+    }
+    auto own = std::make_unique<CCollisionVolume>(this);
+    CVector3 low;
+    CVector3 high;
+    if (computeBoundingBox(low, high))
+    {
+        own->addChild(std::make_unique<CFixedBoxVolume>(this, high, low));
+    }
+    own->setStatic(true);
+    collisionTree = std::move(own);
+}
+
+void CCtfBase::update(float dt)
+{
+    collisionFlag = 0;
+    if (carried != nullptr)
+    {
+        carried->update(dt);
+    }
+    CActor::update(dt);
+}
+
+void CCtfBase::applyPendingMotion(int argument)
+{
+    if (carried != nullptr)
+    {
+        carried->applyPendingMotion(argument);
+    }
+}
+
+void CCtfBase::die()
+{
+    if (gCollisionWorld != nullptr && captureZone)
+    {
+        gCollisionWorld->removeStaticVolume(captureZone.get());
+    }
+}
+
+void CCtfBase::collisionHook(CEntity* other)
+{
+    if (other == nullptr || !other->isKindOf(CActor::TAG))
+    {
+        return;
+    }
+    if (carried != nullptr)
+    {
+        carried->onTouchedBy(other);
+    }
+    if (CFlag* theirs = static_cast<CActor*>(other)->carried)
+    {
+        theirs->onTouchedBy(this);
+    }
+}
+
+void CCtfBase::attachRider(CFlag* flag)
+{
+    if (flag == nullptr)
+    {
+        return;
+    }
+    flag->addRef(); // held while at home
+    carried = flag;
+    flag->stateFlags &= ~KILLED;
+    flag->setCarrierLink(this);
+    flag->transform = transform;
+    flag->transform.setRow(3, flagPoint);
+    if (gTerrain != nullptr)
+    {
+        gTerrain->insertObject(flag, true);
+    }
+}
+
+CFlag* CCtfBase::detachRider()
+{
+    CFlag* flag = std::exchange(carried, nullptr);
+    if (flag != nullptr)
+    {
+        flag->stateFlags |= KILLED;
+        flag->setCarrierLink(nullptr);
+        if (gTerrain != nullptr)
+        {
+            gTerrain->removeObject(flag, true);
+        }
+        flag->release();
+    }
+    return flag;
+}

@@ -1,0 +1,138 @@
+#include "objects/CNetSession.h"
+
+#include "core/KeywordTable.h"
+
+CGameServices* gGameServices = nullptr;
+
+namespace
+{
+const KeywordEntry NET_CONFIG_KEYWORDS[] = {
+    {"}", 1},
+    {"{", 2},
+    {"NetCfg_Data", 3},
+    {"Timeout", 4},
+    {"Keepalive", 5},
+    {"Bandwidth_Constant", 6},
+    {"Estimate_Decay_Time", 7},
+    {"Max_Interval", 8},
+    {"Min_Interval", 9},
+    {"Max_Interval_At_Distance", 10},
+    {"Smoothing_Time", 11},
+    {"Control_Filter", 12},
+    {"Min_Ping_Interval", 13},
+    {"Pings_In_Average", 14},
+    {"Offset_Drift_Constant", 15},
+    {nullptr, 0},
+};
+} // namespace
+
+const KeywordTable gNetConfigKeywords(NET_CONFIG_KEYWORDS);
+
+CCursorList::Node* CCursorList::append(void* item)
+{
+    m_nodes.push_back(std::make_unique<Node>());
+    Node* node = m_nodes.back().get();
+    node->item = item;
+    node->previous = m_tail;
+    (m_tail != nullptr ? m_tail->next : m_head) = node;
+    m_tail = node;
+    return node;
+}
+
+CCursorList::Node* CCursorList::first()
+{
+    m_cursor = m_head;
+    return m_cursor;
+}
+
+CCursorList::Node* CCursorList::next()
+{
+    if (m_cursor != nullptr)
+    {
+        m_cursor = m_cursor->next;
+    }
+    return m_cursor;
+}
+
+void CCursorList::moveBefore(Node* node, Node* before)
+{
+    if (node == nullptr || m_head == nullptr || node->next == before)
+    {
+        return;
+    }
+    (node->previous != nullptr ? node->previous->next : m_head) = node->next;
+    (node->next != nullptr ? node->next->previous : m_tail) = node->previous;
+    if (before == nullptr)
+    {
+        node->previous = m_tail;
+        node->next = nullptr;
+        (m_tail != nullptr ? m_tail->next : m_head) = node;
+        m_tail = node;
+        return;
+    }
+    node->next = before;
+    node->previous = before->previous;
+    (before->previous != nullptr ? before->previous->next : m_head) = node;
+    before->previous = node;
+}
+
+CSessionPlayer* CNetSession::findPlayer(uint32_t playerId)
+{
+    CCursorList::Node* const cursor = players.getCursor();
+    const uint8_t mode = players.getMode();
+    players.setMode(0);
+    CSessionPlayer* found = nullptr;
+    for (CCursorList::Node* node = players.first(); node != nullptr; node = players.next())
+    {
+        auto* player = static_cast<CSessionPlayer*>(node->item);
+        if (player->playerId == playerId)
+        {
+            lastFound = node;
+            found = player;
+            break;
+        }
+    }
+    players.setCursor(cursor);
+    players.setMode(mode);
+    return found;
+}
+
+CSessionPlayer* CNetSession::getLocalPlayer()
+{
+    if (session == nullptr)
+    {
+        CCursorList::Node* head = players.first();
+        return head != nullptr ? static_cast<CSessionPlayer*>(head->item) : nullptr;
+    }
+    uint32_t playerId = 0;
+    CObjectHeader* object = session->getLocalPlayerObject(playerId);
+    if (object == nullptr)
+    {
+        return nullptr;
+    }
+    if (localPlayer == nullptr || localPlayer->object != object)
+    {
+        localPlayer = findPlayer(playerId);
+    }
+    return localPlayer;
+}
+
+int32_t CNetSession::sendEvent(uint16_t code, const void* data, int32_t size, uint32_t flags)
+{
+    if (session == nullptr)
+    {
+        return 0;
+    }
+    return session->send(code, data, size, flags) == -1 ? -1 : 0;
+}
+
+float CNetSession::getLocalPlayerDelay() const
+{
+    return localPlayer != nullptr ? localPlayer->delay : 0.0f;
+}
+
+int32_t sendSessionEvent(uint16_t code, const void* data, int32_t size)
+{
+    CNetSession* netSession = gGameServices != nullptr ? gGameServices->getSession() : nullptr;
+    return netSession != nullptr ? netSession->sendEvent(code, data, size, 0) : 0;
+}

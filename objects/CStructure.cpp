@@ -1,0 +1,445 @@
+#include "objects/CStructure.h"
+
+#include "core/ArchiveStream.h"
+#include "core/CGameConfig.h"
+#include "core/CRecord.h"
+#include "core/KeywordTable.h"
+#include "meshes/CMeshFile.h"
+#include "objects/CNetSession.h"
+#include "objects/CScoreBoard.h"
+#include "objects/ObjectBuilders.h"
+#include "physics/CBoxVolumes.h"
+#include "physics/CCollisionWorld.h"
+#include "physics/CShapeVolumes.h"
+#include "physics/Explosion.h"
+#include "sound/CSoundManager.h"
+#include "terrain/CTerrain.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+enum StructureKeyword
+{
+    END_OF_TEXT = 0,
+    CLOSE_BLOCK = 1,
+    OPEN_BLOCK = 2,
+    STRUCTURE_DATA = 3,
+    DESTRUCTIBLE,
+    HIT_POINTS,
+    DRIVEABLE,
+    BSP_COLLISION,
+    BREAKAWAY,
+    NO_LIGHTMAPS,
+    AI_IGNORE,
+    EXPLODES,
+    WINDOW,
+    BREAKAWAY_SOUND,
+    DEATH_SOUND,
+};
+
+const KeywordEntry STRUCTURE_KEYWORDS[] = {
+    {"}", CLOSE_BLOCK},
+    {"{", OPEN_BLOCK},
+    {"Structure_Data", STRUCTURE_DATA},
+    {"Destructible", DESTRUCTIBLE},
+    {"Hit_Points", HIT_POINTS},
+    {"Driveable", DRIVEABLE},
+    {"BSP_Collision", BSP_COLLISION},
+    {"Breakaway", BREAKAWAY},
+    {"No_Lightmaps", NO_LIGHTMAPS},
+    {"AI_Ignore", AI_IGNORE},
+    {"Explodes", EXPLODES},
+    {"Window", WINDOW},
+    {"Breakaway_Sound", BREAKAWAY_SOUND},
+    {"Death_Sound", DEATH_SOUND},
+    {nullptr, END_OF_TEXT},
+};
+
+const KeywordTable gStructureKeywords(STRUCTURE_KEYWORDS);
+
+CKindBuilder<CStructure> gStructureBuilder("Structure_Object");
+
+constexpr int32_t DEATH_EVENT = 0x3649;
+constexpr int DEATH_RECORD_SIZE = 17;
+
+// The file name without its folders.
+const char* baseName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* backslash = std::strrchr(path, '\\');
+    const char* last = slash > backslash ? slash : backslash;
+    return last != nullptr ? last + 1 : path;
+}
+
+void putU32(uint8_t* out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        out[i] = uint8_t(value >> (8 * i));
+    }
+}
+} // namespace
+
+CStructure::CStructure(const char* objectName, const CRecordCursor* cursor)
+    : CEntity(objectName, cursor, 0)
+{
+    defaultStructure =
+        objectName != nullptr && strcasecmp(baseName(objectName), "aaeptwr1.stf") == 0 ? 1 : 0;
+    hitPoints = 100;
+    maxHitPoints = 100;
+    deathSound = CSoundManager::createSound("cardeath.wav", this, 10, 7, 10, 0);
+    CSoundManager::setSoundDistances(deathSound, 100, 300);
+    invulnerable = 1;
+    if (cursor != nullptr)
+    {
+        readStructureData(*cursor);
+    }
+    holdsBreakawayRecord = loadRecord(breakawaySound) != nullptr;
+    for (CHierarchyNode* node : collectSubtree(nullptr))
+    {
+        if (node->animController)
+        {
+            animated = 1;
+        }
+    }
+    options = animated ? (options | OPTION_MOBILE) : (options & ~OPTION_MOBILE);
+}
+
+CStructure::~CStructure()
+{
+    CSoundManager::releaseSound(deathSound);
+    if (holdsBreakawayRecord)
+    {
+        releaseRecord(breakawaySound);
+    }
+}
+
+void CStructure::skipClassBlock(const KeywordTable& table, CRecordCursor cursor)
+{
+    int32_t code = table.nextKeyword(cursor);
+    while (code != 3 && code != table.defaultCode())
+    {
+        code = table.nextKeyword(cursor);
+    }
+    while (code != 1 && code != table.defaultCode())
+    {
+        code = table.nextKeyword(cursor);
+    }
+}
+
+// Structure_Data "{" { keyword [value] } "}"; flag keywords count by their presence alone.
+void CStructure::readStructureData(CRecordCursor cursor)
+{
+    int32_t code = gStructureKeywords.nextKeyword(cursor);
+    while (code != STRUCTURE_DATA && code != END_OF_TEXT)
+    {
+        code = gStructureKeywords.nextKeyword(cursor);
+    }
+    if (code == END_OF_TEXT)
+    {
+        return;
+    }
+    gStructureKeywords.nextKeyword(cursor);
+    std::string value;
+    for (code = gStructureKeywords.nextKeyword(cursor); code != END_OF_TEXT && code != CLOSE_BLOCK;
+         code = gStructureKeywords.nextKeyword(cursor))
+    {
+        int32_t points = 0;
+        switch (code)
+        {
+        case DESTRUCTIBLE:
+            invulnerable = 0;
+            break;
+        case HIT_POINTS:
+            if (recScanf(cursor, " = %d", &points) == 1) // an unreadable value keeps the default
+            {
+                hitPoints = points;
+                maxHitPoints = points;
+            }
+            break;
+        case DRIVEABLE:
+            driveable = 1;
+            break;
+        case BSP_COLLISION:
+            bspCollision = 1;
+            break;
+        case BREAKAWAY:
+            breakaway = 1;
+            break;
+        case NO_LIGHTMAPS:
+            useLightmaps = 0;
+            break;
+        case AI_IGNORE:
+            aiIgnore = 1;
+            break;
+        case EXPLODES:
+            explodes = 1;
+            break;
+        case WINDOW:
+            window = 1;
+            break;
+        case BREAKAWAY_SOUND:
+            KeywordTable::readString(cursor, value);
+            // A longer name is cut to the field, as every name field of the file is.
+            std::snprintf(breakawaySound, sizeof breakawaySound, "%s", value.c_str());
+            break;
+        case DEATH_SOUND:
+            KeywordTable::readString(cursor, value);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool CStructure::isKindOf(uint32_t tag) const { return tag == TAG || CEntity::isKindOf(tag); }
+
+void CStructure::activate()
+{
+    buildCollisionVolumes();
+    CEntity::activate();
+}
+
+void CStructure::buildCollisionVolumes()
+{
+    auto root = std::make_unique<CCollisionVolume>(this);
+    CVector3 low;
+    CVector3 high;
+    const bool boxed = computeBoundingBox(low, high);
+    if (bspCollision)
+    {
+        if (boxed)
+        {
+            root->addChild(std::make_unique<CFixedBoxVolume>(this, high, low));
+        }
+    }
+    else if (collisionFrame != nullptr)
+    {
+        for (const MeshFrame* frame = collisionFrame->firstChild; frame != nullptr;
+             frame = frame->nextSibling)
+        {
+            const char* name = frame->name;
+            if (strncasecmp(name, "frm-", 4) == 0)
+            {
+                name += 4;
+            }
+            CMatrix43 world;
+            matrixMultiply(world, frame->transform, transform);
+            const CVector3 at(world.m[3][0], world.m[3][1], world.m[3][2]);
+            if (strncasecmp(name, "H_POL", 5) == 0 && boxed)
+            {
+                root->addChild(std::make_unique<CSegmentVolume>(
+                    this, CVector3(at.x, at.y + low.y, at.z), CVector3(at.x, at.y + high.y, at.z)));
+            }
+            else if (strncasecmp(name, "H_BOX", 5) == 0 && frame->mesh)
+            {
+                CVector3 meshLow;
+                CVector3 meshHigh;
+                frame->mesh->getBounds(meshLow, meshHigh);
+                root->addChild(
+                    std::make_unique<COrientedBoxVolume>(this, meshHigh, meshLow, world));
+            }
+        }
+    }
+    else if (boxed)
+    {
+        root->addChild(std::make_unique<COrientedBoxVolume>(this, high, low, transform));
+    }
+    if (breakaway)
+    {
+        root->setBreakaway(true);
+    }
+    const bool made = !root->children.empty();
+    collisionTree = std::move(root);
+    if (gCollisionWorld != nullptr && made)
+    {
+        gCollisionWorld->addVolume(collisionTree.get());
+    }
+}
+
+void CStructure::update(float dt)
+{
+    if (animated)
+    {
+        CEntity::update(dt);
+    }
+    if (isKilled() && (stateBits & DEATH_ANIMATION_ENDED) && geometry)
+    {
+        if (const MeshFrame* dead = geometry->findFrame("frm-H_DEAD", 0, false))
+        {
+            applyFrameMeshes(dead, 0, true, true);
+            setAnimSequence(0, 1, true);
+            stateBits &= ~DEATH_ANIMATION_ENDED;
+        }
+    }
+}
+
+void CStructure::applyPendingMotion(int) {}
+
+void CStructure::die()
+{
+    if (isKilled())
+    {
+        return;
+    }
+    if (remoteWord == 0 && gScoreBoard != nullptr)
+    {
+        gScoreBoard->onKill(this, getKillCredit(), nullptr, nullptr);
+    }
+    if (gGameConfig != nullptr && gGameConfig->networkGame && networkId != 0)
+    {
+        uint8_t record[DEATH_RECORD_SIZE] = {};
+        CEntity* credit = getKillCredit();
+        putU32(record + 1, uint32_t(networkId));
+        putU32(record + 5, credit != nullptr ? uint32_t(credit->networkId) : 0);
+        sendSessionEvent(DEATH_EVENT, record, DEATH_RECORD_SIZE);
+    }
+    runDeathSequence();
+}
+
+// Applies the frame's meshes with their animation and starts sequence 0; false without it.
+void CStructure::applyFrame(const char* frameName, int32_t playFlags)
+{
+    const MeshFrame* frame = geometry ? geometry->findFrame(frameName, 0, false) : nullptr;
+    if (frame != nullptr)
+    {
+        applyFrameMeshes(frame, 0, true, true);
+        setAnimSequence(0, playFlags, true);
+    }
+}
+
+void CStructure::collapse()
+{
+    if (gCollisionWorld != nullptr && collisionTree)
+    {
+        gCollisionWorld->removeStaticVolume(collisionTree.get());
+    }
+    CEntity::die();
+}
+
+void CStructure::runDeathSequence()
+{
+    if (isKilled())
+    {
+        return;
+    }
+    options |= OPTION_MOBILE;
+    CSoundManager::playSound(deathSound, -1);
+    CVector3 point(worldCentre.x, 0.0f, worldCentre.z);
+    point.y = gTerrain != nullptr ? gTerrain->heightAt(point.x, point.z) : 0.0f;
+    if (defaultStructure)
+    {
+        point.y += 10.0f;
+        spawnExplosion(3, point, 0.0f, nullptr, 0);
+    }
+    else if (explodes)
+    {
+        spawnExplosion(localRadius > 4.0f ? 2 : 3, point, 0.0f, nullptr, 0);
+    }
+    const bool hasAnim = geometry && geometry->findFrame("frm-H_ANIM", 0, false) != nullptr;
+    const bool hasDead = geometry && geometry->findFrame("frm-H_DEAD", 0, false) != nullptr;
+    if (hasAnim)
+    {
+        const CVector3 forward(transform.m[2][0], transform.m[2][1], transform.m[2][2]);
+        if (window && killingHitVector.dot(forward) < 0.0f)
+        {
+            for (float& value : transform.m[2])
+            {
+                value = -value;
+            }
+        }
+        applyFrame("frm-H_ANIM", 0);
+        if (firstChild != nullptr && firstChild->animController)
+        {
+            firstChild->animController->statusWord = &stateBits;
+        }
+    }
+    else if (hasDead)
+    {
+        applyFrameMeshes(geometry->findFrame("frm-H_DEAD", 0, false), 0, true, true);
+    }
+    else
+    {
+        collapse();
+    }
+    stateFlags |= KILLED;
+}
+
+void CStructure::destroy(int how)
+{
+    if (invulnerable || breakaway)
+    {
+        return;
+    }
+    if (!(how & DESTROY_SHOW_DEAD))
+    {
+        runDeathSequence();
+        return;
+    }
+    if (isKilled())
+    {
+        return;
+    }
+    if (geometry && geometry->findFrame("frm-H_DEAD", 0, false) != nullptr)
+    {
+        applyFrame("frm-H_DEAD", 1);
+    }
+    else if (geometry && geometry->findFrame("frm-H_ANIM", 0, false) != nullptr)
+    {
+        applyFrame("frm-H_ANIM", 9);
+    }
+    else
+    {
+        collapse();
+    }
+    stateFlags |= KILLED;
+}
+
+void CStructure::onCollision(const CVector3&, const CVector3& impulse, float)
+{
+    if (!isAlive())
+    {
+        return;
+    }
+    if (window)
+    {
+        killingHitVector = impulse;
+        die();
+        return;
+    }
+    stateFlags |= KILLED;
+    CEntity::die();
+}
+
+bool CStructure::save(FILE* stream)
+{
+    writeInt(stream, STRUCTURE_RECORD_TAG);
+    writeBool(stream, driveable);
+    writeVec3(stream, lastImpactPoint);
+    CEntity::save(stream);
+    return true;
+}
+
+// A structure saved dead comes back dead: shown with its dead meshes, without scoring, sound or
+// debris again.
+bool CStructure::load(FILE* stream)
+{
+    int32_t tag = 0;
+    if (!readInt(stream, tag) || tag != STRUCTURE_RECORD_TAG || !readBool(stream, driveable) ||
+        !readVec3(stream, lastImpactPoint) || !CEntity::load(stream))
+    {
+        return false;
+    }
+    if (hitPoints <= 0)
+    {
+        stateFlags &= ~KILLED;
+        const int32_t wasInvulnerable = std::exchange(invulnerable, 0);
+        const uint8_t wasBreakaway = std::exchange(breakaway, uint8_t(0));
+        destroy(DESTROY_SHOW_DEAD);
+        invulnerable = wasInvulnerable;
+        breakaway = wasBreakaway;
+    }
+    return true;
+}

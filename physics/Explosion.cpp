@@ -1,0 +1,3 @@
+#include "physics/Explosion.h"
+
+void spawnExplosion(int, const CVector3&, float, CEntity*, int) {}

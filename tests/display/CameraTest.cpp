@@ -1,0 +1,275 @@
+#include "core/CList.h"
+#include "core/CObjectHeader.h"
+#include "core/WorldGlobals.h"
+#include "display/CCameraManager.h"
+#include "display/CCameraModes.h"
+#include "display/COrbitCamera.h"
+#include "input/CInputBinding.h"
+#include "input/CInputSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr float DEGREE = 0.017453292f;
+
+// A camera of n sub-views of which only those in the mask are available.
+class CSubViewCamera : public CCamera
+{
+  public:
+    CSubViewCamera(uint32_t n, uint32_t mask) : m_count(n), m_mask(mask) {}
+    bool computeView(CTerrain*, float, CCameraParams&, CMatrix43&) override { return true; }
+    bool isSubViewAvailable() const override { return (m_mask >> subView & 1) != 0; }
+    uint32_t subViewCount() const override { return m_count; }
+
+  private:
+    uint32_t m_count;
+    uint32_t m_mask;
+};
+
+CRef<CObjectHeader> objectAt(const char* name, CVector3 position, float radius)
+{
+    auto object = CRef<CObjectHeader>::adopt(new CObjectHeader(name));
+    object->setPosition(position);
+    object->localRadius = radius;
+    return object;
+}
+
+// A camera manager published as gCameraManager for the test's life.
+class CameraManagerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { gCameraManager = manager.get(); }
+    void TearDown() override
+    {
+        gCameraManager = nullptr;
+        gViewedObject = nullptr;
+    }
+
+    CRef<CCameraManager> manager = CRef<CCameraManager>::adopt(new CCameraManager());
+};
+
+} // namespace
+
+TEST(CCamera, SelectNextSubViewFindsTheNextAvailableOne)
+{
+    const struct
+    {
+        uint32_t count, mask, start;
+        bool result;
+        uint32_t end;
+    } cases[] = {
+        {1, 0b0, 0, false, 0},   // none available: a full turn, back where it began
+        {4, 0b0111, 3, true, 0}, // 3 unavailable, 0 available
+        {4, 0b1000, 1, true, 3}, // skips 2
+        {2, 0b11, 1, true, 1},   // the current one stays
+    };
+    for (const auto& c : cases)
+    {
+        CSubViewCamera camera(c.count, c.mask);
+        camera.subView = c.start;
+        EXPECT_EQ(camera.selectNextSubView(), c.result) << c.start;
+        EXPECT_EQ(camera.subView, c.end) << c.start;
+    }
+}
+
+TEST(CCameraSubject, KeepsTheEyeOnTheSubjectsSphere)
+{
+    CCameraSubject subject;
+    subject.centre = {10.0f, 5.0f, 10.0f};
+    subject.radius = 1.0f;
+    CVector3 eye{10.0f, 5.2f, 10.0f}; // 0.2 above the centre, inside 1.2 * 0.5 + 1
+    subject.keepEyeOutside(eye, 0.5f);
+    EXPECT_FLOAT_EQ(eye.y, 6.6f);
+    CVector3 outside{12.0f, 5.0f, 10.0f};
+    subject.keepEyeOutside(outside, 0.5f);
+    EXPECT_EQ(outside, (CVector3{12.0f, 5.0f, 10.0f}));
+}
+
+TEST_F(CameraManagerTest, ChaseAndTargetCamerasScaleTheirOffsetsByRadius)
+{
+    for (const auto& c : {std::pair{2.0f, 1.5f}, std::pair{10.0f, 0.55f}})
+    {
+        manager->target.radius = c.first;
+        CCameraParams params;
+        CMatrix43 m;
+        EXPECT_FALSE(manager->camera(1)->computeView(nullptr, 0.1f, params, m));
+        EXPECT_FLOAT_EQ(params.distance, c.second) << c.first;
+        EXPECT_FLOAT_EQ(params.back, -1.57f);
+    }
+    manager->target.radius = 1.0f;
+    manager->secondary.centre = {0.0f, 0.0f, 50.0f};
+    CCameraParams params;
+    CMatrix43 m;
+    EXPECT_FALSE(manager->camera(2)->computeView(nullptr, 0.1f, params, m));
+    EXPECT_FLOAT_EQ(params.back, -3.75f);
+    EXPECT_FLOAT_EQ(params.up, 1.2f);
+    EXPECT_FLOAT_EQ(params.distance, 1.0f);
+}
+
+TEST_F(CameraManagerTest, TargetSubViewNeedsTheSubjectsWithin150Units)
+{
+    auto& camera = *manager->camera(2);
+    camera.subView = 1;
+    auto viewed = objectAt("viewed", {}, 1.0f); // the subject is not the viewed object
+    gViewedObject = viewed.get();
+    manager->secondary.centre = {0.0f, 0.0f, 149.0f};
+    EXPECT_TRUE(camera.isSubViewAvailable());
+    manager->secondary.centre = {0.0f, 0.0f, 151.0f};
+    EXPECT_FALSE(camera.isSubViewAvailable());
+}
+
+TEST_F(CameraManagerTest, CircleCameraStepsAtMost36Degrees)
+{
+    auto& camera = static_cast<CCircleCamera&>(*manager->camera(6));
+    CCameraParams params;
+    CMatrix43 m;
+    camera.computeView(nullptr, 2.0f, params, m);
+    EXPECT_FLOAT_EQ(camera.angle, 0.6283185f);
+    EXPECT_FLOAT_EQ(params.distance, 2.4f);
+}
+
+TEST(CInteriorCamera, LooksBackUntilTurnedAside)
+{
+    CInteriorCamera camera;
+    const struct
+    {
+        uint32_t bits;
+        float yaw;
+    } steps[] = {{CAMERA_KEY_DOWN, -3.141592f},
+                 {CAMERA_LOOK_NEGATIVE, -3.141592f},
+                 {CAMERA_LOOK_POSITIVE, 1.570796f},
+                 {0, 0.0f}};
+    for (const auto& s : steps)
+    {
+        camera.handleControls(s.bits);
+        EXPECT_FLOAT_EQ(camera.yaw, s.yaw) << s.bits;
+    }
+}
+
+TEST_F(CameraManagerTest, ModeSwitchesSaveRestoreAndRefuse)
+{
+    manager->mode = 3;
+    manager->setMode(4);
+    manager->setMode(4); // the second switch keeps the saved mode
+    EXPECT_EQ(manager->savedMode, 3);
+    manager->setMode(7);
+    EXPECT_EQ(manager->mode, 3);
+
+    manager->mode = 1;
+    manager->setMode(2); // no secondary object: refused
+    EXPECT_EQ(manager->mode, 1);
+
+    manager->setMode(5);
+    EXPECT_EQ(manager->camera(5)->subView, 0u);
+    manager->setMode(5);
+    EXPECT_EQ(manager->camera(5)->subView, 1u);
+    manager->setMode(5);
+    EXPECT_EQ(manager->camera(5)->subView, 0u);
+}
+
+TEST_F(CameraManagerTest, TheInteriorCameraHidesOnlyItsTarget)
+{
+    auto first = objectAt("first", {}, 1.0f);
+    auto second = objectAt("second", {}, 1.0f);
+    manager->setTarget(first.get());
+    manager->setMode(0);
+    EXPECT_TRUE(first->isHidden());
+    manager->setTarget(second.get());
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_TRUE(second->isHidden());
+    EXPECT_EQ(second->refCount(), 2); // the subject holds one
+    manager->setTarget(nullptr);
+    EXPECT_EQ(second->refCount(), 1);
+}
+
+TEST_F(CameraManagerTest, OrbitZoomPitchAndHeightStopAtTheirLimits)
+{
+    COrbitCamera& orbit = manager->orbitCamera();
+    orbit.subView = 1;
+    orbit.distance = 2.0f;
+    orbit.handleControls(CAMERA_KEY_HOME);
+    EXPECT_FLOAT_EQ(orbit.distance, 1.95f);
+    for (int i = 0; i < 100; ++i)
+    {
+        orbit.handleControls(CAMERA_KEY_HOME);
+    }
+    EXPECT_FLOAT_EQ(orbit.distance, 0.2f);
+    orbit.distance = 20.0f;
+    orbit.handleControls(CAMERA_KEY_HOME);
+    EXPECT_FLOAT_EQ(orbit.distance, 19.5f);
+    for (float limit : {40.0f, 200.0f})
+    {
+        orbit.distanceMax = limit;
+        for (int i = 0; i < 200; ++i)
+        {
+            orbit.handleControls(CAMERA_KEY_END);
+        }
+        EXPECT_FLOAT_EQ(orbit.distance, limit);
+    }
+    orbit.pitch = 79.0f * DEGREE;
+    orbit.handleControls(CAMERA_KEY_UP);
+    EXPECT_FLOAT_EQ(orbit.pitch, orbit.pitchMax);
+
+    CInputSystem system;
+    CInputBinding ascent(system, "Free Eye Ascent", BINDTYPE_HOLD);
+    ascent.setValue(1.0f);
+    gFreeEyeAscentBinding = &ascent;
+    orbit.subView = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        orbit.handleControls(0);
+    }
+    gFreeEyeAscentBinding = nullptr;
+    EXPECT_FLOAT_EQ(orbit.height, 100.0f);
+}
+
+TEST_F(CameraManagerTest, FreeEyeFliesAlongItsViewAtGroundHeight)
+{
+    COrbitCamera& orbit = manager->orbitCamera();
+    orbit.subView = 0;
+    orbit.pitch = 0.0f;
+    orbit.pitchRamp.value = 0.0f;
+    orbit.height = 1.0f;
+    orbit.heightRamp.value = 1.0f;
+    orbit.focus.setRow(3, {5.0f, 0.0f, 5.0f});
+    orbit.handleControls(CAMERA_KEY_UP);
+    CCameraParams params;
+    CMatrix43 out;
+    orbit.speedRamp.value = 3.0f; // already at full speed
+    EXPECT_TRUE(orbit.computeView(nullptr, 0.0f, params, out));
+    EXPECT_NEAR(out.m[3][2], 8.0f, 1e-5); // yaw 0 looks along +z
+    EXPECT_NEAR(out.m[3][0], 5.0f, 1e-5);
+    EXPECT_FLOAT_EQ(out.m[3][1], 1.0f); // flat ground at 0 without a terrain, plus the height
+    EXPECT_EQ(orbit.focus.row(3), out.row(3));
+}
+
+TEST_F(CameraManagerTest, ViewNextEntityWrapsToTheFirstObject)
+{
+    auto a = objectAt("a", {1.0f, 0.0f, 0.0f}, 1.0f);
+    auto b = objectAt("b", {2.0f, 0.0f, 0.0f}, 1.0f);
+    CPtrList<CObjectHeader> objects;
+    objects.append(a.get());
+    objects.append(b.get());
+    gMissionObjects = &objects;
+    CInputSystem system;
+    CInputBinding next(system, "View Next Entity", BINDTYPE_HOLD);
+    next.setValue(1.0f);
+    gViewNextEntityBinding = &next;
+    manager->setMode(5);
+    manager->setTarget(b.get());
+    manager->orbitCamera().handleControls(0);
+    EXPECT_EQ(manager->target.object, a.get());
+    EXPECT_EQ(manager->orbitCamera().focus.row(3), (CVector3{1.0f, 0.0f, 0.0f}));
+    manager->orbitCamera().handleControls(0);
+    EXPECT_EQ(manager->target.object, b.get());
+    gViewNextEntityBinding = nullptr;
+    gMissionObjects = nullptr;
+    manager->setTarget(nullptr);
+}
+
+TEST(CameraClearance, NoLimitWithoutTerrainInTheWay)
+{
+    EXPECT_EQ(cameraClearance(nullptr, {0, 10, 0}, {0, 10, 20}, nullptr, 0.5f), 1.0e8f);
+}

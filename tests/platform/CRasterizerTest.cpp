@@ -1,0 +1,203 @@
+#include "platform/raster/CRasterizer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Odd sides, so that spans end short of a group of four and at the target's right edge.
+constexpr int WIDTH = 71;
+constexpr int HEIGHT = 45;
+constexpr int TEXTURE_WIDTH_LOG2 = 5;
+constexpr int TEXTURE_HEIGHT_LOG2 = 4;
+
+uint32_t nextRandom(uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+float uniform(uint32_t& state, float low, float high)
+{
+    return low + (high - low) * static_cast<float>(nextRandom(state) & 0xFFFF) / 65535.0f;
+}
+
+// A noisy texture with all its mip levels, so that any sampling slip shows.
+struct Texture
+{
+    std::vector<std::vector<uint32_t>> levels;
+    RasterTexture raster;
+
+    Texture()
+    {
+        uint32_t state = 7;
+        for (int level = 0; level <= TEXTURE_WIDTH_LOG2; ++level)
+        {
+            const int w = std::max(1, (1 << TEXTURE_WIDTH_LOG2) >> level);
+            const int h = std::max(1, (1 << TEXTURE_HEIGHT_LOG2) >> level);
+            levels.emplace_back(static_cast<size_t>(w) * h);
+            for (uint32_t& texel : levels.back())
+            {
+                texel = nextRandom(state) | (nextRandom(state) << 24);
+            }
+        }
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            raster.levels[i] = levels[i].data();
+        }
+        raster.widthLog2 = TEXTURE_WIDTH_LOG2;
+        raster.heightLog2 = TEXTURE_HEIGHT_LOG2;
+        raster.levelCount = static_cast<int>(levels.size());
+    }
+};
+
+// Overlapping triangles of every size, some reaching past the target, with their own z, rhw,
+// colours, fog and coordinates beyond the unit square.
+std::vector<TLVertex> scene()
+{
+    std::vector<TLVertex> vertices;
+    uint32_t state = 99;
+    for (int i = 0; i < 300; ++i)
+    {
+        const float size = i % 10 == 0 ? 90.0f : uniform(state, 2.0f, 30.0f);
+        const float cx = uniform(state, -10.0f, WIDTH + 10.0f);
+        const float cy = uniform(state, -10.0f, HEIGHT + 10.0f);
+        for (int k = 0; k < 3; ++k)
+        {
+            TLVertex v;
+            v.sx = cx + uniform(state, -size, size);
+            v.sy = cy + uniform(state, -size, size);
+            v.sz = uniform(state, 0.0f, 1.0f);
+            v.rhw = uniform(state, 0.05f, 2.0f);
+            v.diffuse = nextRandom(state) | (nextRandom(state) << 24);
+            v.specular = nextRandom(state) << 8;
+            v.tu0 = uniform(state, -3.0f, 3.0f);
+            v.tv0 = uniform(state, -3.0f, 3.0f);
+            vertices.push_back(v);
+        }
+    }
+    return vertices;
+}
+
+struct Picture
+{
+    std::vector<uint16_t> pixels = std::vector<uint16_t>(WIDTH * HEIGHT, 0x1234);
+    std::vector<uint16_t> depths = std::vector<uint16_t>(WIDTH * HEIGHT, 0xFFFF);
+};
+
+// threads 0: one triangle at a time; otherwise the list shared among that many threads.
+Picture draw(const RasterState& state, RasterPath path, int threads, const PixelLayout& layout)
+{
+    static const Texture texture;
+    static const std::vector<TLVertex> vertices = scene();
+    Picture picture;
+    CRasterizer rasterizer;
+    rasterizer.setTarget(
+        {reinterpret_cast<uint8_t*>(picture.pixels.data()), WIDTH * 2, WIDTH, HEIGHT, layout},
+        {reinterpret_cast<uint8_t*>(picture.depths.data()), WIDTH * 2});
+    rasterizer.setState(state);
+    rasterizer.setTexture(&texture.raster);
+    rasterizer.setPath(path);
+    if (threads == 0)
+    {
+        for (size_t i = 0; i + 2 < vertices.size(); i += 3)
+        {
+            rasterizer.drawTriangle(vertices[i], vertices[i + 1], vertices[i + 2]);
+        }
+    }
+    else
+    {
+        rasterizer.drawTriangleList(vertices.data(), vertices.size() / 3, threads);
+    }
+    return picture;
+}
+
+struct PathCase
+{
+    const char* name;
+    void (*change)(RasterState&);
+    SurfacePixelFormat (*format)();
+};
+
+RasterState bilinearModulated()
+{
+    RasterState s;
+    s.magFilter = D3DTFG_LINEAR;
+    s.minFilter = D3DTFN_LINEAR;
+    return s;
+}
+
+const PathCase PATH_CASES[] = {
+    {"bilinear, modulated, z LESSEQUAL", [](RasterState&) {}, formatRgb565},
+    {"point",
+     [](RasterState& s)
+     {
+         s.magFilter = D3DTFG_POINT;
+         s.minFilter = D3DTFN_POINT;
+     },
+     formatRgb565},
+    {"texture only", [](RasterState& s) { s.colorOp = D3DTOP_SELECTARG1; }, formatRgb565},
+    {"no z test", [](RasterState& s) { s.zEnable = false; }, formatRgb565},
+    {"no z write", [](RasterState& s) { s.zWrite = false; }, formatRgb565},
+    {"z NOTEQUAL", [](RasterState& s) { s.zFunc = D3DCMP_NOTEQUAL; }, formatRgb565},
+    {"fog",
+     [](RasterState& s)
+     {
+         s.fog = true;
+         s.fogColor = 0xFF8040C0;
+     },
+     formatRgb565},
+    {"trilinear mip levels", [](RasterState& s) { s.mipFilter = D3DTFP_LINEAR; }, formatRgb565},
+    {"min point, mag linear", [](RasterState& s) { s.minFilter = D3DTFN_POINT; }, formatRgb565},
+    {"clamped", [](RasterState& s) { s.addressU = s.addressV = D3DTADDRESS_CLAMP; }, formatRgb565},
+    {"diffuse only", [](RasterState& s) { s.colorOp = D3DTOP_SELECTARG2; }, formatRgb565},
+    {"blended",
+     [](RasterState& s)
+     {
+         s.blend = true;
+         s.srcBlend = D3DBLEND_SRCALPHA;
+         s.destBlend = D3DBLEND_INVSRCALPHA;
+     },
+     formatRgb565},
+    {"555 target", [](RasterState&) {}, formatRgb555},
+};
+
+// Every path and every thread count give the plain, one-at-a-time loop's picture bit for bit.
+TEST(CRasterizer, EveryPathAndThreadCountDrawsThePlainPicture)
+{
+    for (const PathCase& c : PATH_CASES)
+    {
+        SCOPED_TRACE(c.name);
+        RasterState state = bilinearModulated();
+        c.change(state);
+        const PixelLayout layout = layoutOf(c.format());
+        const Picture plain = draw(state, RasterPath::PLAIN, 0, layout);
+        size_t drawn = 0;
+        for (uint16_t p : plain.pixels)
+        {
+            drawn += p != 0x1234 ? 1 : 0;
+        }
+        EXPECT_GT(drawn, plain.pixels.size() * 9 / 10);
+        const struct
+        {
+            RasterPath path;
+            int threads;
+        } variants[] = {{RasterPath::SIMD, 0},
+                        {RasterPath::SIMD, 1},
+                        {RasterPath::SIMD, 3},
+                        {RasterPath::PLAIN, 4},
+                        {RasterPath::SIMD, 8}};
+        for (const auto& v : variants)
+        {
+            SCOPED_TRACE("path " + std::to_string(static_cast<int>(v.path)) + ", threads " +
+                         std::to_string(v.threads));
+            const Picture other = draw(state, v.path, v.threads, layout);
+            EXPECT_EQ(other.pixels, plain.pixels);
+            EXPECT_EQ(other.depths, plain.depths);
+        }
+    }
+}
+
+} // namespace

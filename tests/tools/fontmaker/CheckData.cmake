@@ -1,0 +1,13 @@
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${FONTMAKER} ${TTF} ${OUT} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "fontmaker failed: ${result}")
+endif()
+foreach(name font.tga font.met loadleft.tga loadright.tga loadbar.tga loadglow.tga)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${DATA}/${name}
+        RESULT_VARIABLE differs)
+    if(differs)
+        message(FATAL_ERROR "data/${name} differs from what fontmaker makes: run scripts/make_font.sh")
+    endif()
+endforeach()
