@@ -110,3 +110,40 @@ TEST(TerrainViewFrame, TheSampleMissionShowsSkyWaterAndTerrain)
     EXPECT_GT(ground.r, ground.b + 30); // brown dirt
     EXPECT_EQ(crc, FRAME_CRC);
 }
+
+// F7's object view shows the one object loaded, under the orbit camera, on black.
+TEST(ObjectViewFrame, ShowsTheLoadedObject)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform);
+    CTempFolder folder;
+    std::filesystem::copy(GS_DATA_DIR, folder / "data", std::filesystem::copy_options::recursive);
+    const std::string start = std::filesystem::current_path().string();
+    gGameClock.fixedStep = 0.05;
+    std::vector<Rgb> probes;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            probes = {pixelAt(frame, 320, 220), pixelAt(frame, 10, 10), pixelAt(frame, 630, 470)};
+            return true;
+        });
+    std::string script = "key F7\nframe\ncommand 40037\nfile hut.stf\n";
+    for (int i = 0; i < 40; ++i)
+    {
+        script += "frame\n";
+    }
+    script += "screenshot frame.png\n";
+    std::string error;
+    ASSERT_TRUE(loadHeadlessScript(script, platform.userInterface(), error)) << error;
+    EXPECT_EQ(runEditor({folder / "groundsmith", 45}), 1);
+    gGameClock.fixedStep = 0.0;
+    std::filesystem::current_path(start);
+    EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_GT(probes[0].r + probes[0].g + probes[0].b, 150); // the hut's wall
+    for (const Rgb& corner : {probes[1], probes[2]})
+    {
+        EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+    }
+}
