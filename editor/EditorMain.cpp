@@ -167,6 +167,7 @@ void shutdownEditor()
         gWorldObjects = nullptr;
     }
     shutdownFileSystem();
+    gPlayerFeedback.reset();
     delete gDisplayManager; // clears the global
     gMainCameraView = nullptr;
     gCameraView = nullptr;
