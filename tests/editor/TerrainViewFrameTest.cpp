@@ -153,3 +153,11 @@ TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
         EXPECT_EQ(corner.r + corner.g + corner.b, 0);
     }
 }
+
+// Each pass of the main loop presents its frame once, in 3D terrain mode and in object mode.
+TEST_F(ScriptedRun, EachPassPresentsOnce)
+{
+    run("frame\nframe\nkey F7\nframe\nframe\n", 6);
+    EXPECT_EQ(platform.graphics().framesShown(), 1 + 6); // the display shows its cleared screen
+                                                         // once when it opens
+}
