@@ -189,5 +189,6 @@ int runEditor(const EditorOptions& options)
     }
     closeProgressBox();
     shutdownEditor();
+    destroyGameConfig(); // the record lives as long as a run: a second run reads its own
     return started ? 1 : 0;
 }
