@@ -16,6 +16,7 @@
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
+#include "editor/map2d/MapView2D.h"
 #include "input/CInputSystem.h"
 #include "platform/CPlatform.h"
 #include "terrain/CSurfaceQualityTable.h"
@@ -100,6 +101,7 @@ bool startUp(const EditorOptions& options)
     gGameClock.reset();
     closeProgressBox();
     createStatusBar();
+    init2DView(gTerrainView, MAP_SCALE_FACTOR);
     return true;
 }
 
@@ -120,6 +122,15 @@ void mainLoop(int frameLimit)
             const double step =
                 gGameClock.fixedStep != 0.0 ? gGameClock.fixedStep : gGameClock.delta;
             gCurrentView->frame(static_cast<float>(step));
+        }
+        else if (gAppActive != 0)
+        {
+            if (gInputSystem != nullptr)
+            {
+                gInputSystem->cacheKeyboardState();
+            }
+            frame2DView();
+            present2DView();
         }
         if (pass == frameLimit)
         {
@@ -161,6 +172,7 @@ void shutdownEditor()
     releaseView(object);
     gTerrainView = nullptr;
     gObjectView = nullptr;
+    shutdown2DView();
     if (gWorldObjects != nullptr)
     {
         gWorldObjects->release();

@@ -3,10 +3,15 @@
 #include "core/CObjectBuilder.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/EditorWindowCommands.h"
 #include "editor/FileDialogs.h"
 #include "editor/MapWalls.h"
 #include "editor/MissionFile.h"
+#include "editor/TerrainUtilities.h"
 #include "editor/WindowChrome.h"
+#include "editor/dialogs/ModelessDialogs.h"
+#include "editor/map2d/MapRenderer2D.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -16,14 +21,7 @@
 #include <string>
 #include <unistd.h>
 
-uint32_t gLayers2D = 0x1000;
 std::unique_ptr<ClusterClipboard> gClusterClipboard;
-
-uint32_t toggleLayer2D(uint32_t bit)
-{
-    gLayers2D ^= bit;
-    return gLayers2D;
-}
 
 namespace
 {
@@ -44,6 +42,7 @@ void toggle2D3DMode()
         createToolBar();
         gPlatform->userInterface().setMenu(MENU_TERRAIN_2D);
         setLayerChecks2D(gLayers2D);
+        redraw2DView();
     }
     setMenuChecks3D();
 }
@@ -83,6 +82,11 @@ void loadMission()
         return;
     }
     postLoadMapWalls(*gTerrainView, getPathList(), false);
+    markWaterClusters(gTerrainView->terrain());
+    if (!is3DMode())
+    {
+        redraw2DView();
+    }
     closeProgressBox();
 }
 
@@ -286,7 +290,7 @@ void toggleLayerCommand(uint32_t bit) { setLayerChecks2D(toggleLayer2D(bit)); }
 
 void command(int id)
 {
-    if (toggleOption(id))
+    if (toggleOption(id) || handleMapCommand(id))
     {
         return;
     }
@@ -335,6 +339,9 @@ void command(int id)
         toggleSnapToGround();
         break;
     case 40089:
+        cutSelection();
+        redraw2DView();
+        break;
     case 57635:
         cutSelection();
         break;
@@ -343,11 +350,18 @@ void command(int id)
         copySelection();
         break;
     case 40082:
+        gTerrainView->terrain()->clearSelection();
+        break;
     case 40096:
         gTerrainView->terrain()->clearSelection();
+        redraw2DView();
         break;
     case 40181:
         sendKey(VK_ESCAPE);
+        break;
+    case 40159: // 2D "Undo" (key Z)
+    case 57643: // 3D "&Undo"
+        gTerrainUndo.undo(gTerrainView->terrain());
         break;
     case 40182:
         sendKey(gCurrentView == gTerrainView ? VK_ESCAPE : VK_F1 + 6);
@@ -363,6 +377,10 @@ void command(int id)
 
 void keyDown(int key)
 {
+    if (handleMapKey(key))
+    {
+        return;
+    }
     switch (key)
     {
     case VK_ADD:
@@ -384,6 +402,10 @@ void keyDown(int key)
         break;
     case VK_F1 + 6:
         switchViews();
+        break;
+    case 'Z': // undo the last terrain edit group, then show it on the map
+        sendCommand(40159);
+        redraw2DView();
         break;
     case VK_ESCAPE:
         if (gCurrentView != gTerrainView)
@@ -477,6 +499,10 @@ void editorWindowProc(const WindowEvent& event)
         break;
     case WindowEventKind::COMMAND:
         command(event.code);
+        break;
+    case WindowEventKind::DIALOG_ARROW:
+    case WindowEventKind::DIALOG_DONE:
+        modelessDialogEvent(event);
         break;
     case WindowEventKind::QUIT:
     case WindowEventKind::SIZE:

@@ -46,3 +46,11 @@ void CUserInterface::setToolButtonIcon(int controlId, int iconId)
         m_chrome.toolButtonIcons[controlId] = iconId;
     }
 }
+
+void CUserInterface::setDialogText(int templateId, int controlId, const std::string& text)
+{
+    if (const auto dialog = m_chrome.dialogs.find(templateId); dialog != m_chrome.dialogs.end())
+    {
+        dialog->second.texts[controlId] = text;
+    }
+}

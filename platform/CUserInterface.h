@@ -50,6 +50,23 @@ struct MenuPopup
     std::vector<MenuItem> items;
 };
 
+// A modeless dialog of values, each shown as a text beside an up/down arrow pair, and a Done
+// button. Its clicks reach the program as DIALOG_ARROW and DIALOG_DONE events.
+struct ArrowRow
+{
+    std::string label;
+    int textId = 0;  // the value's text control
+    int arrowId = 0; // the arrow pair's control
+};
+
+struct ModelessDialog
+{
+    int templateId = 0;
+    std::string title;
+    std::vector<ArrowRow> rows;
+    std::map<int, std::string> texts; // by text control
+};
+
 // What the main window shows around its drawing area. The base class keeps it; a backend draws
 // it (menus by id, check marks by command id, the status bar's first part, the tool bar's buttons
 // by control id with the icon id they show).
@@ -64,6 +81,7 @@ struct WindowChrome
     bool hasToolBar = false;
     std::map<int, int> toolButtonIcons;
     std::optional<std::string> progressText; // the modeless "One Moment" box while shown
+    std::map<int, ModelessDialog> dialogs;   // the open modeless dialogs by template
 };
 
 // The program's window and dialogs with the user. A backend implements it; main() installs it.
@@ -108,6 +126,13 @@ class CUserInterface
     virtual void setToolButtonIcon(int controlId, int iconId);
     virtual void showProgressBox(const std::string& text) { m_chrome.progressText = text; }
     virtual void closeProgressBox() { m_chrome.progressText.reset(); }
+    void openModelessDialog(const ModelessDialog& dialog)
+    {
+        m_chrome.dialogs[dialog.templateId] = dialog;
+    }
+    void closeModelessDialog(int templateId) { m_chrome.dialogs.erase(templateId); }
+    // Sets a text of an open modeless dialog; nothing when it is not open.
+    void setDialogText(int templateId, int controlId, const std::string& text);
 
     const WindowChrome& chrome() const { return m_chrome; }
 

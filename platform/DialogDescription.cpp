@@ -12,6 +12,38 @@ DialogField* DialogDescription::field(int controlId)
     return nullptr;
 }
 
+DialogField&
+DialogDescription::addEdit(int controlId, const std::string& label, const std::string& text)
+{
+    DialogField& field = fields.emplace_back();
+    field.controlId = controlId;
+    field.label = label;
+    field.text = text;
+    return field;
+}
+
+DialogField& DialogDescription::addCheckBox(int controlId, const std::string& label, bool checked)
+{
+    DialogField& field = fields.emplace_back();
+    field.controlId = controlId;
+    field.label = label;
+    field.isCheckBox = true;
+    field.checked = checked;
+    return field;
+}
+
+std::string DialogDescription::text(int controlId, size_t limit) const
+{
+    for (const DialogField& f : fields)
+    {
+        if (f.controlId == controlId)
+        {
+            return f.text.substr(0, limit);
+        }
+    }
+    return "";
+}
+
 std::string withDefaultExtension(const std::string& path, const std::string& extension)
 {
     const size_t slash = path.find_last_of('/');

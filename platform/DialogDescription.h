@@ -15,6 +15,7 @@ struct DialogField
     bool isCheckBox = false;
     std::string text;
     bool checked = false;
+    std::vector<std::string> choices; // a list to pick the text from; empty for a plain edit
     std::function<bool(DialogField&)> validator;
 };
 
@@ -27,6 +28,10 @@ struct DialogDescription
     std::vector<DialogField> fields;
 
     DialogField* field(int controlId);
+    DialogField& addEdit(int controlId, const std::string& label, const std::string& text);
+    DialogField& addCheckBox(int controlId, const std::string& label, bool checked);
+    // The field's text cut to at most limit characters; empty for a field it does not have.
+    std::string text(int controlId, size_t limit) const;
 };
 
 // A standard open or save dialog.

@@ -16,8 +16,10 @@ enum class WindowEventKind
     LBUTTON_UP,
     RBUTTON_DOWN,
     RBUTTON_UP,
-    COMMAND, // code: the command id of a menu item, tool button or accelerator
-    SIZE,    // x, y: the new client size
+    COMMAND,      // code: the command id of a menu item, tool button or accelerator
+    SIZE,         // x, y: the new client size
+    DIALOG_ARROW, // x: a modeless dialog's template; code: its arrow control; y: +1 up, -1 down
+    DIALOG_DONE,  // x: a modeless dialog's template: its Done button was pressed
 };
 
 // The held-button flags of a mouse-move event (MK_LBUTTON, MK_RBUTTON).

@@ -311,6 +311,25 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
     {
         ui.queueScreenshot(argument, number);
     }
+    else if ((verb == "ldown" || verb == "lup" || verb == "rdown" || verb == "rup") &&
+             parseInt(argument, value) && (words >> argument) && parseInt(argument, y))
+    {
+        const WindowEventKind kind = verb == "ldown"   ? WindowEventKind::LBUTTON_DOWN
+                                     : verb == "lup"   ? WindowEventKind::LBUTTON_UP
+                                     : verb == "rdown" ? WindowEventKind::RBUTTON_DOWN
+                                                       : WindowEventKind::RBUTTON_UP;
+        ui.queueEvent({kind, 0, value, y});
+    }
+    else if (verb == "arrow" && parseInt(argument, value) && (words >> argument) &&
+             parseInt(argument, y) && (words >> argument) &&
+             (argument == "up" || argument == "down"))
+    {
+        ui.queueEvent({WindowEventKind::DIALOG_ARROW, y, value, argument == "up" ? 1 : -1});
+    }
+    else if (verb == "done" && parseInt(argument, value))
+    {
+        ui.queueEvent({WindowEventKind::DIALOG_DONE, 0, value});
+    }
     else if (verb == "answer" && parseAnswer(argument, answer))
     {
         ui.queueAnswer(answer, number, owner);

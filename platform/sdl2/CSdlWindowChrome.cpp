@@ -238,6 +238,33 @@ void CSdlUserInterface::drawChrome()
         ImGui::TextUnformatted(state.progressText->c_str());
         ImGui::End();
     }
+    for (const auto& [templateId, dialog] : state.dialogs)
+    {
+        const std::string title = dialog.title + "##" + std::to_string(templateId);
+        ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+        for (const ArrowRow& row : dialog.rows)
+        {
+            const auto text = dialog.texts.find(row.textId);
+            ImGui::Text("%-12s %8s", row.label.c_str(),
+                        text != dialog.texts.end() ? text->second.c_str() : "");
+            ImGui::SameLine();
+            const std::string id = std::to_string(row.arrowId);
+            if (ImGui::ArrowButton(("##up" + id).c_str(), ImGuiDir_Up))
+            {
+                m_pending.push_back({WindowEventKind::DIALOG_ARROW, row.arrowId, templateId, 1});
+            }
+            ImGui::SameLine();
+            if (ImGui::ArrowButton(("##down" + id).c_str(), ImGuiDir_Down))
+            {
+                m_pending.push_back({WindowEventKind::DIALOG_ARROW, row.arrowId, templateId, -1});
+            }
+        }
+        if (ImGui::Button("Done"))
+        {
+            m_pending.push_back({WindowEventKind::DIALOG_DONE, 0, templateId});
+        }
+        ImGui::End();
+    }
     if (m_modal && m_modal())
     {
         m_modal = nullptr;
@@ -290,6 +317,20 @@ bool CSdlUserInterface::runDialog(DialogDescription& dialog)
                     if (field.isCheckBox)
                     {
                         ImGui::Checkbox(label.c_str(), &field.checked);
+                    }
+                    else if (!field.choices.empty())
+                    {
+                        if (ImGui::BeginCombo(label.c_str(), texts[i].data()))
+                        {
+                            for (const std::string& choice : field.choices)
+                            {
+                                if (ImGui::Selectable(choice.c_str(), choice == texts[i].data()))
+                                {
+                                    copyToField(texts[i], choice);
+                                }
+                            }
+                            ImGui::EndCombo();
+                        }
                     }
                     else
                     {

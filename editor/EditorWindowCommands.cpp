@@ -1,0 +1,264 @@
+#include "editor/EditorWindowCommands.h"
+
+#include "display/CDisplayManager.h"
+#include "display/CMaterial.h"
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "editor/EditorWindow.h"
+#include "editor/FileDialogs.h"
+#include "editor/TerrainUtilities.h"
+#include "editor/WindowChrome.h"
+#include "editor/dialogs/WorldDialogs.h"
+#include "editor/map2d/FilterBitmap.h"
+#include "editor/map2d/MapRenderer2D.h"
+#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/SelectionSmoothing.h"
+#include "editor/tools/CClusterTools2D.h"
+#include "editor/tools/CHeightTools2D.h"
+#include "terrain/CCluster.h"
+#include "terrain/CTerrain.h"
+
+namespace
+{
+
+bool is2DMode() { return (gTerrainViewMode & TERRAIN_MODE_3D) == 0; }
+
+CTerrain* terrain() { return gTerrainView != nullptr ? gTerrainView->terrain() : nullptr; }
+
+// The texture-display switch: the terrain's display word and every cluster's untextured bit.
+void switchTextureDisplay()
+{
+    CTerrain* ground = terrain();
+    if (ground == nullptr)
+    {
+        return;
+    }
+    ground->drawFlag = static_cast<uint8_t>(~ground->drawFlag);
+    for (int i = 0; i < 128 * 128; ++i)
+    {
+        if (CCluster* cluster = ground->getCluster(i))
+        {
+            cluster->flags ^= CLUSTER_HEIGHT_TINT;
+        }
+    }
+}
+
+void loadTexture2D()
+{
+    const char* name = chooseTextureFiles();
+    if (name != nullptr)
+    {
+        gCurrentMaterial2D = CRef<CMaterial>(findOrMakeTerrainMaterial(name));
+    }
+}
+
+void loadTextureFromList()
+{
+    if (getCurrentTool2DType() != 15)
+    {
+        setCurrentTool2D(new CTextureTool(terrain(), MAP_SCALE_FACTOR));
+    }
+    textureListDialog();
+}
+
+void applyFilter()
+{
+    const char* path = chooseTextureFiles();
+    if (path != nullptr && applyFilterBitmap(path, terrain()))
+    {
+        markWaterClusters(terrain());
+    }
+}
+
+void exportHeights()
+{
+    if (const char* path = chooseFilterBitmapToSave())
+    {
+        exportHeightBitmap(path, terrain());
+    }
+}
+
+void changeColourBounds()
+{
+    if (colourBoundsDialog() == 0)
+    {
+        return;
+    }
+    redraw2DView();
+    if (getCurrentTool2DType() == 2)
+    {
+        static_cast<CConstantElevationTool*>(getCurrentTool2D())->repaintValueWindow();
+    }
+}
+
+void makeConstantElevationTool()
+{
+    auto* tool = new CConstantElevationTool(gTerrainView, MAP_SCALE_FACTOR);
+    setCurrentTool2D(tool);
+    tool->askValue();
+}
+
+void makePasteTool()
+{
+    auto* tool = new CPasteClustersTool(terrain(), MAP_SCALE_FACTOR);
+    setCurrentTool2D(tool);
+    tool->setClipboard(gClusterClipboard.get());
+}
+
+void zoomOrBrush(int zoomDelta)
+{
+    if (is2DMode())
+    {
+        changeZoom2D(zoomDelta);
+    }
+}
+
+} // namespace
+
+CMaterial* findOrMakeTerrainMaterial(const std::string& textureName)
+{
+    CZoneList& zones = *terrain()->zones;
+    for (CMaterial* material = zones.materials.first(); material != nullptr;
+         material = zones.materials.next())
+    {
+        if (zones.textureNameOf(material) == textureName)
+        {
+            return material;
+        }
+    }
+    auto* material = new CMaterial();
+    // Without a display the texture is known by name only, as terrain files name their zones.
+    material->textures[ZONE_TEXTURE_SLOT] =
+        gDisplayManager != nullptr
+            ? gDisplayManager->findTexture(textureName.c_str(), TEXTURE_LOAD | TEXTURE_MIPMAPPED, 0)
+            : 0;
+    material->flags = MATERIAL_BASE_TEXTURE;
+    zones.addZone(material, textureName);
+    return material;
+}
+
+bool handleMapCommand(int commandId)
+{
+    CTerrain* ground = terrain();
+    switch (commandId)
+    {
+    case 149:
+        changeZoom2D(-1);
+        return true;
+    case 150:
+        changeZoom2D(1);
+        return true;
+    case 40087:
+        setCurrentTool2D(new CSelectClusterTool(ground, MAP_SCALE_FACTOR));
+        return true;
+    case 40088:
+        setCurrentTool2D(nullptr);
+        return true;
+    case 40092:
+        setCurrentTool2D(new CPaintTool(gTerrainView, MAP_SCALE_FACTOR));
+        return true;
+    case 40094:
+        makePasteTool();
+        return true;
+    case 40097:
+        setCurrentTool2D(new CSelectAreaTool(ground, MAP_SCALE_FACTOR));
+        return true;
+    case 40098:
+        makeConstantElevationTool();
+        return true;
+    case 40099:
+        setCurrentTool2D(new CSmudgeTool(gTerrainView, MAP_SCALE_FACTOR));
+        return true;
+    case 40101:
+        smoothSelection2D();
+        redraw2DView();
+        return true;
+    case 40102:
+        redraw2DView();
+        return true;
+    case 40116:
+        setCurrentTool2D(new CTextureTool(ground, MAP_SCALE_FACTOR));
+        return true;
+    case 40117:
+        loadTexture2D();
+        return true;
+    case 40118:
+        loadTextureFromList();
+        return true;
+    case 40076:
+        sendCommand(40057);
+        sendCommand(40118);
+        return true;
+    case 40077:
+        applyFilter();
+        return true;
+    case 40146:
+        worldDataDialog();
+        return true;
+    case 40155:
+        applyTextureBySlope(0.0, 90.0);
+        return true;
+    case 40184:
+        applyTextureBySlope(-1.0, -1.0);
+        return true;
+    case 40156:
+        changeColourBounds();
+        return true;
+    case 40157:
+        clipPlaneDialog();
+        return true;
+    case 40176:
+        exportHeights();
+        return true;
+    case 40177:
+        if (gModelessDialogOpen == 0)
+        {
+            gradeWidthDialog();
+        }
+        return true;
+    case 40180:
+        reflectionDialog();
+        return true;
+    case 40204:
+        editSkySettings();
+        return true;
+    case 40206:
+        editMissionDescription();
+        return true;
+    case 40209:
+        editWeather();
+        return true;
+    case 40051:
+        openFogAndLightDialog();
+        return true;
+    case 40052:
+        openWaterDialog();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool handleMapKey(int virtualKey)
+{
+    switch (virtualKey)
+    {
+    case VK_F1:
+        zoomOrBrush(1);
+        return true;
+    case VK_F1 + 1:
+        zoomOrBrush(-1);
+        return true;
+    case VK_F1 + 8:
+        switchTextureDisplay();
+        return true;
+    case VK_F12:
+        if (is2DMode())
+        {
+            toggleGroundSampling2D();
+        }
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+class CMaterial;
+
+// The commands and keys of the main window that work on the 2D map, its tools, the world dialogs
+// and the terrain utilities. Each answers true when it handled the command or key.
+bool handleMapCommand(int commandId);
+bool handleMapKey(int virtualKey);
+
+// The first material of the terrain whose texture has that name (case matters), else a new one
+// of that texture appended to the terrain's materials. Borrowed from the terrain.
+CMaterial* findOrMakeTerrainMaterial(const std::string& textureName);

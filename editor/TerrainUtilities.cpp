@@ -1,0 +1,108 @@
+#include "editor/TerrainUtilities.h"
+
+#include "core/CEntity.h"
+#include "core/CList.h"
+#include "core/CObjectHeader.h"
+#include "core/WorldGlobals.h"
+#include "editor/EditorGlobals.h"
+#include "terrain/CCluster.h"
+#include "terrain/CTerrain.h"
+
+uint32_t gNeighbourSearchTurn = 0;
+
+namespace
+{
+
+constexpr float GROUND_PROBE_HEIGHT = 1.0e16f;
+constexpr int SAMPLE_STEPS[5] = {32, 16, 8, 4, 2}; // by a cluster's detail level
+
+} // namespace
+
+void markWaterClusters(CTerrain* terrain)
+{
+    if (terrain == nullptr)
+    {
+        return;
+    }
+    const float level = CTerrain::getWaterActivationLevel();
+    for (int i = 0; i < 128 * 128; ++i)
+    {
+        CCluster* cluster = terrain->getCluster(i);
+        if (cluster == nullptr)
+        {
+            continue;
+        }
+        cluster->flags &= ~CLUSTER_UNDER_WATER;
+        const int step = SAMPLE_STEPS[cluster->level < 5 ? cluster->level : 4];
+        const float x0 = 32.0f * (i % 128);
+        const float z0 = 32.0f * (i / 128);
+        bool wet = false;
+        for (int dx = 0; dx < 32 && !wet; dx += step)
+        {
+            for (int dz = 0; dz < 32 && !wet; dz += step)
+            {
+                wet = level >= terrain->groundAt(x0 + dx, GROUND_PROBE_HEIGHT, z0 + dz, nullptr,
+                                                 nullptr, true);
+            }
+        }
+        if (wet)
+        {
+            cluster->flags |= CLUSTER_UNDER_WATER;
+        }
+    }
+}
+
+void placeOnGround(CObjectHeader* object, CTerrain* terrain)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    float(&position)[3] = object->transform.m[3];
+    if (gSnapToGround != 0 && terrain != nullptr)
+    {
+        position[1] = terrain->groundAt(position[0], GROUND_PROBE_HEIGHT, position[2], nullptr,
+                                        nullptr, true);
+    }
+    else
+    {
+        position[1] = gCursorHeight;
+    }
+}
+
+void alignHeightToNeighbour(CObjectHeader* object, CTerrain* terrain)
+{
+    if (object == nullptr || terrain == nullptr || gMissionObjects == nullptr)
+    {
+        return;
+    }
+    const CVector3 own = object->transform.row(3);
+    const int32_t c = terrain->clusterIndexAt(own.x, own.z);
+    // The cluster offsets of the four directions: left, below, right, above on the map.
+    static const int32_t OFFSETS[4] = {1, -128, -1, 128};
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        const int32_t wanted = c + OFFSETS[gNeighbourSearchTurn & 3];
+        ++gNeighbourSearchTurn;
+        for (CObjectHeader* other = gMissionObjects->first(); other != nullptr;
+             other = gMissionObjects->next())
+        {
+            const CVector3 p = other->transform.row(3);
+            if (terrain->clusterIndexAt(p.x, p.z) == wanted)
+            {
+                object->setPosition(CVector3{own.x, p.y, own.z});
+                return;
+            }
+        }
+    }
+}
+
+bool hasStringNodes(CEntity* entity)
+{
+    if (entity == nullptr || !entity->geometry)
+    {
+        return false;
+    }
+    return entity->geometry->findFrame("NULL_1") != nullptr ||
+           entity->geometry->findFrame("NULL_2") != nullptr;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+class CEntity;
+class CObjectHeader;
+class CTerrain;
+
+#include <cstdint>
+
+// Chooses the neighbour direction that alignHeightToNeighbour tries first (its two low bits);
+// it advances by one for every direction tried, across calls.
+extern uint32_t gNeighbourSearchTurn;
+
+// Marks every cluster that reaches down to the water activation level as water, and clears the
+// mark of every other.
+void markWaterClusters(CTerrain* terrain);
+// Puts the object on the ground under it, or at the cursor height while snapping is off.
+void placeOnGround(CObjectHeader* object, CTerrain* terrain);
+// Gives the object the height of a placed object in a neighbouring cluster, when there is one.
+void alignHeightToNeighbour(CObjectHeader* object, CTerrain* terrain);
+// True when the entity's mesh file has a "NULL_1" or a "NULL_2" frame.
+bool hasStringNodes(CEntity* entity);

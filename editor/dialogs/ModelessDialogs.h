@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/WindowEvent.h"
+
+// The pieces the modeless dialogs share. Each text setter does nothing while its dialog is not
+// open.
+void setDlgItemDecimal(int dialog, int control, int value);  // "%d"
+void setDlgItemFloat1(int dialog, int control, float value); // "%3.1f"
+void setDlgItemFloat2(int dialog, int control, float value); // "%3.2f"
+
+// The sun's direction as angles in degrees (vertical from level, horizontal around the y axis)
+// and back.
+void sunDirectionToAngles(float x, float y, float z, double* vertical, double* horizontal);
+void sunAnglesToDirection(float* x, float* y, float* z, double vertical, double horizontal);
+
+// A click in one of the modeless dialogs; true when it was that dialog's.
+bool fogAndLightDialogEvent(const WindowEvent& event);
+bool waterDialogEvent(const WindowEvent& event);
+// Hands a modeless dialog's click to the dialog it belongs to.
+void modelessDialogEvent(const WindowEvent& event);

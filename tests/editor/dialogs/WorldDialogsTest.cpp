@@ -1,0 +1,173 @@
+#include "editor/dialogs/WorldDialogs.h"
+
+#include "editor/EditorWindow.h"
+#include "editor/dialogs/ModelessDialogs.h"
+#include "terrain/CCluster.h"
+#include "tests/editor/map2d/Map2DFixture.h"
+
+#include <cstring>
+
+namespace
+{
+
+struct WorldDialogsTest : Map2DFixture
+{
+    void
+    answer(bool ok, const std::map<int, std::string>& texts, const std::map<int, bool>& checks = {})
+    {
+        ScriptedDialog dialog;
+        dialog.ok = ok;
+        dialog.texts = texts;
+        dialog.checks = checks;
+        ui.queueDialog(dialog);
+    }
+
+    void click(int dialog, int arrow, int step)
+    {
+        editorWindowProc({WindowEventKind::DIALOG_ARROW, arrow, dialog, step});
+    }
+
+    std::string text(int dialog, int control)
+    {
+        return ui.chrome().dialogs.at(dialog).texts.at(control);
+    }
+};
+
+} // namespace
+
+TEST_F(WorldDialogsTest, ModalDialogsApplyOnOkOnly)
+{
+    answer(false, {{1007, "lost.fsm"}});
+    sendCommand(40146);
+    EXPECT_STREQ(gTerrainView->scriptPath, "");
+    answer(true, {{1007, "a_very_long_script_name.fsm"}});
+    sendCommand(40146);
+    EXPECT_STREQ(gTerrainView->scriptPath, "a_very_long_script_"); // 19 characters
+
+    answer(true, {{1007, "350.7"}, {1008, "x"}});
+    sendCommand(40157);
+    EXPECT_EQ(gTerrainView->clippingPlane, 350);
+    EXPECT_EQ(gTerrainView->undergroundClippingPlane, 0);
+
+    answer(true, {{1007, "200"}, {1008, "-50"}});
+    sendCommand(40156);
+    EXPECT_EQ(getUpperColourBound2D(), 200);
+    EXPECT_EQ(getLowerColourBound2D(), -50);
+
+    answer(true, {{1275, "3.9"}});
+    sendCommand(40177);
+    EXPECT_EQ(gRoadGradeWidth, 3);
+
+    answer(true, {{1285, "water.tga"}}, {{1284, false}});
+    sendCommand(40180);
+    EXPECT_STREQ(gTerrainView->reflectionMap, "water.tga");
+    EXPECT_STREQ(gTerrainView->undergroundReflectionMap, "envtest1.tga");
+    EXPECT_EQ(gTerrainView->reflections, 0);
+}
+
+TEST_F(WorldDialogsTest, SkyDialogRefusesAHorizonOutsideZeroToOne)
+{
+    answer(true, {{1007, "sky1.bmp"}, {1298, "1.2"}}); // refused: the dialog stays open
+    answer(true, {{1007, "sky1.bmp"}, {1297, "hills.bmp"}, {1298, "1"}});
+    sendCommand(40204);
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.messageBoxes()[0].text,
+              "The minumum value for Horizon Height is 0.000.  The mamimum is 1.000.  Please "
+              "adjust Horizon Height");
+    EXPECT_STREQ(gTerrainView->skyTexture, "sky1.bmp");
+    EXPECT_STREQ(gTerrainView->horizonTexture, "hills.bmp");
+    EXPECT_FLOAT_EQ(gTerrainView->horizonHeight, 1.0f);
+
+    answer(false, {{1007, "other.bmp"}});
+    sendCommand(40204);
+    EXPECT_STREQ(gTerrainView->skyTexture, "sky1.bmp");
+}
+
+TEST_F(WorldDialogsTest, WeatherAndDescriptionDialogs)
+{
+    answer(true, {}, {{1302, false}, {1304, true}}); // from "None" to "Snow"
+    sendCommand(40209);
+    EXPECT_EQ(gTerrainView->world()->weather, 2);
+    answer(true, {}, {{1304, false}});
+    sendCommand(40209); // no button checked: the weather stays
+    EXPECT_EQ(gTerrainView->world()->weather, 2);
+    answer(false, {}, {{1304, false}, {1009, true}});
+    sendCommand(40209);
+    EXPECT_EQ(gTerrainView->world()->weather, 2);
+
+    answer(true, {{1007, std::string(300, 'd')}});
+    sendCommand(40206);
+    EXPECT_EQ(std::strlen(gTerrainView->world()->description), 255u);
+    answer(false, {{1007, "gone"}});
+    sendCommand(40206);
+    EXPECT_EQ(std::strlen(gTerrainView->world()->description), 255u);
+    const RecordedDialog& text = ui.dialogs().back();
+    EXPECT_EQ(text.templateId, 210);
+}
+
+TEST_F(WorldDialogsTest, FogAndLightArrowsChangeOneValueEach)
+{
+    sendCommand(40051);
+    ASSERT_EQ(gModelessDialogOpen, 1);
+    EXPECT_EQ(text(119, 1189), "255"); // above-ground red
+    EXPECT_EQ(text(119, 1186), "0");
+    click(119, 1007, 1); // red 255 wraps to 0
+    FogRecord fog;
+    gTerrainView->getFog(&fog);
+    EXPECT_EQ(fog.red, 0);
+    EXPECT_EQ(text(119, 1189), "0");
+    click(119, 1193, -1); // min at 0 stays 0
+    gTerrainView->getFog(&fog);
+    EXPECT_EQ(fog.minimum, 0.0f);
+    click(119, 1014, 1); // underground max
+    FogRecord underground;
+    gTerrainView->getUndergroundFog(&underground);
+    EXPECT_EQ(underground.maximum, 301.0f);
+
+    gTerrainView->sun.ambient = 1.0f;
+    click(119, 1232, 1); // the sun's ambient stays within 0 to 1
+    EXPECT_EQ(text(119, 1228), "1.00");
+    gTerrainView->undergroundAmbient = 1.0;
+    click(119, 1240, 1);
+    EXPECT_EQ(text(119, 1236), "1.02");
+
+    sunAnglesToDirection(&gTerrainView->sun.direction.x, &gTerrainView->sun.direction.y,
+                         &gTerrainView->sun.direction.z, 30.0, 357.5);
+    click(119, 1234, 1);
+    EXPECT_EQ(text(119, 1230), "2.5");
+    click(119, 1235, 1); // vertical 30 to 35
+    EXPECT_EQ(text(119, 1231), "35.0");
+
+    sendCommand(40052); // a second modeless dialog does not open
+    EXPECT_EQ(ui.chrome().dialogs.count(130), 0u);
+    editorWindowProc({WindowEventKind::DIALOG_DONE, 0, 119});
+    EXPECT_EQ(gModelessDialogOpen, 0);
+    EXPECT_EQ(ui.chrome().dialogs.count(119), 0u);
+}
+
+TEST_F(WorldDialogsTest, WaterDialogMarksTheWaterWhenDone)
+{
+    terrain().setHeightAt(512.0f, 512.0f, 0.0f);
+    for (int x = 0; x < 4096; x += 16)
+    {
+        for (int z = 0; z < 4096; z += 16)
+        {
+            terrain().setHeightAt(float(x), float(z), 1.0f);
+        }
+    }
+    const int cluster = 16 * 128 + 16;
+    sendCommand(40052);
+    ASSERT_EQ(text(130, 1191), "0.5");
+    for (int i = 0; i < 5; ++i)
+    {
+        click(130, 1009, 1);
+    }
+    click(130, 1010, 1);
+    EXPECT_EQ(text(130, 1192), "129");
+    EXPECT_EQ(terrain().getCluster(cluster)->flags & CLUSTER_UNDER_WATER, 0u);
+    editorWindowProc({WindowEventKind::DIALOG_DONE, 0, 130});
+    EXPECT_NE(terrain().getCluster(cluster)->flags & CLUSTER_UNDER_WATER, 0u);
+    EXPECT_EQ(gModelessDialogOpen, 0);
+    CTerrain::setWaterActivationLevel(0.5f);
+    CTerrain::setWaterAlpha(128);
+}

@@ -1,0 +1,105 @@
+#include "editor/map2d/FilterBitmap.h"
+
+#include "tests/editor/map2d/Map2DFixture.h"
+#include "tests/support/CTempFolder.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+
+struct FilterBitmapTest : Map2DFixture
+{
+    CTempFolder folder;
+
+    // A bitmap whose pixel in file order n has the blue byte n / width (its row from the bottom).
+    std::string writeBitmap(const char* name, int width, int height, int bits, int compression)
+    {
+        std::vector<uint8_t> pixels;
+        for (int row = 0; row < height; ++row)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                pixels.insert(pixels.end(), {static_cast<uint8_t>(row), 7, 9});
+            }
+        }
+        std::vector<uint8_t> bytes = bitmapFileBytes(width, height, pixels);
+        bytes[28] = static_cast<uint8_t>(bits);
+        bytes[30] = static_cast<uint8_t>(compression);
+        const std::string path = folder.path() + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    std::vector<uint8_t> read(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+};
+
+} // namespace
+
+TEST_F(FilterBitmapTest, RefusesBitmapsItCannotUse)
+{
+    const struct
+    {
+        int width, height, bits, compression;
+    } cases[] = {{255, 300, 24, 0}, {256, 256, 8, 0}, {256, 256, 24, 1}};
+    for (const auto& c : cases)
+    {
+        ui.clearMessageBoxes();
+        const std::string path = writeBitmap("bad.bmp", c.width, c.height, c.bits, c.compression);
+        EXPECT_FALSE(applyFilterBitmap(path, &terrain()));
+        ASSERT_EQ(ui.messageBoxes().size(), 1u);
+        EXPECT_EQ(ui.messageBoxes()[0].text,
+                  "Bitmap needs to be a 24-bit uncompressed bitmap at least 256x256");
+        EXPECT_EQ(ui.messageBoxes()[0].caption, "Filter Error");
+        EXPECT_EQ(terrain().heightAt(512.0f, 512.0f), 0.0f);
+    }
+    EXPECT_FALSE(applyFilterBitmap(folder.path() + "/missing.bmp", &terrain()));
+    const std::string path = writeBitmap("short.bmp", 256, 256, 24, 0);
+    std::filesystem::resize_file(path, 54 + 1000); // pixels cut short
+    EXPECT_FALSE(applyFilterBitmap(path, &terrain()));
+}
+
+TEST_F(FilterBitmapTest, SetsHeightsFromTheBlueBytes)
+{
+    const std::string path = writeBitmap("hills.bmp", 256, 256, 24, 0);
+    ScriptedDialog range;
+    range.texts = {{1008, "0"}, {1007, "256"}};
+    ui.queueDialog(range);
+    terrain().setHeightAt(160.0f, 0.0f, 3.0f);
+    ASSERT_TRUE(applyFilterBitmap(path, &terrain()));
+    // File row r (from the bottom) lands on sample row 255 - r; row z = 0 keeps its height.
+    EXPECT_FLOAT_EQ(terrain().heightAt(160.0f, 255.0f * 16), 0.0f);
+    EXPECT_FLOAT_EQ(terrain().heightAt(160.0f, 200.0f * 16), 55.0f);
+    EXPECT_FLOAT_EQ(terrain().heightAt(160.0f, 16.0f), 254.0f);
+    EXPECT_FLOAT_EQ(terrain().heightAt(160.0f, 0.0f), 3.0f);
+    EXPECT_EQ(gFilterHeights.maximum, 256.0f);
+}
+
+TEST_F(FilterBitmapTest, ExportsTheHeightsAsAGreyBitmap)
+{
+    terrain().setHeightAt(16.0f, 16.0f * 255, 300.0f);
+    terrain().setHeightAt(32.0f, 16.0f * 255, 77.9f);
+    const std::string path = folder.path() + "/heights.bmp";
+    ASSERT_TRUE(exportHeightBitmap(path, &terrain()));
+    const std::vector<uint8_t> bytes = read(path);
+    ASSERT_EQ(bytes.size(), 196662u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[2] | bytes[3] << 8 | bytes[4] << 16, 196662);
+    EXPECT_EQ(bytes[10], 54);
+    EXPECT_EQ(bytes[18] | bytes[19] << 8, 256);
+    EXPECT_EQ(bytes[28], 24);
+    EXPECT_EQ(bytes[38] | bytes[39] << 8, 2834);
+    // The first row written is z = 255: 300 wraps to 44.
+    EXPECT_EQ(bytes[54 + 3], 44);
+    EXPECT_EQ(bytes[54 + 4], 44);
+    EXPECT_EQ(bytes[54 + 6], 77);
+    EXPECT_EQ(bytes[54], 0);
+    // An export that cannot be written keeps the file that was there.
+    EXPECT_FALSE(exportHeightBitmap(folder.path() + "/no-such-folder/heights.bmp", &terrain()));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "editor/map2d/CSurfaceLock2D.h"
+#include "editor/map2d/MapRenderer2D.h"
+#include "editor/map2d/MapView2D.h"
+#include "platform/CSurface.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CTerrain.h"
+
+#include <gtest/gtest.h>
+
+// A terrain view with its flat terrain, the 2D map set up on it in 2D terrain mode, drawing into
+// the map's own 640 x 480 surface.
+struct Map2DFixture : testing::Test
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CHeadlessUserInterface& ui = platform.userInterface();
+
+    void SetUp() override
+    {
+        gTerrainView = new CTerrainEditorView();
+        ASSERT_TRUE(gTerrainView->init());
+        ui.clearMessageBoxes(); // the test folder has no "roadtype.txt"; its box is not under test
+        gCurrentView = gTerrainView;
+        gTerrainViewMode = 0;
+        // The new terrain is flat at 10; the tests start from 0.
+        for (int z = 0; z < 4096; z += 16)
+        {
+            for (int x = 0; x < 4096; x += 16)
+            {
+                gTerrainView->terrain()->setHeightAt(float(x), float(z), 0.0f);
+            }
+        }
+        init2DView(gTerrainView, MAP_SCALE_FACTOR);
+        gMouseX = 0;
+        gMouseY = 0;
+        gMouseButtons = 0;
+    }
+    void TearDown() override
+    {
+        shutdown2DView();
+        gCurrentView = nullptr;
+        gTerrainView->shutdown();
+        gTerrainView->release();
+        gTerrainView = nullptr;
+        gTerrainViewMode = TERRAIN_MODE_3D;
+        gModelessDialogOpen = 0;
+    }
+
+    CTerrain& terrain() { return *gTerrainView->terrain(); }
+
+    uint16_t pixel(int x, int y) const
+    {
+        return static_cast<uint16_t>(gSurfaceLock2D->surface()->pixel(x, y));
+    }
+
+    // The height the terrain keeps for a value written to it.
+    float stored(float height)
+    {
+        const float old = terrain().heightAt(4000.0f, 4000.0f);
+        terrain().setHeightAt(4000.0f, 4000.0f, height);
+        const float kept = terrain().heightAt(4000.0f, 4000.0f);
+        terrain().setHeightAt(4000.0f, 4000.0f, old);
+        return kept;
+    }
+};
