@@ -274,6 +274,11 @@ CTerrainEditorView::~CTerrainEditorView() { shutdown(); }
 bool CTerrainEditorView::shutdown()
 {
     CEditorView::shutdown();
+    if (gViewedObject != nullptr && gViewedObject == m_cursor.get())
+    {
+        gViewedObject = nullptr;
+    }
+    m_cursor.reset();
     if (m_terrain != nullptr)
     {
         if (gTerrain == m_terrain)

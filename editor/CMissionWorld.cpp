@@ -60,6 +60,10 @@ bool CMissionWorld::init(CDisplayManager* displayManager)
         mainCameraView->addRef();
         gCameraView = mainCameraView;
     }
+    if (gPlayerFeedback == nullptr)
+    {
+        gPlayerFeedback = std::make_unique<CPlayerFeedback>(); // one for every world
+    }
     cameraManager = CRef<CCameraManager>::adopt(new CCameraManager());
     return true;
 }

@@ -179,6 +179,7 @@ void shutdownEditor()
         gWorldObjects = nullptr;
     }
     shutdownFileSystem();
+    gPlayerFeedback.reset();
     delete gDisplayManager; // clears the global
     gMainCameraView = nullptr;
     gCameraView = nullptr;
@@ -200,5 +201,6 @@ int runEditor(const EditorOptions& options)
     }
     closeProgressBox();
     shutdownEditor();
+    destroyGameConfig(); // the record lives as long as a run: a second run reads its own
     return started ? 1 : 0;
 }
