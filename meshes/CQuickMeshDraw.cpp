@@ -244,7 +244,8 @@ void drawQuickMesh(CQuickMesh& quick,
     }
     if (style == Style::LIT || style == Style::LIGHT_MAP)
     {
-        view.lightManager->lightQuickMesh(quick, out, objectToWorld);
+        view.lightManager->lightQuickMesh(quick, out, objectToWorld, &view, &request,
+                                          style == Style::LIGHT_MAP ? 0 : waterMask);
     }
     else if (style == Style::MAGMA)
     {
