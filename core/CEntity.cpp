@@ -166,7 +166,11 @@ void CEntity::writeText(FILE* file) const
     CObjectHeader::writeText(file);
     std::fprintf(file, "\tDriver: None\n");
     std::fprintf(file, "\tDriver_ID: None\n");
-    std::fprintf(file, "\tName: %s\n", missionName);
+    // An empty name has no line: "Name:" would take the next line's keyword as the name.
+    if (missionName[0] != '\0')
+    {
+        std::fprintf(file, "\tName: %s\n", missionName);
+    }
     std::fprintf(file, "\tTeam: %d\n", team);
     if (cash != -1.0f)
     {

@@ -397,6 +397,11 @@ void CObjectHeader::writeText(FILE* file) const
     }
     std::fprintf(file, "\t}\n");
     std::fprintf(file, "\tFile: %s\n", name());
+    if (soundRecord != nullptr)
+    {
+        std::fprintf(file, "\tSticky_Sound: %s %f %f %f\n", soundRecord->name, soundRecord->first,
+                     soundRecord->second, soundRecord->third);
+    }
 }
 
 bool CObjectHeader::readText(FILE* file)

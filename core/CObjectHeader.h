@@ -5,6 +5,7 @@
 #include "core/CNamedObject.h"
 #include "core/CObjectLink.h"
 #include "core/CRefCounted.h"
+#include "core/CStickySoundRecord.h"
 #include "core/CVector3.h"
 #include "terrain/ClusterRect.h"
 
@@ -126,6 +127,7 @@ class CObjectHeader : public CNamedObject
     std::vector<std::unique_ptr<CObjectLink>> lightLists;
     int32_t collided = 0;
     ClusterRect clusterRect; // the terrain clusters the object is registered on
+    std::unique_ptr<CStickySoundRecord> soundRecord; // set by the mission reader, null for none
 
   protected:
     void freeLightLists();

@@ -1,6 +1,7 @@
 #include "core/ResourceFiles.h"
 
 #include "core/BlockDecoder.h"
+#include "core/CLooseFileIndex.h"
 #include "core/WhereTable.h"
 #include "platform/Files.h"
 
@@ -54,13 +55,18 @@ RecordData decodePacked(const RecordData& packed, const std::string& key, std::s
     return data;
 }
 
+CLooseFileIndex gLooseFiles;
+
 FILE* openLoose(const std::string& name, const std::string& extension)
 {
     // Without an extension the file is opened under its bare name, as Windows does for "NAME.".
     const std::string fileName = extension.empty() ? name : name + "." + extension;
-    if (FILE* const file = openFile(fileName, "rb"))
+    if (gLooseFiles.mayHold("", fileName))
     {
-        return file;
+        if (FILE* const file = openFile(fileName, "rb"))
+        {
+            return file;
+        }
     }
     const WhereEntry* const entry = gWhereTable ? gWhereTable->find(extension) : nullptr;
     if (entry == nullptr)
@@ -69,6 +75,10 @@ FILE* openLoose(const std::string& name, const std::string& extension)
     }
     for (const std::string& directory : entry->directories)
     {
+        if (!gLooseFiles.mayHold(directory, fileName))
+        {
+            continue;
+        }
         if (FILE* const file = openFile(directory + "/" + fileName, "rb"))
         {
             return file;

@@ -2,6 +2,7 @@
 
 #include "core/CGameConfig.h"
 #include "core/CRecord.h"
+#include "display/CProgressBar.h"
 #include "display/DecodeTga.h"
 #include "effects/DecodeBmp24.h"
 
@@ -220,9 +221,15 @@ void CDisplayManager::markTextureDirty(int index, int x, int y, int w, int h)
 
 void CDisplayManager::uploadDirtyTextures()
 {
+    // An installed loading display moves by close to 5000 over the whole range.
+    const int share = dirtyHigh >= dirtyLow ? LOADING_UPLOAD_SHARE / (dirtyHigh - dirtyLow + 1) : 0;
     for (int i = dirtyLow; dirtyHigh >= 0 && i <= dirtyHigh; ++i)
     {
         uploadTexture(i);
+        if (gProgressBar != nullptr)
+        {
+            gProgressBar->advance(share);
+        }
     }
     dirtyLow = MAX_TEXTURES;
     dirtyHigh = -1;

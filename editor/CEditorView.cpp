@@ -3,16 +3,48 @@
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
+#include "display/CCameraManager.h"
+#include "display/CCameraView.h"
+#include "display/CDisplayManager.h"
+#include "display/COrbitCamera.h"
+#include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
+#include "editor/SkyDrawing.h"
 #include "editor/WindowChrome.h"
+#include "editor/tools/CurveLists.h"
+#include "editor/tools/RoadTypes.h"
+#include "input/CInputSystem.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+void SunLight::set(float ambientLevel,
+                   float diffuseLevel,
+                   const CVector3& towards,
+                   uint8_t red,
+                   uint8_t green,
+                   uint8_t blue)
+{
+    diffuse = std::clamp(diffuseLevel, 0.0f, 1.0f);
+    ambient = std::clamp(ambientLevel, 0.0f, 1.0f);
+    colour[0] = red;
+    colour[1] = green;
+    colour[2] = blue;
+    const float length = towards.length();
+    if (length > 0.0f)
+    {
+        direction = towards;
+        direction.scale(0.9999999f / length);
+    }
+}
 
 CEditorView::~CEditorView()
 {
@@ -20,11 +52,15 @@ CEditorView::~CEditorView()
     {
         m_world->release();
     }
+    if (m_surfaceQualities != nullptr)
+    {
+        m_surfaceQualities->release();
+    }
 }
 
 bool CEditorView::init()
 {
-    m_world = new CMissionWorld();
+    m_world = new CMissionWorld(gDisplayManager);
     if (!m_world->isAlive())
     {
         m_world->release();
@@ -32,7 +68,41 @@ bool CEditorView::init()
         return false;
     }
     publishGlobals(false);
+    loadRoadTypes();
+    m_surfaceQualities = new CSurfaceQualityEditor(nullptr);
+    loadSurfacesFile(*m_surfaceQualities);
+    return appInit();
+}
+
+bool CEditorView::appInit()
+{
+    CCameraManager& cameras = *m_world->cameraManager;
+    cameras.setMode(CAMERA_MODE_ORBIT);
+    COrbitCamera& orbit = cameras.orbitCamera();
+    orbit.yawStep = 0.0436332f; // 2.5 degrees
+    orbit.distanceMax = 200.0f;
+    orbit.subView = (orbit.subView + 1) % orbit.subViewCount();
+    orbit.selectNextSubView();
     return true;
+}
+
+void CEditorView::updateCamera(CObjectHeader* object)
+{
+    CCameraManager& cameras = *m_world->cameraManager;
+    cameras.setTarget(object);
+    if (m_world->mainCameraView != nullptr)
+    {
+        cameras.update(*m_world->mainCameraView, gTerrain);
+    }
+}
+
+void CEditorView::present()
+{
+    if (gDisplayManager != nullptr)
+    {
+        gDisplayManager->uploadDirtyTextures();
+        gDisplayManager->presentAll();
+    }
 }
 
 bool CEditorView::frame(float seconds)
@@ -58,11 +128,21 @@ void CEditorView::publishGlobals(bool publish)
     gUpdateList = &m_world->updateList;
     gMissionObjects = &m_world->objectList;
     gSpawnPointList = m_world->spawnPoints.get();
+    gCameraManager = m_world->cameraManager.get();
+    gWorldUnderground = &m_world->underground;
+    if (m_world->mainCameraView != nullptr)
+    {
+        gCameraView = m_world->mainCameraView;
+    }
 }
 
 void CTerrainEditorView::activate()
 {
     gPlatform->userInterface().setMenu(MENU_TERRAIN_3D);
+    if (gInputSystem != nullptr)
+    {
+        gInputSystem->setup();
+    }
     setWindowTitleForMode();
 }
 
@@ -84,7 +164,100 @@ bool CTerrainEditorView::init()
     CMissionWorld::appendCounted(m_world->drawList, m_terrain);
     m_terrain->reset();
     gTerrain = m_terrain;
+    // A new terrain view starts without the lights and curves of an earlier one.
+    gLightObjects.clear();
+    getPathList().clear();
+    getRoadList().clear();
+    m_cursor = CRef<CObjectHeader>::adopt(new CObjectHeader("cursor"));
+    m_cursor->localRadius = 1.0f;
+    m_cursor->setPosition({10.0f, 10.0f, 10.0f});
     return true;
+}
+
+bool CTerrainEditorView::frame(float seconds)
+{
+    CEditorView::frame(seconds);
+    if (gInputSystem != nullptr)
+    {
+        gInputSystem->update();
+    }
+    moveCursor();
+    gViewedObject = m_cursor.get();
+    updateCamera(gViewedObject);
+    if (CCameraView* view = m_world->mainCameraView)
+    {
+        drawSkyBehind(*view);
+        drawWorld(*view);
+    }
+    present();
+    const CVector3 at = m_cursor->transform.row(3);
+    setStatusText(" - %s       X: %f  Z: %f, Height = %f", "", at.x, at.z, at.y);
+    return true;
+}
+
+// While the left button is held the pointer steers the cursor over the ground in the camera's
+// heading, faster the further the pointer is from the window's centre (up to 6 units a frame);
+// the cursor keeps gCursorHeight above the ground.
+void CTerrainEditorView::moveCursor()
+{
+    CVector3 at = m_cursor->transform.row(3);
+    if ((gMouseButtons & MOUSE_BUTTON_LEFT) != 0 && m_world->mainCameraView != nullptr)
+    {
+        const CMatrix43& eye = m_world->mainCameraView->cameraTransform;
+        const CVector3 right = eye.row(0);
+        const float level = std::hypot(eye.m[2][0], eye.m[2][2]);
+        const CVector3 ahead =
+            level > 1e-3f ? CVector3{eye.m[2][0] / level, 0.0f, eye.m[2][2] / level} : eye.row(1);
+        const float across = 6.0f * float(std::clamp(gMouseOffsetX, -320, 320)) / 320.0f;
+        const float along = 6.0f * float(std::clamp(gMouseOffsetY, -240, 240)) / 240.0f;
+        at = vectorAdd(at, vectorAdd(vectorScale(across, {right.x, 0.0f, right.z}),
+                                     vectorScale(along, ahead)));
+    }
+    if (gSnapToGround != 0 && m_terrain != nullptr)
+    {
+        at.y = m_terrain->groundAt(at.x, 1.0e16f, at.z, nullptr, nullptr, true) + gCursorHeight;
+    }
+    m_cursor->setPosition(at);
+}
+
+void CTerrainEditorView::drawSkyBehind(CCameraView& view) const
+{
+    const uint32_t flags = TEXTURE_LOAD | TEXTURE_MIPMAPPED;
+    auto find = [&](const char* name)
+    {
+        return gDisplayManager != nullptr && std::strcmp(name, "none") != 0
+                   ? gDisplayManager->findTexture(name, flags, 0)
+                   : -1;
+    };
+    const uint32_t fogColour =
+        0xFF000000u | uint32_t(m_fog.red) << 16 | uint32_t(m_fog.green) << 8 | m_fog.blue;
+    drawSky(view, find(skyTexture), find(horizonTexture), horizonHeight, fogColour);
+}
+
+// Dead objects leave the list as they are met; the cursor shows only on request and every
+// object but the terrain only while objects are shown.
+void CTerrainEditorView::drawWorld(CCameraView& view)
+{
+    CList<CObjectHeader>& list = m_world->drawList;
+    CObjectHeader* object = list.first();
+    while (object != nullptr)
+    {
+        if (!object->isAlive())
+        {
+            list.remove(object);
+            object->release();
+            object = list.current();
+            continue;
+        }
+        const bool visible = object == m_cursor.get() ? gShowCursorObject != 0
+                             : object == m_terrain    ? true
+                                                      : gShowObjects != 0;
+        if (visible)
+        {
+            object->draw(object->transform, &view);
+        }
+        object = list.next();
+    }
 }
 
 CTerrainEditorView::~CTerrainEditorView() { shutdown(); }
@@ -147,6 +320,10 @@ CObjectEditorView::~CObjectEditorView()
 void CObjectEditorView::activate()
 {
     gPlatform->userInterface().setMenu(MENU_OBJECT);
+    if (gInputSystem != nullptr)
+    {
+        gInputSystem->setup();
+    }
     gPlatform->userInterface().setWindowTitle(std::string(EDITOR_TITLE) + " - Object Mode");
 }
 
@@ -164,10 +341,21 @@ bool CObjectEditorView::frame(float seconds)
 {
     if (m_world->updateList.isEmpty() && m_currentObject == nullptr)
     {
+        present();
         setStatusText("%s", "Load Object - ");
         return true;
     }
     CEditorView::frame(seconds);
+    if (gInputSystem != nullptr)
+    {
+        gInputSystem->update();
+    }
+    updateCamera(m_currentObject);
+    if (m_currentObject != nullptr && m_world->mainCameraView != nullptr)
+    {
+        m_currentObject->draw(m_currentObject->transform, m_world->mainCameraView);
+    }
+    present();
     setStatusText("Load Object - %s", m_currentObject != nullptr ? m_currentObject->name() : "");
     return true;
 }
@@ -232,6 +420,7 @@ bool CObjectEditorView::loadObject(const char* path)
         m_currentObject->release();
     }
     m_currentObject = object; // the reference it was built with
+    m_world->cameraManager->orbitCamera().distance = 2.5f;
     if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0 && (gLayers2D & LAYER_OBJECT) == 0)
     {
         setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));

@@ -3,9 +3,11 @@
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
 #include "editor/CMissionWorld.h"
+#include "editor/CSurfaceQualityEditor.h"
 
 #include <cstdint>
 
+class CCameraView;
 class CObjectHeader;
 class CTerrain;
 
@@ -24,13 +26,22 @@ struct FogRecord
     bool operator==(const FogRecord&) const = default;
 };
 
-// The sun: ambient and diffuse levels, direction and colour bytes.
+// The sun: ambient and diffuse levels, direction and colour bytes; set as the light manager
+// sets its sun (levels kept within 0 to 1, the direction scaled to length 0.9999999).
 struct SunLight
 {
-    float ambient = 0.3f;
-    float diffuse = 0.5f;
-    CVector3 direction{-1.0f, 1.0f, 1.0f};
-    uint8_t colour[3] = {128, 128, 128};
+    SunLight() { set(0.5f, 1.0f, CVector3{0.2f, 1.0f, 0.8f}, 255, 255, 255); }
+    void set(float ambientLevel,
+             float diffuseLevel,
+             const CVector3& towards,
+             uint8_t red,
+             uint8_t green,
+             uint8_t blue);
+
+    float ambient = 0.0f;
+    float diffuse = 0.0f;
+    CVector3 direction{0.0f, 1.0f, 0.0f};
+    uint8_t colour[3] = {};
 };
 
 constexpr size_t TEXTURE_NAME_SIZE = 32;
@@ -43,10 +54,12 @@ class CEditorView : public CRefCounted
     ~CEditorView() override;
 
     virtual void activate() = 0;
-    // Makes the view's world; false when it cannot be made.
+    // Makes the view's world with its camera; false when it cannot be made.
     virtual bool init();
     // One 3D frame: updates the world's update list.
     virtual bool frame(float seconds);
+    // Starts the world's camera manager on the orbit camera in its orbit sub-view.
+    virtual bool appInit();
     virtual bool shutdown();
 
     // Publishing makes this view's world the current one; otherwise the view only takes the
@@ -54,9 +67,16 @@ class CEditorView : public CRefCounted
     void publishGlobals(bool publish);
 
     CMissionWorld* world() const { return m_world; }
+    CSurfaceQualityEditor* surfaceQualities() const { return m_surfaceQualities; }
 
   protected:
-    CMissionWorld* m_world = nullptr; // owned reference
+    // Points the camera at the object and hands its view to the main camera view.
+    void updateCamera(CObjectHeader* object);
+    // Uploads the textures changed since the last frame and presents every display once.
+    void present();
+
+    CMissionWorld* m_world = nullptr;                    // owned reference
+    CSurfaceQualityEditor* m_surfaceQualities = nullptr; // owned reference
 };
 
 // The view of the terrain and the mission laid on it, with the world settings the mission text
@@ -68,9 +88,15 @@ class CTerrainEditorView : public CEditorView
     void activate() override;
     // Makes the world and a new flat terrain in it.
     bool init() override;
+    // The update pass, the camera on the cursor, the sky and the draw list, one present and the
+    // status line.
+    bool frame(float seconds) override;
     bool shutdown() override;
 
     CTerrain* terrain() const { return m_terrain; }
+    // The object the terrain view's camera follows and the brushes will move; at (10, 10, 10)
+    // after start-up.
+    CObjectHeader* cursor() const { return m_cursor.get(); }
 
     void getFog(FogRecord* record) const;
     void getUndergroundFog(FogRecord* record) const;
@@ -93,7 +119,12 @@ class CTerrainEditorView : public CEditorView
     char scriptPath[256] = ""; // the mission's state-machine script source, empty when none
 
   private:
+    void moveCursor();
+    void drawWorld(CCameraView& view);
+    void drawSkyBehind(CCameraView& view) const;
+
     CTerrain* m_terrain = nullptr; // owned reference; the world's lists hold their own
+    CRef<CObjectHeader> m_cursor;
     FogRecord m_fog;
     FogRecord m_undergroundFog{0.0f, 300.0f, 1.0f, 0, 0, 0, 128, 0.0f};
 };

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+class CCameraManager;
+class CCameraView;
+class CDisplayManager;
 class CObjectHeader;
 class CSpawnPointList;
 
@@ -19,7 +22,9 @@ constexpr size_t MISSION_DESCRIPTION_SIZE = 256;
 class CMissionWorld : public CNamedObject
 {
   public:
-    CMissionWorld();
+    // Without a display manager, or one without a display, the world has no camera view and
+    // draws nothing.
+    explicit CMissionWorld(CDisplayManager* displayManager = nullptr);
     ~CMissionWorld() override;
 
     // Adds an object to a list, taking a reference for the list.
@@ -31,6 +36,8 @@ class CMissionWorld : public CNamedObject
     CList<CObjectHeader> updateList;
     CList<CObjectHeader> extraList; // regeneration pads; borrowed, not counted
     std::unique_ptr<CSpawnPointList> spawnPoints;
+    CRef<CCameraManager> cameraManager;
+    CCameraView* mainCameraView = nullptr; // a reference to gMainCameraView, shared
     float direction[3] = {-1.0f, 1.0f, 1.0f};
     float levels[2] = {0.3f, 0.5f};
     uint8_t colour[3] = {128, 128, 128};
@@ -42,8 +49,13 @@ class CMissionWorld : public CNamedObject
     int32_t underground = 0;
 
   private:
-    bool init();
+    bool init(CDisplayManager* displayManager);
+    bool createMainCameraView(CDisplayManager& displayManager);
 };
+
+// The one camera view every mission world draws through, made by the first world that has a
+// display; its pointer stays after the last world gives its reference back.
+extern CCameraView* gMainCameraView;
 
 // The current view's world, published by CEditorView::publishGlobals with its lists.
 extern CMissionWorld* gCurrentWorld;

@@ -9,11 +9,14 @@
 #include "core/ProximityList.h"
 #include "core/ResourceFiles.h"
 #include "core/TextTable.h"
+#include "display/CCameraManager.h"
+#include "display/CDisplayManager.h"
 #include "display/CPlayerFeedback.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
+#include "input/CInputSystem.h"
 #include "platform/CPlatform.h"
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
@@ -42,6 +45,10 @@ void enterDataFolder(const std::string& programPath)
 
 bool createViews()
 {
+    if (gDisplayManager == nullptr)
+    {
+        new CDisplayManager(gPlatform->graphics()); // publishes itself as gDisplayManager
+    }
     gTerrainView = new CTerrainEditorView();
     gObjectView = new CObjectEditorView();
     if (!gTerrainView->init())
@@ -76,6 +83,7 @@ bool startUp(const EditorOptions& options)
     gProximityList = new CList<CAttachedEffect>();
     gNameRegistry = new CNameRegistry();
     createSurfaceQualityTables();
+    gInputSystem = new CInputSystem();
     if (!createViews())
     {
         return false;
@@ -103,6 +111,10 @@ void mainLoop(int frameLimit)
     for (int pass = 1;; ++pass)
     {
         gGameClock.tick(true);
+        if (gAppActive != 0 && gInputSystem != nullptr)
+        {
+            gInputSystem->cacheKeyboardState();
+        }
         if (gAppActive != 0 && (gTerrainViewMode & TERRAIN_MODE_3D) != 0)
         {
             const double step =
@@ -155,6 +167,12 @@ void shutdownEditor()
         gWorldObjects = nullptr;
     }
     shutdownFileSystem();
+    delete gDisplayManager; // clears the global
+    gMainCameraView = nullptr;
+    gCameraView = nullptr;
+    gCameraManager = nullptr;
+    delete gInputSystem;
+    gInputSystem = nullptr;
     freeSimText();
     gClusterClipboard.reset();
 }

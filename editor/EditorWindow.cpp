@@ -4,6 +4,7 @@
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/FileDialogs.h"
+#include "editor/MapWalls.h"
 #include "editor/MissionFile.h"
 #include "editor/WindowChrome.h"
 #include "platform/CPlatform.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 uint32_t gLayers2D = 0x1000;
 std::unique_ptr<ClusterClipboard> gClusterClipboard;
@@ -69,11 +71,18 @@ void loadMission()
     MissionLoad load;
     load.view = gTerrainView;
     load.loadObject = [](const char* file) { return loadObject(file); };
+    load.paths = &getPathList();
+    load.roads = &getRoadList();
+    load.surfaces = gTerrainView->surfaceQualities();
     if (!readMissionFile(path, load))
     {
-        showMessageBox("Error loading file!", EDITOR_TITLE, MessageButtons::OK);
+        // The mission the editor had stays as it was; the reason names the line.
+        showMessageBox(load.error.empty() ? "Error loading file!"
+                                          : "Error loading file!\n\n" + load.error,
+                       EDITOR_TITLE, MessageButtons::OK);
         return;
     }
+    postLoadMapWalls(*gTerrainView, getPathList(), false);
     closeProgressBox();
 }
 
@@ -88,6 +97,17 @@ void splitPath(const std::string& path, std::string& folder, std::string& base)
     {
         base.erase(dot);
     }
+}
+
+void reportSaveFailure(const std::string& file, const std::string& reason)
+{
+    std::string text = "There was an error saving this file.  Please check that this file is "
+                       "writable.";
+    if (!reason.empty())
+    {
+        text += "\n\n" + reason;
+    }
+    showMessageBox(text, file, MessageButtons::OK);
 }
 
 // Compiles the mission's script against the link file just written and offers its log.
@@ -109,6 +129,9 @@ void compileScript(const std::string& script,
     int exitCode = 0;
     if (!gPlatform->processes().runAndWait({compiler, scriptOnDisk, linkFile}, exitCode))
     {
+        showMessageBox("The script compiler " + compiler + " could not be started, so " + script +
+                           " was not compiled.",
+                       EDITOR_TITLE, MessageButtons::OK);
         return;
     }
     if (showMessageBox("Do you want to view the LOG file?", "Question", MessageButtons::YES_NO) ==
@@ -118,17 +141,37 @@ void compileScript(const std::string& script,
     }
 }
 
-// The terrain saves itself under its name, which holds at most 16 characters: a longer terrain
-// file name is refused rather than saved under a cut name.
+// What refuses a save before any file is written: a terrain file name longer than the terrain's
+// name holds, or a folder the files cannot be written into.
+bool canSave(const std::string& folder, const std::string& terrainFile)
+{
+    if (terrainFile.size() > CNamedObject::NAME_LENGTH)
+    {
+        reportSaveFailure(terrainFile, "");
+        return false;
+    }
+    const std::string where = folder.empty() ? "." : folder;
+    if (!isDirectory(where) || access(where.c_str(), W_OK) != 0)
+    {
+        reportSaveFailure(where, "The folder " + where + " cannot be written into.");
+        return false;
+    }
+    return true;
+}
+
+// The terrain writes its file under its name; the map walls travel in it.
 bool saveTerrain(const std::string& terrainFile)
 {
     CTerrain* terrain = gTerrainView->terrain();
-    if (terrain == nullptr || terrainFile.size() > CNamedObject::NAME_LENGTH)
+    if (terrain == nullptr)
     {
         return false;
     }
     terrain->setName(terrainFile.c_str());
-    return terrain->saveFile();
+    postLoadMapWalls(*gTerrainView, getPathList(), true);
+    const bool saved = terrain->saveFile();
+    postLoadMapWalls(*gTerrainView, getPathList(), false);
+    return saved;
 }
 
 void saveMission()
@@ -142,27 +185,36 @@ void saveMission()
     std::string folder;
     std::string base;
     splitPath(path, folder, base);
-    std::string aiMeshName;
-    if (gMissionHasAIMesh != 0)
-    {
-        aiMeshName = base + ".AIM";
-        gAIMeshFileName = aiMeshName;
-    }
     MissionSave save;
     save.missionPath = path;
     save.scriptPath = gTerrainView->scriptPath;
     save.linkPath = base + ".IXP";
     save.terrainFile = base + ".MRM";
-    save.aiMeshName = aiMeshName;
     save.view = gTerrainView;
+    save.paths = &getPathList();
+    save.roads = &getRoadList();
     save.drawList = &gTerrainView->world()->drawList;
-    writeMissionFile(save);
+    save.surfaces = gTerrainView->surfaceQualities();
+    if (!canSave(folder, save.terrainFile))
+    {
+        return;
+    }
+    if (gMissionHasAIMesh != 0)
+    {
+        save.aiMeshName = base + ".AIM";
+        gAIMeshFileName = save.aiMeshName;
+    }
+    std::string error;
+    const MissionWrite written = writeMissionFile(save, error);
+    if (written != MissionWrite::WRITTEN)
+    {
+        reportSaveFailure(written == MissionWrite::LINK_FAILED ? save.linkPath : path, error);
+        return;
+    }
     showProgressBox("One Moment - Saving Terrain...");
     if (!saveTerrain(save.terrainFile))
     {
-        showMessageBox("There was an error saving this file.  Please check that this file is "
-                       "writable.",
-                       save.terrainFile, MessageButtons::OK);
+        reportSaveFailure(save.terrainFile, "");
         return;
     }
     if (!save.scriptPath.empty())

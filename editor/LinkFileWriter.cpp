@@ -17,13 +17,6 @@ void putU32(std::vector<uint8_t>& out, uint32_t value)
     }
 }
 
-void putFloat(std::vector<uint8_t>& out, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    putU32(out, bits);
-}
-
 // The text, then zero bytes up to the end of the field; at least one zero ends it.
 void putName(std::vector<uint8_t>& out, const std::string& name)
 {
@@ -37,13 +30,7 @@ bool isMapWall(const LinkCurve& curve) { return strcasecmp(curve.name.c_str(), "
 void putCurve(std::vector<uint8_t>& out, const LinkCurve& curve)
 {
     putName(out, curve.name);
-    putU32(out, static_cast<uint32_t>(curve.points.size()));
-    for (const CVector3& point : curve.points)
-    {
-        putFloat(out, point.x);
-        putFloat(out, point.y);
-        putFloat(out, point.z);
-    }
+    appendPointSequence(out, curve.points);
 }
 
 } // namespace
@@ -101,12 +88,26 @@ std::vector<uint8_t> buildLinkFile(const std::vector<std::string>& labels,
     return out;
 }
 
+std::vector<LinkCurve> linkCurvesOf(const CurveList& curves)
+{
+    std::vector<LinkCurve> out;
+    for (const std::unique_ptr<CEditCurve>& curve : curves)
+    {
+        LinkCurve link{curve->getName(), curve->linkPoints()};
+        if (!link.points.empty())
+        {
+            out.push_back(std::move(link));
+        }
+    }
+    return out;
+}
+
 bool writeLinkFile(const std::string& path,
                    const std::vector<std::string>& labels,
                    const std::vector<LinkCurve>& paths,
-                   const std::vector<LinkCurve>& roads)
+                   const std::vector<LinkCurve>& roads,
+                   std::string& error)
 {
     const std::vector<uint8_t> bytes = buildLinkFile(labels, paths, roads);
-    std::string error;
     return replaceFile(path, bytes.data(), bytes.size(), error);
 }

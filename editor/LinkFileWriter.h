@@ -2,6 +2,7 @@
 
 #include "core/CList.h"
 #include "core/CVector3.h"
+#include "editor/tools/CurveLists.h"
 
 #include <cstdint>
 #include <string>
@@ -31,8 +32,14 @@ std::vector<uint8_t> buildLinkFile(const std::vector<std::string>& labels,
                                    const std::vector<LinkCurve>& paths,
                                    const std::vector<LinkCurve>& roads);
 
-// Writes the link file whole or leaves the previous one; false when it cannot be written.
+// The curves of a list with the points the link file carries: the paths' stored points, the
+// roads' sampled centre lines. Curves without points are left out.
+std::vector<LinkCurve> linkCurvesOf(const CurveList& curves);
+
+// Writes the link file whole or leaves the previous one; false, with the reason, when it cannot
+// be written.
 bool writeLinkFile(const std::string& path,
                    const std::vector<std::string>& labels,
                    const std::vector<LinkCurve>& paths,
-                   const std::vector<LinkCurve>& roads);
+                   const std::vector<LinkCurve>& roads,
+                   std::string& error);

@@ -2,6 +2,7 @@
 
 #include "core/CList.h"
 #include "editor/LinkFileWriter.h"
+#include "editor/tools/CurveLists.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 class CObjectHeader;
+class CSurfaceQualityEditor;
 class CTerrainEditorView;
 
 // A mission-wide environment sound of the "Audio_Data" block.
@@ -30,13 +32,6 @@ extern CEnvSoundRecord gEnvSounds[MAX_ENV_SOUNDS];
 extern int32_t gEnvSoundCount;
 extern int32_t gMusicTrack;
 
-// The curves of the 2D editor as the mission files carry them.
-struct MissionCurves
-{
-    std::vector<LinkCurve> paths;
-    std::vector<LinkCurve> roads;
-};
-
 // What a mission save writes from.
 struct MissionSave
 {
@@ -46,13 +41,23 @@ struct MissionSave
     std::string terrainFile; // base name and ".MRM"
     std::string aiMeshName;  // empty when the mission has none
     CTerrainEditorView* view = nullptr;
-    const MissionCurves* curves = nullptr;
+    const CurveList* paths = nullptr;
+    const CurveList* roads = nullptr;
     CList<CObjectHeader>* drawList = nullptr;
+    const CSurfaceQualityEditor* surfaces = nullptr; // null writes an empty table
 };
 
-// Writes the link file (skipped when it cannot be written) and then the mission text, each
-// replacing its file only once complete. 0 when the mission text was written, 1 when not.
-int writeMissionFile(const MissionSave& save);
+// What writeMissionFile answers.
+enum class MissionWrite
+{
+    WRITTEN,        // the link file, then the mission text
+    MISSION_FAILED, // the mission text was not written; the previous file is whole
+    LINK_FAILED,    // the link file was not written (the mission text was not tried)
+};
+
+// Writes the link file and then the mission text, each replacing its file only once complete;
+// error says why a file was not written.
+MissionWrite writeMissionFile(const MissionSave& save, std::string& error);
 
 // The mission text alone, as it is written.
 bool writeMissionText(FILE* file, const MissionSave& save);
@@ -64,11 +69,17 @@ struct MissionLoad
     CTerrainEditorView* view = nullptr;
     std::string terrainFile; // receives the terrain file's name
     std::function<CObjectHeader*(const char*)> loadObject;
-    bool loadTerrain = true; // the terrain reads the terrain file the mission names
+    bool loadTerrain = true;    // the terrain reads the terrain file the mission names
+    CurveList* paths = nullptr; // the curves read are appended; null drops them
+    CurveList* roads = nullptr;
+    CSurfaceQualityEditor* surfaces = nullptr; // null reads the Surfaces block over a scratch table
+    std::string error; // where and why reading stopped, empty when the whole text read
 };
 
-// Reads a mission text file; false only when it cannot be opened. Blocks are read in their
-// order; a block that does not read ends the load there, keeping what was read so far.
+// Reads a mission text file. False when the file cannot be read, or when a block does not read:
+// the error then names the line, and everything the mission had before the call is put back.
 bool readMissionFile(const std::string& path, MissionLoad& load);
-// The same over the file's text.
-void readMissionText(const std::string& path, const std::string& text, MissionLoad& load);
+// The blocks of a mission text in their order, applying each as it reads; the terrain file is
+// loaded only when the whole text read. False, with the line in the error, when reading stopped
+// before the end; what was read stays.
+bool readMissionText(const std::string& path, const std::string& text, MissionLoad& load);

@@ -1,10 +1,17 @@
 #include "core/CEntity.h"
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
+#include "editor/CLightObject.h"
+#include "editor/CMissionCursor.h"
+#include "editor/CSurfaceQualityEditor.h"
 #include "editor/EditorGlobals.h"
 #include "editor/MissionFile.h"
 #include "editor/WindowChrome.h"
+#include "editor/tools/CEditPath.h"
+#include "editor/tools/CEditRoad.h"
+#include "editor/tools/RoadTypes.h"
 #include "platform/CPlatform.h"
+#include "platform/Files.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -15,158 +22,6 @@
 
 namespace
 {
-
-constexpr size_t KEYWORD_LIMIT = 199; // characters of a token compared with a keyword
-
-// The mission text as white-space-separated tokens and scanned numbers, with a position that
-// readers remember and restore.
-class CMissionCursor
-{
-  public:
-    explicit CMissionCursor(const std::string& text) : m_text(text) {}
-
-    size_t position() const { return m_position; }
-    void restore(size_t position) { m_position = position; }
-
-    // A token of at most maxLength characters; a longer one is refused and left unread.
-    bool readToken(std::string& token, size_t maxLength)
-    {
-        const size_t start = m_position;
-        skipSpace();
-        size_t end = m_position;
-        while (end < m_text.size() && !isSpace(m_text[end]))
-        {
-            ++end;
-        }
-        if (end == m_position || end - m_position > maxLength)
-        {
-            m_position = start;
-            return false;
-        }
-        token.assign(m_text, m_position, end - m_position);
-        m_position = end;
-        return true;
-    }
-
-    // The next token equals the keyword, case ignored; the position stays after it on a match.
-    bool match(const char* keyword)
-    {
-        const size_t start = m_position;
-        std::string token;
-        if (readToken(token, KEYWORD_LIMIT) && strcasecmp(token.c_str(), keyword) == 0)
-        {
-            return true;
-        }
-        m_position = start;
-        return false;
-    }
-
-    bool readFloat(float& value)
-    {
-        return scan(value, [](const char* s, char** e) { return std::strtof(s, e); });
-    }
-    bool readDouble(double& value)
-    {
-        return scan(value, [](const char* s, char** e) { return std::strtod(s, e); });
-    }
-    // "%d": decimal; "%i": with a base prefix. Out-of-range numbers are held at the int limits.
-    bool readDecimal(int32_t& value) { return readInteger(value, 10); }
-    bool readAnyBase(int32_t& value) { return readInteger(value, 0); }
-
-    // The character right at the position, as a literal of a scanf format matches it.
-    bool readChar(char c)
-    {
-        if (m_position < m_text.size() && m_text[m_position] == c)
-        {
-            ++m_position;
-            return true;
-        }
-        return false;
-    }
-
-    bool keyFloat(const char* keyword, float& value) { return match(keyword) && readFloat(value); }
-    bool keyDecimal(const char* keyword, int32_t& value)
-    {
-        return match(keyword) && readDecimal(value);
-    }
-    bool keyAnyBase(const char* keyword, int32_t& value)
-    {
-        return match(keyword) && readAnyBase(value);
-    }
-
-    // "Mission_Description:" then blanks, and the text between double quotes on one line.
-    bool readQuoted(std::string& text, size_t maxLength)
-    {
-        size_t at = m_position;
-        const size_t blanks = at;
-        while (at < m_text.size() && (m_text[at] == ' ' || m_text[at] == '\t'))
-        {
-            ++at;
-        }
-        if (at == blanks || at >= m_text.size() || m_text[at] != '"')
-        {
-            return false;
-        }
-        const size_t begin = ++at;
-        while (at < m_text.size() && m_text[at] != '"' && m_text[at] != '\n')
-        {
-            ++at;
-        }
-        if (at == begin || at - begin > maxLength || at >= m_text.size() || m_text[at] != '"')
-        {
-            return false;
-        }
-        text.assign(m_text, begin, at - begin);
-        m_position = at + 1;
-        return true;
-    }
-
-  private:
-    static bool isSpace(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    }
-
-    void skipSpace()
-    {
-        while (m_position < m_text.size() && isSpace(m_text[m_position]))
-        {
-            ++m_position;
-        }
-    }
-
-    template <typename T, typename Convert> bool scan(T& value, Convert convert)
-    {
-        const size_t start = m_position;
-        skipSpace();
-        const char* begin = m_text.c_str() + m_position;
-        char* end = nullptr;
-        const T number = convert(begin, &end);
-        if (end == begin)
-        {
-            m_position = start;
-            return false;
-        }
-        value = number;
-        m_position += static_cast<size_t>(end - begin);
-        return true;
-    }
-
-    bool readInteger(int32_t& value, int base)
-    {
-        long number = 0;
-        const bool read =
-            scan(number, [base](const char* s, char** e) { return std::strtol(s, e, base); });
-        if (read)
-        {
-            value = static_cast<int32_t>(std::clamp<long>(number, INT32_MIN, INT32_MAX));
-        }
-        return read;
-    }
-
-    const std::string& m_text;
-    size_t m_position = 0;
-};
 
 // The World_Data values of every layout; which of them a layout has depends on its level.
 struct WorldValues
@@ -260,7 +115,9 @@ void applyLightFields(CTerrainEditorView& view, int level, const WorldValues& va
         fog.altitude = current.altitude; // that layout has no altitude
     }
     view.setFog(&fog);
-    view.sun = values.sun;
+    const SunLight& sun = values.sun;
+    view.sun.set(sun.ambient, sun.diffuse, sun.direction, sun.colour[0], sun.colour[1],
+                 sun.colour[2]);
     if (level >= 2)
     {
         view.setUndergroundFog(&values.undergroundFog);
@@ -449,15 +306,6 @@ bool readSurfacesHeader(CMissionCursor& in)
     return false;
 }
 
-// The surface entries up to the block's closing brace.
-void readSurfacesBody(CMissionCursor& in)
-{
-    std::string token;
-    while (in.readToken(token, SIZE_MAX) && token != "}")
-    {
-    }
-}
-
 bool readTerrainFileBlock(CMissionCursor& in, std::string& terrainFile)
 {
     const size_t start = in.position();
@@ -574,6 +422,8 @@ struct ObjectValues
     float cash = -1.0f;
     float driverCash = -1.0f;
     int32_t team = 0;
+    std::string soundName;
+    float sound[3] = {};
 };
 
 // transform -> "{" row row row row "}", each row "%f; %f; %f;"
@@ -601,8 +451,6 @@ bool readObjectValues(CMissionCursor& in, ObjectValues& values)
 {
     for (;;)
     {
-        std::string soundName;
-        float sound[3] = {};
         bool read = true;
         if (in.match("Transform"))
         {
@@ -638,8 +486,8 @@ bool readObjectValues(CMissionCursor& in, ObjectValues& values)
         }
         else if (in.match("Sticky_Sound:"))
         {
-            read = in.readToken(soundName, 63) && in.readFloat(sound[0]) &&
-                   in.readFloat(sound[1]) && in.readFloat(sound[2]);
+            read = in.readToken(values.soundName, 63) && in.readFloat(values.sound[0]) &&
+                   in.readFloat(values.sound[1]) && in.readFloat(values.sound[2]);
         }
         else
         {
@@ -652,19 +500,23 @@ bool readObjectValues(CMissionCursor& in, ObjectValues& values)
     }
 }
 
-CObjectHeader* readObjectBlock(CMissionCursor& in, const char* keyword, MissionLoad& load)
+// An object block that reads but whose object cannot be made is passed over (the loader has
+// said why), so the blocks after it still load: skipped is then set and the result is null.
+CObjectHeader*
+readObjectBlock(CMissionCursor& in, const char* keyword, MissionLoad& load, bool& skipped)
 {
     const size_t start = in.position();
     ObjectValues values;
-    CObjectHeader* object = nullptr;
-    if (in.match(keyword) && in.match("{") && readObjectValues(in, values))
-    {
-        in.match("}");
-        object = load.loadObject(values.file.c_str());
-    }
-    if (object == nullptr)
+    skipped = false;
+    if (!in.match(keyword) || !in.match("{") || !readObjectValues(in, values) || !in.match("}"))
     {
         in.restore(start);
+        return nullptr;
+    }
+    CObjectHeader* object = load.loadObject(values.file.c_str());
+    if (object == nullptr)
+    {
+        skipped = true;
         return nullptr;
     }
     std::memcpy(&object->transform, values.rows, sizeof values.rows);
@@ -677,7 +529,60 @@ CObjectHeader* readObjectBlock(CMissionCursor& in, const char* keyword, MissionL
         entity->cash = values.cash;
         entity->driverCash = values.driverCash;
     }
+    if (!values.soundName.empty())
+    {
+        object->soundRecord = std::make_unique<CStickySoundRecord>(
+            values.soundName.c_str(), values.sound[0], values.sound[1], values.sound[2]);
+    }
     return object;
+}
+
+// road -> "Road" "{" "Name:" name ["Filename:" texture "Lanes:" count] segment* "}"
+// path -> "Path" "{" "Name:" name segment* "}"
+// The body is offered to a straight path first, then to a road of curved segments.
+std::unique_ptr<CEditCurve> readCurveBlock(CMissionCursor& in, bool isRoad)
+{
+    const size_t start = in.position();
+    std::string name;
+    if (!in.match(isRoad ? "Road" : "Path") || !in.match("{") || !in.match("Name:") ||
+        !in.readToken(name, CURVE_NAME_SIZE - 1))
+    {
+        in.restore(start);
+        return nullptr;
+    }
+    size_t body = in.position();
+    bool typed = false;
+    int32_t roadType = -1;
+    std::string texture;
+    int32_t lanes = 0;
+    if (isRoad && in.match("Filename:") && in.readToken(texture, KEYWORD_LIMIT) &&
+        in.keyDecimal("Lanes:", lanes))
+    {
+        body = in.position();
+        typed = true;
+        roadType = findRoadType(texture.c_str());
+    }
+    in.restore(body);
+    const uint32_t colour = isRoad ? 0xAAAAAA : 0xFFFFFF;
+    std::unique_ptr<CEditCurve> curve = std::make_unique<CEditPath>(colour);
+    curve->init();
+    if (!curve->readText(in) || !in.match("}"))
+    {
+        in.restore(body);
+        curve = std::make_unique<CEditRoad>(colour, isRoad ? 0xFFFFFF : 0xAAAAAA);
+        curve->init();
+        if (!curve->readText(in) || !in.match("}"))
+        {
+            in.restore(start);
+            return nullptr;
+        }
+    }
+    if (typed)
+    {
+        curve->roadType = roadType;
+    }
+    curve->setName(name.c_str());
+    return curve;
 }
 
 // The compiled script the block names, kept as the name of its source: "NAME.FSM".
@@ -714,57 +619,120 @@ void addToWorld(CMissionWorld& world, CObjectHeader* object)
     object->release(); // the lists hold their own references
 }
 
+void readObjects(CMissionCursor& in, MissionLoad& load)
+{
+    CMissionWorld& world = *load.view->world();
+    bool skipped = false;
+    if (CObjectHeader* user = readObjectBlock(in, "User_Header", load, skipped))
+    {
+        addToWorld(world, user);
+    }
+    for (;;)
+    {
+        CObjectHeader* object = readObjectBlock(in, "Object_Header", load, skipped);
+        if (object != nullptr)
+        {
+            addToWorld(world, object);
+        }
+        else if (!skipped)
+        {
+            break;
+        }
+    }
+}
+
+void readCurves(CMissionCursor& in, bool isRoad, CurveList* list)
+{
+    while (std::unique_ptr<CEditCurve> curve = readCurveBlock(in, isRoad))
+    {
+        if (list != nullptr)
+        {
+            list->push_back(std::move(curve));
+        }
+    }
+}
+
+void readLights(CMissionCursor& in)
+{
+    for (;;)
+    {
+        auto light = std::make_unique<CLightObject>();
+        if (!light->readText(in))
+        {
+            return;
+        }
+        gLightObjects.push_back(std::move(light));
+    }
+}
+
+// Where reading stopped: the line, and the block found there or what was expected.
+bool stopped(const std::string& path,
+             const CMissionCursor& in,
+             const char* expected,
+             MissionLoad& load)
+{
+    char text[512];
+    const int line = in.lineOfNextToken();
+    if (in.atEnd())
+    {
+        std::snprintf(text, sizeof text, "%s:%d: the file ends where %s was expected", path.c_str(),
+                      line, expected);
+    }
+    else
+    {
+        std::snprintf(text, sizeof text, "%s:%d: the %s block does not read (expected %s)",
+                      path.c_str(), line, in.peekToken().c_str(), expected);
+    }
+    load.error = text;
+    return false;
+}
+
 } // namespace
 
-void readMissionText(const std::string& path, const std::string& text, MissionLoad& load)
+bool readMissionText(const std::string& path, const std::string& text, MissionLoad& load)
 {
     CMissionCursor in(text);
     CTerrainEditorView& view = *load.view;
-    if (!readWorldDataBlock(in, view) || !readWaterBlock(in) || !readSkyBlock(in, view) ||
-        !readSurfacesHeader(in))
+    load.error.clear();
+    gEnvSoundCount = 0; // the sounds are the mission's own, not added to the last one's
+    if (!readWorldDataBlock(in, view))
     {
-        return;
+        return stopped(path, in, "World_Data", load);
     }
-    readSurfacesBody(in);
+    if (!readWaterBlock(in) || !readSkyBlock(in, view))
+    {
+        return stopped(path, in, "Water_File or Sky", load);
+    }
+    if (!readSurfacesHeader(in))
+    {
+        return stopped(path, in, "Surfaces", load);
+    }
+    CSurfaceQualityEditor scratch(nullptr);
+    CSurfaceQualityEditor& surfaces = load.surfaces != nullptr ? *load.surfaces : scratch;
+    if (!surfaces.readTextStream(in))
+    {
+        return stopped(path, in, "the end of the Surfaces block", load);
+    }
     if (!readTerrainFileBlock(in, load.terrainFile))
     {
-        return;
+        return stopped(path, in, "Terrain_File", load);
+    }
+    readAudioBlock(in);
+    readAIMeshBlock(in, path);
+    skipLargeMeshBlock(in);
+    readCurves(in, true, load.roads);
+    readCurves(in, false, load.paths);
+    readObjects(in, load);
+    readLights(in);
+    readScriptBlock(in, view.scriptPath, sizeof view.scriptPath);
+    if (!in.atEnd())
+    {
+        return stopped(path, in, "the end of the mission", load);
     }
     if (load.loadTerrain && view.terrain() != nullptr)
     {
         view.terrain()->setName(load.terrainFile.c_str());
         view.terrain()->loadFile();
     }
-    readAudioBlock(in);
-    readAIMeshBlock(in, path);
-    skipLargeMeshBlock(in);
-    CMissionWorld& world = *view.world();
-    if (CObjectHeader* user = readObjectBlock(in, "User_Header", load))
-    {
-        addToWorld(world, user);
-    }
-    while (CObjectHeader* object = readObjectBlock(in, "Object_Header", load))
-    {
-        addToWorld(world, object);
-    }
-    readScriptBlock(in, view.scriptPath, sizeof view.scriptPath);
-}
-
-bool readMissionFile(const std::string& path, MissionLoad& load)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-    {
-        return false;
-    }
-    std::string text;
-    char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    {
-        text.append(buffer, count);
-    }
-    std::fclose(file);
-    readMissionText(path, text, load);
     return true;
 }

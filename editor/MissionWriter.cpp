@@ -1,6 +1,10 @@
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
+#include "editor/CLightObject.h"
+#include "editor/CSurfaceQualityEditor.h"
 #include "editor/MissionFile.h"
+#include "editor/tools/CEditRoad.h"
+#include "editor/tools/RoadTypes.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
 
@@ -175,6 +179,51 @@ void writeObjects(FILE* file, CList<CObjectHeader>& drawList)
     }
 }
 
+// A curve of fewer than two points writes no segment block and would not read back.
+bool hasSegments(const CEditCurve& curve)
+{
+    if (curve.kind == CEditCurve::KIND_ROAD)
+    {
+        const std::vector<RoadKnot>* knots = static_cast<const CEditRoad&>(curve).getKnots();
+        return knots != nullptr && knots->size() >= 2;
+    }
+    return curve.getPointList() != nullptr && curve.getPointList()->size() >= 2;
+}
+
+void writeCurves(FILE* file, const CurveList* roads, const CurveList* paths)
+{
+    for (size_t i = 0; roads != nullptr && i < roads->size(); ++i)
+    {
+        const CEditCurve& road = *(*roads)[i];
+        if (!hasSegments(road))
+        {
+            continue;
+        }
+        std::fprintf(file, "Road {\n\tName: %s\n",
+                     road.getName()[0] != '\0' ? road.getName() : "Untitled");
+        // A type the road-type list does not hold writes "none", which reads back as no type.
+        const bool listed = road.roadType >= 0 && road.roadType < gRoadTypeCount;
+        std::fprintf(file, "\tFilename: %s\n",
+                     listed ? gRoadTypeTextures[size_t(road.roadType)].c_str() : "none");
+        std::fprintf(file, "\tLanes: %d\n", listed ? gRoadTypeLanes[size_t(road.roadType)] : 0);
+        road.writeText(file);
+        std::fprintf(file, "}\n");
+    }
+    for (size_t i = 0; paths != nullptr && i < paths->size(); ++i)
+    {
+        const CEditCurve& path = *(*paths)[i];
+        if (path.isMapWall() || !hasSegments(path))
+        {
+            continue;
+        }
+        // An empty name would take the next word as the name when read: it is written as a road's.
+        std::fprintf(file, "Path {\n\tName: %s\n",
+                     path.getName()[0] != '\0' ? path.getName() : "Untitled");
+        path.writeText(file);
+        std::fprintf(file, "}\n");
+    }
+}
+
 } // namespace
 
 bool writeMissionText(FILE* file, const MissionSave& save)
@@ -182,16 +231,22 @@ bool writeMissionText(FILE* file, const MissionSave& save)
     writeWorldData(file, *save.view);
     writeWater(file);
     writeSky(file, *save.view);
-    std::fprintf(file, "Surfaces\n{\n}\n");
+    const CSurfaceQualityEditor empty(nullptr);
+    (save.surfaces != nullptr ? *save.surfaces : empty).writeText(file);
     std::fprintf(file, "Terrain_File {\n\tFile:\t%s\n}\n", save.terrainFile.c_str());
     writeAudio(file);
     if (!save.aiMeshName.empty())
     {
         std::fprintf(file, "AI_Mesh {\n\tfile: \"%s\"\n}\n", save.aiMeshName.c_str());
     }
+    writeCurves(file, save.roads, save.paths);
     if (save.drawList != nullptr)
     {
         writeObjects(file, *save.drawList);
+    }
+    for (const std::unique_ptr<CLightObject>& light : gLightObjects)
+    {
+        light->writeText(file);
     }
     if (!save.scriptPath.empty())
     {
@@ -201,29 +256,31 @@ bool writeMissionText(FILE* file, const MissionSave& save)
     return std::ferror(file) == 0;
 }
 
-int writeMissionFile(const MissionSave& save)
+MissionWrite writeMissionFile(const MissionSave& save, std::string& error)
 {
     std::vector<std::string> labels;
     if (save.drawList != nullptr)
     {
         labels = collectLinkLabels(*save.drawList);
     }
-    const MissionCurves none;
-    const MissionCurves& curves = save.curves != nullptr ? *save.curves : none;
-    writeLinkFile(save.linkPath, labels, curves.paths, curves.roads);
-
-    const std::string temporary = save.missionPath + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (file == nullptr)
+    const CurveList none;
+    if (!writeLinkFile(save.linkPath, labels,
+                       linkCurvesOf(save.paths != nullptr ? *save.paths : none),
+                       linkCurvesOf(save.roads != nullptr ? *save.roads : none), error))
     {
-        return 1;
+        return MissionWrite::LINK_FAILED;
     }
-    const bool written = writeMissionText(file, save);
-    std::string error;
-    if (std::fclose(file) != 0 || !written || !renameOver(temporary, save.missionPath, error))
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* text = open_memstream(&buffer, &size);
+    if (text == nullptr)
     {
-        std::remove(temporary.c_str());
-        return 1;
+        error = "no memory for the mission text";
+        return MissionWrite::MISSION_FAILED;
     }
-    return 0;
+    const bool written = writeMissionText(text, save);
+    const bool closed = std::fclose(text) == 0;
+    const bool replaced = written && closed && replaceFile(save.missionPath, buffer, size, error);
+    std::free(buffer);
+    return replaced ? MissionWrite::WRITTEN : MissionWrite::MISSION_FAILED;
 }

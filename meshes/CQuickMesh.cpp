@@ -10,7 +10,9 @@
 #include "terrain/CRoadSpan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <unordered_map>
 
 CNamedHeap gQuickMeshHeap("Quick mesh", 0, 0);
 
@@ -40,6 +42,65 @@ template <typename T> uint32_t findOrAdd(const T& value, std::vector<T>& table)
     table.push_back(value);
     return static_cast<uint32_t>(table.size() - 1);
 }
+
+// Hashes agree with ==: 0 and -0 hash alike; a NaN equals nothing, so each is added anew.
+size_t floatHash(float f) { return f == 0.0f ? 0u : std::bit_cast<uint32_t>(f); }
+
+size_t combine(size_t seed, size_t value)
+{
+    return seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
+}
+
+struct QuickHash
+{
+    size_t operator()(const CVector3& v) const
+    {
+        return combine(combine(floatHash(v.x), floatHash(v.y)), floatHash(v.z));
+    }
+    size_t operator()(const QuickUv& uv) const { return combine(floatHash(uv.u), floatHash(uv.v)); }
+    size_t operator()(const QuickVertex& v) const
+    {
+        return combine(combine(combine(v.positionIndex, v.normalIndex), v.uvIndex), v.colourIndex);
+    }
+};
+
+struct QuickEqual
+{
+    template <typename T> bool operator()(const T& a, const T& b) const { return a == b; }
+    bool operator()(const QuickVertex& a, const QuickVertex& b) const
+    {
+        return a.positionIndex == b.positionIndex && a.normalIndex == b.normalIndex &&
+               a.uvIndex == b.uvIndex && a.colourIndex == b.colourIndex;
+    }
+};
+
+// findOrAdd by hash for a table being built: the index of the first equal entry, as the search
+// from the start gives, in constant time.
+template <typename T> class CIndexedTable
+{
+  public:
+    explicit CIndexedTable(std::vector<T>& table) : m_table(table)
+    {
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            m_index.try_emplace(table[i], static_cast<uint32_t>(i));
+        }
+    }
+
+    uint32_t findOrAdd(const T& value)
+    {
+        const auto [at, added] = m_index.try_emplace(value, static_cast<uint32_t>(m_table.size()));
+        if (added)
+        {
+            m_table.push_back(value);
+        }
+        return at->second;
+    }
+
+  private:
+    std::vector<T>& m_table;
+    std::unordered_map<T, uint32_t, QuickHash, QuickEqual> m_index;
+};
 
 } // namespace
 
@@ -90,6 +151,11 @@ std::unique_ptr<CQuickMesh> CQuickMesh::constructFromFaces(const CMesh& mesh, CM
     quick->material = material;
     quick->renderState = material != nullptr ? quickMeshRenderState(material->flags) : RS_TEXTURE;
     const bool coloured = !mesh.colours.empty();
+    CIndexedTable<CVector3> positions(quick->positions);
+    CIndexedTable<CVector3> normals(quick->normals);
+    CIndexedTable<QuickUv> uvs(quick->uvs);
+    CIndexedTable<CVector3> colours(quick->colours);
+    CIndexedTable<QuickVertex> vertices(quick->vertices);
     for (const MeshFace& face : mesh.faces)
     {
         if (face.material.get() != material)
@@ -101,21 +167,20 @@ std::unique_ptr<CQuickMesh> CQuickMesh::constructFromFaces(const CMesh& mesh, CM
         {
             const MeshCorner& corner = face.corners[k];
             QuickVertex vertex{};
-            vertex.positionIndex =
-                findOrAddVector3(mesh.positions[corner.positionIndex], quick->positions);
+            vertex.positionIndex = positions.findOrAdd(mesh.positions[corner.positionIndex]);
             const CVector3 normal = corner.normalIndex < mesh.normals.size()
                                         ? mesh.normals[corner.normalIndex]
                                         : CVector3();
-            vertex.normalIndex = findOrAddVector3(normal, quick->normals);
+            vertex.normalIndex = normals.findOrAdd(normal);
             const MeshUv uv =
                 corner.uvIndex < mesh.uvs.size() ? mesh.uvs[corner.uvIndex] : MeshUv{0, 0};
-            vertex.uvIndex = findOrAddUv({uv.u, uv.v}, quick->uvs);
+            vertex.uvIndex = uvs.findOrAdd({uv.u, uv.v});
             if (coloured && corner.uvIndex < mesh.colours.size())
             {
                 const MeshColour& c = mesh.colours[corner.uvIndex];
-                vertex.colourIndex = findOrAddVector3({c.red, c.green, c.blue}, quick->colours);
+                vertex.colourIndex = colours.findOrAdd({c.red, c.green, c.blue});
             }
-            triangle.vertex[k] = findOrAddVertex(vertex, quick->vertices);
+            triangle.vertex[k] = vertices.findOrAdd(vertex);
         }
         std::copy(std::begin(face.plane), std::end(face.plane), triangle.plane);
         quick->triangles.push_back(triangle);

@@ -15,9 +15,15 @@ const KeywordTable gFlagKeywords(FLAG_KEYWORDS);
 CKindBuilder<CCtfFlag> gCtfFlagBuilder("CTF_Flag_Object");
 } // namespace
 
-CCtfFlag::CCtfFlag(const char* objectName, const CRecordCursor* cursor) : CFlag(objectName, cursor)
+CCtfFlag::CCtfFlag(const char* objectName, const CRecordCursor* cursor)
+    : CCtfFlag(objectName, cursor, true)
 {
-    if (cursor != nullptr)
+}
+
+CCtfFlag::CCtfFlag(const char* objectName, const CRecordCursor* cursor, bool readOwnBlock)
+    : CFlag(objectName, cursor)
+{
+    if (readOwnBlock && cursor != nullptr)
     {
         readDataText(*cursor);
     }

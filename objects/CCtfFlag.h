@@ -24,6 +24,8 @@ class CCtfFlag : public CFlag
     bool readDataFile(FILE* file) override;
 
   protected:
+    // For the hot potato, which reads its own block instead of the capture-the-flag one.
+    CCtfFlag(const char* objectName, const CRecordCursor* cursor, bool readOwnBlock);
     // The tag of the classes that count as "on foot" and "in a vehicle" for the hand-overs.
     void passBetween(CActor* taker, uint32_t carrierTag);
     // Not killed, no lock-out, no driverless mark, not a pedestrian sitting in a vehicle.

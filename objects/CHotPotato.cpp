@@ -16,7 +16,7 @@ CKindBuilder<CHotPotato> gHotPotatoBuilder("Hot_Potato_Object");
 } // namespace
 
 CHotPotato::CHotPotato(const char* objectName, const CRecordCursor* cursor)
-    : CCtfFlag(objectName, nullptr)
+    : CCtfFlag(objectName, cursor, false)
 {
     spinRate = SLOW_SPIN;
     if (cursor != nullptr)

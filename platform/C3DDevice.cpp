@@ -1,6 +1,7 @@
 #include "platform/C3DDevice.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -266,20 +267,25 @@ void C3DDevice::drawTriangles(uint32_t type,
     RasterTexture texture;
     m_rasterizer.setTexture(prepareTexture(texture));
 
+    // The triangles go to the rasterizer as one list; big batches share its rows among threads.
     auto vertex = [&](uint32_t i) -> const TLVertex&
     { return vertices[indices != nullptr ? indices[i] : i]; };
+    m_batch.clear();
+    const auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
+        m_batch.insert(m_batch.end(), {vertex(a), vertex(b), vertex(c)});
+    };
     if (type == D3DPT_TRIANGLELIST)
     {
         for (uint32_t i = 0; i + 2 < count; i += 3)
         {
-            m_rasterizer.drawTriangle(vertex(i), vertex(i + 1), vertex(i + 2));
+            add(i, i + 1, i + 2);
         }
     }
     else if (type == D3DPT_TRIANGLEFAN)
     {
         for (uint32_t i = 1; i + 1 < count; ++i)
         {
-            m_rasterizer.drawTriangle(vertex(0), vertex(i), vertex(i + 1));
+            add(0, i, i + 1);
         }
     }
     else
@@ -289,14 +295,19 @@ void C3DDevice::drawTriangles(uint32_t type,
             // Every other strip triangle swaps two vertices to keep the winding.
             if (i % 2 == 0)
             {
-                m_rasterizer.drawTriangle(vertex(i), vertex(i + 1), vertex(i + 2));
+                add(i, i + 1, i + 2);
             }
             else
             {
-                m_rasterizer.drawTriangle(vertex(i + 1), vertex(i), vertex(i + 2));
+                add(i + 1, i, i + 2);
             }
         }
     }
+    const size_t triangles = m_batch.size() / 3;
+    static const int threads =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    m_rasterizer.drawTriangleList(m_batch.data(), triangles,
+                                  triangles >= THREADED_BATCH ? threads : 1);
     if (m_zBuffer != nullptr)
     {
         m_zBuffer->unlock();

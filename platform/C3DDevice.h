@@ -75,4 +75,7 @@ class C3DDevice
     bool m_inScene = false;
     std::deque<std::pair<HRESULT32, uint32_t>> m_validationAnswers;
     CRasterizer m_rasterizer;
+    std::vector<TLVertex> m_batch; // the triangles of one draw call, three vertices each
+    // Batches of at least this many triangles are drawn on several threads.
+    static constexpr size_t THREADED_BATCH = 32;
 };

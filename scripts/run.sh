@@ -8,11 +8,23 @@ cmake --build --preset release -j "$(nproc)"
 bin=build/release/bin
 data=$bin/data
 
+# Compiles the sample script against a link file; stops the run when brannoc logs anything (it
+# ends with status 0 even when names are missing from the link file: only its log tells).
+compile_sample() {
+    (cd "$data" && ../brannoc sample.fsm "$1")
+    if [ -s "$data/sample.LOG" ]; then
+        echo "brannoc logged errors compiling sample.fsm against $1:" >&2
+        cat "$data/sample.LOG" >&2
+        exit 1
+    fi
+}
+
 echo "== Tolvern: the sample mesh text to binary"
 "$bin/Tolvern" "$data/sample.six"
 
 echo "== brannoc: the sample mission script against its link file"
-(cd "$data" && ../brannoc sample.fsm sample.IXP && echo "sample.SLC written, log empty: clean compilation")
+compile_sample sample.IXP
+echo "sample.SLC written, log empty: clean compilation"
 
 echo "== vx9host + vx9export: the sample scene to a text mesh file, textures and a log"
 out=build/release/export
@@ -22,5 +34,10 @@ mkdir -p "$out"
 ls "$out"
 
 echo "== groundsmith: load the sample mission, save it again (link file, terrain, brannoc), close"
+rm -f "$data"/resaved.msa "$data"/resaved.IXP "$data"/resaved.MRM
 "$bin/groundsmith" --headless --frames=4 --script="$data/groundsmith.script"
 ls "$data"/resaved.msa "$data"/resaved.IXP "$data"/resaved.MRM
+
+echo "== brannoc: the sample mission script against the link file groundsmith saved"
+compile_sample resaved.IXP
+echo "sample.SLC written against resaved.IXP, log empty: every name of the script was saved"

@@ -193,7 +193,7 @@ void CBoxHeap::popTop()
 
 CColourQuantiser::CColourQuantiser(int cellBits)
     : bits(std::clamp(cellBits, 5, 7)), shift(8 - bits), xShift(2 * bits),
-      histogram(size_t(1) << (3 * bits), 0)
+      histogram(size_t(1) << (3 * bits))
 {
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 class CColourQuantiser;
@@ -47,6 +49,27 @@ struct CBoxHeap
     std::vector<Entry> entries;
 };
 
+// Memory the system hands out zeroed (calloc), left as it is: a histogram of millions of cells
+// costs no pass of writing zeros, and pages never counted into are never written.
+template <typename T> struct ZeroedAllocator
+{
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(size_t n)
+    {
+        void* p = std::calloc(n, sizeof(T));
+        if (p == nullptr)
+        {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <typename U> void construct(U*) {} // already zero
+    template <typename U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+
 // Reduces the three-byte values counted into its histogram to at most a given number of
 // representatives by splitting boxes of cells where the squared error falls most.
 class CColourQuantiser
@@ -63,7 +86,7 @@ class CColourQuantiser
     int bits;
     int shift;
     int xShift;
-    std::vector<int32_t> histogram;
+    std::vector<int32_t, ZeroedAllocator<int32_t>> histogram;
     std::vector<uint8_t> paletteBytes;
 
   private:

@@ -6,9 +6,11 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -48,6 +50,15 @@ void makeFolders()
     }
     writeFile(gFolder / "archive" / "RECORDS.VMZ", buildVmz(entries));
     writeFile(gFolder / "plain.bin", all);
+    // As data installed earlier: the folders' times a minute back.
+    for (const char* folder : {"loose", "archive"})
+    {
+        timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 60;
+        times[1] = times[0];
+        utimensat(AT_FDCWD, (gFolder / folder).c_str(), times, 0);
+    }
 }
 
 void loadAll(benchmark::State& state, const char* folder)

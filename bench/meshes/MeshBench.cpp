@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -19,46 +20,51 @@ namespace
 constexpr int GRID = 60; // positions per side
 constexpr int MATERIALS = 8;
 
-// ROOT and one grid object; the materials take bands of rows.
-std::string gridFile()
+// ROOT and objects grid objects of grid x grid positions each (an object counts its texture
+// coordinates, three a face, in signed 16 bits: up to 74 x 74); the materials take bands of rows.
+std::string gridFile(int grid = GRID, int objects = 1)
 {
     CMeshFileBuilder b;
-    b.longs({9}).longs({MATERIALS}).longs({2}).longs({0});
+    b.longs({9}).longs({MATERIALS}).longs({objects + 1}).longs({0});
     for (int m = 0; m < MATERIALS; ++m)
     {
         b.floats({0.2f, 0.2f, 0.2f}).floats({1, 1, 1}).floats({0, 0, 0}).floats({1}).floats({0});
         b.string("", 16).longs({0}).longs({0});
     }
-    const auto header = [&b](const char* name, int child, int n, int uvs, int faces)
+    const auto header = [&b](const char* name, int sibling, int child, int n, int uvs, int faces)
     {
-        b.string(name, 32).words({-1}).words({-1}).words({child});
+        b.string(name, 32).words({-1}).words({sibling}).words({child});
         b.floats({1, 0, 0, 0}).floats({0, 1, 0, 0}).floats({0, 0, 1, 0}).floats({0, 0, 0, 1});
         b.words({n}).words({n}).words({uvs}).words({0}).words({faces}).words({0}).words({0});
     };
-    header("ROOT", 1, 0, 0, 0);
-    const int faces = 2 * (GRID - 1) * (GRID - 1);
-    header("frm-GRID", -1, GRID * GRID, 3 * faces, faces);
-    for (int i = 0; i < GRID * GRID; ++i)
+    header("ROOT", -1, 1, 0, 0, 0);
+    const int faces = 2 * (grid - 1) * (grid - 1);
+    for (int object = 1; object <= objects; ++object)
     {
-        b.floats({static_cast<float>(i % GRID), 0.1f * static_cast<float>(i % 7),
-                  static_cast<float>(i / GRID)});
-    }
-    for (int i = 0; i < GRID * GRID; ++i)
-    {
-        b.floats({0, 1, 0});
-    }
-    for (int i = 0; i < 3 * faces; ++i)
-    {
-        b.floats({static_cast<float>(i % 5) * 0.25f, static_cast<float>(i % 3) * 0.5f});
-    }
-    for (int row = 0; row + 1 < GRID; ++row)
-    {
-        const int material = row * MATERIALS / (GRID - 1);
-        for (int col = 0; col + 1 < GRID; ++col)
+        const std::string name = "frm-GRID" + std::to_string(object);
+        header(name.c_str(), object < objects ? object + 1 : -1, -1, grid * grid, 3 * faces, faces);
+        for (int i = 0; i < grid * grid; ++i)
         {
-            const int a = row * GRID + col;
-            b.words({material}).words({a, a + GRID, a + 1});
-            b.words({material}).words({a + 1, a + GRID, a + GRID + 1});
+            b.floats({static_cast<float>(i % grid), 0.1f * static_cast<float>(i % 7),
+                      static_cast<float>(i / grid + object * grid)});
+        }
+        for (int i = 0; i < grid * grid; ++i)
+        {
+            b.floats({0, 1, 0});
+        }
+        for (int i = 0; i < 3 * faces; ++i)
+        {
+            b.floats({static_cast<float>(i % 5) * 0.25f, static_cast<float>(i % 3) * 0.5f});
+        }
+        for (int row = 0; row + 1 < grid; ++row)
+        {
+            const int material = row * MATERIALS / (grid - 1);
+            for (int col = 0; col + 1 < grid; ++col)
+            {
+                const int a = row * grid + col;
+                b.words({material}).words({a, a + grid, a + 1});
+                b.words({material}).words({a + 1, a + grid, a + grid + 1});
+            }
         }
     }
     return b.binary;
@@ -77,6 +83,28 @@ void BM_ParseMeshFile(benchmark::State& state)
         benchmark::DoNotOptimize(parseMeshFrames(cursor, false, "grid.six", "grid.sbx"));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+// The same grid at sizes from 200 to 100,000 faces: the time per face should stay flat.
+void BM_ParseMeshFaces(benchmark::State& state)
+{
+    const int grid = static_cast<int>(state.range(0));
+    const int objects = static_cast<int>(state.range(1));
+    std::string bytes = gridFile(grid, objects);
+    const size_t size = bytes.size();
+    bytes.resize(size + 16, '\0');
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform);
+    for (auto _ : state)
+    {
+        CRecordCursor cursor(reinterpret_cast<const uint8_t*>(bytes.data()), size);
+        benchmark::DoNotOptimize(parseMeshFrames(cursor, false, "grid.six", "grid.sbx"));
+    }
+    const double faces = 2.0 * (grid - 1) * (grid - 1) * objects;
+    state.counters["faces"] = faces;
+    state.counters["us/face"] =
+        benchmark::Counter(faces * static_cast<double>(state.iterations()) * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_CopyMeshBytes(benchmark::State& state)
@@ -150,6 +178,12 @@ void BM_PackColours(benchmark::State& state)
 }
 
 BENCHMARK(BM_ParseMeshFile)->Unit(benchmark::kMicrosecond);
+// 200, 10,658 and 100,820 faces.
+BENCHMARK(BM_ParseMeshFaces)
+    ->Args({11, 1})
+    ->Args({74, 1})
+    ->Args({72, 10})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyMeshBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LightQuickMesh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PackColours)->Unit(benchmark::kMicrosecond);

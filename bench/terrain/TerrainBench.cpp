@@ -133,6 +133,16 @@ void loadFile(benchmark::State& state)
     }
 }
 
+// The normal palette the terrain builds on creation and on every save.
+void normalPalette(benchmark::State& state)
+{
+    CTerrain& terrain = hillyTerrain();
+    for (auto _ : state)
+    {
+        terrain.buildNormalPalette();
+    }
+}
+
 // Reference: the file's bytes read once into memory.
 void readBytes(benchmark::State& state)
 {
@@ -150,6 +160,7 @@ void readBytes(benchmark::State& state)
 BENCHMARK(groundAt);
 BENCHMARK(plainArray);
 BENCHMARK(loadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(normalPalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBytes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -1,6 +1,8 @@
-// Mission text input: the reader over any bytes, loading every named object as a plain header.
+// Mission text input: the reader over any bytes, loading every named object as a plain header,
+// with its curves, lights and surfaces.
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
+#include "editor/CLightObject.h"
 #include "editor/MissionFile.h"
 #include "platform/CPlatform.h"
 
@@ -83,9 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     load.loadTerrain = false;
     load.loadObject = [](const char* file) -> CObjectHeader*
     { return file[0] == '\0' ? nullptr : new CObjectHeader(file); };
-    gEnvSoundCount = 0;
+    CurveList paths;
+    CurveList roads;
+    load.paths = &paths;
+    load.roads = &roads;
+    load.surfaces = view->surfaceQualities();
     readMissionText("fuzz.msa", std::string(reinterpret_cast<const char*>(data), size), load);
     clearPlacedObjects(*view->world());
+    gLightObjects.clear();
     gPlatform = nullptr;
     return 0;
 }

@@ -33,7 +33,11 @@ void CHeadlessGraphics::moveWindow(int x, int y, int width, int height)
     m_window = {x, y, x + width, y + height};
 }
 
-void CHeadlessGraphics::showPrimary(const CSurface&) { ++m_framesShown; }
+void CHeadlessGraphics::showPrimary(const CSurface& primary)
+{
+    ++m_framesShown;
+    m_shown = &primary;
+}
 
 void CHeadlessGraphics::setScreen(ScreenSize size, const SurfacePixelFormat& format)
 {

@@ -25,6 +25,9 @@ class CHeadlessGraphics : public CGraphics
     bool exclusive() const { return m_exclusive; }
     const SurfaceRect& windowRect() const { return m_window; }
     int framesShown() const { return m_framesShown; }
+    // The primary surface last shown, null before the first frame; it belongs to the display.
+    const CSurface* shownSurface() const { return m_shown; }
+    void forgetShownSurface() { m_shown = nullptr; }
 
   private:
     std::vector<GraphicsDriver> m_drivers;
@@ -34,4 +37,5 @@ class CHeadlessGraphics : public CGraphics
     bool m_exclusive = false;
     SurfaceRect m_window{};
     int m_framesShown = 0;
+    const CSurface* m_shown = nullptr;
 };

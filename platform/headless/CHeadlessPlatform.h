@@ -6,12 +6,26 @@
 #include "platform/headless/CHeadlessInput.h"
 #include "platform/headless/CHeadlessProcesses.h"
 #include "platform/headless/CHeadlessUserInterface.h"
+#include "platform/headless/SurfacePng.h"
 
 // The deterministic backend for tests, CI and batch runs. Its clock is the system's until a test
 // hands it one of its own.
 class CHeadlessPlatform : public CPlatform
 {
   public:
+    // The script's screenshots are of the frame last shown.
+    CHeadlessPlatform()
+    {
+        m_userInterface.setScreenshotWriter(
+            [this](const std::string& path)
+            {
+                const CSurface* shown = m_graphics.shownSurface();
+                return shown != nullptr && writeSurfacePng(*shown, path);
+            });
+    }
+    CHeadlessPlatform(const CHeadlessPlatform&) = delete;
+    CHeadlessPlatform& operator=(const CHeadlessPlatform&) = delete;
+
     CClock& clock() override { return *m_clock; }
     CHeadlessUserInterface& userInterface() override { return m_userInterface; }
     CHeadlessInput* input() override { return &m_input; }

@@ -14,13 +14,44 @@ MessageAnswer CHeadlessUserInterface::messageBox(const std::string& text,
 {
     m_boxes.push_back({text, caption, buttons, icon});
     std::fprintf(stderr, "%s\n", messageBoxLine(text, caption).c_str());
-    if (m_answers.empty())
+    return takeAnswer(m_answers).value_or(firstButton(buttons));
+}
+
+// The front answer when it belongs to the event being handled (or to anyone).
+template <typename T>
+std::optional<T> CHeadlessUserInterface::takeAnswer(std::deque<ScriptedAnswer<T>>& queue)
+{
+    if (queue.empty() || (queue.front().owner != ScriptedAnswer<T>::ANY_LINE &&
+                          queue.front().owner != m_currentLine))
     {
-        return firstButton(buttons);
+        return std::nullopt;
     }
-    const MessageAnswer answer = m_answers.front();
-    m_answers.pop_front();
-    return answer;
+    T value = std::move(queue.front().value);
+    queue.pop_front();
+    return value;
+}
+
+void CHeadlessUserInterface::reportProblem(int line, const std::string& text)
+{
+    m_scriptProblems.push_back("line " + std::to_string(line) + ": " + text);
+    std::fprintf(stderr, "groundsmith: script %s\n", m_scriptProblems.back().c_str());
+}
+
+// Answers of events already handled (lines before line) are dropped with a report.
+void CHeadlessUserInterface::dropStaleAnswers(int line)
+{
+    auto drop = [&](auto& queue, const char* what)
+    {
+        while (!queue.empty() && queue.front().owner != -1 && queue.front().owner < line)
+        {
+            reportProblem(queue.front().line,
+                          std::string("no ") + what + " opened for this answer; it is dropped");
+            queue.pop_front();
+        }
+    };
+    drop(m_answers, "message box");
+    drop(m_dialogs, "dialog");
+    drop(m_files, "file dialog");
 }
 
 // Each scripted answer is one press of OK or Cancel; a validator that refuses keeps the dialog
@@ -28,10 +59,9 @@ MessageAnswer CHeadlessUserInterface::messageBox(const std::string& text,
 bool CHeadlessUserInterface::runDialog(DialogDescription& dialog)
 {
     DialogDescription edited = dialog;
-    while (!m_dialogs.empty())
+    while (const std::optional<ScriptedDialog> next = takeAnswer(m_dialogs))
     {
-        const ScriptedDialog answer = m_dialogs.front();
-        m_dialogs.pop_front();
+        const ScriptedDialog& answer = *next;
         if (!answer.ok)
         {
             break;
@@ -70,17 +100,12 @@ bool CHeadlessUserInterface::runDialog(DialogDescription& dialog)
 std::optional<std::string> CHeadlessUserInterface::runFileDialog(const FileDialogRequest& request)
 {
     m_fileRequests.push_back(request);
-    if (m_files.empty())
+    const std::optional<std::optional<std::string>> path = takeAnswer(m_files);
+    if (!path || !*path)
     {
         return std::nullopt;
     }
-    const std::optional<std::string> path = m_files.front();
-    m_files.pop_front();
-    if (!path)
-    {
-        return std::nullopt;
-    }
-    return withDefaultExtension(*path, request.defaultExtension);
+    return withDefaultExtension(**path, request.defaultExtension);
 }
 
 void CHeadlessUserInterface::setWindowTitle(const std::string& title)
@@ -100,18 +125,33 @@ void CHeadlessUserInterface::setStatusText(const std::string& text)
 
 bool CHeadlessUserInterface::readEvent(WindowEvent& event)
 {
-    if (m_events.empty())
+    while (!m_events.empty())
     {
-        return false;
+        const ScriptEntry next = m_events.front();
+        m_events.pop_front();
+        if (next.line != m_currentLine)
+        {
+            dropStaleAnswers(next.line);
+            m_currentLine = next.line;
+        }
+        switch (next.step)
+        {
+        case ScriptStep::FRAME:
+            return false;
+        case ScriptStep::SCREENSHOT:
+            if (!m_screenshotWriter || !m_screenshotWriter(next.path))
+            {
+                reportProblem(next.line, "cannot write the frame to " + next.path);
+            }
+            break;
+        case ScriptStep::EVENT:
+            event = next.event;
+            return true;
+        }
     }
-    const std::optional<WindowEvent> next = m_events.front();
-    m_events.pop_front();
-    if (!next)
-    {
-        return false;
-    }
-    event = *next;
-    return true;
+    // The script is done: whatever is left over answers nothing.
+    dropStaleAnswers(m_currentLine + 1);
+    return false;
 }
 
 namespace
@@ -197,8 +237,9 @@ bool parseDialog(std::istringstream& words, ScriptedDialog& dialog)
     return true;
 }
 
-// One line of the script; false when it does not read.
-bool parseLine(const std::string& line, CHeadlessUserInterface& ui)
+// One line of the script; false when it does not read. owner is the line of the last event
+// line before it, which the answers belong to.
+bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInterface& ui)
 {
     std::istringstream words(line);
     std::string verb;
@@ -209,7 +250,9 @@ bool parseLine(const std::string& line, CHeadlessUserInterface& ui)
     }
     if (verb == "frame" || verb == "quit")
     {
-        verb == "frame" ? ui.queueFrameMark() : ui.queueEvent({WindowEventKind::QUIT});
+        verb == "frame" ? ui.queueFrameMark(number)
+                        : ui.queueEvent({WindowEventKind::QUIT}, number);
+        owner = number;
         return true;
     }
     if (verb == "dialog")
@@ -218,7 +261,7 @@ bool parseLine(const std::string& line, CHeadlessUserInterface& ui)
         const bool read = parseDialog(words, dialog);
         if (read)
         {
-            ui.queueDialog(dialog);
+            ui.queueDialog(dialog, number, owner);
         }
         return read;
     }
@@ -231,29 +274,39 @@ bool parseLine(const std::string& line, CHeadlessUserInterface& ui)
     MessageAnswer answer = MessageAnswer::OK;
     if (verb == "key" && parseKey(argument, value))
     {
-        ui.queueEvent({WindowEventKind::KEY_DOWN, value});
-        ui.queueEvent({WindowEventKind::KEY_UP, value});
+        ui.queueEvent({WindowEventKind::KEY_DOWN, value}, number);
+        ui.queueEvent({WindowEventKind::KEY_UP, value}, number);
+        owner = number;
     }
     else if (verb == "command" && parseInt(argument, value))
     {
-        ui.queueEvent({WindowEventKind::COMMAND, value});
+        ui.queueEvent({WindowEventKind::COMMAND, value}, number);
+        owner = number;
     }
     else if (verb == "activate" && parseInt(argument, value))
     {
-        ui.queueEvent({WindowEventKind::ACTIVATE_APP, value != 0});
+        ui.queueEvent({WindowEventKind::ACTIVATE_APP, value != 0}, number);
+        owner = number;
     }
-    else if (verb == "move" && parseInt(argument, value) && (words >> argument) &&
-             parseInt(argument, y))
+    else if ((verb == "move" || verb == "drag") && parseInt(argument, value) &&
+             (words >> argument) && parseInt(argument, y))
     {
-        ui.queueEvent({WindowEventKind::MOUSE_MOVE, 0, value, y});
+        const uint32_t buttons = verb == "drag" ? MOUSE_LEFT_FLAG : 0;
+        ui.queueEvent({WindowEventKind::MOUSE_MOVE, 0, value, y, buttons}, number);
+        owner = number;
+    }
+    else if (verb == "screenshot")
+    {
+        ui.queueScreenshot(argument, number);
     }
     else if (verb == "answer" && parseAnswer(argument, answer))
     {
-        ui.queueAnswer(answer);
+        ui.queueAnswer(answer, number, owner);
     }
     else if (verb == "file")
     {
-        ui.queueFile(argument == "cancel" ? std::nullopt : std::optional<std::string>(argument));
+        ui.queueFile(argument == "cancel" ? std::nullopt : std::optional<std::string>(argument),
+                     number, owner);
     }
     else
     {
@@ -268,13 +321,14 @@ bool loadHeadlessScript(const std::string& text, CHeadlessUserInterface& ui, std
 {
     std::istringstream lines(text);
     std::string line;
+    int owner = 0; // answers before the first event line are for the start-up
     for (int number = 1; std::getline(lines, line); ++number)
     {
         if (!line.empty() && line.back() == '\r')
         {
             line.pop_back();
         }
-        if (!parseLine(line, ui))
+        if (!parseLine(line, number, owner, ui))
         {
             error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
             return false;

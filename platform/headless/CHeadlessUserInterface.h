@@ -3,6 +3,7 @@
 #include "platform/CUserInterface.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -33,10 +34,23 @@ struct RecordedDialog
     std::vector<DialogField> fields;
 };
 
+// A scripted answer with the script line it came from and the line of the event it answers
+// (ANY_LINE: whichever asks first).
+template <typename T> struct ScriptedAnswer
+{
+    static constexpr int ANY_LINE = -1;
+    T value;
+    int line = 0;
+    int owner = ANY_LINE;
+};
+
 // The window without a screen. Message boxes are recorded, printed to standard error as
 // "caption: text", and answered from the queue of scripted answers, else by their first button.
 // Dialogs and file dialogs take the next scripted answer; with none left they are cancelled.
 // Events come from a script; a frame mark in it ends one pass of the program's message loop.
+// An answer read from a script belongs to the event line before it: only what that event opens
+// takes it, and once the script has moved past that event an answer left over is reported with
+// its line and dropped, never handed to a later dialog.
 // Titles and status texts are recorded as they are set.
 class CHeadlessUserInterface : public CUserInterface
 {
@@ -50,12 +64,39 @@ class CHeadlessUserInterface : public CUserInterface
     void setWindowTitle(const std::string& title) override;
     void setStatusText(const std::string& text) override;
 
-    void queueAnswer(MessageAnswer answer) { m_answers.push_back(answer); }
-    void queueDialog(const ScriptedDialog& dialog) { m_dialogs.push_back(dialog); }
+    // line and owner: the script line of the answer and of the event it answers; without them
+    // the answer goes to whichever asks first.
+    void queueAnswer(MessageAnswer answer, int line = 0, int owner = -1)
+    {
+        m_answers.push_back({answer, line, owner});
+    }
+    void queueDialog(const ScriptedDialog& dialog, int line = 0, int owner = -1)
+    {
+        m_dialogs.push_back({dialog, line, owner});
+    }
     // A chosen file, or none for a cancelled dialog.
-    void queueFile(const std::optional<std::string>& path) { m_files.push_back(path); }
-    void queueEvent(const WindowEvent& event) { m_events.push_back(event); }
-    void queueFrameMark() { m_events.push_back(std::nullopt); }
+    void queueFile(const std::optional<std::string>& path, int line = 0, int owner = -1)
+    {
+        m_files.push_back({path, line, owner});
+    }
+    void queueEvent(const WindowEvent& event, int line = 0)
+    {
+        m_events.push_back({ScriptStep::EVENT, event, {}, line});
+    }
+    void queueFrameMark(int line = 0) { m_events.push_back({ScriptStep::FRAME, {}, {}, line}); }
+    // Writes the frame last shown to a PNG file when the script reaches the line.
+    void queueScreenshot(const std::string& path, int line = 0)
+    {
+        m_events.push_back({ScriptStep::SCREENSHOT, {}, path, line});
+    }
+    // Writes the frame last shown to a file; false when there is none or it cannot be written.
+    void setScreenshotWriter(std::function<bool(const std::string&)> writer)
+    {
+        m_screenshotWriter = std::move(writer);
+    }
+
+    // "line N: ..." for every scripted answer no dialog took, and for every failed screenshot.
+    const std::vector<std::string>& scriptProblems() const { return m_scriptProblems; }
 
     const std::vector<RecordedMessageBox>& messageBoxes() const { return m_boxes; }
     void clearMessageBoxes() { m_boxes.clear(); }
@@ -68,13 +109,34 @@ class CHeadlessUserInterface : public CUserInterface
     bool readEvent(WindowEvent& event) override;
 
   private:
+    enum class ScriptStep
+    {
+        EVENT,
+        FRAME,
+        SCREENSHOT
+    };
+    struct ScriptEntry
+    {
+        ScriptStep step;
+        WindowEvent event;
+        std::string path;
+        int line;
+    };
+
+    template <typename T> std::optional<T> takeAnswer(std::deque<ScriptedAnswer<T>>& queue);
+    void dropStaleAnswers(int line);
+    void reportProblem(int line, const std::string& text);
+
     std::vector<RecordedMessageBox> m_boxes;
-    std::deque<MessageAnswer> m_answers;
-    std::deque<ScriptedDialog> m_dialogs;
+    std::deque<ScriptedAnswer<MessageAnswer>> m_answers;
+    std::deque<ScriptedAnswer<ScriptedDialog>> m_dialogs;
     std::vector<RecordedDialog> m_recordedDialogs;
-    std::deque<std::optional<std::string>> m_files;
+    std::deque<ScriptedAnswer<std::optional<std::string>>> m_files;
     std::vector<FileDialogRequest> m_fileRequests;
-    std::deque<std::optional<WindowEvent>> m_events;
+    std::deque<ScriptEntry> m_events;
+    int m_currentLine = 0; // the script line of the event being handled
+    std::function<bool(const std::string&)> m_screenshotWriter;
+    std::vector<std::string> m_scriptProblems;
     std::vector<std::string> m_titles;
     std::vector<std::string> m_statusTexts;
 };
@@ -85,10 +147,13 @@ class CHeadlessUserInterface : public CUserInterface
 //   key NAME|CODE          a key press and release (Esc, F1 .. F12, Add, Subtract or a code)
 //   command ID             a menu command
 //   move X Y               a mouse move
+//   drag X Y               a mouse move with the left button held
 //   activate 0|1           the application loses or gains the focus
 //   quit                   the window is closed
 //   answer ok|cancel|yes|no|retry      the next message box's button
 //   file PATH | file cancel            the next file dialog's choice
 //   dialog ok|cancel [ID=TEXT ...]     the next dialog's entries (no blanks inside a TEXT)
+//   screenshot FILE        writes the frame last shown to FILE as a PNG image
+// Answers (answer, file, dialog) belong to the event line before them.
 // False with "line N: ..." in error on the first line it cannot read.
 bool loadHeadlessScript(const std::string& text, CHeadlessUserInterface& ui, std::string& error);

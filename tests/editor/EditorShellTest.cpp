@@ -41,8 +41,9 @@ struct EditorShellTest : testing::Test
     {
         platform.processes().setRunsPrograms(false);
         std::filesystem::create_directories(folder / "data");
-        for (const char* name : {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt",
-                                 "ldm_sq.def", "terr_sq.def"})
+        for (const char* name :
+             {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt", "ldm_sq.def",
+              "terr_sq.def", "bindings.def", "roadtype.txt", "Surfaces.tsq"})
         {
             std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/" + name,
                                        folder / (std::string("data/") + name));
@@ -135,8 +136,14 @@ TEST_F(EditorShellTest, SavingCompilesTheScriptAndOffersItsLog)
         {{folder / "brannoc", "patrol.fsm", "saved.IXP"}, true, 0}};
     EXPECT_EQ(platform.processes().runs(), runs);
     EXPECT_EQ(platform.processes().viewedFiles(), std::vector<std::string>{"patrol.LOG"});
-    const std::vector<RecordedMessageBox> boxes = {{"Do you want to view the LOG file?", "Question",
-                                                    MessageButtons::YES_NO, MessageIcon::NONE}};
+    // The sample terrain's map walls go back into it on the save; no user entity tells their
+    // sides apart.
+    const std::vector<RecordedMessageBox> boxes = {
+        {"Error: this map contains map walls, but no user entity has been placed.  There is no "
+         "way to tell the insides from the outsides of these walls.",
+         "Error", MessageButtons::OK, MessageIcon::NONE},
+        {"Do you want to view the LOG file?", "Question", MessageButtons::YES_NO,
+         MessageIcon::NONE}};
     EXPECT_EQ(ui.messageBoxes(), boxes);
     EXPECT_TRUE(std::filesystem::exists(folder / "data/saved.msa"));
     EXPECT_EQ(folder.read("data/saved.IXP"), std::string(8, '\0'));
@@ -164,8 +171,10 @@ TEST_F(EditorShellTest, ObjectModeShowsOneLoadedObjectAtATime)
                       "\nframe\nframe\n",
                   4),
               1);
-    const std::vector<std::string> expected = {"Load Object - ", "Load Object - crate.stf",
-                                               "Load Object - barrel.stf"};
+    // The first frame is the terrain view's: the cursor sits 10 above the flat ground at 10.
+    const std::vector<std::string> expected = {
+        " -        X: 10.000000  Z: 10.000000, Height = 20.000000", "Load Object - ",
+        "Load Object - crate.stf", "Load Object - barrel.stf"};
     std::vector<std::string> shown = ui.statusTexts();
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     EXPECT_EQ(shown, expected);

@@ -114,9 +114,10 @@ main
     Patrol("PatrolCar", "RidgeRoad")
 }
 )");
+    std::string error;
     ASSERT_TRUE(writeLinkFile(folder / "patrol.IXP", {"PatrolCar", "Player"},
                               {{"RidgeRoad", {{0, 0, 0}, {10, 0, 5}}}, {"mapwall", {{1, 1, 1}}}},
-                              {}));
+                              {}, error));
     CSystemProcesses processes;
     int exitCode = -1;
     ASSERT_TRUE(processes.runAndWait(

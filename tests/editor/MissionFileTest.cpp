@@ -22,6 +22,7 @@ struct MissionFileTest : testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(view->init());
+        platform.userInterface().clearMessageBoxes(); // no road types here: tests give their own
         gEnvSoundCount = 0;
         gMusicTrack = 0;
         CTerrain::setWaterAlpha(128);
@@ -110,14 +111,14 @@ TEST_F(MissionFileTest, DefaultMissionIsWrittenLineByLine)
                                  "\tUnderground_Fog_Blue:\t0\n"
                                  "\tUnderground_Fog_Alpha:\t128\n"
                                  "\tUnderground_Fog_Altitude:\t0.000000\n"
-                                 "\tLight_Ambiant:\t0.30\n"
-                                 "\tLight_Diffuse:\t0.50\n"
-                                 "\tLight_X:\t-1.00\n"
-                                 "\tLight_Y:\t1.00\n"
-                                 "\tLight_Z:\t1.00\n"
-                                 "\tLight_Red:\t128   \n"
-                                 "\tLight_Green:\t128   \n"
-                                 "\tLight_Blue:\t128   \n"
+                                 "\tLight_Ambiant:\t0.50\n"
+                                 "\tLight_Diffuse:\t1.00\n"
+                                 "\tLight_X:\t0.15\n"
+                                 "\tLight_Y:\t0.77\n"
+                                 "\tLight_Z:\t0.62\n"
+                                 "\tLight_Red:\t255   \n"
+                                 "\tLight_Green:\t255   \n"
+                                 "\tLight_Blue:\t255   \n"
                                  "\tUnderground_Light_Ambiant:\t0.00\n"
                                  "\tUnderground_Light_Diffuse:\t0.00\n"
                                  "\tUnderground_Light_Red:\t0   \n"
@@ -140,7 +141,7 @@ TEST_F(MissionFileTest, DefaultMissionIsWrittenLineByLine)
                                  "\tHorizon_Texture:\tnone\n"
                                  "\tHorizon_Height:\t0.500000\n"
                                  "}\n"
-                                 "Surfaces\n{\n}\n"
+                                 "Surfaces\n{\n\tNumEntries:\t0\n\n}\n"
                                  "Terrain_File {\n"
                                  "\tFile:\tRIDGE.MRM\n"
                                  "}\n"
@@ -200,7 +201,7 @@ TEST_F(MissionFileTest, WhatIsWrittenReadsBack)
     const FogRecord undergroundFog{1.0f, 90.0f, 0.5f, 1, 2, 3, 4, 0.25f};
     view->setFog(&fog);
     view->setUndergroundFog(&undergroundFog);
-    view->sun = {0.25f, 0.75f, {0.5f, -1.0f, 0.25f}, {1, 2, 3}};
+    view->sun.set(0.25f, 1.75f, {0.0f, -2.0f, 0.0f}, 1, 2, 3);
     view->undergroundAmbient = 0.25;
     view->undergroundDiffuse = 0.5;
     view->clippingPlane = 280;
@@ -237,8 +238,8 @@ TEST_F(MissionFileTest, WhatIsWrittenReadsBack)
     EXPECT_EQ(readFog, fog);
     view->getUndergroundFog(&readFog);
     EXPECT_EQ(readFog, undergroundFog);
-    EXPECT_EQ(view->sun.diffuse, 0.75f);
-    EXPECT_EQ(view->sun.direction.y, -1.0f);
+    EXPECT_EQ(view->sun.diffuse, 1.0f);
+    EXPECT_EQ(view->sun.direction.y, -0.9999999f);
     EXPECT_EQ(view->sun.colour[2], 3);
     EXPECT_EQ(view->undergroundAmbient, 0.25);
     EXPECT_EQ(view->clippingPlane, 280);
@@ -348,12 +349,16 @@ TEST_F(MissionFileTest, ReaderBlocksAfterTheTerrainFile)
          "not be loaded or saved.",
          "", MessageButtons::OK, MessageIcon::EXCLAMATION}};
     EXPECT_EQ(platform.userInterface().messageBoxes(), warning);
-    // The object that cannot be loaded ends the object loop and hides the script block.
-    EXPECT_EQ(loaded, (std::vector<std::string>{"a.stf", "missing.stf"}));
+    // The object that cannot be loaded is passed over: the blocks after it still load.
+    EXPECT_EQ(loaded, (std::vector<std::string>{"a.stf", "missing.stf", "b.stf"}));
     CObjectHeader* object = view->world()->objectList.first();
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->transform.m[3][2], 7.0f);
-    EXPECT_STREQ(view->scriptPath, "");
+    object = view->world()->objectList.next();
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->name(), "b.stf");
+    EXPECT_STREQ(view->scriptPath, "patrol.FSM");
+    view->scriptPath[0] = '\0';
 
     read(head + "AI_Mesh { file: \"nav.aim\" } Finite_State_Machine { D:\\games\\patrol.SLC }");
     EXPECT_EQ(gMissionHasAIMesh, 1);
@@ -378,9 +383,11 @@ TEST_F(MissionFileTest, SavingReplacesFilesWhole)
     MissionSave save = saveOf(view);
     save.missionPath = folder / "ridge.msa";
     save.linkPath = folder / "ridge.IXP";
-    EXPECT_EQ(writeMissionFile(save), 0);
+    std::string error;
+    EXPECT_EQ(writeMissionFile(save, error), MissionWrite::WRITTEN);
     EXPECT_EQ(folder.read("ridge.IXP"), std::string(8, '\0'));
     EXPECT_EQ(folder.read("ridge.msa"), write(save));
     save.missionPath = folder / "none/ridge.msa";
-    EXPECT_EQ(writeMissionFile(save), 1);
+    EXPECT_EQ(writeMissionFile(save, error), MissionWrite::MISSION_FAILED);
+    EXPECT_EQ(folder.read("ridge.msa"), write(save));
 }

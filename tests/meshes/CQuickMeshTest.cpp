@@ -6,6 +6,7 @@
 #include "terrain/CRoadSpan.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -64,6 +65,73 @@ TEST(CQuickMesh, BuildsTheFacesOfOneMaterial)
     EXPECT_TRUE(none->positions.empty() && none->vertices.empty() && none->triangles.empty());
     EXPECT_EQ(none->sphereCentre, CVector3());
     EXPECT_EQ(none->sphereRadius, 0.0f);
+}
+
+// The tables share equal values as a search from the start would: the first equal entry's
+// index, 0 and -0 as one value, every NaN a value of its own.
+TEST(CQuickMesh, SharesEqualValuesAsTheSearchFromTheStartDoes)
+{
+    CRef<CMaterial> material = materialWith(0);
+    CRef<CMesh> mesh = CRef<CMesh>::adopt(new CMesh);
+    const float nan = std::nanf("");
+    mesh->positions = {{1, 2, 3}, {-0.0f, 0, 0}, {0, 0, 0}, {1, 2, 3}, {nan, 0, 0}, {4, 5, 6}};
+    mesh->normals = {{0, 1, 0}, {0, -0.0f, 1}, {0, 1, 0}, {0, 0, 1}};
+    mesh->uvs = {{0, 0}, {0.5f, 0}, {-0.0f, 0}, {0.5f, 0}, {nan, 1}, {0.25f, 1}};
+    mesh->colours = {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+    uint32_t state = 5;
+    const auto next = [&state](uint32_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<uint16_t>((state >> 16) % n);
+    };
+    for (int f = 0; f < 200; ++f)
+    {
+        MeshFace face;
+        face.material = material;
+        for (MeshCorner& corner : face.corners)
+        {
+            corner = {next(6), next(4), next(6)};
+        }
+        mesh->faces.push_back(face);
+    }
+    const std::unique_ptr<CQuickMesh> quick = CQuickMesh::constructFromFaces(*mesh, material.get());
+
+    CQuickMesh expected;
+    std::vector<QuickTriangle> triangles;
+    for (const MeshFace& face : mesh->faces)
+    {
+        QuickTriangle triangle{};
+        for (int k = 0; k < 3; ++k)
+        {
+            const MeshCorner& c = face.corners[k];
+            const MeshColour& colour = mesh->colours[c.uvIndex];
+            const QuickVertex vertex{
+                CQuickMesh::findOrAddVector3(mesh->positions[c.positionIndex], expected.positions),
+                CQuickMesh::findOrAddVector3(mesh->normals[c.normalIndex], expected.normals),
+                CQuickMesh::findOrAddUv({mesh->uvs[c.uvIndex].u, mesh->uvs[c.uvIndex].v},
+                                        expected.uvs),
+                CQuickMesh::findOrAddVector3({colour.red, colour.green, colour.blue},
+                                             expected.colours)};
+            triangle.vertex[k] = CQuickMesh::findOrAddVertex(vertex, expected.vertices);
+        }
+        triangles.push_back(triangle);
+    }
+    const auto sameBits = [](const auto& a, const auto& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+    };
+    EXPECT_TRUE(sameBits(quick->positions, expected.positions));
+    EXPECT_TRUE(sameBits(quick->normals, expected.normals));
+    EXPECT_TRUE(sameBits(quick->uvs, expected.uvs));
+    EXPECT_TRUE(sameBits(quick->colours, expected.colours));
+    EXPECT_TRUE(sameBits(quick->vertices, expected.vertices));
+    ASSERT_EQ(quick->triangles.size(), triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(quick->triangles[i].vertex[k], triangles[i].vertex[k]) << i;
+        }
+    }
 }
 
 TEST(CQuickMesh, RenderStateAndProjectedLightByMaterial)

@@ -48,6 +48,24 @@ TEST(CHeadlessUserInterface, ScriptsEventsAndAnswers)
     std::vector<WindowEventKind> kinds;
     std::vector<int> codes;
     WindowEvent event;
+    // The answers after "activate 0" are for what handling that event opens.
+    auto answerTheActivation = [&]
+    {
+        FileDialogRequest request;
+        request.defaultExtension = "msa";
+        EXPECT_EQ(ui.runFileDialog(request), std::optional<std::string>("/a/b.msa"));
+        EXPECT_EQ(ui.runFileDialog(request), std::nullopt);
+        EXPECT_EQ(ui.runFileDialog(request), std::nullopt);
+        EXPECT_EQ(ui.messageBox("?", "Q", MessageButtons::YES_NO, MessageIcon::NONE),
+                  MessageAnswer::NO);
+        DialogDescription dialog;
+        dialog.fields.resize(2);
+        dialog.fields[0].controlId = 1001;
+        dialog.fields[1].controlId = 1002;
+        EXPECT_TRUE(ui.runDialog(dialog));
+        EXPECT_EQ(dialog.fields[0].text, "42");
+        EXPECT_EQ(dialog.fields[1].text, "x");
+    };
     for (int pass = 0; pass < 2; ++pass)
     {
         while (ui.peekEvent(event))
@@ -55,6 +73,10 @@ TEST(CHeadlessUserInterface, ScriptsEventsAndAnswers)
             kinds.push_back(event.kind);
             codes.push_back(event.kind == WindowEventKind::MOUSE_MOVE ? event.x * 100 + event.y
                                                                       : event.code);
+            if (event.kind == WindowEventKind::ACTIVATE_APP)
+            {
+                answerTheActivation();
+            }
         }
     }
     EXPECT_EQ(kinds,
@@ -62,21 +84,38 @@ TEST(CHeadlessUserInterface, ScriptsEventsAndAnswers)
                                             WindowEventKind::COMMAND, WindowEventKind::MOUSE_MOVE,
                                             WindowEventKind::ACTIVATE_APP, WindowEventKind::QUIT}));
     EXPECT_EQ(codes, (std::vector<int>{VK_ESCAPE, VK_ESCAPE, 40002, 1020, 0, 0}));
+    EXPECT_TRUE(ui.scriptProblems().empty());
+}
 
+// A command that opens nothing leaves its answers unused: they are reported at their lines and
+// never reach the dialog of the next command.
+TEST(CHeadlessUserInterface, AnAnswerNoDialogTookIsReportedNotPassedOn)
+{
+    CHeadlessUserInterface ui;
+    std::string error;
+    ASSERT_TRUE(loadHeadlessScript("command 1\nfile height0.bmp\nanswer yes\ncommand 2\n"
+                                   "file mission.msa\nframe\ncommand 3\ndialog ok\n",
+                                   ui, error));
+    WindowEvent event;
     FileDialogRequest request;
-    request.defaultExtension = "msa";
-    EXPECT_EQ(ui.runFileDialog(request), std::optional<std::string>("/a/b.msa"));
+    std::vector<std::optional<std::string>> chosen;
+    while (ui.peekEvent(event))
+    {
+        if (event.code == 2) // only the second command opens a file dialog
+        {
+            chosen.push_back(ui.runFileDialog(request));
+        }
+    }
+    EXPECT_EQ(chosen, (std::vector<std::optional<std::string>>{"mission.msa"}));
+    while (ui.peekEvent(event)) // command 3 opens nothing either; the script then ends
+    {
+    }
+    EXPECT_EQ(
+        ui.scriptProblems(),
+        (std::vector<std::string>{"line 3: no message box opened for this answer; it is dropped",
+                                  "line 2: no file dialog opened for this answer; it is dropped",
+                                  "line 8: no dialog opened for this answer; it is dropped"}));
     EXPECT_EQ(ui.runFileDialog(request), std::nullopt);
-    EXPECT_EQ(ui.runFileDialog(request), std::nullopt);
-    EXPECT_EQ(ui.messageBox("?", "Q", MessageButtons::YES_NO, MessageIcon::NONE),
-              MessageAnswer::NO);
-    DialogDescription dialog;
-    dialog.fields.resize(2);
-    dialog.fields[0].controlId = 1001;
-    dialog.fields[1].controlId = 1002;
-    EXPECT_TRUE(ui.runDialog(dialog));
-    EXPECT_EQ(dialog.fields[0].text, "42");
-    EXPECT_EQ(dialog.fields[1].text, "x");
 }
 
 TEST(CHeadlessUserInterface, RefusesScriptLinesItCannotRead)

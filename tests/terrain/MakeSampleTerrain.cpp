@@ -1,6 +1,7 @@
 // Writes the sample terrain file with our own writer: make_sample_terrain NAME (in the working
-// directory). Two hills, a valley, two zones painted around the map's centre and a map wall
-// around the playing area.
+// directory). Two hills, a valley, a lake below the sample mission's water level (2.0), two
+// zones painted over the playing area and the ground around it, and a map wall around the
+// playing area.
 #include "display/CMaterial.h"
 #include "terrain/CCluster.h"
 #include "terrain/CMapWallSet.h"
@@ -31,11 +32,25 @@ int main(int argc, char** argv)
         {
             const float a = std::hypot(x - 1800.0f, z - 1900.0f) / 200.0f;
             const float b = std::hypot(x - 2300.0f, z - 2250.0f) / 150.0f;
+            const float c = std::hypot(x - 2250.0f, z - 1750.0f) / 110.0f;
             const float h = 10.0f + 40.0f * std::exp(-a * a) + 25.0f * std::exp(-b * b) -
-                            8.0f * std::exp(-std::pow((x - 2048.0f) / 120.0f, 2.0f));
-            terrain.setHeightAt(float(x), float(z), std::max(h, 1.0f));
+                            8.0f * std::exp(-std::pow((x - 2048.0f) / 120.0f, 2.0f)) -
+                            14.0f * std::exp(-c * c);
+            terrain.setHeightAt(float(x), float(z), std::max(h, -3.0f));
             terrain.getCluster(terrain.clusterIndexAt(float(x), float(z)))
                 ->setQuadrantZone(float(x), float(z), terrain.zones->zoneAt(h > 20.0f ? 1 : 0));
+        }
+    }
+    // The flat ground beyond, as far as the view reaches from the playing area, is dirt.
+    for (int z = 1216; z < 2880; z += 16)
+    {
+        for (int x = 1216; x < 2880; x += 16)
+        {
+            if (x < 1536 || x > 2560 || z < 1536 || z > 2560)
+            {
+                terrain.getCluster(terrain.clusterIndexAt(float(x), float(z)))
+                    ->setQuadrantZone(float(x), float(z), terrain.zones->zoneAt(0));
+            }
         }
     }
     const CVector3 wall[4] = {{1500, 0, 1500}, {2600, 0, 1500}, {2600, 0, 2600}, {1500, 0, 2600}};

@@ -198,8 +198,8 @@ bool makeFont(const stbtt_fontinfo& font, const std::string& folder)
            writeFile(folder + "/font.met", met);
 }
 
-// The loading picture: the program's name in large letters over a dark blue ground with a
-// lighter horizon band, 512 x 256, cut into two 256 x 256 halves.
+// The loading picture: the program's name in large letters above the bar (which crosses rows 102
+// to 107) over a dark blue ground with a lighter horizon band, 512 x 256, cut into two halves.
 bool makeLoadingPictures(const stbtt_fontinfo& font, const std::string& folder)
 {
     Image picture(512, 256);
@@ -235,7 +235,7 @@ bool makeLoadingPictures(const stbtt_fontinfo& font, const std::string& folder)
         int x1 = 0;
         int y1 = 0;
         stbtt_GetCodepointBitmapBox(&font, c, scale, scale, &x0, &y0, &x1, &y1);
-        drawCodepoint(font, scale, c, letters, pen + x0, 120 + y0, clip);
+        drawCodepoint(font, scale, c, letters, pen + x0, 78 + y0, clip);
         int advanceWidth = 0;
         int bearing = 0;
         stbtt_GetCodepointHMetrics(&font, c, &advanceWidth, &bearing);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <sys/stat.h>
@@ -86,7 +87,9 @@ bool findInput(const std::string& argument, fs::path& found)
     return true;
 }
 
-bool readWholeFile(std::ifstream& in, std::string& text)
+// The whole file into a buffer left unfilled until the read: a text of tens of megabytes is
+// not written twice.
+bool readWholeFile(std::ifstream& in, std::unique_ptr<char[]>& text, size_t& length)
 {
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
@@ -95,16 +98,14 @@ bool readWholeFile(std::ifstream& in, std::string& text)
     {
         return false;
     }
-    try
-    {
-        text.assign(static_cast<size_t>(size), '\0');
-    }
-    catch (const std::bad_alloc&)
+    length = static_cast<size_t>(size);
+    text.reset(new (std::nothrow) char[std::max<size_t>(length, 1)]);
+    if (text == nullptr)
     {
         return false;
     }
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    return static_cast<size_t>(in.gcount()) == text.size();
+    in.read(text.get(), static_cast<std::streamsize>(length));
+    return static_cast<size_t>(in.gcount()) == length;
 }
 
 // The output goes to a temporary file beside its final name, which replaces that name only once
@@ -224,12 +225,14 @@ int runTolvern(const std::vector<std::string>& args, std::ostream& out)
         print(out, "\nCannot create file %s\n", outputPath.c_str());
         return 1;
     }
-    std::string text;
-    if (!readWholeFile(input, text))
+    std::unique_ptr<char[]> buffer;
+    size_t length = 0;
+    if (!readWholeFile(input, buffer, length))
     {
         print(out, "\nCannot read file %s\n", inputPath.c_str());
         return 1;
     }
+    const std::string_view text(buffer.get(), length);
     print(out, "Converting %s (%zu characters)\n", inputPath.c_str(), text.size());
     const std::vector<uint8_t> bytes = convertMeshText(text);
     print(out, "Writing %zu bytes to %s\n", bytes.size(), outputPath.c_str());

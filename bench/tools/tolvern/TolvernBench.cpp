@@ -1,15 +1,19 @@
 // Converts a generated mesh text of about 30 MB, laid out as the exporter writes it, and prints
-// the time beside one plain read of the same bytes from the same file.
+// the time beside one plain read of the same bytes from the same file; then the Tolvern program
+// as a whole process beside `wc -w` on the same file.
 #include "tools/tolvern/MeshText.h"
 #include "tools/tolvern/TolvernDriver.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -233,6 +237,52 @@ int main(int argc, char** argv)
         })
         ->Unit(benchmark::kMillisecond);
 
+    // Whole processes on the same file: the Tolvern program beside `wc -w`.
+    const auto runProcess = [](std::vector<std::string> args)
+    {
+        std::vector<char*> vector;
+        for (std::string& arg : args)
+        {
+            vector.push_back(arg.data());
+        }
+        vector.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        int status = -1;
+        if (posix_spawnp(&pid, vector[0], &actions, nullptr, vector.data(), environ) == 0)
+        {
+            waitpid(pid, &status, 0);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return status;
+    };
+    const std::string tolvern = (fs::read_symlink("/proc/self/exe").parent_path() / "Tolvern");
+    for (const auto& [name, program] :
+         {std::pair<const char*, std::string>{"TolvernProcess", tolvern}, {"WordCount", "wc"}})
+    {
+        benchmark::RegisterBenchmark(
+            name,
+            [&, program](benchmark::State& state)
+            {
+                const std::vector<std::string> args =
+                    program == "wc" ? std::vector<std::string>{"wc", "-w", input.string()}
+                                    : std::vector<std::string>{program, input.string()};
+                for (auto _ : state)
+                {
+                    if (runProcess(args) != 0)
+                    {
+                        state.SkipWithError("the program failed");
+                        break;
+                    }
+                }
+                state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double read = reporter.seconds["PlainRead"];
@@ -242,6 +292,12 @@ int main(int argc, char** argv)
         {
             std::printf("%s / PlainRead: %.1f\n", name, reporter.seconds[name] / read);
         }
+    }
+    const double words = reporter.seconds["WordCount/real_time"];
+    if (words > 0 && reporter.seconds.count("TolvernProcess/real_time") != 0)
+    {
+        std::printf("TolvernProcess / WordCount (wc -w): %.2f\n",
+                    reporter.seconds["TolvernProcess/real_time"] / words);
     }
     fs::remove_all(folder);
     benchmark::Shutdown();

@@ -1,0 +1,252 @@
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <strings.h>
+#include <utility>
+
+constexpr size_t KEYWORD_LIMIT = 199; // characters of a token compared with a keyword
+
+// The mission text as white-space-separated tokens and scanned numbers, with a position that
+// readers remember and restore.
+class CMissionCursor
+{
+  public:
+    explicit CMissionCursor(std::string text) : m_text(std::move(text)) {}
+
+    size_t position() const { return m_position; }
+    void restore(size_t position) { m_position = position; }
+
+    // The line (from 1) that holds the next token, or the last line at the end of the text.
+    int lineOfNextToken() const
+    {
+        size_t at = m_position;
+        while (at < m_text.size() && isSpace(m_text[at]))
+        {
+            ++at;
+        }
+        return 1 + static_cast<int>(std::count(
+                       m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    }
+
+    // Nothing but white space is left.
+    bool atEnd() const
+    {
+        return std::all_of(m_text.begin() + static_cast<std::ptrdiff_t>(m_position), m_text.end(),
+                           isSpace);
+    }
+
+    // Up to 40 characters of the next token, without moving; empty at the end.
+    std::string peekToken() const
+    {
+        size_t begin = m_position;
+        while (begin < m_text.size() && isSpace(m_text[begin]))
+        {
+            ++begin;
+        }
+        size_t end = begin;
+        while (end < m_text.size() && end - begin < 40 && !isSpace(m_text[end]))
+        {
+            ++end;
+        }
+        return m_text.substr(begin, end - begin);
+    }
+
+    // A token of at most maxLength characters; a longer one is refused and left unread.
+    bool readToken(std::string& token, size_t maxLength)
+    {
+        const size_t start = m_position;
+        skipSpace();
+        size_t end = m_position;
+        while (end < m_text.size() && !isSpace(m_text[end]))
+        {
+            ++end;
+        }
+        if (end == m_position || end - m_position > maxLength)
+        {
+            m_position = start;
+            return false;
+        }
+        token.assign(m_text, m_position, end - m_position);
+        m_position = end;
+        return true;
+    }
+
+    // The next token equals the keyword, case ignored; the position stays after it on a match.
+    bool match(const char* keyword)
+    {
+        const size_t start = m_position;
+        std::string token;
+        if (readToken(token, KEYWORD_LIMIT) && strcasecmp(token.c_str(), keyword) == 0)
+        {
+            return true;
+        }
+        m_position = start;
+        return false;
+    }
+
+    bool readFloat(float& value)
+    {
+        return scan(value, [](const char* s, char** e) { return std::strtof(s, e); });
+    }
+    bool readDouble(double& value)
+    {
+        return scan(value, [](const char* s, char** e) { return std::strtod(s, e); });
+    }
+    // "%d": decimal; "%i": with a base prefix. Out-of-range numbers are held at the int limits.
+    bool readDecimal(int32_t& value) { return readInteger(value, 10); }
+    bool readAnyBase(int32_t& value) { return readInteger(value, 0); }
+
+    // The character right at the position, as a literal of a scanf format matches it.
+    bool readChar(char c)
+    {
+        if (m_position < m_text.size() && m_text[m_position] == c)
+        {
+            ++m_position;
+            return true;
+        }
+        return false;
+    }
+
+    // "%f; %f; %f;": three numbers, each followed directly by its semicolon.
+    bool readPointLine(float point[3])
+    {
+        const size_t start = m_position;
+        for (int i = 0; i < 3; ++i)
+        {
+            if (!readFloat(point[i]) || !readChar(';'))
+            {
+                m_position = start;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Passes the rest of the current line.
+    void skipLine()
+    {
+        while (m_position < m_text.size() && m_text[m_position] != '\n')
+        {
+            ++m_position;
+        }
+    }
+
+    // A keyword's value: a quoted string (up to its closing quote, stopping before a "}", control
+    // characters dropped) or a word; a word that ends in "}" leaves that "}" unread.
+    bool readValue(std::string& value)
+    {
+        skipSpace();
+        if (m_position < m_text.size() && m_text[m_position] == '"')
+        {
+            value.clear();
+            size_t at = m_position + 1;
+            while (at < m_text.size() && m_text[at] != '"' && m_text[at] != '}')
+            {
+                if (static_cast<unsigned char>(m_text[at]) >= 32)
+                {
+                    value += m_text[at];
+                }
+                ++at;
+            }
+            m_position = at < m_text.size() && m_text[at] == '"' ? at + 1 : at;
+            return true;
+        }
+        if (!readToken(value, SIZE_MAX))
+        {
+            return false;
+        }
+        if (value.size() > 1 && value.back() == '}')
+        {
+            value.pop_back();
+            --m_position;
+        }
+        return true;
+    }
+
+    bool keyFloat(const char* keyword, float& value) { return match(keyword) && readFloat(value); }
+    bool keyDecimal(const char* keyword, int32_t& value)
+    {
+        return match(keyword) && readDecimal(value);
+    }
+    bool keyAnyBase(const char* keyword, int32_t& value)
+    {
+        return match(keyword) && readAnyBase(value);
+    }
+
+    // "Mission_Description:" then blanks, and the text between double quotes on one line.
+    bool readQuoted(std::string& text, size_t maxLength)
+    {
+        size_t at = m_position;
+        const size_t blanks = at;
+        while (at < m_text.size() && (m_text[at] == ' ' || m_text[at] == '\t'))
+        {
+            ++at;
+        }
+        if (at == blanks || at >= m_text.size() || m_text[at] != '"')
+        {
+            return false;
+        }
+        const size_t begin = ++at;
+        while (at < m_text.size() && m_text[at] != '"' && m_text[at] != '\n')
+        {
+            ++at;
+        }
+        if (at == begin || at - begin > maxLength || at >= m_text.size() || m_text[at] != '"')
+        {
+            return false;
+        }
+        text.assign(m_text, begin, at - begin);
+        m_position = at + 1;
+        return true;
+    }
+
+  private:
+    static bool isSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+
+    void skipSpace()
+    {
+        while (m_position < m_text.size() && isSpace(m_text[m_position]))
+        {
+            ++m_position;
+        }
+    }
+
+    template <typename T, typename Convert> bool scan(T& value, Convert convert)
+    {
+        const size_t start = m_position;
+        skipSpace();
+        const char* begin = m_text.c_str() + m_position;
+        char* end = nullptr;
+        const T number = convert(begin, &end);
+        if (end == begin)
+        {
+            m_position = start;
+            return false;
+        }
+        value = number;
+        m_position += static_cast<size_t>(end - begin);
+        return true;
+    }
+
+    bool readInteger(int32_t& value, int base)
+    {
+        long number = 0;
+        const bool read =
+            scan(number, [base](const char* s, char** e) { return std::strtol(s, e, base); });
+        if (read)
+        {
+            value = static_cast<int32_t>(std::clamp<long>(number, INT32_MIN, INT32_MAX));
+        }
+        return read;
+    }
+
+    const std::string m_text;
+    size_t m_position = 0;
+};

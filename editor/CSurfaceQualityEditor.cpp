@@ -1,0 +1,232 @@
+#include "editor/CSurfaceQualityEditor.h"
+
+#include "core/CRecord.h"
+#include "editor/CMissionCursor.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace
+{
+
+constexpr const char* SURFACES_FILE = "Surfaces.tsq";
+
+void copyText(char (&field)[32], const std::string& text)
+{
+    std::snprintf(field, sizeof field, "%s", text.c_str());
+}
+
+int32_t limitedCount(long value)
+{
+    return static_cast<int32_t>(std::clamp<long>(value, 0, CSurfaceQualityEditor::MAX_ENTRIES));
+}
+
+// "r,g,b", each the low 8 bits of its number; a missing comma leaves the rest 0.
+void readColour(const char* text, uint8_t colour[3])
+{
+    colour[0] = colour[1] = colour[2] = 0;
+    for (int i = 0; i < 3 && text != nullptr; ++i)
+    {
+        colour[i] = static_cast<uint8_t>(std::strtol(text, nullptr, 10));
+        text = std::strchr(text, ',');
+        text = text != nullptr ? text + 1 : nullptr;
+    }
+}
+
+// The next keyword of the block, its trailing ':' dropped, "//" comments passed over.
+bool nextKeyword(CMissionCursor& in, std::string& keyword)
+{
+    while (in.readToken(keyword, SIZE_MAX))
+    {
+        if (keyword.compare(0, 2, "//") == 0)
+        {
+            in.skipLine();
+            continue;
+        }
+        if (keyword.size() > 1 && keyword.back() == ':')
+        {
+            keyword.pop_back();
+        }
+        return true;
+    }
+    return false;
+}
+
+void writeName(FILE* file, const char* name)
+{
+    // A name with white space is quoted so that it reads back as one value.
+    const bool quote = std::strpbrk(name, " \t") != nullptr || name[0] == '\0';
+    std::fprintf(file, quote ? "\t%s:\t\"%s\"\n\t%s\n" : "\t%s:\t%s\n\t%s\n", "Name", name, "{");
+}
+
+void writeEntryText(FILE* file, const SurfaceEntry& entry)
+{
+    writeName(file, entry.name);
+    std::fprintf(file, "\t\t%s:\t%d\n", "Index", entry.index);
+    std::fprintf(file, "\t\t%s:\t%d,%d,%d\n", "Color", entry.colour[0], entry.colour[1],
+                 entry.colour[2]);
+    std::fprintf(file, "\t\t%s:\t%6.6f\n", "Friction", static_cast<double>(entry.friction));
+    std::fprintf(file, "\t\t%s:\t%6.6f\n", "Rolling_Resistance",
+                 static_cast<double>(entry.rollingResistance));
+    std::fprintf(file, "\t\t%s:\t%6.6f\n", "Roughness", static_cast<double>(entry.roughness));
+    std::fprintf(file, "\t\t%s:\t%d\n", "Visual_Quality", entry.visualQuality);
+    std::fprintf(file, "\t\t%s:\t%d\n", "Damage", entry.damage);
+    std::fprintf(file, "\t%s\n\n", "}");
+}
+
+// entry -> value-line* "}"
+void readEntryText(CMissionCursor& in, SurfaceEntry& entry)
+{
+    std::string keyword;
+    while (nextKeyword(in, keyword) && keyword != "}")
+    {
+        std::string value;
+        if (strcasecmp(keyword.c_str(), "Index") == 0 && in.readValue(value))
+        {
+            entry.index = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+        }
+        else if (strcasecmp(keyword.c_str(), "Color") == 0 && in.readValue(value))
+        {
+            readColour(value.c_str(), entry.colour);
+        }
+        else if (strcasecmp(keyword.c_str(), "Friction") == 0 && in.readValue(value))
+        {
+            entry.friction = std::strtof(value.c_str(), nullptr);
+        }
+        else if (strcasecmp(keyword.c_str(), "Rolling_Resistance") == 0 && in.readValue(value))
+        {
+            entry.rollingResistance = std::strtof(value.c_str(), nullptr);
+        }
+        else if (strcasecmp(keyword.c_str(), "Roughness") == 0 && in.readValue(value))
+        {
+            entry.roughness = std::strtof(value.c_str(), nullptr);
+        }
+        else if (strcasecmp(keyword.c_str(), "Visual_Quality") == 0 && in.readValue(value))
+        {
+            entry.visualQuality = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+        }
+        else if (strcasecmp(keyword.c_str(), "Damage") == 0 && in.readValue(value))
+        {
+            entry.damage = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+        }
+    }
+}
+
+// The number after the label at the line's start; 0 for a shorter line.
+const char* after(const std::string& line, size_t labelLength)
+{
+    return line.size() >= labelLength ? line.c_str() + labelLength : "";
+}
+
+} // namespace
+
+int CSurfaceQualityEditor::addEntry(const SurfaceEntry& entry)
+{
+    if (table.count + 1 >= static_cast<int32_t>(table.entries.size()))
+    {
+        return 0;
+    }
+    table.entries[size_t(table.count++)] = entry;
+    return 1;
+}
+
+void CSurfaceQualityEditor::writeText(FILE* file) const
+{
+    std::fprintf(file, "%s\n%s\n", "Surfaces", "{");
+    std::fprintf(file, "\t%s:\t%d\n\n", "NumEntries", table.count);
+    for (int32_t i = 0; i < table.count; ++i)
+    {
+        writeEntryText(file, table.entries[size_t(i)]);
+    }
+    std::fprintf(file, "%s\n", "}");
+}
+
+// body -> ( "NumEntries" value | "Name" value entry | other )* "}"
+bool CSurfaceQualityEditor::readTextStream(CMissionCursor& in)
+{
+    std::string keyword;
+    int32_t next = 0;
+    while (nextKeyword(in, keyword))
+    {
+        std::string value;
+        if (keyword == "}")
+        {
+            return true;
+        }
+        if (strcasecmp(keyword.c_str(), "NumEntries") == 0 && in.readValue(value))
+        {
+            table.count = limitedCount(std::strtol(value.c_str(), nullptr, 10));
+        }
+        else if (strcasecmp(keyword.c_str(), "Name") == 0 && in.readValue(value))
+        {
+            SurfaceEntry& entry = table.entries[size_t(next)];
+            copyText(entry.name, value);
+            readEntryText(in, entry);
+            next = std::min(next + 1, MAX_ENTRIES);
+        }
+    }
+    return false;
+}
+
+bool CSurfaceQualityEditor::readSurfacesText(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+        {
+            line.pop_back();
+        }
+        lines.push_back(line);
+        at = end + 1;
+    }
+    if (lines.size() < 2 || lines[0].compare(0, 15, "#SurfaceQuality") != 0 ||
+        lines[1].compare(0, 11, "NumEntries=") != 0)
+    {
+        return false;
+    }
+    const int32_t count = limitedCount(std::strtol(after(lines[1], 11), nullptr, 10));
+    constexpr size_t ENTRY_LINES = 11;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const size_t first = 3 + size_t(i) * ENTRY_LINES;
+        if (first + 8 >= lines.size())
+        {
+            break; // the file ends inside the entry
+        }
+        SurfaceEntry entry;
+        entry.index = static_cast<int32_t>(std::strtol(lines[first].c_str(), nullptr, 10));
+        copyText(entry.name, lines[first + 1]);
+        readColour(after(lines[first + 3], 4), entry.colour);
+        entry.friction = std::strtof(after(lines[first + 4], 9), nullptr);
+        entry.rollingResistance = std::strtof(after(lines[first + 5], 19), nullptr);
+        entry.roughness = std::strtof(after(lines[first + 6], 10), nullptr);
+        entry.visualQuality =
+            static_cast<int32_t>(std::strtol(after(lines[first + 7], 15), nullptr, 10));
+        entry.damage = static_cast<int32_t>(std::strtol(after(lines[first + 8], 7), nullptr, 10));
+        addEntry(entry);
+    }
+    return true;
+}
+
+void loadSurfacesFile(CSurfaceQualityEditor& editor)
+{
+    uint32_t size = 0;
+    const uint8_t* data = loadRecord(SURFACES_FILE, &size);
+    if (data == nullptr)
+    {
+        SurfaceEntry entry;
+        entry.index = editor.table.count;
+        std::snprintf(entry.name, sizeof entry.name, "%s%d", "SURFACE", editor.table.count);
+        editor.addEntry(entry);
+        return;
+    }
+    editor.readSurfacesText(std::string(reinterpret_cast<const char*>(data), size));
+    releaseRecord(SURFACES_FILE);
+}

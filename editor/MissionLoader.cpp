@@ -1,0 +1,238 @@
+#include "core/CObjectHeader.h"
+#include "editor/CEditorView.h"
+#include "editor/CLightObject.h"
+#include "editor/CSurfaceQualityEditor.h"
+#include "editor/EditorGlobals.h"
+#include "editor/MissionFile.h"
+#include "platform/Files.h"
+#include "terrain/CTerrain.h"
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+
+// Everything a mission load changes, taken before it, so that a load that stops in a damaged
+// block can put the editor's mission back as it was.
+class CMissionSnapshot
+{
+  public:
+    explicit CMissionSnapshot(const MissionLoad& load)
+        : m_view(*load.view), m_world(*load.view->world()), m_load(load)
+    {
+        m_view.getFog(&m_fog);
+        m_view.getUndergroundFog(&m_undergroundFog);
+        m_settings = Settings{m_view};
+        std::memcpy(m_description, m_world.description, sizeof m_description);
+        m_worldFlags = {m_world.instantAction, m_world.underground, m_world.weather};
+        m_water = {float(CTerrain::getWaterAlpha()), CTerrain::getTidalFlowRate(),
+                   CTerrain::getWaterAnimationSpeed(), CTerrain::getWaterActivationLevel()};
+        std::copy(std::begin(gEnvSounds), std::end(gEnvSounds), m_envSounds);
+        m_envSoundCount = gEnvSoundCount;
+        m_musicTrack = gMusicTrack;
+        m_aiMeshFileName = gAIMeshFileName;
+        m_missionHasAIMesh = gMissionHasAIMesh;
+        if (load.surfaces != nullptr)
+        {
+            m_surfaces = load.surfaces->table;
+        }
+        m_drawCount = countOf(m_world.drawList);
+        m_objectCount = countOf(m_world.objectList);
+        m_lightCount = gLightObjects.size();
+        m_pathCount = load.paths != nullptr ? load.paths->size() : 0;
+        m_roadCount = load.roads != nullptr ? load.roads->size() : 0;
+    }
+
+    void restore()
+    {
+        m_view.setFog(&m_fog);
+        m_view.setUndergroundFog(&m_undergroundFog);
+        m_settings.applyTo(m_view);
+        std::memcpy(m_world.description, m_description, sizeof m_description);
+        m_world.instantAction = m_worldFlags[0];
+        m_world.underground = m_worldFlags[1];
+        m_world.weather = m_worldFlags[2];
+        CTerrain::setWaterAlpha(static_cast<uint8_t>(m_water[0]));
+        CTerrain::setTidalFlowRate(m_water[1]);
+        CTerrain::setWaterAnimationSpeed(m_water[2]);
+        CTerrain::setWaterActivationLevel(m_water[3]);
+        std::copy(std::begin(m_envSounds), std::end(m_envSounds), gEnvSounds);
+        gEnvSoundCount = m_envSoundCount;
+        gMusicTrack = m_musicTrack;
+        gAIMeshFileName = m_aiMeshFileName;
+        gMissionHasAIMesh = m_missionHasAIMesh;
+        if (m_load.surfaces != nullptr)
+        {
+            m_load.surfaces->table = m_surfaces;
+        }
+        truncate(m_world.drawList, m_drawCount);
+        truncate(m_world.objectList, m_objectCount);
+        gLightObjects.resize(m_lightCount);
+        if (m_load.paths != nullptr)
+        {
+            m_load.paths->resize(m_pathCount);
+        }
+        if (m_load.roads != nullptr)
+        {
+            m_load.roads->resize(m_roadCount);
+        }
+    }
+
+  private:
+    // The view's settings that the World_Data, Sky and script blocks set.
+    struct Settings
+    {
+        Settings() = default;
+        explicit Settings(const CTerrainEditorView& view)
+            : sun(view.sun), horizonHeight(view.horizonHeight),
+              undergroundAmbient(view.undergroundAmbient),
+              undergroundDiffuse(view.undergroundDiffuse), clippingPlane(view.clippingPlane),
+              undergroundClippingPlane(view.undergroundClippingPlane), reflections(view.reflections)
+        {
+            std::memcpy(horizonTexture, view.horizonTexture, sizeof horizonTexture);
+            std::memcpy(skyTexture, view.skyTexture, sizeof skyTexture);
+            std::memcpy(undergroundColour, view.undergroundColour, sizeof undergroundColour);
+            std::memcpy(reflectionMap, view.reflectionMap, sizeof reflectionMap);
+            std::memcpy(undergroundReflectionMap, view.undergroundReflectionMap,
+                        sizeof undergroundReflectionMap);
+            std::memcpy(scriptPath, view.scriptPath, sizeof scriptPath);
+        }
+
+        void applyTo(CTerrainEditorView& view) const
+        {
+            view.sun = sun;
+            view.horizonHeight = horizonHeight;
+            view.undergroundAmbient = undergroundAmbient;
+            view.undergroundDiffuse = undergroundDiffuse;
+            view.clippingPlane = clippingPlane;
+            view.undergroundClippingPlane = undergroundClippingPlane;
+            view.reflections = reflections;
+            std::memcpy(view.horizonTexture, horizonTexture, sizeof horizonTexture);
+            std::memcpy(view.skyTexture, skyTexture, sizeof skyTexture);
+            std::memcpy(view.undergroundColour, undergroundColour, sizeof undergroundColour);
+            std::memcpy(view.reflectionMap, reflectionMap, sizeof reflectionMap);
+            std::memcpy(view.undergroundReflectionMap, undergroundReflectionMap,
+                        sizeof undergroundReflectionMap);
+            std::memcpy(view.scriptPath, scriptPath, sizeof scriptPath);
+        }
+
+        SunLight sun;
+        float horizonHeight = 0.0f;
+        double undergroundAmbient = 0.0;
+        double undergroundDiffuse = 0.0;
+        int32_t clippingPlane = 0;
+        int32_t undergroundClippingPlane = 0;
+        int32_t reflections = 0;
+        char horizonTexture[TEXTURE_NAME_SIZE] = {};
+        char skyTexture[TEXTURE_NAME_SIZE] = {};
+        uint8_t undergroundColour[3] = {};
+        char reflectionMap[TEXTURE_NAME_SIZE] = {};
+        char undergroundReflectionMap[TEXTURE_NAME_SIZE] = {};
+        char scriptPath[sizeof CTerrainEditorView::scriptPath] = {};
+    };
+
+    template <typename List> static size_t countOf(List& list)
+    {
+        size_t count = 0;
+        for (CObjectHeader* item = list.first(); item != nullptr; item = list.next())
+        {
+            ++count;
+        }
+        return count;
+    }
+
+    // Takes the entries after the first count out of the list, giving back their references.
+    template <typename List> static void truncate(List& list, size_t count)
+    {
+        std::vector<CObjectHeader*> items;
+        for (CObjectHeader* item = list.first(); item != nullptr; item = list.next())
+        {
+            items.push_back(item);
+        }
+        if (items.size() <= count)
+        {
+            return;
+        }
+        list.removeAll();
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            if (i < count)
+            {
+                list.append(items[i]);
+            }
+            else
+            {
+                items[i]->release();
+            }
+        }
+    }
+
+    CTerrainEditorView& m_view;
+    CMissionWorld& m_world;
+    const MissionLoad& m_load;
+    FogRecord m_fog;
+    FogRecord m_undergroundFog;
+    Settings m_settings;
+    char m_description[MISSION_DESCRIPTION_SIZE] = {};
+    std::array<int32_t, 3> m_worldFlags{};
+    std::array<float, 4> m_water{};
+    CEnvSoundRecord m_envSounds[MAX_ENV_SOUNDS];
+    int32_t m_envSoundCount = 0;
+    int32_t m_musicTrack = 0;
+    std::string m_aiMeshFileName;
+    int32_t m_missionHasAIMesh = 0;
+    CSurfaceQualityEditor::Table m_surfaces;
+    size_t m_drawCount = 0;
+    size_t m_objectCount = 0;
+    size_t m_lightCount = 0;
+    size_t m_pathCount = 0;
+    size_t m_roadCount = 0;
+};
+
+// The whole file, or false with the reason.
+bool readWholeFile(const std::string& path, std::string& text, std::string& error)
+{
+    if (isDirectory(path))
+    {
+        error = path + ": is a folder, not a mission file";
+        return false;
+    }
+    FILE* file = openFile(path, "rb");
+    if (file == nullptr)
+    {
+        error.clear(); // a file that is not there needs no more words
+        return false;
+    }
+    char buffer[65536];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    {
+        text.append(buffer, count);
+    }
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    if (!read)
+    {
+        error = path + ": cannot be read";
+    }
+    return read;
+}
+
+} // namespace
+
+bool readMissionFile(const std::string& path, MissionLoad& load)
+{
+    std::string text;
+    if (!readWholeFile(path, text, load.error))
+    {
+        return false;
+    }
+    CMissionSnapshot before(load);
+    if (!readMissionText(path, text, load))
+    {
+        before.restore();
+        return false;
+    }
+    return true;
+}

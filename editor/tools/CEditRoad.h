@@ -1,0 +1,50 @@
+#pragma once
+
+#include "editor/tools/CEditCurve.h"
+
+#include <memory>
+#include <vector>
+
+// A knot of a road: its position and the two handles of the Bezier segments on either side.
+struct RoadKnot
+{
+    CVector3 pos;
+    CVector3 handleIn;  // toward the previous knot
+    CVector3 handleOut; // toward the next knot
+    int32_t arcPos = 0; // whole world units of arc length from the road's start
+};
+
+// A road of cubic Bezier segments: segment A->B has the control points A.pos, A.handleOut,
+// B.handleIn, B.pos; it is straight when both handles sit on their knots.
+class CEditRoad : public CEditCurve
+{
+  public:
+    CEditRoad(uint32_t colour, uint32_t handleColour);
+
+    // An empty knot list; the edit points are left as they are.
+    void init() override;
+    // A knot whose handles sit on its position.
+    void addPoint(double x, double y, double z) override;
+    void appendPoint(const CVector3& point) override;
+    bool isEmpty() const override;
+    // The centre line sampled about every 5 world units, each segment from its start to its end.
+    std::vector<CVector3> linkPoints() const override;
+    // "Straight" blocks for straight segments, "Curved" blocks with the four control points.
+    // True when nothing was written (no file or no knot), as the path's writer answers.
+    bool writeText(FILE* file) const override;
+    // A curved block that breaks off reads nothing: the cursor goes back and the result is false.
+    bool readText(CMissionCursor& in) override;
+    void getEndpoints(const CVector3** first, const CVector3** last) const override;
+
+    // The length in the ground plane, walked in 19 unit steps per segment from truncated
+    // positions; gives every knot its arcPos.
+    double measureArcLength();
+
+    const std::vector<RoadKnot>* getKnots() const { return knots.get(); }
+
+    std::unique_ptr<std::vector<RoadKnot>> knots; // null until init
+    uint32_t handleColour;
+};
+
+// The point of the cubic Bezier at t, evaluated in doubles.
+CVector3 bezierPoint(const RoadKnot& from, const RoadKnot& to, double t);

@@ -1,0 +1,13 @@
+#include "editor/tools/CurveLists.h"
+
+CurveList& getPathList()
+{
+    static CurveList paths;
+    return paths;
+}
+
+CurveList& getRoadList()
+{
+    static CurveList roads;
+    return roads;
+}

@@ -1,0 +1,255 @@
+#include "objects/CStructure.h"
+
+#include "ObjectTestFiles.h"
+#include "core/WorldGlobals.h"
+#include "objects/CScoreBoard.h"
+#include "physics/CBoxVolumes.h"
+#include "physics/CShapeVolumes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// body under the level-of-detail frame, its dead and its falling twin, and two collision
+// frames: a pole and a box.
+std::string buildingMesh()
+{
+    return meshWithFrames({
+        {"frm-H_LOD1"},
+        {"body", 0, 2.0f},
+        {"frm-H_DEAD"},
+        {"rubble", 2, 1.0f},
+        {"frm-H_COLL"},
+        {"H_POL1", 4, 0.0f, 3.0f},
+        {"H_BOX1", 4, 0.5f},
+    });
+}
+
+std::string plainMesh() { return meshWithFrames({{"frm-H_LOD1"}, {"body", 0, 2.0f}}); }
+
+class StructureFiles : public CObjectFiles
+{
+  protected:
+    // The structure of the block over the plain hut or, with `building`, over the building
+    // with death and collision frames.
+    CRef<CStructure>
+    structure(const std::string& block, const char* name = "hut.stf", bool building = false)
+    {
+        const char* mesh = building ? "building.six" : "hut.six";
+        files({{name, objectFile("Structure_Object", mesh, block)},
+               {"hut.six", plainMesh()},
+               {"building.six", buildingMesh()}});
+        return load<CStructure>(name);
+    }
+};
+} // namespace
+
+TEST_F(StructureFiles, ReadsEveryKeywordOfItsBlock)
+{
+    CRef<CStructure> s = structure("Structure_Data {\n"
+                                   "  Destructible\n"
+                                   "  Hit_Points = 250\n"
+                                   "  Driveable = 0\n"
+                                   "  BSP_Collision\n"
+                                   "  Breakaway\n"
+                                   "  No_Lightmaps\n"
+                                   "  AI_Ignore\n"
+                                   "  Explodes\n"
+                                   "  Window\n"
+                                   "  Breakaway_Sound \"glass.wav\"\n"
+                                   "  Death_Sound \"boom.wav\"\n"
+                                   "}\n");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->invulnerable, 0);
+    EXPECT_EQ(s->hitPoints, 250);
+    EXPECT_EQ(s->maxHitPoints, 250);
+    // A flag keyword counts by its presence: "= 0" after Driveable is passed over.
+    const uint8_t flags[] = {s->driveable, s->bspCollision, s->breakaway,
+                             s->aiIgnore,  s->explodes,     s->window};
+    for (uint8_t flag : flags)
+    {
+        EXPECT_EQ(flag, 1);
+    }
+    EXPECT_EQ(s->useLightmaps, 0);
+    EXPECT_STREQ(s->breakawaySound, "glass.wav");
+    EXPECT_EQ(s->defaultStructure, 0);
+}
+
+TEST_F(StructureFiles, KeepsItsDefaultsWithoutABlockOrAReadableValue)
+{
+    const char* blocks[] = {"", "Structure_Data {\n  Hit_Points = many\n}\n",
+                            "Structure_Data {\n  Hit_Points\n}\n"};
+    for (const char* block : blocks)
+    {
+        SCOPED_TRACE(block);
+        CRef<CStructure> s = structure(block);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->hitPoints, 100);
+        EXPECT_EQ(s->maxHitPoints, 100);
+        EXPECT_EQ(s->invulnerable, 1);
+        EXPECT_EQ(s->useLightmaps, 1);
+        EXPECT_STREQ(s->breakawaySound, "bcactusx.wav");
+    }
+}
+
+TEST_F(StructureFiles, CutsALongBreakawaySoundNameToItsField)
+{
+    CRef<CStructure> s =
+        structure("Structure_Data {\n  Breakaway_Sound \"" + std::string(40, 'a') + "\"\n}\n");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(std::string(s->breakawaySound), std::string(31, 'a'));
+}
+
+TEST_F(StructureFiles, KnowsTheDefaultStructureByItsFileNameInAnyCase)
+{
+    CRef<CStructure> s = structure("", "AAEPTWR1.STF");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->defaultStructure, 1);
+}
+
+TEST_F(StructureFiles, IsWrittenUnderTheObjectHeaderOfAMission)
+{
+    CRef<CStructure> s = structure("");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->isHeaderType("Object_Header"));
+    EXPECT_FALSE(s->isHeaderType("User_Header"));
+}
+
+TEST_F(StructureFiles, BuildsItsCollisionVolumesWhenActivated)
+{
+    const struct
+    {
+        const char* block;
+        bool collisionFrames;
+        std::vector<int> types; // of the root's children
+    } cases[] = {
+        {"", false, {COrientedBoxVolume::TYPE}},
+        {"Structure_Data {\n BSP_Collision\n}\n", true, {CFixedBoxVolume::TYPE}},
+        {"", true, {CSegmentVolume::TYPE, COrientedBoxVolume::TYPE}},
+        {"Structure_Data {\n Breakaway\n}\n",
+         true,
+         {CSegmentVolume::TYPE, COrientedBoxVolume::TYPE}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.block);
+        CRef<CStructure> s = structure(c.block, "hut.stf", c.collisionFrames);
+        ASSERT_TRUE(s);
+        s->activate();
+        ASSERT_TRUE(s->collisionTree);
+        std::vector<int> types;
+        for (const auto& child : s->collisionTree->children)
+        {
+            types.push_back(child->getType());
+            EXPECT_EQ(child->breakawayFlag, s->breakaway != 0);
+        }
+        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(s->collisionTree->breakawayFlag, s->breakaway != 0);
+        EXPECT_TRUE(s->isActivated());
+    }
+}
+
+TEST_F(StructureFiles, DiesIntoItsDeadMeshesAndStaysInTheWorld)
+{
+    CRef<CStructure> s = structure("Structure_Data {\n Destructible\n}\n", "hut.stf", true);
+    ASSERT_TRUE(s);
+    const CMesh* rubble = s->geometry->findFrame("rubble")->mesh.get();
+    s->die();
+    EXPECT_TRUE(s->isKilled());
+    EXPECT_TRUE(s->isAlive());
+    EXPECT_EQ(gWorldObjects->count, 1);
+    ASSERT_NE(s->firstChild, nullptr);
+    EXPECT_EQ(s->firstChild->meshSlots[0], rubble);
+}
+
+TEST_F(StructureFiles, CollapsesOutOfTheWorldWithoutDeathFrames)
+{
+    CRef<CStructure> s = structure("Structure_Data {\n Destructible\n}\n");
+    ASSERT_TRUE(s);
+    s->die();
+    EXPECT_TRUE(s->isKilled());
+    EXPECT_FALSE(s->isAlive());
+    EXPECT_EQ(gWorldObjects->count, 0);
+}
+
+TEST_F(StructureFiles, IsDestroyedOnlyWhenDestructibleAndNotBreakaway)
+{
+    const struct
+    {
+        const char* block;
+        bool killed;
+    } cases[] = {
+        {"", false},
+        {"Structure_Data {\n Destructible\n Breakaway\n}\n", false},
+        {"Structure_Data {\n Destructible\n}\n", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.block);
+        CRef<CStructure> s = structure(c.block, "hut.stf", true);
+        ASSERT_TRUE(s);
+        s->destroy(CStructure::DESTROY_SHOW_DEAD);
+        EXPECT_EQ(s->isKilled(), c.killed);
+    }
+}
+
+TEST_F(StructureFiles, AWindowShattersOnABreakawayHit)
+{
+    CRef<CStructure> s = structure("Structure_Data {\n Window\n}\n", "hut.stf", true);
+    ASSERT_TRUE(s);
+    s->onCollision(CVector3(), CVector3(0.0f, 0.0f, -3.0f), 1000.0f);
+    EXPECT_TRUE(s->isKilled());
+    EXPECT_EQ(s->killingHitVector.z, -3.0f);
+}
+
+TEST_F(StructureFiles, RoundTripsItsSavedState)
+{
+    CRef<CStructure> s = structure("Structure_Data {\n Driveable\n}\n");
+    CRef<CStructure> copy = structure("");
+    ASSERT_TRUE(s && copy);
+    s->lastImpactPoint = CVector3(1.5f, -2.0f, 3.25f);
+    s->team = 4;
+    ASSERT_TRUE(roundTrip(*s, *copy));
+    EXPECT_EQ(copy->driveable, 1);
+    EXPECT_EQ(copy->lastImpactPoint.x, 1.5f);
+    EXPECT_EQ(copy->lastImpactPoint.y, -2.0f);
+    EXPECT_EQ(copy->lastImpactPoint.z, 3.25f);
+    EXPECT_EQ(copy->team, 4);
+    EXPECT_FALSE(copy->isKilled());
+}
+
+TEST_F(StructureFiles, RefusesASaveOfAnotherKind)
+{
+    CRef<CStructure> s = structure("");
+    ASSERT_TRUE(s);
+    FILE* file = streamOf("8\n1\n");
+    EXPECT_FALSE(s->load(file));
+    std::fclose(file);
+}
+
+// A structure saved dead is shown dead again; its kill is not scored a second time.
+TEST_F(StructureFiles, ComesBackDeadFromASaveWithoutScoringAgain)
+{
+    CScoreBoard board;
+    board.gameMode = MODE_KILLS;
+    CPlayerScore player;
+    board.addRecord(player);
+    board.local = &player;
+    gScoreBoard = &board;
+
+    CRef<CStructure> s = structure("Structure_Data {\n Destructible\n}\n", "hut.stf", true);
+    CRef<CStructure> copy = structure("", "hut.stf", true);
+    ASSERT_TRUE(s && copy);
+    gViewedObject = s.get();
+    s->hitPoints = 0;
+    s->die();
+    EXPECT_EQ(player.third, 1u); // the viewed object's death
+    gViewedObject = copy.get();
+    ASSERT_TRUE(roundTrip(*s, *copy));
+    EXPECT_TRUE(copy->isKilled());
+    EXPECT_EQ(player.third, 1u);
+    const CMesh* rubble = copy->geometry->findFrame("rubble")->mesh.get();
+    EXPECT_EQ(copy->firstChild->meshSlots[0], rubble);
+    gViewedObject = nullptr;
+    gScoreBoard = nullptr;
+}
