@@ -10,6 +10,7 @@
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
+#include "objects/CActor.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -626,6 +627,10 @@ void readObjects(CMissionCursor& in, MissionLoad& load)
     bool skipped = false;
     if (CObjectHeader* user = readObjectBlock(in, "User_Header", load, skipped))
     {
+        if (user->isKindOf(CActor::TAG))
+        {
+            static_cast<CActor*>(user)->setUserObject(1); // written back as the User_Header
+        }
         addToWorld(world, user);
     }
     for (;;)
