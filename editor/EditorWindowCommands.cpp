@@ -15,6 +15,7 @@
 #include "editor/map2d/SelectionSmoothing.h"
 #include "editor/tools/CClusterTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -228,6 +229,12 @@ bool handleMapCommand(int commandId)
     case 40209:
         editWeather();
         return true;
+    case 40159:
+        sendKey('Z');
+        return true;
+    case 57643:
+        gTerrainUndo.undo(ground);
+        return true;
     case 40051:
         openFogAndLightDialog();
         return true;
@@ -244,6 +251,7 @@ bool handleMapKey(int virtualKey)
     switch (virtualKey)
     {
     case 'Z':
+        gTerrainUndo.undo(terrain());
         redraw2DView();
         return true;
     case VK_F1:
