@@ -14,6 +14,7 @@
 #include "editor/map2d/MapView2D.h"
 #include "editor/map2d/SelectionSmoothing.h"
 #include "editor/tools/CClusterTools2D.h"
+#include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
@@ -106,6 +107,16 @@ void makePasteTool()
     tool->setClipboard(gClusterClipboard.get());
 }
 
+// A curve tool's layer is switched on when it is off.
+void makeCurveTool(CTool2D* tool, uint32_t layer)
+{
+    setCurrentTool2D(tool);
+    if (isLayerOn2D(layer) == 0)
+    {
+        setLayerChecks2D(toggleLayer2D(layer));
+    }
+}
+
 void zoomOrBrush(int zoomDelta)
 {
     if (is2DMode())
@@ -176,6 +187,19 @@ bool handleMapCommand(int commandId)
         return true;
     case 40102:
         redraw2DView();
+        return true;
+    case 40104:
+        makeCurveTool(new CPlacePathTool(ground, MAP_SCALE_FACTOR, getPathList(), 0xFFFFFF),
+                      LAYER_PATHING);
+        return true;
+    case 40108:
+        makeCurveTool(new CPlaceStraightRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA),
+                      LAYER_ROAD);
+        return true;
+    case 40109:
+        makeCurveTool(
+            new CPlaceRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA, 0xFFFFFF),
+            LAYER_ROAD);
         return true;
     case 40116:
         setCurrentTool2D(new CTextureTool(ground, MAP_SCALE_FACTOR));

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "editor/tools/CTool2D.h"
+#include "editor/tools/CurveLists.h"
+
+#include <memory>
+
+// Places a curve point by point: each left click adds the point under the cursor, a right click
+// finishes the curve into the tool's list. Paths take the ground height under each point, roads
+// height 0. While the curve is being built the map draws it with a rubber band to the cursor.
+class CPlacePathTool : public CTool2D
+{
+  public:
+    CPlacePathTool(CTerrain* terrain, int zoom, CurveList& list, uint32_t colour);
+    void apply() override;
+    const CEditCurve* curveUnderConstruction() const override { return m_curve.get(); }
+
+  protected:
+    virtual std::unique_ptr<CEditCurve> makeCurve() const;
+    virtual float pointHeight(float x, float z) const;
+
+    CurveList& m_list;
+    std::unique_ptr<CEditCurve> m_curve;
+    int m_previousLeft = 0;
+    uint32_t m_colour;
+};
+
+// A road of straight segments.
+class CPlaceStraightRoadTool : public CPlacePathTool
+{
+  public:
+    CPlaceStraightRoadTool(CTerrain* terrain, int zoom, CurveList& list, uint32_t colour);
+
+  protected:
+    float pointHeight(float, float) const override { return 0.0f; }
+};
+
+// A road of Bezier segments, its handles on the knots until they are moved.
+class CPlaceRoadTool : public CPlaceStraightRoadTool
+{
+  public:
+    CPlaceRoadTool(
+        CTerrain* terrain, int zoom, CurveList& list, uint32_t colour, uint32_t handleColour);
+
+  protected:
+    std::unique_ptr<CEditCurve> makeCurve() const override;
+
+  private:
+    uint32_t m_handleColour;
+};
