@@ -80,6 +80,14 @@ void exportHeights()
     }
 }
 
+void exportRoads()
+{
+    if (const char* path = chooseFilterBitmapToSave())
+    {
+        exportRoadBitmap(path, getRoadList());
+    }
+}
+
 void changeColourBounds()
 {
     if (colourBoundsDialog() == 0)
@@ -234,6 +242,9 @@ bool handleMapCommand(int commandId)
         return true;
     case 40176:
         exportHeights();
+        return true;
+    case 40179:
+        exportRoads();
         return true;
     case 40177:
         if (gModelessDialogOpen == 0)
