@@ -16,6 +16,7 @@
 #include "editor/tools/CClusterTools2D.h"
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
+#include "editor/tools/CSmoothRoadTool.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -208,6 +209,9 @@ bool handleMapCommand(int commandId)
         makeCurveTool(
             new CPlaceRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA, 0xFFFFFF),
             LAYER_ROAD);
+        return true;
+    case 40165:
+        setCurrentTool2D(new CSmoothRoadTool(gTerrainView));
         return true;
     case 40116:
         setCurrentTool2D(new CTextureTool(ground, MAP_SCALE_FACTOR));
