@@ -176,6 +176,15 @@ bool CTerrainEditorView::init()
 
 bool CTerrainEditorView::frame(float seconds)
 {
+    drawPass(seconds);
+    present();
+    const CVector3 at = m_cursor->transform.row(3);
+    setStatusText(" - %s       X: %f  Z: %f, Height = %f", "", at.x, at.z, at.y);
+    return true;
+}
+
+void CTerrainEditorView::drawPass(float seconds)
+{
     CEditorView::frame(seconds);
     if (gInputSystem != nullptr)
     {
@@ -189,10 +198,6 @@ bool CTerrainEditorView::frame(float seconds)
         drawSkyBehind(*view);
         drawWorld(*view);
     }
-    present();
-    const CVector3 at = m_cursor->transform.row(3);
-    setStatusText(" - %s       X: %f  Z: %f, Height = %f", "", at.x, at.z, at.y);
-    return true;
 }
 
 // While the left button is held the pointer steers the cursor over the ground in the camera's

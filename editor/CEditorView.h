@@ -91,6 +91,8 @@ class CTerrainEditorView : public CEditorView
     // The update pass, the camera on the cursor, the sky and the draw list, one present and the
     // status line.
     bool frame(float seconds) override;
+    // The frame up to its present: update pass, input, cursor, camera, sky and draw list.
+    void drawPass(float seconds);
     bool shutdown() override;
 
     CTerrain* terrain() const { return m_terrain; }

@@ -11,6 +11,7 @@
 #include "editor/WindowChrome.h"
 #include "editor/dialogs/ModelessDialogs.h"
 #include "editor/map2d/MapRenderer2D.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -358,6 +359,10 @@ void command(int id)
     case 40181:
         sendKey(VK_ESCAPE);
         break;
+    case 40159: // 2D "Undo" (key Z)
+    case 57643: // 3D "&Undo"
+        gTerrainUndo.undo(gTerrainView->terrain());
+        break;
     case 40182:
         sendKey(gCurrentView == gTerrainView ? VK_ESCAPE : VK_F1 + 6);
         break;
@@ -397,6 +402,10 @@ void keyDown(int key)
         break;
     case VK_F1 + 6:
         switchViews();
+        break;
+    case 'Z': // undo the last terrain edit group, then show it on the map
+        sendCommand(40159);
+        redraw2DView();
         break;
     case VK_ESCAPE:
         if (gCurrentView != gTerrainView)

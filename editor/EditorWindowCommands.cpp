@@ -17,7 +17,6 @@
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
 #include "editor/tools/CSmoothRoadTool.h"
-#include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -268,12 +267,6 @@ bool handleMapCommand(int commandId)
     case 40209:
         editWeather();
         return true;
-    case 40159:
-        sendKey('Z');
-        return true;
-    case 57643:
-        gTerrainUndo.undo(ground);
-        return true;
     case 40051:
         openFogAndLightDialog();
         return true;
@@ -289,10 +282,6 @@ bool handleMapKey(int virtualKey)
 {
     switch (virtualKey)
     {
-    case 'Z':
-        gTerrainUndo.undo(terrain());
-        redraw2DView();
-        return true;
     case VK_F1:
         zoomOrBrush(1);
         return true;

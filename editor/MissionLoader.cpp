@@ -191,7 +191,7 @@ class CMissionSnapshot
 };
 
 // The whole file, or false with the reason.
-bool readWholeFile(const std::string& path, std::string& text, std::string& error)
+bool readMissionBytes(const std::string& path, std::string& text, std::string& error)
 {
     if (isDirectory(path))
     {
@@ -224,7 +224,7 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& erro
 bool readMissionFile(const std::string& path, MissionLoad& load)
 {
     std::string text;
-    if (!readWholeFile(path, text, load.error))
+    if (!readMissionBytes(path, text, load.error))
     {
         return false;
     }

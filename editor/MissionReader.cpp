@@ -15,6 +15,7 @@
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -680,8 +681,13 @@ bool stopped(const std::string& path,
     }
     else
     {
-        std::snprintf(text, sizeof text, "%s:%d: the %s block does not read (expected %s)",
-                      path.c_str(), line, in.peekToken().c_str(), expected);
+        std::string found = in.peekToken();
+        for (char& c : found)
+        {
+            c = std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+        }
+        std::snprintf(text, sizeof text, "%s:%d: reading stopped at \"%s\" (expected %s)",
+                      path.c_str(), line, found.c_str(), expected);
     }
     load.error = text;
     return false;

@@ -14,13 +14,7 @@ constexpr int32_t RS_DIFFUSE = 3;
 constexpr int32_t RS_TEXTURE = 7;
 constexpr float TURNS_PER_SKY = 0.25f; // the sky texture repeats four times around
 constexpr float FAR_FRACTION = 0.999f; // just inside the far plane
-
-uint8_t clipCode(const CClipRect& rect, float x, float y)
-{
-    uint8_t code = x < rect.left ? CLIP_LEFT : x > rect.right ? CLIP_RIGHT : 0;
-    code |= y < rect.top ? CLIP_TOP : y > rect.bottom ? CLIP_BOTTOM : 0;
-    return code;
-}
+constexpr float EDGE = 0.004f;         // v kept off the edge rows, which wrap to the far side
 
 // A screen rectangle from top to bottom at the far plane; u runs with the heading.
 void drawBand(CCameraView& view,
@@ -67,12 +61,14 @@ void drawBand(CCameraView& view,
         v.rhw = 1.0f / z;
         v.colour = colour;
         v.state = VERTEX_PROJECTED;
-        v.clipCode = clipCode(rect, v.x, v.y);
+        v.clipCode = 0;
         v.fog = 255;
         v.texCoords[0] = {corners[k][2], corners[k][3]};
         quad.indices[k] = static_cast<uint16_t>(*first + k);
     }
-    view.finishPolygons(&quad, 1, true);
+    // The band lies within the view's rectangle (its right and bottom edges one past the last
+    // pixel), which the rasterizer keeps to; no screen clipping is wanted.
+    view.finishPolygons(&quad, 1, false);
     pool.reset();
 }
 
@@ -98,8 +94,8 @@ void drawSky(CCameraView& view,
     const uint32_t white = 0xFFFFFFFF;
     if (skyTexture >= 0)
     {
-        drawBand(view, RS_TEXTURE, skyTexture, view.clipRect->top, horizon - band, u0, 0.0f, 1.0f,
-                 white);
+        drawBand(view, RS_TEXTURE, skyTexture, view.clipRect->top, horizon - band, u0, EDGE,
+                 1.0f - EDGE, white);
     }
     else
     {
@@ -107,8 +103,8 @@ void drawSky(CCameraView& view,
     }
     if (horizonTexture >= 0)
     {
-        drawBand(view, RS_TEXTURE, horizonTexture, horizon - band, horizon, u0 * 2.0f, 0.0f, 1.0f,
-                 white);
+        drawBand(view, RS_TEXTURE, horizonTexture, horizon - band, horizon, u0 * 2.0f, EDGE,
+                 1.0f - EDGE, white);
     }
     else
     {

@@ -1,13 +1,12 @@
 #include "editor/EditorMain.h"
+#include "platform/Files.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "platform/sdl2/CSdlPlatform.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace
@@ -56,16 +55,14 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line)
 
 bool loadScript(const std::string& path, CHeadlessUserInterface& ui)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text;
+    std::string error;
+    if (!readWholeFile(path, text, error))
     {
-        std::fprintf(stderr, "groundsmith: cannot open the script %s\n", path.c_str());
+        std::fprintf(stderr, "groundsmith: cannot open the script: %s\n", error.c_str());
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string error;
-    if (!loadHeadlessScript(text.str(), ui, error))
+    if (!loadHeadlessScript(text, ui, error))
     {
         std::fprintf(stderr, "groundsmith: %s: %s\n", path.c_str(), error.c_str());
         return false;

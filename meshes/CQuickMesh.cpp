@@ -1,8 +1,13 @@
 #include "meshes/CQuickMesh.h"
 
 #include "core/CRandom.h"
+#include "display/CClipRect.h"
 #include "display/CMaterial.h"
+#include "display/CVertexPool.h"
 #include "meshes/CMesh.h"
+#include "terrain/CCluster.h"
+#include "terrain/CRoad.h"
+#include "terrain/CRoadSpan.h"
 
 #include <algorithm>
 #include <bit>
@@ -181,6 +186,101 @@ std::unique_ptr<CQuickMesh> CQuickMesh::constructFromFaces(const CMesh& mesh, CM
         quick->triangles.push_back(triangle);
     }
     quick->computeBoundingSphere();
+    return quick;
+}
+
+std::unique_ptr<CQuickMesh> CQuickMesh::constructRoadPiece(const CRoadSpan& span,
+                                                           const CCluster& cluster)
+{
+    auto quick = std::make_unique<CQuickMesh>();
+    const CRoad& road = *span.road;
+    quick->material = road.material;
+    quick->renderState = RS_TEXTURE;
+    quick->receivesProjectedLight = true;
+    quick->lightCache = std::make_unique<QuickLightCache>();
+    const int32_t first = std::max(span.firstPoint, 0);
+    const int32_t last =
+        std::min({span.lastPoint, road.pointCount - 1, static_cast<int32_t>(road.edgeA.size()) - 1,
+                  static_cast<int32_t>(road.edgeB.size()) - 1});
+    const int32_t n = last - first + 1;
+    // The texture repeats every tile of cross-sections; a road has at least one lane.
+    const int32_t tile = std::max(1, static_cast<int32_t>(std::floor(road.laneCount * 5.0 / 2.0)));
+    // Its own pool: the piece is built when a road is linked, outside any frame's drawing.
+    static CVertexPool pool;
+    pool.reset();
+    const std::optional<uint16_t> base = n >= 2 && 2 * n < pool.capacity() / 2
+                                             ? pool.alloc(static_cast<uint16_t>(2 * n))
+                                             : std::nullopt;
+    if (!base)
+    {
+        return quick;
+    }
+    const float x0 = cluster.originX;
+    const float z0 = cluster.originZ;
+    // Clipped in the ground plane: the pool vertex holds (x, z, height).
+    for (int32_t j = 0; j < n; ++j)
+    {
+        const float v = static_cast<float>((first % tile + j)) / static_cast<float>(tile);
+        for (int side = 0; side < 2; ++side)
+        {
+            const CVector3& p =
+                side == 0 ? road.edgeA[size_t(first + j)] : road.edgeB[size_t(first + j)];
+            Vertex& out = pool[static_cast<uint16_t>(*base + 2 * j + side)];
+            out = Vertex{};
+            out.x = p.x;
+            out.y = p.z;
+            out.z = p.y;
+            out.texCoords[0] = {float(side), v};
+            out.clipCode = (p.x > x0 + CLUSTER_SIZE ? CLIP_RIGHT : 0) | (p.x < x0 ? CLIP_LEFT : 0) |
+                           (p.z > z0 + CLUSTER_SIZE ? CLIP_BOTTOM : 0) | (p.z < z0 ? CLIP_TOP : 0);
+        }
+    }
+    std::vector<PolygonRecord> quads;
+    for (int32_t j = 0; j + 1 < n; ++j)
+    {
+        const auto at = [&](int32_t k) { return static_cast<uint16_t>(*base + k); };
+        quads.push_back(PolygonRecord{4, {at(2 * j), at(2 * j + 2), at(2 * j + 3), at(2 * j + 1)}});
+    }
+    CClipRect rect;
+    rect.set(x0, z0, CLUSTER_SIZE + 1, CLUSTER_SIZE + 1, 0.0f, 1.0f);
+    rect.clipPolygonsToRect(pool, quads);
+    const CVector3 up(0.0f, 1.0f, 0.0f);
+    const auto vertexOf = [&](uint16_t index)
+    {
+        const Vertex& p = pool[index];
+        QuickVertex vertex{};
+        vertex.positionIndex = findOrAddVector3({p.x, p.z, p.y}, quick->positions);
+        vertex.normalIndex = findOrAddVector3(up, quick->normals);
+        vertex.uvIndex = findOrAddUv({p.texCoords[0].u, p.texCoords[0].v}, quick->uvs);
+        return findOrAddVertex(vertex, quick->vertices);
+    };
+    // A quad cut along the square's edge can leave a sliver without area; it would get no plane.
+    const auto hasArea = [&](uint16_t a, uint16_t b, uint16_t c)
+    {
+        const Vertex& p = pool[a];
+        const Vertex& q = pool[b];
+        const Vertex& r = pool[c];
+        return std::abs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)) > 1e-6f;
+    };
+    for (const PolygonRecord& polygon : quads)
+    {
+        for (int k = 2; k < polygon.count; ++k)
+        {
+            if (!hasArea(polygon.indices[0], polygon.indices[k - 1], polygon.indices[k]))
+            {
+                continue;
+            }
+            QuickTriangle triangle{};
+            triangle.vertex[0] = vertexOf(polygon.indices[0]);
+            triangle.vertex[1] = vertexOf(polygon.indices[k - 1]);
+            triangle.vertex[2] = vertexOf(polygon.indices[k]);
+            quick->triangles.push_back(triangle);
+        }
+    }
+    pool.reset();
+    quick->recomputePlanes();
+    quick->computeBoundingSphere();
+    quick->lightCache->colours.resize(quick->vertices.size());
     return quick;
 }
 

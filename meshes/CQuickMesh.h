@@ -10,6 +10,8 @@
 #include <vector>
 
 class CCameraView;
+class CCluster;
+class CRoadSpan;
 class CMaterial;
 class CMesh;
 
@@ -75,6 +77,10 @@ class CQuickMesh
 
     // The faces of mesh that use material (pointer identity).
     static std::unique_ptr<CQuickMesh> constructFromFaces(const CMesh& mesh, CMaterial* material);
+    // The part of a road span on the cluster's 32 x 32 square, textured across the road and
+    // along it one tile per lane count x 2.5 cross-sections, with an unfilled light cache.
+    static std::unique_ptr<CQuickMesh> constructRoadPiece(const CRoadSpan& span,
+                                                          const CCluster& cluster);
     // A deep copy of the plain kind, without a light cache.
     static std::unique_ptr<CQuickMesh> copyConstruct(const CQuickMesh& source);
 
@@ -203,6 +209,11 @@ class CMagmaQuickMesh : public CQuickMesh
               bool reflectionPass) override;
     void setFlag(bool) override {}
 };
+
+// The current world's two environment maps (texture ids, -1 none) and the selector that picks the
+// second from 0.5 on; environment-mapped meshes near the eye reflect the chosen one.
+extern int32_t gEnvironmentTextures[2];
+extern float gEnvironmentSelector;
 
 // The render state of a material's flags: 0x200 alpha, else 0x400 additive, else 0x100
 // transparent, else plain texture.

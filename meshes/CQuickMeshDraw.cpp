@@ -50,6 +50,109 @@ uint32_t fadeAlpha(float z, float fadeStart, float fadeEnd)
     return static_cast<uint32_t>((fadeEnd - z) * 255.0f / (fadeEnd - fadeStart));
 }
 
+// One render vertex per quick vertex, positions by route: world space for a water-clipped draw
+// (the view finishes them), else view space with rhw, fog and near/far codes; colours white,
+// both texture pairs the quick mesh's.
+void fillVertices(const CQuickMesh& quick,
+                  const CMatrix43* objectToWorld,
+                  const CCameraView& view,
+                  const CMatrix43& m,
+                  Vertex* out,
+                  bool clip,
+                  int32_t waterMask,
+                  bool fogged)
+{
+    const bool worldRoute = waterMask != 0;
+    if (gQuickMeshScratch.size() < quick.positions.size())
+    {
+        gQuickMeshScratch.resize(quick.positions.size());
+    }
+    const auto positionCount = static_cast<int>(quick.positions.size());
+    if (worldRoute && objectToWorld == nullptr)
+    {
+        std::copy(quick.positions.begin(), quick.positions.end(), gQuickMeshScratch.begin());
+    }
+    else
+    {
+        (worldRoute ? *objectToWorld : m)
+            .transformPoints(gQuickMeshScratch.data(), quick.positions.data(), positionCount);
+    }
+    const float nearZ = view.clipRect->near;
+    const float farZ = view.clipRect->far;
+    for (size_t k = 0; k < quick.vertices.size(); ++k)
+    {
+        const QuickVertex& qv = quick.vertices[k];
+        Vertex& v = out[k];
+        const CVector3& p = gQuickMeshScratch[qv.positionIndex];
+        v.x = p.x;
+        v.y = p.y;
+        v.z = p.z;
+        v.colour = 0xFFFFFFFFu;
+        const QuickUv uv = quick.uvs[qv.uvIndex];
+        v.texCoords[0] = {uv.u, uv.v};
+        v.texCoords[1] = {uv.u, uv.v};
+        if (worldRoute)
+        {
+            v.state = VERTEX_WORLD;
+            v.clipCode = static_cast<uint8_t>(
+                waterMask & (p.y < gWaterLevel ? CLIP_WATER_BELOW : CLIP_WATER_ABOVE));
+            v.rhw = 1.0f;
+            v.fog = 255;
+        }
+        else
+        {
+            v.state = VERTEX_VIEW;
+            v.rhw = 1.0f / p.z;
+            v.fog = fogged ? view.fogFactorAt(p.z) : 255;
+            v.clipCode = !clip ? 0 : (p.z < nearZ ? CLIP_NEAR : (p.z > farZ ? CLIP_FAR : 0));
+        }
+    }
+}
+
+// Appends the triangles facing the eye (all of them with allFaces) as polygons of the vertices
+// from first on.
+void addFrontTriangles(const CQuickMesh& quick, const CVector3& eye, uint16_t first, bool allFaces)
+{
+    for (const QuickTriangle& t : quick.triangles)
+    {
+        if (!allFaces &&
+            t.plane[0] * eye.x + t.plane[1] * eye.y + t.plane[2] * eye.z + t.plane[3] < 0.0f)
+        {
+            continue;
+        }
+        PolygonRecord polygon{};
+        polygon.count = 3;
+        for (int c = 0; c < 3; ++c)
+        {
+            polygon.indices[c] = static_cast<uint16_t>(first + t.vertex[c]);
+        }
+        gQuickMeshPolygons.push_back(polygon);
+    }
+}
+
+// By route: world space through the water clip, view space clipped, or projected vertices
+// straight into the buckets.
+void submit(CCameraView& view,
+            const PolygonRecord* polygons,
+            int n,
+            bool clip,
+            int32_t waterMask,
+            bool fading)
+{
+    if (waterMask != 0)
+    {
+        view.transformAndSubmit(polygons, n, clip, static_cast<uint32_t>(waterMask), fading);
+    }
+    else if (clip)
+    {
+        view.submitPolygons(polygons, n, true);
+    }
+    else
+    {
+        view.addToBuckets(polygons, n);
+    }
+}
+
 void drawQuickMesh(CQuickMesh& quick,
                    const CMatrix43* objectToWorld,
                    CCameraView& view,
@@ -110,52 +213,14 @@ void drawQuickMesh(CQuickMesh& quick,
     }
     Vertex* out = &pool[*first];
     const bool worldRoute = waterMask != 0;
-    if (gQuickMeshScratch.size() < quick.positions.size())
+    fillVertices(quick, objectToWorld, view, m, out, clip, waterMask, style != Style::MAGMA);
+    if (style == Style::LIGHT_MAP && material != nullptr)
     {
-        gQuickMeshScratch.resize(quick.positions.size());
-    }
-    const auto positionCount = static_cast<int>(quick.positions.size());
-    if (worldRoute && objectToWorld == nullptr)
-    {
-        std::copy(quick.positions.begin(), quick.positions.end(), gQuickMeshScratch.begin());
-    }
-    else
-    {
-        (worldRoute ? *objectToWorld : m)
-            .transformPoints(gQuickMeshScratch.data(), quick.positions.data(), positionCount);
-    }
-    const float nearZ = view.clipRect->near;
-    const float farZ = view.clipRect->far;
-    for (size_t k = 0; k < count; ++k)
-    {
-        const QuickVertex& qv = quick.vertices[k];
-        Vertex& v = out[k];
-        const CVector3& p = gQuickMeshScratch[qv.positionIndex];
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        v.colour = 0xFFFFFFFFu;
-        const QuickUv uv = quick.uvs[qv.uvIndex];
-        v.texCoords[0] = {uv.u, uv.v};
-        v.texCoords[1] = {uv.u, uv.v};
-        if (worldRoute)
+        for (size_t k = 0; k < count; ++k)
         {
-            v.state = VERTEX_WORLD;
-            v.clipCode = static_cast<uint8_t>(
-                waterMask & (p.y < gWaterLevel ? CLIP_WATER_BELOW : CLIP_WATER_ABOVE));
-            v.rhw = 1.0f;
-            v.fog = 255;
-        }
-        else
-        {
-            v.state = VERTEX_VIEW;
-            v.rhw = 1.0f / p.z;
-            v.fog = style == Style::MAGMA ? 255 : view.fogFactorAt(p.z);
-            v.clipCode = !clip ? 0 : (p.z < nearZ ? CLIP_NEAR : (p.z > farZ ? CLIP_FAR : 0));
-        }
-        if (style == Style::LIGHT_MAP && material != nullptr)
-        {
-            v.texCoords[0] = {uv.u * material->lightMapScaleU, uv.v * material->lightMapScaleV};
+            const QuickUv uv = quick.uvs[quick.vertices[k].uvIndex];
+            out[k].texCoords[0] = {uv.u * material->lightMapScaleU,
+                                   uv.v * material->lightMapScaleV};
         }
     }
     if (style == Style::LIT || style == Style::UNLIT)
@@ -203,38 +268,85 @@ void drawQuickMesh(CQuickMesh& quick,
         view.projectVertices(out, static_cast<int>(count));
     }
     gQuickMeshPolygons.clear();
-    for (const QuickTriangle& t : quick.triangles)
-    {
-        if (style != Style::MAGMA &&
-            t.plane[0] * eye.x + t.plane[1] * eye.y + t.plane[2] * eye.z + t.plane[3] < 0.0f)
-        {
-            continue;
-        }
-        PolygonRecord polygon{};
-        polygon.count = 3;
-        for (int c = 0; c < 3; ++c)
-        {
-            polygon.indices[c] = static_cast<uint16_t>(*first + t.vertex[c]);
-        }
-        gQuickMeshPolygons.push_back(polygon);
-    }
+    addFrontTriangles(quick, eye, *first, style == Style::MAGMA);
     if (!gQuickMeshPolygons.empty())
     {
-        const auto n = static_cast<int>(gQuickMeshPolygons.size());
         view.applyRenderState(request);
-        if (worldRoute)
+        submit(view, gQuickMeshPolygons.data(), static_cast<int>(gQuickMeshPolygons.size()), clip,
+               waterMask, fading);
+    }
+    pool.reset();
+}
+
+// An environment-mapped mesh near the eye: the material's texture masked, then the world's
+// environment map over it, fading out towards ENVIRONMENT_DEPTH.
+void drawEnvironmentMapped(CQuickMesh& quick,
+                           const CMatrix43* objectToWorld,
+                           CCameraView& view,
+                           const CVector3& eye,
+                           bool clip,
+                           int32_t waterMask,
+                           const CMatrix43& m,
+                           float depth)
+{
+    const size_t count = quick.vertices.size();
+    CVertexPool& pool = *view.vertexPool;
+    if (2 * count > pool.capacity())
+    {
+        return;
+    }
+    quick.dynamicLightWeight = 1.0f; // nearer than the full-light depth
+    const uint32_t grey =
+        depth < 0.0f ? 255u : static_cast<uint32_t>((1.0f - depth / ENVIRONMENT_DEPTH) * 255.0f);
+    const uint32_t colour = 0xFF000000u | grey << 16 | grey << 8 | grey;
+    const int32_t environment = gEnvironmentTextures[gEnvironmentSelector >= 0.5f ? 1 : 0];
+    const std::optional<uint16_t> first = pool.alloc(static_cast<uint16_t>(2 * count));
+    if (!first)
+    {
+        return;
+    }
+    Vertex* out = &pool[*first];
+    fillVertices(quick, objectToWorld, view, m, out, clip, waterMask, true);
+    view.lightManager->lightQuickMesh(quick, out, objectToWorld);
+    const bool worldRoute = waterMask != 0;
+    if (!worldRoute && !clip)
+    {
+        view.projectVertices(out, static_cast<int>(count));
+    }
+    for (size_t k = 0; k < count; ++k)
+    {
+        const QuickVertex& qv = quick.vertices[k];
+        Vertex& v = out[count + k];
+        v = out[k];
+        v.colour = colour;
+        v.fog = 255;
+        float u = 0.0f;
+        float t = 0.0f;
+        CEnvQuickMesh::environmentUv(objectToWorld,
+                                     vectorSubtract(quick.positions[qv.positionIndex], eye),
+                                     quick.normals[qv.normalIndex], u, t);
+        v.texCoords[0] = {u, t};
+    }
+    gQuickMeshPolygons.clear();
+    addFrontTriangles(quick, eye, *first, false);
+    const size_t n = gQuickMeshPolygons.size();
+    for (size_t k = 0; k < n; ++k)
+    {
+        PolygonRecord copy = gQuickMeshPolygons[k];
+        for (int c = 0; c < 3; ++c)
         {
-            view.transformAndSubmit(gQuickMeshPolygons.data(), n, clip,
-                                    static_cast<uint32_t>(waterMask), fading);
+            copy.indices[c] = static_cast<uint16_t>(copy.indices[c] + count);
         }
-        else if (clip)
-        {
-            view.submitPolygons(gQuickMeshPolygons.data(), n, true);
-        }
-        else
-        {
-            view.addToBuckets(gQuickMeshPolygons.data(), n);
-        }
+        gQuickMeshPolygons.push_back(copy);
+    }
+    if (n > 0)
+    {
+        const int32_t texture =
+            quick.material != nullptr ? quick.material->textures[MATERIAL_BASE_SLOT] : -1;
+        view.setRenderState(RS_TEXTURE_MASK, texture, -1, RENDER_NEUTRAL_PRIORITY);
+        submit(view, gQuickMeshPolygons.data(), static_cast<int>(n), clip, waterMask, false);
+        view.setRenderState(RS_ENVIRONMENT, environment, -1, RENDER_NEUTRAL_PRIORITY);
+        submit(view, gQuickMeshPolygons.data() + n, static_cast<int>(n), clip, waterMask, false);
     }
     pool.reset();
 }
@@ -261,8 +373,10 @@ void CUnlitQuickMesh::draw(const CMatrix43* objectToWorld,
     drawQuickMesh(*this, objectToWorld, view, eye, clip, waterMask, reflectionPass, Style::UNLIT);
 }
 
-// The reflection pass of environment maps is not drawn while the "EnvironmentMaps" setting is off,
-// which the editor always keeps; the plain draw stands in.
+int32_t gEnvironmentTextures[2] = {-1, -1};
+float gEnvironmentSelector = 0.0f;
+
+// With the "EnvironmentMaps" setting off, or beyond ENVIRONMENT_DEPTH, the plain draw.
 void CEnvQuickMesh::draw(const CMatrix43* objectToWorld,
                          CCameraView& view,
                          const CVector3& eye,
@@ -270,6 +384,18 @@ void CEnvQuickMesh::draw(const CMatrix43* objectToWorld,
                          int32_t waterMask,
                          bool reflectionPass)
 {
+    CMatrix43 m = view.worldToView;
+    if (objectToWorld != nullptr)
+    {
+        matrixMultiply(m, *objectToWorld, view.worldToView);
+    }
+    const float depth = sphereCentre.transformPoint(m).z;
+    if (gGameConfig != nullptr && gGameConfig->environmentMaps && depth < ENVIRONMENT_DEPTH &&
+        !vertices.empty())
+    {
+        drawEnvironmentMapped(*this, objectToWorld, view, eye, clip, waterMask, m, depth);
+        return;
+    }
     drawQuickMesh(*this, objectToWorld, view, eye, clip, waterMask, reflectionPass, Style::LIT);
 }
 

@@ -3,6 +3,7 @@
 #include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
 #include "core/NumericHelpers.h"
+#include "display/CFont.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CFlag.h"
 #include "terrain/CTerrain.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+CFont* CActor::gLabelFont = nullptr;
 bool CActor::gHoldNonPlayerDriving = false;
 bool CActor::gSuspendNonPlayerThinking = false;
 
@@ -20,6 +22,14 @@ CActor::CActor(const char* objectName, const CRecordCursor* cursor, uint32_t fla
     gHoldNonPlayerDriving = false;
     gSuspendNonPlayerThinking = false;
     awakeReportTime = gGameClock.elapsedTime();
+    if (gLabelFont == nullptr)
+    {
+        gLabelFont = new CFont("font.tga", 16, 16, 256);
+    }
+    else
+    {
+        gLabelFont->addRef();
+    }
 }
 
 CActor::~CActor()
@@ -27,6 +37,10 @@ CActor::~CActor()
     if (aiController != nullptr)
     {
         aiController->release();
+    }
+    if (gLabelFont != nullptr && gLabelFont->release() == 0)
+    {
+        gLabelFont = nullptr;
     }
     detachRider();
 }
@@ -103,7 +117,7 @@ void CActor::releaseReferences()
     setKillCredit(nullptr);
 }
 
-CEntity* CActor::getPedRecord() { return nullptr; }
+CTargetTracker* CActor::getPedRecord() { return nullptr; }
 
 CEntity* CActor::getPedVehicle() { return nullptr; }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class CFlag;
+class CFont;
+class CTargetTracker;
 struct CRecordCursor;
 
 constexpr uint32_t AI_RECORD_TAG = 10; // the AI controller's record in an actor's save
@@ -29,7 +31,7 @@ class CActor : public CEntity
     float getTurnFactor() override;
     void releaseReferences() override;
 
-    virtual CEntity* getPedRecord();
+    virtual CTargetTracker* getPedRecord();
     virtual CEntity* getPedVehicle();
     virtual int32_t getPlayerId();
     virtual bool isAirborne();
@@ -79,6 +81,8 @@ class CActor : public CEntity
     uint8_t holdByte = 0;
     int32_t userObject = 0; // 1 for the mission's user object
 
+    // The name-label font all actors share: made by the first actor, deleted with the last.
+    static CFont* gLabelFont;
     static bool gHoldNonPlayerDriving;
     static bool gSuspendNonPlayerThinking;
 };

@@ -2,13 +2,20 @@
 
 #include "core/CRecordCursor.h"
 #include "core/KeywordTable.h"
+#include "core/TextTable.h"
+#include "display/CCameraView.h"
+#include "display/CClipRect.h"
+#include "display/CFont.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CFlag.h"
+#include "objects/CTargetTracker.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/CCollisionWorld.h"
 #include "physics/CShapeVolumes.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -57,6 +64,7 @@ CCtfBase::CCtfBase(const char* objectName, const CRecordCursor* cursor)
     invulnerable = 1;
     options |= OPTION_MOBILE;
     setLightingHook(1);
+    registerTargetable(this);
 }
 
 CCtfBase::~CCtfBase()
@@ -66,6 +74,7 @@ CCtfBase::~CCtfBase()
         gCollisionWorld->removeStaticVolume(captureZone.get());
     }
     detachRider();
+    unregisterTargetable(this);
 }
 
 bool CCtfBase::readDataText(CRecordCursor cursor)
@@ -129,6 +138,29 @@ void CCtfBase::applyPendingMotion(int argument)
     {
         carried->applyPendingMotion(argument);
     }
+}
+
+void CCtfBase::draw(const CMatrix43& objectToWorld, CView* baseView)
+{
+    const char* label = getSimText(TEAM_LABEL_TEXT + team);
+    if (label != nullptr && label[0] != '\0' && gLabelFont != nullptr && baseView != nullptr &&
+        baseView->isKindOf(CAMERA_VIEW_TAG))
+    {
+        CCameraView& view = *static_cast<CCameraView*>(baseView);
+        CVector3 p;
+        view.worldToViewPoint(p, worldCentre);
+        if (p.z > view.clipRect->near && p.z < view.clipRect->far)
+        {
+            float screen[4];
+            view.projectPoint(screen, p);
+            const float size = std::clamp(std::trunc(std::fabs(view.projScale / p.z * worldRadius)),
+                                          23.0f, 150.0f);
+            const float x = screen[0] - gLabelFont->measureText(label, 1.0f) * 0.5f * screen[2];
+            const float y = screen[1] - (gLabelFont->textHeight(label, 1.0f) + size * 0.5333f);
+            gLabelFont->printfAtDepth(view, x, y, labelColour(), 1.0f, p.z, {}, "%s", label);
+        }
+    }
+    CActor::draw(objectToWorld, baseView);
 }
 
 void CCtfBase::die()

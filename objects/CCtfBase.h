@@ -20,6 +20,8 @@ class CCtfBase : public CActor
     bool isKindOf(uint32_t tag) const override;
     void update(float dt) override;
     void applyPendingMotion(int argument) override;
+    // The team's name above the base, then the base.
+    void draw(const CMatrix43& objectToWorld, CView* view) override;
     void die() override;
     void activate() override;
     // An actor touching the base touches the flag at home, and its own flag touches the base.
@@ -33,6 +35,8 @@ class CCtfBase : public CActor
     std::unique_ptr<CCollisionVolume> captureZone;
     CVector3 flagPoint; // world position of "frm-H_FLAG"
     float zoneRadius = 1.0f;
+
+    static constexpr int TEAM_LABEL_TEXT = 63; // text-table line of team 0's name
 };
 
 // Reads a class block that stores nothing from a file: the block name, "{" and every keyword up

@@ -1,6 +1,11 @@
 #include "objects/CHotPotato.h"
 
 #include "core/KeywordTable.h"
+#include "core/WorldGlobals.h"
+#include "display/CCameraView.h"
+#include "display/CClipRect.h"
+#include "display/CFont.h"
+#include "display/CameraGlobals.h"
 #include "objects/CCtfBase.h"
 #include "objects/ObjectBuilders.h"
 
@@ -19,11 +24,20 @@ CHotPotato::CHotPotato(const char* objectName, const CRecordCursor* cursor)
     : CCtfFlag(objectName, cursor, false)
 {
     spinRate = SLOW_SPIN;
+    font = new CFont("font.tga", 16, 16, 256);
     if (cursor != nullptr)
     {
         readDataText(*cursor);
     }
     invulnerable = 1;
+}
+
+CHotPotato::~CHotPotato()
+{
+    if (font != nullptr)
+    {
+        font->release();
+    }
 }
 
 bool CHotPotato::readDataText(CRecordCursor cursor)
@@ -39,7 +53,25 @@ bool CHotPotato::isKindOf(uint32_t tag) const
     return tag == TAG || (tag != CCtfFlag::TAG && CCtfFlag::isKindOf(tag));
 }
 
-void CHotPotato::draw(const CMatrix43&, CView*) {}
+void CHotPotato::draw(const CMatrix43&, CView* baseView)
+{
+    if (carrier == nullptr || carrier != gViewedObject || font == nullptr || baseView == nullptr ||
+        !baseView->isKindOf(CAMERA_VIEW_TAG))
+    {
+        return;
+    }
+    CCameraView& view = *static_cast<CCameraView*>(baseView);
+    char text[16];
+    uint32_t colour = 0;
+    countdownLook(text, sizeof text, colour);
+    const CClipRect& clip = *view.clipRect;
+    const float width = clip.right - clip.left;
+    const float height = clip.bottom - clip.top;
+    const float x =
+        clip.left + width * 0.5f + font->measureText("0", 2.0f) - font->measureText(text, 2.0f);
+    const float y = clip.top + height * 0.055f + font->textHeight(text, 2.0f);
+    font->printf(view, x, y, colour, 2.0f, 14, {}, "%s", text);
+}
 
 void CHotPotato::activate()
 {
@@ -62,6 +94,7 @@ void CHotPotato::update(float dt)
         const float f = 1.0f - remaining / fuse;
         spinRate = std::min(f * f * FAST_SPIN + (1.0f - f * f) * SLOW_SPIN, FAST_SPIN);
         CFlag::update(dt);
+        draw(transform, gCameraView);
         return;
     }
     if (carrier == nullptr)

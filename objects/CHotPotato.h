@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+class CFont;
+
 // The flag of the hot-potato mode: it burns a 60-second fuse on its holder, spins faster as the
 // fuse runs down, destroys its holder at the end and passes to whoever destroys the holder.
 class CHotPotato : public CCtfFlag
@@ -15,10 +17,11 @@ class CHotPotato : public CCtfFlag
     static constexpr float FAST_SPIN = 12.566371f; // 4 pi
 
     CHotPotato(const char* objectName, const CRecordCursor* cursor);
+    ~CHotPotato() override;
 
     bool isKindOf(uint32_t tag) const override;
     void update(float dt) override;
-    // The potato shows only as its holder's countdown.
+    // The holder's countdown at the top of the screen, when the holder is the viewed object.
     void draw(const CMatrix43& objectToWorld, CView* view) override;
     void activate() override;
     int unpackNetState(const uint8_t* record, int size, double sendTime) override;
@@ -37,4 +40,5 @@ class CHotPotato : public CCtfFlag
 
     float fuse = FUSE;
     float remaining = FUSE; // seconds
+    CFont* font = nullptr;  // counted
 };

@@ -56,3 +56,17 @@ std::string withDefaultExtension(const std::string& path, const std::string& ext
     }
     return path + "." + extension;
 }
+
+std::string withoutAcceleratorMarks(const std::string& text)
+{
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '&' && i + 1 < text.size())
+        {
+            ++i; // the marked letter, or the second '&' of "&&"
+        }
+        shown += text[i];
+    }
+    return shown;
+}

@@ -47,3 +47,7 @@ struct FileDialogRequest
 
 // The name as a dialog returns it: a name typed without an extension gets the default one.
 std::string withDefaultExtension(const std::string& path, const std::string& extension);
+
+// A menu or dialog text as a person reads it: each accelerator mark ("&Load") removed and "&&"
+// shown as one "&".
+std::string withoutAcceleratorMarks(const std::string& text);

@@ -232,6 +232,39 @@ bool isDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error)
+{
+    std::string actual;
+    const bool found = resolvePath(path, actual);
+    if (found && isDirectory(actual))
+    {
+        error = "\"" + path + "\" is a folder";
+        return false;
+    }
+    errno = ENOENT;
+    FILE* file = found ? std::fopen(actual.c_str(), "rb") : nullptr;
+    if (file == nullptr)
+    {
+        error = "cannot open \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    std::string read;
+    char buffer[65536];
+    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    {
+        read.append(buffer, count);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+    {
+        error = "cannot read \"" + path + "\"";
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
+}
+
 bool listDirectory(const std::string& directory,
                    const std::string& pattern,
                    std::vector<DirectoryEntry>& entries)

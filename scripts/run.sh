@@ -8,13 +8,14 @@ cmake --build --preset release -j "$(nproc)"
 bin=build/release/bin
 data=$bin/data
 
-# Compiles the sample script against a link file; stops the run when brannoc logs anything (it
-# ends with status 0 even when names are missing from the link file: only its log tells).
+# Compiles the sample script against a link file; stops the run, saying why, when brannoc fails or
+# logs anything (a name missing from the link file is only a line in its log).
 compile_sample() {
-    (cd "$data" && ../brannoc sample.fsm "$1")
-    if [ -s "$data/sample.LOG" ]; then
-        echo "brannoc logged errors compiling sample.fsm against $1:" >&2
-        cat "$data/sample.LOG" >&2
+    local status=0
+    (cd "$data" && ../brannoc sample.fsm "$1") || status=$?
+    if [ "$status" -ne 0 ] || [ -s "$data/sample.LOG" ]; then
+        echo "brannoc failed (status $status) compiling sample.fsm against $1; its log:" >&2
+        cat "$data/sample.LOG" >&2 || true
         exit 1
     fi
 }

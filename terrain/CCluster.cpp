@@ -341,6 +341,7 @@ void CCluster::addRoadSpan(CRoadSpan* span)
     CVector3* b = nullptr;
     const int32_t count = span->road->getEdges(&a, &b);
     listOf(roadSpans).append(span);
+    roadPieces.push_back(CQuickMesh::constructRoadPiece(*span, *this));
     for (int32_t i = std::max(span->firstPoint, 0); i <= span->lastPoint && i < count; ++i)
     {
         orQuadrantFlags(a[i].x, a[i].z, QUADRANT_ROAD);
@@ -350,6 +351,7 @@ void CCluster::addRoadSpan(CRoadSpan* span)
 
 void CCluster::clearRoadSpans()
 {
+    roadPieces.clear();
     if (roadSpans == nullptr)
     {
         return;

@@ -6,9 +6,12 @@
 #include "core/CObjectHeader.h"
 #include "core/CVector3.h"
 #include "meshes/CLightManager.h"
+#include "meshes/CQuickMesh.h"
 #include "terrain/WaterLevel.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CByteReader;
 class CCameraView;
@@ -161,7 +164,8 @@ class CCluster : public CNamedObject, public CLitCluster
     CList<CLight>* lightsTag3 = nullptr;        // one reference each
     CList<CObjectHeader>* projectors = nullptr; // one reference each
     CList<CEffectManager>* effects = nullptr;
-    CList<CRoadSpan>* roadSpans = nullptr; // owned
+    CList<CRoadSpan>* roadSpans = nullptr;               // owned
+    std::vector<std::unique_ptr<CQuickMesh>> roadPieces; // one per span, built when it is added
     CList<CCollisionVolume>* staticVolumes = nullptr;
     CList<CCollisionVolume>* movingVolumes = nullptr; // nothing adds to it
 

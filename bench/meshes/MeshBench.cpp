@@ -70,9 +70,9 @@ std::string gridFile(int grid = GRID, int objects = 1)
     return b.binary;
 }
 
-void BM_ParseMeshFile(benchmark::State& state)
+// Parses the file once an iteration.
+void parseLoop(benchmark::State& state, std::string bytes)
 {
-    std::string bytes = gridFile();
     const size_t size = bytes.size();
     bytes.resize(size + 16, '\0');
     CHeadlessPlatform platform;
@@ -85,21 +85,14 @@ void BM_ParseMeshFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+void BM_ParseMeshFile(benchmark::State& state) { parseLoop(state, gridFile()); }
+
 // The same grid at sizes from 200 to 100,000 faces: the time per face should stay flat.
 void BM_ParseMeshFaces(benchmark::State& state)
 {
     const int grid = static_cast<int>(state.range(0));
     const int objects = static_cast<int>(state.range(1));
-    std::string bytes = gridFile(grid, objects);
-    const size_t size = bytes.size();
-    bytes.resize(size + 16, '\0');
-    CHeadlessPlatform platform;
-    CPlatformScope scope(platform);
-    for (auto _ : state)
-    {
-        CRecordCursor cursor(reinterpret_cast<const uint8_t*>(bytes.data()), size);
-        benchmark::DoNotOptimize(parseMeshFrames(cursor, false, "grid.six", "grid.sbx"));
-    }
+    parseLoop(state, gridFile(grid, objects));
     const double faces = 2.0 * (grid - 1) * (grid - 1) * objects;
     state.counters["faces"] = faces;
     state.counters["us/face"] =

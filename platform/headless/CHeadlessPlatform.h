@@ -22,6 +22,9 @@ class CHeadlessPlatform : public CPlatform
                 const CSurface* shown = m_graphics.shownSurface();
                 return shown != nullptr && writeSurfacePng(*shown, path);
             });
+        m_userInterface.setKeyStateHandler(
+            [this](uint8_t code, bool down)
+            { down ? m_input.keyboard().pressKey(code) : m_input.keyboard().releaseKey(code); });
     }
     CHeadlessPlatform(const CHeadlessPlatform&) = delete;
     CHeadlessPlatform& operator=(const CHeadlessPlatform&) = delete;

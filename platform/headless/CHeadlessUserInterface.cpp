@@ -144,6 +144,13 @@ bool CHeadlessUserInterface::readEvent(WindowEvent& event)
                 reportProblem(next.line, "cannot write the frame to " + next.path);
             }
             break;
+        case ScriptStep::HOLD:
+        case ScriptStep::RELEASE:
+            if (m_keyStateHandler)
+            {
+                m_keyStateHandler(uint8_t(next.event.code), next.step == ScriptStep::HOLD);
+            }
+            break;
         case ScriptStep::EVENT:
             event = next.event;
             return true;
@@ -294,6 +301,11 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
         const uint32_t buttons = verb == "drag" ? MOUSE_LEFT_FLAG : 0;
         ui.queueEvent({WindowEventKind::MOUSE_MOVE, 0, value, y, buttons}, number);
         owner = number;
+    }
+    else if ((verb == "hold" || verb == "release") && parseInt(argument, value) && value > 0 &&
+             value < 256)
+    {
+        ui.queueKeyState(uint8_t(value), verb == "hold", number);
     }
     else if (verb == "screenshot")
     {

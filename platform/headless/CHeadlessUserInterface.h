@@ -89,6 +89,18 @@ class CHeadlessUserInterface : public CUserInterface
     {
         m_events.push_back({ScriptStep::SCREENSHOT, {}, path, line});
     }
+    // A key of the keyboard device going down or up when the script reaches the line.
+    void queueKeyState(uint8_t code, bool down, int line = 0)
+    {
+        m_events.push_back({down ? ScriptStep::HOLD : ScriptStep::RELEASE,
+                            {WindowEventKind::KEY_DOWN, code},
+                            {},
+                            line});
+    }
+    void setKeyStateHandler(std::function<void(uint8_t, bool)> handler)
+    {
+        m_keyStateHandler = std::move(handler);
+    }
     // Writes the frame last shown to a file; false when there is none or it cannot be written.
     void setScreenshotWriter(std::function<bool(const std::string&)> writer)
     {
@@ -113,7 +125,9 @@ class CHeadlessUserInterface : public CUserInterface
     {
         EVENT,
         FRAME,
-        SCREENSHOT
+        SCREENSHOT,
+        HOLD,
+        RELEASE
     };
     struct ScriptEntry
     {
@@ -136,6 +150,7 @@ class CHeadlessUserInterface : public CUserInterface
     std::deque<ScriptEntry> m_events;
     int m_currentLine = 0; // the script line of the event being handled
     std::function<bool(const std::string&)> m_screenshotWriter;
+    std::function<void(uint8_t, bool)> m_keyStateHandler;
     std::vector<std::string> m_scriptProblems;
     std::vector<std::string> m_titles;
     std::vector<std::string> m_statusTexts;
@@ -157,6 +172,8 @@ class CHeadlessUserInterface : public CUserInterface
 //   file PATH | file cancel            the next file dialog's choice
 //   dialog ok|cancel [ID=TEXT ...]     the next dialog's entries (no blanks inside a TEXT)
 //   screenshot FILE        writes the frame last shown to FILE as a PNG image
+//   hold CODE | release CODE           a key of the keyboard device (DirectInput code) goes
+//                                      down or up, for the frames that read the keyboard
 // Answers (answer, file, dialog) belong to the event line before them.
 // False with "line N: ..." in error on the first line it cannot read.
 bool loadHeadlessScript(const std::string& text, CHeadlessUserInterface& ui, std::string& error);

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -57,6 +60,13 @@ inline __m128i mul255x4(__m128i a, __m128i b)
 #endif
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// A colour or fog value or step in 16.16 fixed point; values from degenerate triangles are held
+// in range (a NaN becomes the lower end).
+inline int colourFixed(float f)
+{
+    return static_cast<int>(std::min(std::max(-32768.0f, f), 32767.0f) * 65536.0f);
+}
 
 // The smallest integer not below f, for pixel positions: held within +-2^30, a NaN gives the
 // lower end.
@@ -442,6 +452,17 @@ struct CRasterizer::Setup
 CRasterizer::CRasterizer() = default;
 CRasterizer::~CRasterizer() = default;
 
+RasterPath CRasterizer::bestPath()
+{
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx2") ? RasterPath::AVX2 : RasterPath::SSE2;
+#elif defined(__SSE2__)
+    return RasterPath::SSE2;
+#else
+    return RasterPath::PLAIN;
+#endif
+}
+
 void CRasterizer::setTarget(const RasterTarget& target, const RasterDepth& depth)
 {
     m_target = target;
@@ -737,9 +758,6 @@ void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
 {
     const float px = static_cast<float>(x0) + 0.5f;
     const float py = static_cast<float>(y) + 0.5f;
-    const auto fixed = [](float f)
-    { return static_cast<int>(std::min(std::max(-32768.0f, f), 32767.0f) * 65536.0f); };
-
     const __m128 steps = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
     const __m128 z0 = _mm_set1_ps(setup.at(ATTR_Z, px, py));
     const __m128 q0 = _mm_set1_ps(setup.at(ATTR_Q, px, py));
@@ -756,8 +774,8 @@ void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
     // would).
     const auto start = [&](int attribute, __m128i& value, __m128i& step)
     {
-        const uint32_t v = static_cast<uint32_t>(fixed(setup.at(attribute, px, py)));
-        const uint32_t d = static_cast<uint32_t>(fixed(setup.ddx[attribute]));
+        const uint32_t v = static_cast<uint32_t>(colourFixed(setup.at(attribute, px, py)));
+        const uint32_t d = static_cast<uint32_t>(colourFixed(setup.ddx[attribute]));
         value = _mm_setr_epi32(static_cast<int>(v), static_cast<int>(v + d),
                                static_cast<int>(v + 2 * d), static_cast<int>(v + 3 * d));
         step = _mm_set1_epi32(static_cast<int>(4 * d));
@@ -921,6 +939,251 @@ void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
 }
 #endif
 
+#if defined(__x86_64__)
+namespace
+{
+
+#define GS_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+GS_AVX2 __m256i spreadLow8(__m256i weights)
+{
+    const __m256i w16 = _mm256_packs_epi32(weights, weights);
+    const __m256i pairs = _mm256_unpacklo_epi16(w16, w16);
+    return _mm256_unpacklo_epi32(pairs, pairs);
+}
+
+GS_AVX2 __m256i spreadHigh8(__m256i weights)
+{
+    const __m256i w16 = _mm256_packs_epi32(weights, weights);
+    const __m256i pairs = _mm256_unpacklo_epi16(w16, w16);
+    return _mm256_unpackhi_epi32(pairs, pairs);
+}
+
+GS_AVX2 __m256i lerp16x16(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(a, inverse), _mm256_mullo_epi16(b, w)), 8);
+}
+
+GS_AVX2 __m256i mul255x16(__m256i a, __m256i b)
+{
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Eight 32-bit values (each below 2^16) to eight 16-bit ones, in order.
+GS_AVX2 __m128i narrow8(__m256i v)
+{
+    const __m256i packed = _mm256_packus_epi32(v, v);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+}
+
+GS_AVX2 __m256i toTexelFixed8(__m256 texels)
+{
+    __m256 x =
+        _mm256_add_ps(_mm256_mul_ps(texels, _mm256_set1_ps(256.0f)), _mm256_set1_ps(TEXEL_BIAS));
+    x = _mm256_max_ps(x, _mm256_setzero_ps()); // a NaN becomes 0 here
+    x = _mm256_min_ps(_mm256_set1_ps(2.0f * TEXEL_BIAS), x);
+    return _mm256_sub_epi32(_mm256_cvttps_epi32(x), _mm256_set1_epi32(TEXEL_BIAS_INT));
+}
+
+// A colour's 16.16 values at eight pixels from its value and step, and its step over eight
+// (wrapping as the plain loop's steps would).
+GS_AVX2 void colourLanes8(float value, float step, __m256i& lanes8, __m256i& step8)
+{
+    const uint32_t v = static_cast<uint32_t>(colourFixed(value));
+    const uint32_t d = static_cast<uint32_t>(colourFixed(step));
+    lanes8 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
+                              _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                 _mm256_set1_epi32(static_cast<int>(d))));
+    step8 = _mm256_set1_epi32(static_cast<int>(8 * d));
+}
+
+#undef GS_AVX2
+
+} // namespace
+
+// quadSpan on eight pixels at a time, for processors with AVX2; the same values, lane for lane.
+template <bool ZTEST, bool LINEAR, bool MODULATE>
+[[gnu::target("avx2")]] void CRasterizer::octSpan(const Setup& setup, int y, int x0, int x1)
+{
+    const float px = static_cast<float>(x0) + 0.5f;
+    const float py = static_cast<float>(y) + 0.5f;
+
+    const __m256 steps = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 z0 = _mm256_set1_ps(setup.at(ATTR_Z, px, py));
+    const __m256 q0 = _mm256_set1_ps(setup.at(ATTR_Q, px, py));
+    const __m256 s0 = _mm256_set1_ps(setup.at(ATTR_S, px, py));
+    const __m256 t0 = _mm256_set1_ps(setup.at(ATTR_T, px, py));
+    const __m256 dz = _mm256_set1_ps(setup.ddx[ATTR_Z]);
+    const __m256 dq = _mm256_set1_ps(setup.ddx[ATTR_Q]);
+    const __m256 ds = _mm256_set1_ps(setup.ddx[ATTR_S]);
+    const __m256 dt = _mm256_set1_ps(setup.ddx[ATTR_T]);
+    const __m256 texWidth = _mm256_set1_ps(setup.texWidth);
+    const __m256 texHeight = _mm256_set1_ps(setup.texHeight);
+
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i r, g, b, dr, dg, db;
+    colourLanes8(setup.at(ATTR_R, px, py), setup.ddx[ATTR_R], r, dr);
+    colourLanes8(setup.at(ATTR_G, px, py), setup.ddx[ATTR_G], g, dg);
+    colourLanes8(setup.at(ATTR_B, px, py), setup.ddx[ATTR_B], b, db);
+
+    uint16_t* pixels =
+        reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
+    uint16_t* depths =
+        ZTEST ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+              : nullptr;
+    const bool writeDepth = ZTEST && setup.zWrite;
+    const int width = m_target.width;
+
+    const int widthLog2 = m_texture->widthLog2;
+    const __m256i maskU = _mm256_set1_epi32((1 << widthLog2) - 1);
+    const __m256i maskV = _mm256_set1_epi32((1 << m_texture->heightLog2) - 1);
+    const int* texels = reinterpret_cast<const int*>(m_texture->levels[0]);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one32 = _mm256_set1_epi32(1);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i max255 = _mm256_set1_epi16(255);
+
+    for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
+             b = _mm256_add_epi32(b, db))
+    {
+        const int count = std::min(8, x1 - x);
+        // Eight pixels are read and written back where the row has them, even at a span's end.
+        const bool whole = x + 8 <= width;
+        const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - x0)), steps);
+        __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+        __m256i depth = zero;
+        if constexpr (ZTEST)
+        {
+            const __m256 z = _mm256_add_ps(z0, _mm256_mul_ps(k, dz));
+            const __m256 zc =
+                _mm256_max_ps(_mm256_min_ps(_mm256_set1_ps(1.0f), z), _mm256_setzero_ps());
+            depth = _mm256_cvttps_epi32(
+                _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+            __m128i stored;
+            if (whole)
+            {
+                stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths + x));
+            }
+            else
+            {
+                alignas(16) uint16_t tail[8] = {};
+                std::memcpy(tail, depths + x, static_cast<size_t>(count) * sizeof(uint16_t));
+                stored = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+            }
+            pass =
+                _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, _mm256_cvtepu16_epi32(stored)), pass);
+            if (_mm256_testz_si256(pass, pass))
+            {
+                continue;
+            }
+        }
+
+        const __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(k, dq));
+        const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), q);
+        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(k, ds));
+        const __m256 tq = _mm256_add_ps(t0, _mm256_mul_ps(k, dt));
+        const __m256i u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
+        const __m256i v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
+
+        __m256i lo;
+        __m256i hi;
+        if constexpr (LINEAR)
+        {
+            const __m256i lu = _mm256_sub_epi32(u, half); // texel centres sit half a texel in
+            const __m256i lv = _mm256_sub_epi32(v, half);
+            const __m256i iu = _mm256_srai_epi32(lu, 8);
+            const __m256i iv = _mm256_srai_epi32(lv, 8);
+            const __m256i wu = _mm256_and_si256(lu, byteMask);
+            const __m256i wv = _mm256_and_si256(lv, byteMask);
+            const __m256i u0 = _mm256_and_si256(iu, maskU);
+            const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one32), maskU);
+            const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, maskV), widthLog2);
+            const __m256i row1 =
+                _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one32), maskV), widthLog2);
+            const __m256i t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
+            const __m256i t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
+            const __m256i t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
+            const __m256i t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+            const __m256i wuLow = spreadLow8(wu);
+            const __m256i wuHigh = spreadHigh8(wu);
+            lo = lerp16x16(
+                lerp16x16(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), wuLow),
+                lerp16x16(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), wuLow),
+                spreadLow8(wv));
+            hi = lerp16x16(
+                lerp16x16(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), wuHigh),
+                lerp16x16(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), wuHigh),
+                spreadHigh8(wv));
+        }
+        else
+        {
+            const __m256i iu = _mm256_and_si256(_mm256_srai_epi32(u, 8), maskU);
+            const __m256i iv = _mm256_and_si256(_mm256_srai_epi32(v, 8), maskV);
+            const __m256i texel = _mm256_i32gather_epi32(
+                texels, _mm256_add_epi32(_mm256_slli_epi32(iv, widthLog2), iu), 4);
+            lo = _mm256_unpacklo_epi8(texel, zero);
+            hi = _mm256_unpackhi_epi8(texel, zero);
+        }
+
+        if constexpr (MODULATE)
+        {
+            const __m256i r16 = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), zero);
+            const __m256i g16 = _mm256_packs_epi32(_mm256_srai_epi32(g, 16), zero);
+            const __m256i b16 = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), zero);
+            const __m256i bg = _mm256_unpacklo_epi16(b16, g16);
+            const __m256i ra = _mm256_unpacklo_epi16(r16, zero);
+            lo = mul255x16(lo, _mm256_min_epi16(
+                                   _mm256_max_epi16(_mm256_unpacklo_epi32(bg, ra), zero), max255));
+            hi = mul255x16(hi, _mm256_min_epi16(
+                                   _mm256_max_epi16(_mm256_unpackhi_epi32(bg, ra), zero), max255));
+        }
+
+        const __m256i c = _mm256_packus_epi16(lo, hi);
+        const __m256i c565 = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xF800)),
+                            _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07E0))),
+            _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001F)));
+        const __m128i colour = narrow8(c565);
+        const __m128i keep = narrow8(_mm256_srli_epi32(pass, 16));
+        const __m128i newDepth = narrow8(depth);
+        if (whole)
+        {
+            auto* p = reinterpret_cast<__m128i*>(pixels + x);
+            _mm_storeu_si128(p, _mm_blendv_epi8(_mm_loadu_si128(p), colour, keep));
+            if (writeDepth)
+            {
+                auto* d = reinterpret_cast<__m128i*>(depths + x);
+                _mm_storeu_si128(d, _mm_blendv_epi8(_mm_loadu_si128(d), newDepth, keep));
+            }
+        }
+        else
+        {
+            alignas(16) uint16_t colours[8];
+            alignas(16) uint16_t depthValues[8];
+            alignas(16) uint16_t kept[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(colours), colour);
+            _mm_store_si128(reinterpret_cast<__m128i*>(depthValues), newDepth);
+            _mm_store_si128(reinterpret_cast<__m128i*>(kept), keep);
+            for (int i = 0; i < count; ++i)
+            {
+                if (kept[i] != 0)
+                {
+                    pixels[x + i] = colours[i];
+                    if (writeDepth)
+                    {
+                        depths[x + i] = depthValues[i];
+                    }
+                }
+            }
+        }
+    }
+}
+#endif
+
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 {
 #if defined(__SSE2__)
@@ -928,7 +1191,32 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
     {
         const bool linear = m_state.magFilter == D3DTFG_LINEAR;
         const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
-        switch ((setup.zTest ? 1 : 0) | (linear ? 2 : 0) | (modulate ? 4 : 0))
+        const int variant = (setup.zTest ? 1 : 0) | (linear ? 2 : 0) | (modulate ? 4 : 0);
+#if defined(__x86_64__)
+        if (m_path == RasterPath::AVX2)
+        {
+            switch (variant)
+            {
+            case 0:
+                return octSpan<false, false, false>(setup, y, x0, x1);
+            case 1:
+                return octSpan<true, false, false>(setup, y, x0, x1);
+            case 2:
+                return octSpan<false, true, false>(setup, y, x0, x1);
+            case 3:
+                return octSpan<true, true, false>(setup, y, x0, x1);
+            case 4:
+                return octSpan<false, false, true>(setup, y, x0, x1);
+            case 5:
+                return octSpan<true, false, true>(setup, y, x0, x1);
+            case 6:
+                return octSpan<false, true, true>(setup, y, x0, x1);
+            default:
+                return octSpan<true, true, true>(setup, y, x0, x1);
+            }
+        }
+#endif
+        switch (variant)
         {
         case 0:
             return quadSpan<false, false, false>(setup, y, x0, x1);
@@ -996,10 +1284,8 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
     const float ds = setup.ddx[ATTR_S];
     const float dt = setup.ddx[ATTR_T];
 
-    // Colours and fog step in 16.16 fixed point; values from degenerate triangles are held in
-    // range (a NaN becomes the lower end).
-    auto fixed = [](float f)
-    { return static_cast<int>(std::min(std::max(-32768.0f, f), 32767.0f) * 65536.0f); };
+    // Colours and fog step in 16.16 fixed point.
+    const auto fixed = colourFixed;
     int r = fixed(setup.at(ATTR_R, px, py));
     int g = fixed(setup.at(ATTR_G, px, py));
     int b = fixed(setup.at(ATTR_B, px, py));

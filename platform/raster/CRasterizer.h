@@ -75,11 +75,12 @@ struct RasterState
 };
 
 // How the pixels are worked out: one at a time by the loop that handles every state, or with the
-// common cases on four pixels at once. Both give the same picture.
+// common cases on four (SSE2) or eight (AVX2) pixels at once. Every path gives the same picture.
 enum class RasterPath
 {
     PLAIN,
-    SIMD,
+    SSE2,
+    AVX2,
 };
 
 // Draws pre-transformed triangles into a 16-bit target with a 16-bit z-buffer.
@@ -101,8 +102,10 @@ class CRasterizer
     void setState(const RasterState& state) { m_state = state; }
     // Null draws untextured (white texels).
     void setTexture(const RasterTexture* texture) { m_texture = texture; }
-    // The fastest path the processor offers unless told otherwise.
+    // The fastest path the processor offers unless told otherwise; a path it lacks must not be
+    // set.
     void setPath(RasterPath path) { m_path = path; }
+    static RasterPath bestPath();
 
     void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
     // A triangle list, three vertices a triangle, its rows shared among up to `threads` threads
@@ -124,12 +127,14 @@ class CRasterizer
     void spanLoop(const Setup& setup, int y, int x0, int x1);
     template <bool ZTEST, bool LINEAR, bool MODULATE>
     void quadSpan(const Setup& setup, int y, int x0, int x1);
+    template <bool ZTEST, bool LINEAR, bool MODULATE>
+    void octSpan(const Setup& setup, int y, int x0, int x1);
 
     RasterTarget m_target;
     RasterDepth m_depth;
     RasterState m_state;
     const RasterTexture* m_texture = nullptr;
-    RasterPath m_path = RasterPath::SIMD;
+    RasterPath m_path = bestPath();
     std::vector<Setup> m_setups;
     std::unique_ptr<CRasterWorkers> m_workers;
 };

@@ -10,6 +10,8 @@
 namespace
 {
 
+constexpr uint64_t MIN_PRESENT_INTERVAL = 16; // milliseconds
+
 uint32_t sdlFormatOf(const CSurface& surface)
 {
     const PixelLayout& layout = surface.layout();
@@ -35,7 +37,13 @@ CSdlGraphics::CSdlGraphics() : m_drivers{softwareDriver()}, m_screenFormat(forma
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    // Presents wait for the display's refresh where the driver can; present() also caps the
+    // rate, so an idle editor does not spin.
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (m_renderer == nullptr)
+    {
+        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    }
     if (m_renderer == nullptr)
     {
         SDL_DestroyWindow(m_window);
@@ -157,6 +165,15 @@ void CSdlGraphics::presentInterface()
     }
 }
 
+void CSdlGraphics::finishPass()
+{
+    if (m_window != nullptr && !m_presentedThisPass)
+    {
+        present();
+    }
+    m_presentedThisPass = false;
+}
+
 void CSdlGraphics::setChromeMargins(int top, int bottom)
 {
     if (m_window == nullptr || m_exclusive || (top == m_marginTop && bottom == m_marginBottom))
@@ -188,7 +205,15 @@ void CSdlGraphics::present()
         SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_captured.data(),
                              m_capturedWidth * 4);
     }
+    // At most one present every 16 ms (about 60 a second), vsync or not.
+    const uint64_t now = SDL_GetTicks64();
+    if (m_lastPresent != 0 && now - m_lastPresent < MIN_PRESENT_INTERVAL)
+    {
+        SDL_Delay(static_cast<uint32_t>(MIN_PRESENT_INTERVAL - (now - m_lastPresent)));
+    }
     SDL_RenderPresent(m_renderer);
+    m_lastPresent = SDL_GetTicks64();
+    m_presentedThisPass = true;
 }
 
 void CSdlGraphics::drawInterface()

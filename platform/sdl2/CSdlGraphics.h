@@ -36,6 +36,9 @@ class CSdlGraphics : public CGraphics
     void setInterfaceDrawer(std::function<void()> drawer) { m_interfaceDrawer = std::move(drawer); }
     // Shows the last picture again with the chrome over it (a frame with nothing new to show).
     void presentInterface();
+    // The end of one pass of the message loop: the chrome is shown unless the pass has already
+    // presented a frame, so each pass presents once.
+    void finishPass();
     // Room above and below the picture for the menu bar and the status bar: the window grows by
     // it and the picture moves down by the top margin, so the drawing area keeps its size.
     void setChromeMargins(int top, int bottom);
@@ -66,6 +69,8 @@ class CSdlGraphics : public CGraphics
     SurfacePixelFormat m_screenFormat;
     bool m_exclusive = false;
     bool m_captureNext = false;
+    bool m_presentedThisPass = false;
+    uint64_t m_lastPresent = 0; // SDL ticks of the last present
     std::vector<uint32_t> m_captured;
     int m_capturedWidth = 0;
     int m_capturedHeight = 0;

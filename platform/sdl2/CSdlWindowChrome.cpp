@@ -168,7 +168,7 @@ bool CSdlUserInterface::readEvent(WindowEvent& event)
     m_graphics->setChromeMargins(chrome().menuId != 0 ? MENU_BAR_HEIGHT : 0,
                                  chrome().hasStatusBar ? STATUS_BAR_HEIGHT : 0);
     m_graphics->setInterfaceDrawer([this] { drawChrome(); });
-    m_graphics->presentInterface();
+    m_graphics->finishPass();
     return false;
 }
 
@@ -180,7 +180,7 @@ void CSdlUserInterface::drawChrome()
     {
         for (const MenuPopup& popup : menu->second)
         {
-            if (!ImGui::BeginMenu(popup.title.c_str()))
+            if (!ImGui::BeginMenu(withoutAcceleratorMarks(popup.title).c_str()))
             {
                 continue;
             }
@@ -193,7 +193,7 @@ void CSdlUserInterface::drawChrome()
                 }
                 const auto check = state.menuChecks.find(item.commandId);
                 const bool checked = check != state.menuChecks.end() && check->second;
-                if (ImGui::MenuItem(item.text.c_str(), nullptr, checked))
+                if (ImGui::MenuItem(withoutAcceleratorMarks(item.text).c_str(), nullptr, checked))
                 {
                     m_pending.push_back({WindowEventKind::COMMAND, item.commandId});
                 }
@@ -313,7 +313,8 @@ bool CSdlUserInterface::runDialog(DialogDescription& dialog)
                 for (size_t i = 0; i < texts.size(); ++i)
                 {
                     DialogField& field = edited.fields[i];
-                    const std::string label = field.label + "##" + std::to_string(field.controlId);
+                    const std::string label = withoutAcceleratorMarks(field.label) + "##" +
+                                              std::to_string(field.controlId);
                     if (field.isCheckBox)
                     {
                         ImGui::Checkbox(label.c_str(), &field.checked);

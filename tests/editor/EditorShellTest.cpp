@@ -191,3 +191,66 @@ TEST_F(EditorShellTest, ATerrainNameTooLongForTheTerrainIsNotSaved)
     EXPECT_EQ(ui.messageBoxes(), boxes);
     EXPECT_FALSE(std::filesystem::exists(folder / "data/a_very_long_name.MRM"));
 }
+
+TEST_F(EditorShellTest, ASaveThatFailsSaysWhichFileAndWritesNoMore)
+{
+    const std::string writable =
+        "There was an error saving this file.  Please check that this file is writable.";
+    const struct
+    {
+        std::string folderInTheWay; // a folder where a file of the save would go
+        std::string chosen;
+        std::string caption;
+        std::string reason; // the message box's text after the first line
+    } cases[] = {
+        {"data/plain.IXP", "data/plain.msa", "plain.IXP",
+         "cannot rename \"plain.IXP.tmp\" to \"plain.IXP\": Is a directory"},
+        {"data/plain.msa", "data/plain.msa", "plain.msa",
+         "cannot rename \"plain.msa.tmp\" to \"plain.msa\": Is a directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.chosen);
+        std::filesystem::create_directory(folder / c.folderInTheWay);
+        ui.clearMessageBoxes();
+        EXPECT_EQ(run("command 57603\nfile " + folder / c.chosen + "\nframe\nquit\n"), 1);
+        ASSERT_EQ(ui.messageBoxes().size(), 1u);
+        EXPECT_EQ(ui.messageBoxes()[0].caption, c.caption);
+        EXPECT_EQ(ui.messageBoxes()[0].text, writable + "\n\n" + c.reason);
+        EXPECT_FALSE(std::filesystem::exists(folder / "data/plain.MRM"));
+        EXPECT_TRUE(std::filesystem::is_directory(folder / c.folderInTheWay));
+        std::filesystem::remove(folder / c.folderInTheWay);
+        std::filesystem::remove(folder / "data/plain.IXP");
+    }
+}
+
+TEST_F(EditorShellTest, ACompilerThatCannotStartIsReported)
+{
+    platform.processes().setRunsPrograms(true); // there is no brannoc beside this program
+    folder.write("data/ridge.msa", "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                                   "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } "
+                                   "Finite_State_Machine { patrol.SLC }");
+    EXPECT_EQ(run("command 40002\nfile " + folder / "data/ridge.msa" +
+                  "\nframe\ncommand 57603\nfile " + folder / "data/saved.msa" + "\nframe\nquit\n"),
+              1);
+    const std::vector<RecordedMessageBox> boxes = {
+        {"I can't find the terrain file R.MRM", "Error", MessageButtons::OK, MessageIcon::NONE},
+        {"The script compiler " + folder / "brannoc" +
+             " could not be started, so patrol.FSM was "
+             "not compiled.",
+         TITLE, MessageButtons::OK, MessageIcon::NONE}};
+    EXPECT_EQ(ui.messageBoxes(), boxes);
+    EXPECT_TRUE(std::filesystem::exists(folder / "data/saved.msa"));
+}
+
+TEST(ObjectBuilders, EveryBuilderOfTheEngineIsRegistered)
+{
+    // Static builders nothing names would be dropped by the linker without the whole engine.
+    for (const char* tag :
+         {"Aspen_Tree_Object", "CTF_Base_Object", "CTF_Flag_Object", "Gate_Object",
+          "Hot_Potato_Object", "Land_Mine_Object", "Pine_Tree_Object", "Regen_Object",
+          "Structure_Object", "Switch_Object", "Traffic_Light", "Tree_Object"})
+    {
+        EXPECT_NE(CObjectBuilder::find(tag), nullptr) << tag;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 
@@ -87,4 +88,21 @@ TEST_F(EditorWindowTest, MouseEventsSetThePolledGlobals)
     editorWindowProc({WindowEventKind::KEY_UP, 'Q'});
     EXPECT_EQ(gMouseOffsetX, 0);
     EXPECT_EQ(gMouseOffsetY, 0);
+}
+
+TEST_F(EditorWindowTest, UndoTakesBackTheLastStroke)
+{
+    CTerrain& terrain = *gTerrainView->terrain();
+    const float before = terrain.heightAt(96.0f, 96.0f);
+    for (const float height : {4.0f, 8.0f})
+    {
+        gTerrainUndo.beginGroup();
+        gTerrainUndo.record(96.0f, 96.0f, terrain.heightAt(96.0f, 96.0f));
+        terrain.setHeightAt(96.0f, 96.0f, height);
+        gTerrainUndo.endGroup();
+    }
+    sendKey('Z');
+    EXPECT_EQ(terrain.heightAt(96.0f, 96.0f), 4.0f);
+    sendCommand(57643); // the 3D menu's Undo
+    EXPECT_EQ(terrain.heightAt(96.0f, 96.0f), before);
 }

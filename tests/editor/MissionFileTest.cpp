@@ -1,12 +1,18 @@
 #include "editor/MissionFile.h"
 
+#include "core/CEntity.h"
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
+#include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
+#include "editor/tools/CEditRoad.h"
+#include "editor/tools/RoadTypes.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 #include "tests/support/CTempFolder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace
@@ -390,4 +396,218 @@ TEST_F(MissionFileTest, SavingReplacesFilesWhole)
     save.missionPath = folder / "none/ridge.msa";
     EXPECT_EQ(writeMissionFile(save, error), MissionWrite::MISSION_FAILED);
     EXPECT_EQ(folder.read("ridge.msa"), write(save));
+}
+
+namespace
+{
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A view with its own curve lists and surface table, read from and written to mission texts
+// the way the editor's load and save commands do.
+struct MissionCopy
+{
+    CTerrainEditorView* view = new CTerrainEditorView();
+    CurveList paths;
+    CurveList roads;
+
+    MissionCopy() { view->init(); }
+    ~MissionCopy() { view->release(); }
+
+    MissionLoad loader()
+    {
+        MissionLoad load;
+        load.view = view;
+        load.loadTerrain = false;
+        load.paths = &paths;
+        load.roads = &roads;
+        load.surfaces = view->surfaceQualities();
+        load.loadObject = [](const char* file) -> CObjectHeader*
+        { return std::string(file) == "missing.stf" ? nullptr : new CEntity(file, nullptr, 0); };
+        return load;
+    }
+
+    MissionSave saver(const std::string& terrainFile)
+    {
+        MissionSave save;
+        save.terrainFile = terrainFile;
+        save.scriptPath = view->scriptPath;
+        save.view = view;
+        save.paths = &paths;
+        save.roads = &roads;
+        save.drawList = &view->world()->drawList;
+        save.surfaces = view->surfaceQualities();
+        return save;
+    }
+
+    std::string text(const std::string& terrainFile)
+    {
+        char* buffer = nullptr;
+        size_t size = 0;
+        FILE* file = open_memstream(&buffer, &size);
+        writeMissionText(file, saver(terrainFile));
+        std::fclose(file);
+        std::string written(buffer, size);
+        std::free(buffer);
+        return written;
+    }
+};
+
+} // namespace
+
+TEST_F(MissionFileTest, TheSampleMissionSavesAsItWasRead)
+{
+    readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
+    const std::string sample = fileText(std::string(GS_DATA_DIR) + "/sample.msa");
+    MissionCopy first;
+    MissionLoad load = first.loader();
+    ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", load)) << load.error;
+    EXPECT_EQ(load.terrainFile, "sample.MRM");
+    const std::string saved = first.text("sample.MRM");
+    EXPECT_EQ(saved, sample);
+
+    // What was read, block by block.
+    FogRecord fog;
+    first.view->getFog(&fog);
+    EXPECT_EQ(fog, (FogRecord{10.0f, 280.0f, 0.8f, 200, 210, 230, 128, 1.0f}));
+    EXPECT_EQ(first.view->world()->weather, 3);
+    const SurfaceEntry& mud = first.view->surfaceQualities()->table.entries[2];
+    EXPECT_EQ(first.view->surfaceQualities()->table.count, 4);
+    EXPECT_STREQ(mud.name, "Mud");
+    EXPECT_EQ(mud.friction, 0.45f);
+    EXPECT_STREQ(first.view->surfaceQualities()->table.entries[3].name, "Shallow water");
+    ASSERT_EQ(gEnvSoundCount, 2);
+    EXPECT_STREQ(gEnvSounds[1].name, "crickets");
+    ASSERT_EQ(first.roads.size(), 1u);
+    const CEditRoad& road = dynamic_cast<const CEditRoad&>(*first.roads[0]);
+    EXPECT_STREQ(road.getName(), "RidgeRoad");
+    EXPECT_EQ(road.roadType, 0);
+    ASSERT_EQ(road.getKnots()->size(), 3u);
+    EXPECT_EQ((*road.getKnots())[0].handleOut, (CVector3{140, 2, 100}));
+    ASSERT_EQ(first.paths.size(), 1u);
+    EXPECT_EQ(first.paths[0]->getPointList()->size(), 3u);
+    ASSERT_EQ(gLightObjects.size(), 2u);
+    EXPECT_EQ(gLightObjects[1]->radius, 20.0);
+    EXPECT_EQ(gLightObjects[0]->prelight, 1);
+    EXPECT_STREQ(first.view->scriptPath, "sample.FSM");
+    std::vector<std::string> objects;
+    CPtrList<CObjectHeader>& placed = first.view->world()->objectList;
+    for (CObjectHeader* object = placed.first(); object != nullptr; object = placed.next())
+    {
+        objects.push_back(std::string(object->name()) + "=" +
+                          static_cast<CEntity*>(object)->getMissionName());
+    }
+    EXPECT_EQ(objects, (std::vector<std::string>{"sample_tower.stf=Tower", "sample_tree.stf=OldOak",
+                                                 "sample_mine.stf=RoadMine"}));
+    CObjectHeader* tower = placed.first();
+    ASSERT_NE(tower->soundRecord, nullptr);
+    EXPECT_EQ(tower->soundRecord->third, 60.0);
+    EXPECT_EQ(static_cast<CEntity*>(tower)->cash, 250.0f);
+    EXPECT_EQ(placed.next()->transform.m[0][2], -1.0f);
+
+    // A second load and save of the saved text gives the same bytes.
+    gLightObjects.clear();
+    MissionCopy second;
+    MissionLoad again = second.loader();
+    ASSERT_TRUE(readMissionText("resaved.msa", saved, again)) << again.error;
+    EXPECT_EQ(second.text("sample.MRM"), saved);
+    gLightObjects.clear();
+}
+
+TEST_F(MissionFileTest, ObjectsKeepEmptyNamesAndTheirSounds)
+{
+    MissionCopy first;
+    const std::string head = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                             "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } ";
+    MissionLoad load = first.loader();
+    ASSERT_TRUE(readMissionText(
+        "r.msa",
+        head + "Object_Header { File: tank.stf Name: Alpha Team: 2 Sticky_Sound: hum 1 2 3 } "
+               "Object_Header { File: missing.stf Name: Lost } "
+               "Object_Header { Transform { 1; 0; 0; 0; 1; 0; 0; 0; 1; 5; 6; 7; } File: crate.stf "
+               "Cash: 25 } "
+               "Object_Header { File: barrel.stf Name: Last }",
+        load))
+        << load.error;
+    const std::string saved = first.text("R.MRM");
+    MissionCopy second;
+    MissionLoad again = second.loader();
+    ASSERT_TRUE(readMissionText("r.msa", saved, again)) << again.error << "\n" << saved;
+    std::vector<std::string> names;
+    CPtrList<CObjectHeader>& objects = second.view->world()->objectList;
+    for (CObjectHeader* object = objects.first(); object != nullptr; object = objects.next())
+    {
+        names.push_back(std::string(object->name()) + "=" +
+                        static_cast<CEntity*>(object)->getMissionName());
+    }
+    // The object that could not be made is passed over; the one without a name keeps none.
+    EXPECT_EQ(names, (std::vector<std::string>{"tank.stf=Alpha", "crate.stf=", "barrel.stf=Last"}));
+    CObjectHeader* tank = objects.first();
+    ASSERT_NE(tank->soundRecord, nullptr);
+    EXPECT_STREQ(tank->soundRecord->name, "hum");
+    EXPECT_EQ(tank->soundRecord->third, 3.0);
+    EXPECT_EQ(static_cast<CEntity*>(objects.next())->cash, 25.0f);
+    EXPECT_EQ(second.text("R.MRM"), saved);
+}
+
+TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
+{
+    readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
+    const std::string sample = fileText(std::string(GS_DATA_DIR) + "/sample.msa");
+    CTempFolder folder;
+    std::string random;
+    for (int i = 0; i < 4000; ++i)
+    {
+        random += static_cast<char>((i * 7919 + 13) % 251);
+    }
+    std::string badRoad = sample;
+    badRoad.replace(badRoad.find("Curved {"), 8, "Curved }");
+    std::string badLight = sample;
+    badLight.replace(badLight.find("Light_Radius:\t20"), 16, "Light_Radius: {");
+    const struct
+    {
+        std::string name;
+        std::string text; // none: a folder of that name
+        std::string error;
+    } cases[] = {
+        {"empty.msa", "", "empty.msa:1: the file ends where World_Data was expected"},
+        {"surfaces.msa", sample.substr(0, 1500),
+         "surfaces.msa:81: the file ends where the end of the Surfaces block was expected"},
+        {"half.msa", sample.substr(0, 2000),
+         "half.msa:109: reading stopped at \"Road\" (expected the end of the mission)"},
+        {"random.msa", random,
+         "random.msa:1: reading stopped at \"?&???X?q????2?K?d?}\" (expected World_Data)"},
+        {"road.msa", badRoad,
+         "road.msa:109: reading stopped at \"Road\" (expected the end of the mission)"},
+        // The light reads up to its bad radius; what follows is no block.
+        {"light.msa", badLight,
+         "light.msa:208: reading stopped at \"{.000000\" (expected the end of the mission)"},
+        {"folder.msa", "", "folder.msa: is a folder, not a mission file"},
+    };
+    MissionCopy mission;
+    MissionLoad load = mission.loader();
+    ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", load));
+    const std::string before = mission.text("sample.MRM");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.name == "folder.msa")
+        {
+            std::filesystem::create_directory(folder / c.name);
+        }
+        else
+        {
+            folder.write(c.name, c.text);
+        }
+        MissionLoad damaged = mission.loader();
+        EXPECT_FALSE(readMissionFile(folder / c.name, damaged));
+        EXPECT_EQ(damaged.error, folder / c.error);
+        EXPECT_EQ(mission.text("sample.MRM"), before);
+        EXPECT_EQ(gLightObjects.size(), 2u);
+    }
+    gLightObjects.clear();
 }

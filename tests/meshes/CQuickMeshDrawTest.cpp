@@ -1,4 +1,5 @@
 #include "core/CGameClock.h"
+#include "core/CGameConfig.h"
 #include "display/CCameraView.h"
 #include "display/CMaterial.h"
 #include "meshes/CAnimController.h"
@@ -22,6 +23,11 @@ class CRequestView : public CCameraView
     {
         requests.push_back(request);
         CCameraView::applyRenderState(request);
+    }
+    void setRenderState(int32_t state, int32_t texture, int32_t unused, int32_t level) override
+    {
+        requests.push_back(RenderRequest{1, {{level, state, texture}}});
+        CCameraView::setRenderState(state, texture, unused, level);
     }
 
     std::vector<RenderRequest> requests;
@@ -111,6 +117,52 @@ TEST_F(QuickMeshDraw, RenderStateOfEachPass)
         EXPECT_EQ(view->requests[i].entries[0].texture, 3) << i;
         EXPECT_EQ(view->requests[i].entries[0].priority, 8) << i;
     }
+}
+
+// Near the eye, with the setting on, the texture is masked and the world's environment map drawn
+// over it in a grey that fades out towards 32 units; elsewhere the plain draw.
+TEST_F(QuickMeshDraw, EnvironmentMapsInTwoPassesNearTheEye)
+{
+    CGameConfig config;
+    gGameConfig = &config;
+    gEnvironmentTextures[0] = 5;
+    gEnvironmentTextures[1] = 6;
+    std::unique_ptr<CQuickMesh> plain = triangle();
+    CEnvQuickMesh quick(std::move(*plain));
+    const struct
+    {
+        bool setting;
+        float depth;
+        float selector;
+        std::vector<std::pair<int32_t, int32_t>> passes; // state, texture
+    } cases[] = {
+        {true, 10.0f, 0.0f, {{RS_TEXTURE_MASK, 3}, {RS_ENVIRONMENT, 5}}},
+        {true, 31.9f, 0.5f, {{RS_TEXTURE_MASK, 3}, {RS_ENVIRONMENT, 6}}},
+        {true, 32.0f, 0.0f, {{RS_TEXTURE, 3}}},
+        {false, 10.0f, 0.0f, {{RS_TEXTURE, 3}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.depth);
+        config.environmentMaps = c.setting;
+        gEnvironmentSelector = c.selector;
+        view->requests.clear();
+        drawAt(quick, c.depth - quick.sphereCentre.z);
+        std::vector<std::pair<int32_t, int32_t>> passes;
+        for (const RenderRequest& r : view->requests)
+        {
+            passes.emplace_back(r.entries[0].stateCode, r.entries[0].texture);
+        }
+        EXPECT_EQ(passes, c.passes);
+    }
+    config.environmentMaps = true;
+    drawAt(quick, 10.0f - quick.sphereCentre.z);
+    const uint32_t grey = uint32_t((1.0f - 10.0f / 32.0f) * 255.0f);
+    EXPECT_EQ(poolVertex(3).colour, 0xFF000000u | grey << 16 | grey << 8 | grey);
+    EXPECT_EQ(poolVertex(3).fog, 255);
+    gGameConfig = nullptr;
+    gEnvironmentTextures[0] = gEnvironmentTextures[1] = -1;
+    gEnvironmentSelector = 0.0f;
 }
 
 TEST_F(QuickMeshDraw, BackFacesAreCulledExceptForMagma)

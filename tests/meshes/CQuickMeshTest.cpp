@@ -1,6 +1,9 @@
 #include "meshes/CQuickMesh.h"
 
 #include "meshes/CMesh.h"
+#include "terrain/CHeightCluster.h"
+#include "terrain/CRoad.h"
+#include "terrain/CRoadSpan.h"
 
 #include <cmath>
 #include <cstring>
@@ -264,3 +267,85 @@ TEST(CQuickMesh, CopiesArePlainAndUncached)
 }
 
 } // namespace
+
+// A two-lane road along x at z = 40 from x = 20 to 44, cross-sections 2 units apart.
+struct StraightRoad
+{
+    StraightRoad(uint16_t lanes)
+    {
+        road.laneCount = lanes;
+        float carry = 0.0f;
+        road.addStraight({20, 0, 40}, {44, 0, 40}, carry);
+        road.finish({44, 0, 40});
+    }
+    CRoad road{"Untitled"};
+};
+
+TEST(CQuickMesh, ARoadPieceIsTheSpanClippedToItsCluster)
+{
+    StraightRoad straight(2);
+    ASSERT_EQ(straight.road.pointCount, 13);
+    const auto cluster = CRef<CHeightCluster>::adopt(new CHeightCluster(32, 32));
+    const CRoadSpan span(&straight.road, 0, 12);
+    const std::unique_ptr<CQuickMesh> piece = CQuickMesh::constructRoadPiece(span, *cluster);
+    EXPECT_EQ(piece->renderState, RS_TEXTURE);
+    EXPECT_TRUE(piece->receivesProjectedLight);
+    float low = 1e9f, high = -1e9f;
+    for (const CVector3& p : piece->positions)
+    {
+        low = std::min(low, p.x);
+        high = std::max(high, p.x);
+    }
+    EXPECT_EQ(low, 32.0f); // the cluster's edge; the road starts at 20
+    EXPECT_EQ(high, 44.0f);
+    EXPECT_EQ(piece->triangles.size(), 12u); // six quads from x = 32 to 44
+    ASSERT_TRUE(piece->lightCache);
+    EXPECT_EQ(piece->lightCache->stamp, -1);
+    EXPECT_EQ(piece->lightCache->colours.size(), piece->vertices.size());
+    // v runs one tile (2 lanes: 5 cross-sections) per unit; x = 32 is cross-section 6.
+    for (const QuickVertex& vertex : piece->vertices)
+    {
+        const CVector3& p = piece->positions[vertex.positionIndex];
+        const QuickUv& uv = piece->uvs[vertex.uvIndex];
+        EXPECT_NEAR(uv.v, (p.x - 20.0f) / 2.0f / 5.0f, 1e-5f) << p.x;
+        EXPECT_TRUE(uv.u == 0.0f || uv.u == 1.0f);
+    }
+    for (const QuickTriangle& triangle : piece->triangles)
+    {
+        EXPECT_GT(std::abs(triangle.plane[1]), 0.99f); // flat on the ground, no sliver
+    }
+}
+
+TEST(CQuickMesh, RoadPieceTilesAndSpansOffTheCluster)
+{
+    const struct
+    {
+        uint16_t lanes;
+        int32_t first;
+        int32_t last;
+        size_t triangles;
+        float tile; // cross-sections per texture repeat
+    } cases[] = {
+        {2, 0, 5, 0, 5},   // x 20 to 30: short of the cluster at 32
+        {1, 6, 12, 12, 2}, // one lane: 2.5 rounded down
+        {0, 6, 12, 0, 1},  // no lanes: no width, and no division by zero
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lanes);
+        StraightRoad straight(c.lanes);
+        const auto cluster = CRef<CHeightCluster>::adopt(new CHeightCluster(32, 32));
+        const CRoadSpan span(&straight.road, c.first, c.last);
+        const std::unique_ptr<CQuickMesh> piece = CQuickMesh::constructRoadPiece(span, *cluster);
+        EXPECT_EQ(piece->triangles.size(), c.triangles);
+        EXPECT_EQ(piece->lightCache->colours.size(), piece->vertices.size());
+        for (const QuickVertex& vertex : piece->vertices)
+        {
+            const float x = piece->positions[vertex.positionIndex].x;
+            const float crossSection = (x - 20.0f) / 2.0f;
+            const float offset = float(c.first % int(c.tile));
+            EXPECT_NEAR(piece->uvs[vertex.uvIndex].v, (offset + crossSection - c.first) / c.tile,
+                        1e-5f);
+        }
+    }
+}

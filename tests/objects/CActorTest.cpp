@@ -1,6 +1,7 @@
 #include "objects/CActor.h"
 
 #include "ActorTestSupport.h"
+#include "display/CFont.h"
 #include "objects/CCtfFlag.h"
 
 #include <cmath>
@@ -115,4 +116,20 @@ TEST_F(CActorFiles, RoundTripsItsSavedState)
     EXPECT_EQ(copy->rangeFactor, 2.5f);
     EXPECT_EQ(copy->holdByte, 1);
     EXPECT_EQ(copy->team, 3);
+}
+
+TEST_F(CActorFiles, ActorsShareOneLabelFont)
+{
+    ASSERT_EQ(CActor::gLabelFont, nullptr);
+    {
+        CRef<CTestActor> a = actor();
+        CRef<CTestActor> b = actor();
+        ASSERT_NE(CActor::gLabelFont, nullptr);
+        EXPECT_EQ(CActor::gLabelFont->refCount(), 2);
+        gWorldObjects->remove(a.get()); // the world list's references
+        gWorldObjects->remove(b.get());
+    }
+    EXPECT_EQ(CActor::gLabelFont, nullptr);
+    CRef<CTestActor> c = actor();
+    EXPECT_NE(CActor::gLabelFont, nullptr);
 }

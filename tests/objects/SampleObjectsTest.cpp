@@ -5,6 +5,7 @@
 #include "objects/CHotPotato.h"
 #include "objects/CLandMine.h"
 #include "objects/CLightFlare.h"
+#include "objects/CPedestrian.h"
 #include "objects/CRegen.h"
 #include "objects/CSpawnPointList.h"
 #include "objects/CTrafficLight.h"
@@ -60,7 +61,7 @@ TEST_F(SampleObjects, EveryObjectFileBuildsItsKind)
         {"switch.stf", CSwitch::TAG},    {"regen.stf", CRegen::TAG},
         {"mine.stf", CLandMine::TAG},    {"trafficlight.stf", CTrafficLight::TAG},
         {"ctfbase.stf", CCtfBase::TAG},  {"ctfflag.stf", CCtfFlag::TAG},
-        {"potato.stf", CHotPotato::TAG},
+        {"potato.stf", CHotPotato::TAG}, {"walker.stf", CPedestrian::TAG},
     };
     for (const auto& c : cases)
     {
@@ -89,6 +90,9 @@ TEST_F(SampleObjects, TheirDataBlocksAreRead)
     EXPECT_EQ(hut->invulnerable, 0);
     EXPECT_EQ(fence->breakaway, 1);
     EXPECT_EQ(regen->triggerRadius, 2.5f);
+    auto walker = CRef<CPedestrian>::adopt(static_cast<CPedestrian*>(loadObject("walker.stf")));
+    ASSERT_TRUE(walker);
+    EXPECT_EQ(walker->character, 1);
     for (CLightFlare* lamp : light->lamps)
     {
         EXPECT_NE(lamp, nullptr);

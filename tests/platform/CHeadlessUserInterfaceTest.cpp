@@ -142,3 +142,21 @@ TEST(CHeadlessUserInterface, RefusesScriptLinesItCannotRead)
         EXPECT_EQ(error, c.error);
     }
 }
+
+TEST(DialogDescription, MenuTextsLoseTheirAcceleratorMarks)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"&Load", "Load"},
+                 {"E&xit", "Exit"},
+                 {"Fog && Light", "Fog & Light"},
+                 {"&3D Terrain Editor", "3D Terrain Editor"},
+                 {"Trailing &", "Trailing &"},
+                 {"", ""}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(withoutAcceleratorMarks(c.text), c.shown) << c.text;
+    }
+}

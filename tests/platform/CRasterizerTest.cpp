@@ -164,6 +164,20 @@ const PathCase PATH_CASES[] = {
     {"555 target", [](RasterState&) {}, formatRgb555},
 };
 
+// The paths this processor offers beyond the plain one.
+std::vector<RasterPath> paths()
+{
+    switch (CRasterizer::bestPath())
+    {
+    case RasterPath::AVX2:
+        return {RasterPath::SSE2, RasterPath::AVX2};
+    case RasterPath::SSE2:
+        return {RasterPath::SSE2};
+    default:
+        return {};
+    }
+}
+
 // Every path and every thread count give the plain, one-at-a-time loop's picture bit for bit.
 TEST(CRasterizer, EveryPathAndThreadCountDrawsThePlainPicture)
 {
@@ -180,15 +194,19 @@ TEST(CRasterizer, EveryPathAndThreadCountDrawsThePlainPicture)
             drawn += p != 0x1234 ? 1 : 0;
         }
         EXPECT_GT(drawn, plain.pixels.size() * 9 / 10);
-        const struct
+        struct Variant
         {
             RasterPath path;
             int threads;
-        } variants[] = {{RasterPath::SIMD, 0},
-                        {RasterPath::SIMD, 1},
-                        {RasterPath::SIMD, 3},
-                        {RasterPath::PLAIN, 4},
-                        {RasterPath::SIMD, 8}};
+        };
+        std::vector<Variant> variants = {{RasterPath::PLAIN, 4}};
+        for (const RasterPath path : paths())
+        {
+            for (const int threads : {0, 1, 3, 8})
+            {
+                variants.push_back({path, threads});
+            }
+        }
         for (const auto& v : variants)
         {
             SCOPED_TRACE("path " + std::to_string(static_cast<int>(v.path)) + ", threads " +

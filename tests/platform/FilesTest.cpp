@@ -141,6 +141,36 @@ TEST(Files, ReplaceKeepsThePreviousFileUntilTheNewOneIsComplete)
     EXPECT_EQ(folder.read("Config.def"), "renamed");
 }
 
+TEST(Files, ReadsWholeFilesAndRefusesFolders)
+{
+    CTempFolder folder;
+    const std::string bytes("line 1\r\n\0line 2", 15);
+    folder.write("Script.txt", bytes);
+    std::filesystem::create_directory(folder / "scripts");
+    std::string read;
+    std::string error;
+    ASSERT_TRUE(readWholeFile(folder / "SCRIPT.TXT", read, error)) << error;
+    EXPECT_EQ(read, bytes);
+    const struct
+    {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {folder / "scripts", "\"" + (folder / "scripts") + "\" is a folder"},
+        {folder / "SCRIPTS/", "\"" + (folder / "SCRIPTS/") + "\" is a folder"},
+        {folder / "absent.txt",
+         "cannot open \"" + (folder / "absent.txt") + "\": No such file or directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        read = "kept";
+        EXPECT_FALSE(readWholeFile(c.path, read, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(read, "kept");
+    }
+}
+
 TEST(Files, ReplaceNeverGoesThroughWhatHoldsTheTemporarysName)
 {
     CTempFolder outside;

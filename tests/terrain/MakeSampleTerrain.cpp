@@ -36,7 +36,7 @@ int main(int argc, char** argv)
             const float h = 10.0f + 40.0f * std::exp(-a * a) + 25.0f * std::exp(-b * b) -
                             8.0f * std::exp(-std::pow((x - 2048.0f) / 120.0f, 2.0f)) -
                             14.0f * std::exp(-c * c);
-            terrain.setHeightAt(float(x), float(z), std::max(h, -3.0f));
+            terrain.setHeightAt(float(x), float(z), std::max(h, 0.0f));
             terrain.getCluster(terrain.clusterIndexAt(float(x), float(z)))
                 ->setQuadrantZone(float(x), float(z), terrain.zones->zoneAt(h > 20.0f ? 1 : 0));
         }

@@ -3,6 +3,7 @@
 #include "tools/brannoc/CompilerLog.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -375,6 +376,37 @@ int scanComment(int c)
     return SCAN_COMMENT;
 }
 
+bool isSameFile(const SourceInput& input, const struct stat& info)
+{
+    struct stat open;
+    return input.file != nullptr && fstat(fileno(input.file), &open) == 0 &&
+           open.st_dev == info.st_dev && open.st_ino == info.st_ino;
+}
+
+// Whether the file is one of those being read. Including it again would repeat it at every level
+// up to the depth limit, and for each of its includes: a file with three includes of itself
+// would be read 3^10 times.
+bool isOpenAlready(FILE* file)
+{
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0)
+    {
+        return false;
+    }
+    if (isSameFile(gLexer.input, info))
+    {
+        return true;
+    }
+    for (int i = 0; i < gLexer.depth; ++i)
+    {
+        if (isSameFile(gLexer.includes[i].input, info))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void setSourceFile(FILE* file)
@@ -460,6 +492,12 @@ bool pushInclude(const char* name)
     if (file == nullptr)
     {
         logMessage("Error: file %s could not be opened!\n", name);
+        return false;
+    }
+    if (isOpenAlready(file))
+    {
+        std::fclose(file);
+        logMessage("Error: file %s includes itself!\n", name);
         return false;
     }
     IncludeEntry& entry = gLexer.includes[gLexer.depth++];

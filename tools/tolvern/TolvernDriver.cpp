@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -108,20 +109,30 @@ bool readWholeFile(std::ifstream& in, std::unique_ptr<char[]>& text, size_t& len
     return static_cast<size_t>(in.gcount()) == length;
 }
 
-// The output goes to a temporary file beside its final name, which replaces that name only once
-// every byte is written; a failed run leaves any earlier output as it was.
+// The output is written to an unnamed file in its final name's folder (a killed run leaves
+// nothing behind), flushed to the disk, then named "<path>.tmp" (exclusively: never through
+// anything already there) and renamed over its final name; a failed run leaves any earlier output
+// as it was. Where the file system has no unnamed files, a file made by mkstemp stands in.
 class CReplacingFile
 {
   public:
-    explicit CReplacingFile(const std::string& path)
-        : finalPath(path), tempPath(path + ".XXXXXX"), fd(mkstemp(tempPath.data())),
-          created(fd >= 0)
+    explicit CReplacingFile(const std::string& path) : finalPath(path), tempPath(path + ".tmp")
     {
-        if (created)
+        const size_t slash = path.find_last_of('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+        fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         {
-            const mode_t mask = umask(0);
-            umask(mask);
-            fchmod(fd, 0666 & ~mask);
+            tempPath = path + ".XXXXXX";
+            fd = mkstemp(tempPath.data());
+            named = fd >= 0;
+            if (named)
+            {
+                const mode_t mask = umask(0);
+                umask(mask);
+                fchmod(fd, 0666 & ~mask);
+            }
         }
     }
 
@@ -131,7 +142,7 @@ class CReplacingFile
         {
             close(fd);
         }
-        if (created && !committed)
+        if (named && !committed)
         {
             unlink(tempPath.c_str());
         }
@@ -140,7 +151,7 @@ class CReplacingFile
     CReplacingFile(const CReplacingFile&) = delete;
     CReplacingFile& operator=(const CReplacingFile&) = delete;
 
-    bool isOpen() const { return created; }
+    bool isOpen() const { return fd >= 0; }
 
     bool writeAndCommit(const std::vector<uint8_t>& bytes)
     {
@@ -158,6 +169,10 @@ class CReplacingFile
             }
             done += static_cast<size_t>(written);
         }
+        if (fsync(fd) != 0 || !link())
+        {
+            return false;
+        }
         const int closed = close(fd);
         fd = -1;
         committed = closed == 0 && std::rename(tempPath.c_str(), finalPath.c_str()) == 0;
@@ -165,10 +180,21 @@ class CReplacingFile
     }
 
   private:
+    bool link()
+    {
+        if (!named)
+        {
+            char handle[32];
+            std::snprintf(handle, sizeof handle, "/proc/self/fd/%d", fd);
+            named = linkat(AT_FDCWD, handle, AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        }
+        return named;
+    }
+
     std::string finalPath;
     std::string tempPath;
-    int fd;
-    bool created;
+    int fd = -1;
+    bool named = false; // the temporary exists under tempPath
     bool committed = false;
 };
 

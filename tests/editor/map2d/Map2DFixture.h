@@ -23,6 +23,7 @@ struct Map2DFixture : testing::Test
     {
         gTerrainView = new CTerrainEditorView();
         ASSERT_TRUE(gTerrainView->init());
+        ui.clearMessageBoxes(); // the test folder has no "roadtype.txt"; its box is not under test
         gCurrentView = gTerrainView;
         gTerrainViewMode = 0;
         // The new terrain is flat at 10; the tests start from 0.

@@ -148,27 +148,28 @@ TEST(CompilerDriver, EndsOnRecursiveIncludes)
     writeFile("b.fsm", "prototype action PlayB(sound effect)\ninclude \"a.fsm\"\n");
     writeFile("main.fsm", "include \"a.fsm\"\nmain\n{\n}\n");
     writeFile("self.fsm", "include \"self.fsm\"\ninclude \"self.fsm\"\n");
-    std::string console;
-    EXPECT_EQ(runCompiler({"main.fsm"}, console), 1);
-    std::string expected;
-    for (int i = 0; i < 4; ++i)
+    writeFile("three.fsm", "include \"three.fsm\" include \"three.fsm\" include \"THREE.fsm\"");
+    writeFile("THREE.fsm", "main { }");
+    const struct
     {
-        expected += "Error: prototype already declared for PlayA at line 2\n"
-                    "Error: prototype already declared for PlayB at line 2\n";
-    }
-    expected += "Error: no more than 10 nested includes allowed!\n"
-                "The second argument must be an IXP link file\n";
-    EXPECT_EQ(readText("main.LOG"), expected);
-
-    // Each of the two includes nests ten deep: 2^11 includes, half of them refused.
-    EXPECT_EQ(runCompiler({"self.fsm"}, console), 1);
-    std::string refused;
-    for (int i = 0; i < 1024 * 2; ++i)
+        const char* script;
+        const char* log;
+    } cases[] = {
+        {"main.fsm", "Error: file a.fsm includes itself!\n"},
+        {"self.fsm", "Error: file self.fsm includes itself!\n"
+                     "Error: file self.fsm includes itself!\n"
+                     "Error: no main loop in program!\n"},
+        {"three.fsm", "Error: file three.fsm includes itself!\n"
+                      "Error: file three.fsm includes itself!\n"},
+    };
+    for (const auto& c : cases)
     {
-        refused += "Error: no more than 10 nested includes allowed!\n";
+        SCOPED_TRACE(c.script);
+        std::string console;
+        EXPECT_EQ(runCompiler({c.script}, console), 1);
+        EXPECT_EQ(readText(outputName(c.script, ".LOG")),
+                  std::string(c.log) + "The second argument must be an IXP link file\n");
     }
-    EXPECT_EQ(readText("self.LOG"), refused + "Error: no main loop in program!\n"
-                                              "The second argument must be an IXP link file\n");
 }
 
 TEST(CompilerDriver, NeverWritesThroughWhatHoldsATemporarysName)

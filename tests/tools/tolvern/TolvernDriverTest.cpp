@@ -184,6 +184,22 @@ TEST_F(TolvernDriverTest, FailsWhenTheOutputCannotBeCreated)
     }
 }
 
+TEST_F(TolvernDriverTest, NeverWritesThroughALinkAtTheTemporarysName)
+{
+    folder.write("tank.six", "byte 1 2");
+    folder.write("tank.sbx", "old");
+    folder.write("victim", "untouched");
+    fs::create_symlink("victim", "tank.sbx.tmp");
+    EXPECT_EQ(run({"Tolvern", "tank.six"}), 1);
+    EXPECT_EQ(console.str(), "Converting tank.six (8 characters)\n"
+                             "Writing 2 bytes to tank.sbx\n"
+                             "\nCannot create file tank.sbx\n");
+    EXPECT_EQ(folder.read("victim"), "untouched");
+    EXPECT_EQ(folder.read("tank.sbx"), "old");
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::set<std::string>{"tank.six", "tank.sbx", "tank.sbx.tmp", "victim"}));
+}
+
 // Runs the program itself in the test's folder and returns its exit status and standard output.
 int runProgram(const std::vector<std::string>& args, const fs::path& where, std::string& output)
 {

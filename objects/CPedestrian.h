@@ -1,0 +1,106 @@
+#pragma once
+
+#include "objects/CActor.h"
+
+#include <cstdint>
+#include <memory>
+
+class CTargetTracker;
+
+constexpr int32_t PEDESTRIAN_RECORD_VERSION = 6;
+constexpr size_t CHARACTER_NAME_SIZE = 32; // 31 characters and the terminator
+constexpr int32_t PEDESTRIAN_ACTIONS = 31;
+constexpr int32_t ACTION_DRIVING = 20;
+constexpr uint16_t AT_REST_EVENT = 0x3a49;
+
+// A person on foot, or the driver sitting hidden inside a vehicle: an actor built from a
+// "Pedestrian_Data" block, with its target tracker, its control inputs and its network state.
+class CPedestrian : public CActor
+{
+  public:
+    static constexpr uint32_t TAG = typeTag("PEDO");
+    static constexpr float HOLD_SECONDS = 3.0f;
+
+    // State-record flags.
+    static constexpr uint8_t STATE_DRIVING = 0x01;
+    static constexpr uint8_t STATE_KILLED = 0x02;
+    static constexpr uint8_t STATE_PUSHING = 0x04;
+    static constexpr uint8_t STATE_AT_REST = 0x08;
+    static constexpr uint8_t STATE_FIRED = 0x80;
+
+    CPedestrian(const char* objectName, const CRecordCursor* cursor);
+    ~CPedestrian() override;
+
+    bool isKindOf(uint32_t tag) const override;
+    bool load(FILE* stream) override;
+    bool save(FILE* stream) override;
+    bool resolveReferences() override;
+    int unpackNetState(const uint8_t* record, int size, double time) override;
+    int packNetState(uint8_t* record, int capacity, int force, int extra) override;
+    void updateRemoteState() override;
+    CEntity* getVehicle() override;
+    float getTurnFactor() override;
+    void releaseReferences() override;
+    CTargetTracker* getPedRecord() override;
+    CEntity* getPedVehicle() override;
+    int32_t getPlayerId() override;
+    uint8_t setHoldState(uint8_t flag, bool reset, float dt) override;
+    bool holdTimerWithin() override;
+    void resetHoldTimer() override;
+    void clearResortFlag() override;
+    void setDriverLabel(const char* text) override;
+    const char* getDriverLabel() override;
+    void attachRider(CFlag* flag) override;
+
+    void setVehicle(CEntity* seat) { vehicle = seat; }
+    void setTargetVehicle(CEntity* target);
+    // The character's id of a name: 1 to 7, 0 for a name that is no character's.
+    static int32_t characterId(const char* characterName);
+
+    float turnInput = 0.0f;    // -1..1
+    float forwardInput = 0.0f; // -1..1
+    float turnFactor = 1.0f;
+    int32_t playerId = 0;
+    uint8_t useRequest = 0;
+    uint8_t rollLeftRequest = 0;
+    uint8_t rollRightRequest = 0;
+    uint8_t fireRequest = 0;
+    float lookInput = 0.0f; // -1..1
+    int32_t animationEvents = 0;
+    int32_t action = 1; // 1..31
+    int32_t reservedWord = 0;
+    int32_t groundState = 0;
+    float referenceHeight = 0.0f;
+    float reservedFloat = 0.0f;
+    float actionTimer = 0.0f;
+    CVector3 velocity;
+    CVector3 acceleration;
+    CVector3 reservedVector;
+    std::unique_ptr<CTargetTracker> tracker;
+    float holdTimer = HOLD_SECONDS;
+    CEntity* targetVehicle = nullptr; // not counted
+    uint32_t targetVehicleId = 0;
+    uint8_t inVehicle = 1;
+    uint8_t boarding = 0;
+    double boardingStart = 0.0;
+    CEntity* pushTarget = nullptr; // not counted
+    CEntity* vehicle = nullptr;    // not counted
+    int32_t aimPose = 0;
+    float fireTime = 0.0f;
+    int32_t leanState = 0;
+    float leanTimer = 0.0f;
+    float deathTimer = 0.0f;
+    char characterName[CHARACTER_NAME_SIZE] = {};
+    int32_t character = 0;
+    int32_t animationSlot = 2;
+    uint8_t reversed = 0;
+    std::unique_ptr<char[]> driverLabel;
+    size_t driverLabelSize = 0;
+    int32_t pendingVehicle = -1; // indices in gMissionObjects read by a load
+    int32_t pendingTargetVehicle = -1;
+
+  private:
+    void readData(CRecordCursor cursor);
+    // A stored vehicle index back to its vehicle; false when it names no vehicle.
+    static CEntity* vehicleAt(int32_t index, bool& resolved);
+};

@@ -1,0 +1,240 @@
+#include "objects/CPedestrian.h"
+
+#include "ActorTestSupport.h"
+#include "objects/CFlag.h"
+#include "objects/CTargetTracker.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The three blocks of the base classes come first; the first keyword of Pedestrian_Data is
+// passed over with the block's name and its brace.
+std::string pedestrianFile(const std::string& data)
+{
+    return "Pedestrian_Object\nEntity_Data {\n  Geometry_Files {\n    Files = 1\n"
+           "    \"rider.six\" 0\n  }\n  Damages {\n    Points = 10\n  }\n}\n"
+           "Pedestrian_Data {\n  Jump_height = 1.0\n" +
+           data + "}\n";
+}
+
+class PedestrianFiles : public CActorFiles
+{
+  protected:
+    void SetUp() override
+    {
+        CActorFiles::SetUp();
+        gGameServices = &services;
+    }
+    CRef<CPedestrian> pedestrian(const std::string& data = "  Name = Dorvex\n")
+    {
+        files({{"rider.six", riderMesh()}, {"walker.stf", pedestrianFile(data)}});
+        return load<CPedestrian>("walker.stf");
+    }
+};
+
+// A session that records the events it is given.
+class CEventLog : public CSessionInterface
+{
+  public:
+    CObjectHeader* getLocalPlayerObject(uint32_t&) override { return nullptr; }
+    int32_t send(uint16_t code, const void* data, int32_t size, uint32_t) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        events.push_back({code, std::vector<uint8_t>(bytes, bytes + size)});
+        return 0;
+    }
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> events;
+};
+} // namespace
+
+TEST_F(PedestrianFiles, ReadsItsCharactersName)
+{
+    const struct
+    {
+        const char* data;
+        const char* name;
+        int32_t id;
+    } cases[] = {
+        {"  Name = zZH\n", "zZH", 6},
+        {"  Name = Vesko\n", "Vesko", 7},
+        {"  Name = Mirel\n  Walk_speed = 9.0\n", "Mirel", 2},
+        {"  Name = Nobody In Particular\n", "Nobody In Particular", 0},
+        {"  Name = abcdefghijklmnopqrstuvwxyzABCDE\n", "abcdefghijklmnopqrstuvwxyzABCDE", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.data);
+        CRef<CPedestrian> p = pedestrian(c.data);
+        ASSERT_TRUE(p);
+        EXPECT_STREQ(p->characterName, c.name);
+        EXPECT_EQ(p->character, c.id);
+        EXPECT_EQ(p->hitPoints, 10);
+        EXPECT_EQ(p->action, 1);
+        EXPECT_EQ(p->inVehicle, 1);
+    }
+}
+
+TEST_F(PedestrianFiles, PassesOverTheFirstKeywordOfItsBlock)
+{
+    files({{"rider.six", riderMesh()},
+           {"walker.stf", "Pedestrian_Object\nEntity_Data {\n  Geometry_Files {\n    Files = 1\n"
+                          "    \"rider.six\" 0\n  }\n  Damages {\n    Points = 10\n  }\n}\n"
+                          "Pedestrian_Data {\n  Name = Dorvex\n}\n"}});
+    CRef<CPedestrian> p = load<CPedestrian>("walker.stf");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->character, 0);
+}
+
+TEST_F(PedestrianFiles, HoldsForThreeSeconds)
+{
+    CRef<CPedestrian> p = pedestrian();
+    EXPECT_TRUE(p->holdTimerWithin());
+    p->setHoldState(0, true, 0.0f);
+    p->setHoldState(0, false, 3.0f);
+    EXPECT_TRUE(p->holdTimerWithin());
+    EXPECT_EQ(p->setHoldState(1, false, 0.5f), 0);
+    EXPECT_EQ(p->holdTimer, 0.0f); // held within the time: restarted
+    p->setHoldState(0, false, 3.5f);
+    EXPECT_FALSE(p->holdTimerWithin());
+}
+
+TEST_F(PedestrianFiles, KeepsItsDriverLabelBufferForShorterLabels)
+{
+    CRef<CPedestrian> p = pedestrian();
+    EXPECT_EQ(p->getDriverLabel(), nullptr);
+    p->setDriverLabel("Long label");
+    const char* first = p->getDriverLabel();
+    p->setDriverLabel("Short");
+    EXPECT_EQ(p->getDriverLabel(), first);
+    EXPECT_STREQ(p->getDriverLabel(), "Short");
+    p->setDriverLabel("A much longer label");
+    EXPECT_STREQ(p->getDriverLabel(), "A much longer label");
+}
+
+TEST_F(PedestrianFiles, AnswersItsTargetsVehicle)
+{
+    CRef<CPedestrian> p = pedestrian();
+    CRef<CPedestrian> other = pedestrian();
+    EXPECT_EQ(p->getPedVehicle(), nullptr);
+    p->tracker->setTarget(other.get(), false);
+    EXPECT_EQ(p->getPedVehicle(), other.get()); // on foot: the pedestrian itself
+    EXPECT_EQ(p->getPedRecord(), p->tracker.get());
+    EXPECT_EQ(gTargetableCount, 2);
+    p->tracker->clearTarget();
+}
+
+TEST_F(PedestrianFiles, RoundTripsItsArchiveRecord)
+{
+    CRef<CPedestrian> p = pedestrian("  Name = Torbin\n");
+    CRef<CPedestrian> copy = pedestrian();
+    ASSERT_TRUE(p && copy);
+    p->action = 12;
+    p->animationSlot = 7;
+    p->turnInput = -0.5f;
+    p->forwardInput = 0.25f;
+    p->velocity = CVector3(1.0f, 2.0f, 3.0f);
+    p->actionTimer = 1.5f;
+    p->leanTimer = 0.75f;
+    p->playerId = 44;
+    ASSERT_TRUE(roundTrip(*p, *copy));
+    EXPECT_EQ(copy->action, 12);
+    EXPECT_EQ(copy->animationSlot, 7);
+    EXPECT_EQ(copy->turnInput, -0.5f);
+    EXPECT_EQ(copy->forwardInput, 0.25f);
+    EXPECT_EQ(copy->velocity, CVector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(copy->actionTimer, 1.5f);
+    EXPECT_EQ(copy->leanTimer, 0.75f);
+    EXPECT_EQ(copy->playerId, 44);
+    EXPECT_STREQ(copy->characterName, "Torbin");
+    EXPECT_EQ(copy->character, 3);
+    EXPECT_EQ(copy->rigidBody, nullptr);
+    EXPECT_TRUE(copy->resolveReferences());
+    FILE* file = streamOf("5\n");
+    EXPECT_FALSE(copy->load(file)); // another version
+    std::fclose(file);
+}
+
+TEST_F(PedestrianFiles, PacksItsInputsAsSignedBytes)
+{
+    const struct
+    {
+        float turn, forward, look;
+        int8_t turnByte, forwardByte, lookByte;
+    } cases[] = {
+        {-1.0f, 0.999f, 0.3f, -127, 126, 1},
+        {0.5f, -0.5f, -0.3f, 63, -63, -1},
+        {0.0f, 0.0f, 0.1f, 0, 0, 0},
+    };
+    CRef<CPedestrian> p = pedestrian();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.turn);
+        p->turnInput = c.turn;
+        p->forwardInput = c.forward;
+        p->lookInput = c.look;
+        uint8_t record[64] = {};
+        const int length = p->packNetState(record, sizeof record, 0, 0);
+        ASSERT_EQ(length, 6 + 3 + NET_STATE_SIZE);
+        EXPECT_EQ(record[0], 0);
+        EXPECT_EQ(record[1], 1);
+        EXPECT_EQ(int8_t(record[6]), c.turnByte);
+        EXPECT_EQ(int8_t(record[7]), c.forwardByte);
+        EXPECT_EQ(int8_t(record[8]), c.lookByte);
+    }
+}
+
+TEST_F(PedestrianFiles, ADriversRecordCarriesNoInputsOrState)
+{
+    CRef<CPedestrian> p = pedestrian();
+    CRef<CTestActor> car = actor(typeTag("VHCL"), 0, 0x01020304u);
+    p->action = ACTION_DRIVING;
+    p->setTargetVehicle(car.get());
+    uint8_t record[64] = {};
+    ASSERT_EQ(p->packNetState(record, sizeof record, 0, 0), 6);
+    const uint8_t expected[6] = {CPedestrian::STATE_DRIVING, 20, 4, 3, 2, 1};
+    EXPECT_EQ(std::vector<uint8_t>(record, record + 6),
+              std::vector<uint8_t>(expected, expected + 6));
+    EXPECT_EQ(p->packNetState(record, 5, 0, 0), -1);
+}
+
+TEST_F(PedestrianFiles, ReportsComingToRestAfterFiveSeconds)
+{
+    CEventLog log;
+    services.session.session = &log;
+    CRef<CPedestrian> p = pedestrian();
+    uint8_t record[64] = {};
+    p->awake = 0;
+    p->awakeReportTime = 10.0 - 4.9; // the clock stands at 10 s
+    EXPECT_GT(p->packNetState(record, sizeof record, 0, 0), 0);
+    EXPECT_TRUE(log.events.empty());
+    p->awakeReportTime = 10.0 - 5.1;
+    EXPECT_EQ(p->packNetState(record, sizeof record, 0, 0), 0);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].first, AT_REST_EVENT);
+    const std::vector<uint8_t>& event = log.events[0].second;
+    ASSERT_EQ(event.size(), 11u + 6u + 3u + NET_STATE_SIZE);
+    EXPECT_EQ(getLittle32(event.data()), 10000u);
+    EXPECT_EQ(event[10], 6 + 3 + NET_STATE_SIZE);
+    EXPECT_EQ(event[11] & CPedestrian::STATE_AT_REST, CPedestrian::STATE_AT_REST);
+    EXPECT_EQ(p->packNetState(record, sizeof record, 0, 0), 0); // at rest and reported
+    EXPECT_EQ(log.events.size(), 1u);
+}
+
+TEST_F(PedestrianFiles, UnpacksTheInputsAndRefusesANonVehicleTarget)
+{
+    CRef<CPedestrian> sender = pedestrian();
+    CRef<CPedestrian> copy = pedestrian();
+    sender->turnInput = -1.0f;
+    sender->forwardInput = 0.5f;
+    uint8_t record[64] = {};
+    const int length = sender->packNetState(record, sizeof record, 1, 0);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(copy->unpackNetState(record, length, 9.0), length);
+    EXPECT_FLOAT_EQ(copy->turnInput, -1.0f);
+    EXPECT_FLOAT_EQ(copy->forwardInput, 63.0f / 127.0f);
+    CRef<CTestActor> notAVehicle = actor(0, 0, 77);
+    putLittle32(record + 2, 77);
+    EXPECT_EQ(copy->unpackNetState(record, length, 9.0), -1);
+    EXPECT_EQ(copy->unpackNetState(record, 5, 9.0), -1);
+}
