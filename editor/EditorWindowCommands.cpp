@@ -209,6 +209,12 @@ bool handleMapCommand(int commandId)
             new CPlaceRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA, 0xFFFFFF),
             LAYER_ROAD);
         return true;
+    case 40113:
+        makeCurveTool(new CDeletePathTool(ground, MAP_SCALE_FACTOR, getPathList()), LAYER_PATHING);
+        return true;
+    case 40115:
+        makeCurveTool(new CDeleteRoadTool(ground, MAP_SCALE_FACTOR, getRoadList()), LAYER_ROAD);
+        return true;
     case 40165:
         setCurrentTool2D(new CSmoothRoadTool(gTerrainView));
         return true;

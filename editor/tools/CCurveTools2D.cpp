@@ -1,10 +1,12 @@
 #include "editor/tools/CCurveTools2D.h"
 
 #include "editor/map2d/MapRenderer2D.h"
+#include "editor/map2d/MapView2D.h"
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <cmath>
 
 CPlacePathTool::CPlacePathTool(CTerrain* terrain, int zoom, CurveList& list, uint32_t colour)
@@ -46,6 +48,71 @@ void CPlacePathTool::apply()
         redraw2DView();
     }
     m_previousLeft = m_left;
+}
+
+const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ)
+{
+    const int qx = static_cast<int>(mapX);
+    const int qz = static_cast<int>(mapZ);
+    const auto near = [&](const CVector3& p)
+    {
+        const int mx = static_cast<int>(p.x / getZoom2D());
+        const int mz = static_cast<int>(p.z / getZoom2D());
+        return static_cast<int>(std::sqrt(double((qz - mz) * (qz - mz) + (qx - mx) * (qx - mx)))) <
+               10;
+    };
+    if (curve.kind == CEditCurve::KIND_ROAD)
+    {
+        const std::vector<RoadKnot>* knots = static_cast<const CEditRoad&>(curve).getKnots();
+        for (size_t i = 0; knots != nullptr && i < knots->size(); ++i)
+        {
+            if (near((*knots)[i].pos))
+            {
+                return &(*knots)[i].pos;
+            }
+        }
+        return nullptr;
+    }
+    const std::vector<CVector3>* points = curve.getPointList();
+    for (size_t i = 0; points != nullptr && i < points->size(); ++i)
+    {
+        if (near((*points)[i]))
+        {
+            return &(*points)[i];
+        }
+    }
+    return nullptr;
+}
+
+CDeletePathTool::CDeletePathTool(CTerrain* terrain, int zoom, CurveList& list)
+    : CTool2D(terrain, zoom), m_list(list)
+{
+    m_type = 14;
+}
+
+void CDeletePathTool::apply()
+{
+    if (m_left == 0)
+    {
+        return;
+    }
+    const float mapX = static_cast<float>(m_cursorX + m_scrollX);
+    const float mapZ = static_cast<float>(m_cursorY + m_scrollY);
+    const auto picked = std::find_if(m_list.begin(), m_list.end(),
+                                     [&](const auto& curve)
+                                     { return findCurvePoint2D(*curve, mapX, mapZ) != nullptr; });
+    if (picked != m_list.end())
+    {
+        m_list.erase(picked);
+    }
+    m_left = 0; // one click deletes one curve
+    redraw2DView();
+}
+
+CDeleteRoadTool::CDeleteRoadTool(CTerrain* terrain, int zoom, CurveList& list)
+    : CDeletePathTool(terrain, zoom, list)
+{
+    m_type = 27;
 }
 
 CPlaceStraightRoadTool::CPlaceStraightRoadTool(CTerrain* terrain,

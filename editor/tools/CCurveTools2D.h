@@ -25,6 +25,27 @@ class CPlacePathTool : public CTool2D
     uint32_t m_colour;
 };
 
+// The first point of the curve (a road's knot) less than 10 map units from the map point, distances
+// truncated; null when none.
+const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ);
+
+// Deletes the curve of its list that a left click picks, then redraws the map.
+class CDeletePathTool : public CTool2D
+{
+  public:
+    CDeletePathTool(CTerrain* terrain, int zoom, CurveList& list);
+    void apply() override;
+
+  protected:
+    CurveList& m_list;
+};
+
+class CDeleteRoadTool : public CDeletePathTool
+{
+  public:
+    CDeleteRoadTool(CTerrain* terrain, int zoom, CurveList& list);
+};
+
 // A road of straight segments.
 class CPlaceStraightRoadTool : public CPlacePathTool
 {

@@ -6,6 +6,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/MapView2D.h"
+#include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/CurveLists.h"
 #include "editor/tools/RoadTypes.h"
@@ -20,8 +21,7 @@
 namespace
 {
 
-constexpr double PICK_DISTANCE = 10.0; // map units
-constexpr int GRID = 16;               // world units between samples
+constexpr int GRID = 16; // world units between samples
 
 struct SmoothCell
 {
@@ -150,29 +150,15 @@ const CEditCurve* findNearestRoad2D()
     const double mx = gMouseX + gScrollX2D;
     const double mz = gMouseY + gScrollY2D;
     const CEditCurve* best = nullptr;
-    double bestDistance = PICK_DISTANCE;
+    double bestDistance = 1000000.0;
     for (const auto& road : getRoadList())
     {
-        std::vector<CVector3> points;
-        if (road->kind == CEditCurve::KIND_ROAD)
+        const CVector3* p = findCurvePoint2D(*road, float(mx), float(mz));
+        const double d = p != nullptr ? distance2D(mx, mz, p->x / gZoom2D, p->z / gZoom2D) : 0.0;
+        if (p != nullptr && d < bestDistance)
         {
-            for (const RoadKnot& knot : *static_cast<const CEditRoad&>(*road).getKnots())
-            {
-                points.push_back(knot.pos);
-            }
-        }
-        else if (road->getPointList() != nullptr)
-        {
-            points = *road->getPointList();
-        }
-        for (const CVector3& p : points)
-        {
-            const double d = distance2D(mx, mz, p.x / gZoom2D, p.z / gZoom2D);
-            if (d < bestDistance)
-            {
-                bestDistance = d;
-                best = road.get();
-            }
+            bestDistance = d;
+            best = road.get();
         }
     }
     return best;

@@ -27,5 +27,6 @@ class CSmoothRoadTool : public CTool2D
     int m_previousLeft = 0;
 };
 
-// The road of the road list with a point within 10 map units of the mouse closest to it, or null.
+// Of the roads with a point picked within 10 map units of the mouse, the one whose picked point is
+// closest; null when none.
 const CEditCurve* findNearestRoad2D();

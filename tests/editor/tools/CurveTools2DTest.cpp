@@ -1,5 +1,6 @@
 #include "editor/EditorWindow.h"
 #include "editor/tools/CCurveTools2D.h"
+#include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
 #include "tests/editor/map2d/Map2DFixture.h"
 
@@ -88,4 +89,22 @@ TEST_F(CurveTools2DTest, PlacesRoadsAtHeightZero)
     const uint16_t onRoad = gMapBuffer2D[10 * 640 + 62];
     sendCommand(146);
     EXPECT_NE(gMapBuffer2D[10 * 640 + 62], onRoad);
+}
+
+TEST_F(CurveTools2DTest, DeletesTheCurveAClickPicks)
+{
+    auto path = std::make_unique<CEditPath>(0xFFFFFF);
+    path->init();
+    path->appendPoint(CVector3{160.0f, 0.0f, 80.0f}); // map (20, 10)
+    path->appendPoint(CVector3{800.0f, 0.0f, 80.0f}); // map (100, 10)
+    getPathList().push_back(std::move(path));
+    // The first point less than 10 map units away is picked; exactly 10 is too far.
+    EXPECT_NE(findCurvePoint2D(*getPathList()[0], 29.9f, 10.0f), nullptr);
+    EXPECT_EQ(findCurvePoint2D(*getPathList()[0], 30.0f, 10.0f), nullptr);
+    sendCommand(40113);
+    EXPECT_EQ(getCurrentTool2DType(), 14);
+    click(60, 40); // near no point
+    EXPECT_EQ(getPathList().size(), 1u);
+    click(95, 12);
+    EXPECT_TRUE(getPathList().empty());
 }
