@@ -209,6 +209,21 @@ bool handleMapCommand(int commandId)
             new CPlaceRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA, 0xFFFFFF),
             LAYER_ROAD);
         return true;
+    case 40107:
+        makeCurveTool(new CMovePathPointTool(ground, MAP_SCALE_FACTOR, getPathList()),
+                      LAYER_PATHING);
+        return true;
+    case 40111:
+        makeCurveTool(new CMoveRoadPointTool(ground, MAP_SCALE_FACTOR, getRoadList()), LAYER_ROAD);
+        return true;
+    case 40112:
+        makeCurveTool(new CDeletePathPointTool(ground, MAP_SCALE_FACTOR, getPathList()),
+                      LAYER_PATHING);
+        return true;
+    case 40114:
+        makeCurveTool(new CDeleteRoadPointTool(ground, MAP_SCALE_FACTOR, getRoadList()),
+                      LAYER_ROAD);
+        return true;
     case 40113:
         makeCurveTool(new CDeletePathTool(ground, MAP_SCALE_FACTOR, getPathList()), LAYER_PATHING);
         return true;

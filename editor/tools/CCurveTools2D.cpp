@@ -50,6 +50,141 @@ void CPlacePathTool::apply()
     m_previousLeft = m_left;
 }
 
+namespace
+{
+
+size_t pointCount(const CEditCurve& curve)
+{
+    if (curve.kind == CEditCurve::KIND_ROAD)
+    {
+        const auto* knots = static_cast<const CEditRoad&>(curve).getKnots();
+        return knots != nullptr ? knots->size() : 0;
+    }
+    return curve.getPointList() != nullptr ? curve.getPointList()->size() : 0;
+}
+
+} // namespace
+
+int findCurvePointIndex2D(const CEditCurve& curve, float mapX, float mapZ)
+{
+    const CVector3* point = findCurvePoint2D(curve, mapX, mapZ);
+    if (point == nullptr)
+    {
+        return -1;
+    }
+    if (curve.kind == CEditCurve::KIND_ROAD)
+    {
+        const auto& knots = *static_cast<const CEditRoad&>(curve).getKnots();
+        for (size_t i = 0; i < knots.size(); ++i)
+        {
+            if (&knots[i].pos == point)
+            {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    return static_cast<int>(point - curve.getPointList()->data());
+}
+
+CMovePathPointTool::CMovePathPointTool(CTerrain* terrain, int zoom, CurveList& list)
+    : CTool2D(terrain, zoom), m_list(list)
+{
+    m_type = 11;
+}
+
+void CMovePathPointTool::apply()
+{
+    const float mapX = static_cast<float>(m_cursorX + m_scrollX);
+    const float mapZ = static_cast<float>(m_cursorY + m_scrollY);
+    if (m_curve == nullptr)
+    {
+        for (size_t i = 0; m_left != 0 && i < m_list.size() && m_curve == nullptr; ++i)
+        {
+            m_point = findCurvePointIndex2D(*m_list[i], mapX, mapZ);
+            m_curve = m_point >= 0 ? m_list[i].get() : nullptr;
+        }
+        return;
+    }
+    if (m_left == 0)
+    {
+        m_curve = nullptr; // the drag ends where the cursor let go
+        redraw2DView();
+        return;
+    }
+    const CVector3 to{worldX(0), 0.0f, worldZ(0)};
+    if (m_curve->kind == CEditCurve::KIND_ROAD)
+    {
+        RoadKnot& knot = (*static_cast<CEditRoad*>(m_curve)->knots)[size_t(m_point)];
+        const float dx = to.x - knot.pos.x;
+        const float dz = to.z - knot.pos.z;
+        for (CVector3* p : {&knot.pos, &knot.handleIn, &knot.handleOut})
+        {
+            p->x += dx;
+            p->z += dz;
+        }
+    }
+    else
+    {
+        CVector3& point = (*m_curve->points)[size_t(m_point)];
+        point.x = to.x;
+        point.z = to.z;
+    }
+    redraw2DView();
+}
+
+CMoveRoadPointTool::CMoveRoadPointTool(CTerrain* terrain, int zoom, CurveList& list)
+    : CMovePathPointTool(terrain, zoom, list)
+{
+    m_type = 24;
+}
+
+CDeletePathPointTool::CDeletePathPointTool(CTerrain* terrain, int zoom, CurveList& list)
+    : CTool2D(terrain, zoom), m_list(list)
+{
+    m_type = 13;
+}
+
+void CDeletePathPointTool::apply()
+{
+    if (m_left == 0)
+    {
+        return;
+    }
+    const float mapX = static_cast<float>(m_cursorX + m_scrollX);
+    const float mapZ = static_cast<float>(m_cursorY + m_scrollY);
+    for (auto curve = m_list.begin(); curve != m_list.end(); ++curve)
+    {
+        const int index = findCurvePointIndex2D(**curve, mapX, mapZ);
+        if (index < 0)
+        {
+            continue;
+        }
+        if ((*curve)->kind == CEditCurve::KIND_ROAD)
+        {
+            auto& knots = *static_cast<CEditRoad&>(**curve).knots;
+            knots.erase(knots.begin() + index);
+        }
+        else
+        {
+            (*curve)->points->erase((*curve)->points->begin() + index);
+        }
+        if (pointCount(**curve) == 0)
+        {
+            m_list.erase(curve);
+        }
+        break;
+    }
+    m_left = 0; // one click deletes one point
+    redraw2DView();
+}
+
+CDeleteRoadPointTool::CDeleteRoadPointTool(CTerrain* terrain, int zoom, CurveList& list)
+    : CDeletePathPointTool(terrain, zoom, list)
+{
+    m_type = 26;
+}
+
 const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ)
 {
     const int qx = static_cast<int>(mapX);

@@ -29,6 +29,46 @@ class CPlacePathTool : public CTool2D
 // truncated; null when none.
 const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ);
 
+// The index of that point in the curve's points (a road's knots), or -1.
+int findCurvePointIndex2D(const CEditCurve& curve, float mapX, float mapZ);
+
+// Drags the point a left press picks with the cursor until the button is let go; a road's knot
+// takes its handles along.
+class CMovePathPointTool : public CTool2D
+{
+  public:
+    CMovePathPointTool(CTerrain* terrain, int zoom, CurveList& list);
+    void apply() override;
+
+  protected:
+    CurveList& m_list;
+    CEditCurve* m_curve = nullptr;
+    int m_point = -1;
+};
+
+class CMoveRoadPointTool : public CMovePathPointTool
+{
+  public:
+    CMoveRoadPointTool(CTerrain* terrain, int zoom, CurveList& list);
+};
+
+// Deletes the point a left click picks; a curve left without points goes from its list.
+class CDeletePathPointTool : public CTool2D
+{
+  public:
+    CDeletePathPointTool(CTerrain* terrain, int zoom, CurveList& list);
+    void apply() override;
+
+  protected:
+    CurveList& m_list;
+};
+
+class CDeleteRoadPointTool : public CDeletePathPointTool
+{
+  public:
+    CDeleteRoadPointTool(CTerrain* terrain, int zoom, CurveList& list);
+};
+
 // Deletes the curve of its list that a left click picks, then redraws the map.
 class CDeletePathTool : public CTool2D
 {

@@ -108,3 +108,30 @@ TEST_F(CurveTools2DTest, DeletesTheCurveAClickPicks)
     click(95, 12);
     EXPECT_TRUE(getPathList().empty());
 }
+
+TEST_F(CurveTools2DTest, MovesAndDeletesPoints)
+{
+    auto road = std::make_unique<CEditRoad>(0xAAAAAA, 0xFFFFFF);
+    road->init();
+    road->appendPoint(CVector3{160.0f, 0.0f, 80.0f}); // map (20, 10)
+    road->appendPoint(CVector3{800.0f, 0.0f, 80.0f}); // map (100, 10)
+    (*road->knots)[1].handleIn = CVector3{700.0f, 0.0f, 80.0f};
+    getRoadList().push_back(std::move(road));
+    const auto& knots = *static_cast<CEditRoad&>(*getRoadList()[0]).knots;
+    sendCommand(40111);
+    EXPECT_EQ(getCurrentTool2DType(), 24);
+    frameAt(98, 11, MOUSE_BUTTON_LEFT); // picks the second knot
+    frameAt(110, 30, MOUSE_BUTTON_LEFT);
+    frameAt(110, 30, 0);
+    EXPECT_EQ(knots[1].pos.x, 880.0f);
+    EXPECT_EQ(knots[1].pos.z, 240.0f);
+    EXPECT_EQ(knots[1].handleIn.x, 780.0f); // the handle moves along
+    EXPECT_EQ(knots[0].pos.x, 160.0f);
+
+    sendCommand(40114);
+    EXPECT_EQ(getCurrentTool2DType(), 26);
+    click(110, 30);
+    ASSERT_EQ(knots.size(), 1u);
+    click(20, 10); // the last point: the road goes from the list
+    EXPECT_TRUE(getRoadList().empty());
+}
