@@ -28,10 +28,10 @@ struct MovingCube
         entity->transform = placed;
         box = std::make_unique<CMovingBoxVolume>(entity, ONE, MINUS_ONE);
         box->update(0);
+        entity->rigidBody->setVelocity(vectorSubtract(end, start));
         entity->rigidBody->savePreviousState();
         placed.setRow(3, end);
         entity->rigidBody->setPosition(end);
-        entity->rigidBody->setVelocity(vectorSubtract(end, start));
         entity->transform = placed;
         box->update(1);
     }
@@ -50,6 +50,31 @@ struct TableScope
     ~TableScope() { gContactTable = nullptr; }
     CContactTable table;
 };
+
+// A structure that breaks away: it keeps the hit it is handed.
+class Breakaway : public CEntity
+{
+  public:
+    Breakaway() : CEntity("fence.stf", nullptr, 0) {}
+    void onCollision(const CVector3& point, const CVector3& impulse, float mass) override
+    {
+        hitPoint = point;
+        hitImpulse = impulse;
+        hitMass = mass;
+        ++hits;
+    }
+    CVector3 hitPoint;
+    CVector3 hitImpulse;
+    float hitMass = 0.0f;
+    int hits = 0;
+};
+
+float velocityX(const CEntity* entity)
+{
+    CVector3 v;
+    entity->rigidBody->getVelocity(v);
+    return v.x;
+}
 
 void expectNear(const CVector3& actual, const CVector3& expected)
 {
@@ -257,5 +282,100 @@ TEST(SweptSegment, FindsTheEarliestEdgeCrossing)
         EXPECT_EQ(sweepSegmentAgainstBoxEdges(c.a0, c.b0, c.a1, c.b1, e, t, u), c.result);
         EXPECT_NEAR(t, c.t, 1e-5f);
         EXPECT_NEAR(u, c.u, 1e-5f);
+    }
+}
+
+TEST(SegmentVolume, ACrossedEdgeResolvesOrBreaksAway)
+{
+    // A cube moving 2.5 along +x in one step over a post along y at the origin: in the box's
+    // frame the post passes over the edge (+x, +y) at t = 0.8, two thirds up from its lower end,
+    // at (0, 1, 0) with the normal -x. The approach 2.5 + 0.4 meets restitution 0.5: the impulse
+    // is 1.5 x 2.9 x 1000 = 4350, and the body, rewound to the start, leaves at 2.5 - 4.35.
+    const struct
+    {
+        const char* name;
+        bool breakaway;
+        bool pedestrian;
+        bool resolved;
+    } cases[] = {{"post", false, false, true},
+                 {"fence hit by a car", true, false, false},
+                 {"fence hit by a pedestrian", true, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MovingCube cube({-3.0f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f});
+        cube.box->setPedestrian(c.pedestrian);
+        auto* fence = new Breakaway();
+        CSegmentVolume post(fence, {0.0f, -3.0f, 0.0f}, {0.0f, 3.0f, 0.0f});
+        post.setBreakaway(c.breakaway);
+        EXPECT_TRUE(cube.box->testSegmentVolume(&post));
+        EXPECT_EQ(cube.box->collidedThisUpdate, c.resolved);
+        if (c.resolved)
+        {
+            EXPECT_NEAR(velocityX(cube.entity), -1.85f, 1e-3f);
+            EXPECT_EQ(fence->hits, 0);
+        }
+        else
+        {
+            ASSERT_EQ(fence->hits, 1);
+            expectNear(fence->hitPoint, {0.0f, 1.0f, 0.0f});
+            EXPECT_NEAR(fence->hitImpulse.x, -4350.0f * 0.9999999f, 0.5f);
+            EXPECT_FLOAT_EQ(fence->hitMass, 0.001f);
+            EXPECT_NEAR(velocityX(cube.entity), 2.5f, 1e-5f);
+        }
+        fence->release();
+    }
+}
+
+TEST(SegmentVolume, ASegmentLeftBehindOrNeverReachedIsNoContact)
+{
+    const struct
+    {
+        const char* name;
+        CVector3 start, end;
+    } cases[] = {{"moving away", {-0.5f, 0.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}},
+                 {"beyond one face", {-3.0f, 0.0f, 1.5f}, {-0.5f, 0.0f, 1.5f}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MovingCube cube(c.start, c.end);
+        CSegmentVolume post(nullptr, {0.0f, -3.0f, 0.0f}, {0.0f, 3.0f, 0.0f});
+        EXPECT_FALSE(cube.box->testSegmentVolume(&post));
+        EXPECT_FALSE(cube.box->collidedThisUpdate);
+        EXPECT_NEAR(velocityX(cube.entity), vectorSubtract(c.end, c.start).x, 1e-5f);
+    }
+}
+
+TEST(SweptBox, ACornerReachingAFaceDuringTheStepIsResolved)
+{
+    // A wall of half extents (1, 3, 3) about x = 2; a cube running 3.5 along +x reaches its -x
+    // face at t = 3 / 3.5 with its own corners.
+    CMatrix43 placed;
+    placed.setRow(3, {2.0f, 0.0f, 0.0f});
+    COrientedBoxVolume wall(nullptr, {1.0f, 3.0f, 3.0f}, {-1.0f, -3.0f, -3.0f}, placed);
+    const struct
+    {
+        const char* name;
+        CVector3 start, end;
+        bool hit;
+    } cases[] = {{"approaching", {-3.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, true},
+                 {"leaving", {0.5f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}, false},
+                 {"short", {-3.0f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}, false},
+                 {"far", {-9.0f, 0.0f, 0.0f}, {-8.0f, 0.0f, 0.0f}, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MovingCube cube(c.start, c.end);
+        EXPECT_EQ(cube.box->testSweptBox(&wall), c.hit);
+        EXPECT_EQ(cube.box->collidedThisUpdate, c.hit);
+        const float before = vectorSubtract(c.end, c.start).x;
+        if (c.hit)
+        {
+            EXPECT_LT(velocityX(cube.entity), before);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(velocityX(cube.entity), before);
+        }
     }
 }
