@@ -69,6 +69,13 @@ class CMovingBoxVolume : public COrientedBoxVolume
     // Another moving box overlapping this one now: registers one contact between them (not
     // resolved), the point the mean of the edges' crossings with the other box's faces.
     bool testBoxOverlap(CCollisionVolume* other) override;
+    // Bounding spheres touching: the other's owner is told; no contact is made.
+    bool testMovingBox(CCollisionVolume* other) override;
+    // The box's edges against the meshes of the other's owner; the hits, grouped by normal,
+    // become contacts (or impulses handed to a breakaway owner).
+    bool testOrientedBox(CCollisionVolume* other) override;
+    // The same against a volume of detailed geometry in world space.
+    bool testBspVolume(CCollisionVolume* other) override;
     // A static segment crossed by one of the box's edges during the step: resolves the contact,
     // or hands the impulse to a breakaway owner.
     bool testSegmentVolume(CCollisionVolume* other) override;
