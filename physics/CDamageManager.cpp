@@ -2,10 +2,12 @@
 
 #include "core/CEntity.h"
 #include "core/CList.h"
+#include "core/CRandom.h"
 #include "core/WorldGlobals.h"
 #include "input/CForceFeedback.h"
 #include "objects/CCtfFlag.h"
 #include "objects/CStructure.h"
+#include "physics/CVehicleDamage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +95,44 @@ void CDamageManager::applyDamage(CObjectHeader* victim,
         entity->setKillCredit(attackerEntity->getOperator());
     }
     static_cast<CHierarchyNode*>(victim)->die();
+}
+
+bool CDamageManager::damageVehicle(CVehicleDamage& model, float amount)
+{
+    const float armor = model.getArmor();
+    if (amount <= armor)
+    {
+        model.damageArmor(amount);
+        return model.getInternal() <= 0.0f;
+    }
+    if (armor > 0.0f)
+    {
+        model.damageArmor(armor);
+    }
+    // Internal health in hundredths of a percent; one roll per 250 of them lost.
+    const auto health = [&model]
+    { return static_cast<int32_t>(model.internal * 100.0f / model.maxInternal * 100.0f); };
+    const int32_t before = health();
+    model.damageInternal(amount - armor);
+    const int32_t after = health();
+    const int32_t hits = before / 250 - after / 250;
+    if (hits > 0)
+    {
+        model.clearInternalDamageTaken();
+        for (int32_t i = 0; i < hits; ++i)
+        {
+            if (static_cast<float>(random15()) / 32768.0f * 100.0f < 25.0f &&
+                model.componentCount > 0)
+            {
+                int32_t index =
+                    static_cast<int32_t>(std::lround(static_cast<float>(random15()) / 32768.0f *
+                                                     static_cast<float>(model.componentCount)));
+                index = index >= model.componentCount ? 0 : index;
+                model.damageComponentFrom(index, 1.0f);
+            }
+        }
+    }
+    return model.getInternal() <= 0.0f;
 }
 
 void CDamageManager::addTimedEffect(CObjectHeader* target, CObjectHeader* source, uint32_t kind)

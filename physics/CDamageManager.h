@@ -6,6 +6,7 @@
 #include <vector>
 
 class CObjectHeader;
+class CVehicleDamage;
 
 // The game session's one service for hurting things: it turns an amount into lost hit points
 // by the victim's kind, credits the kill and makes the victim die; it keeps the timed records
@@ -39,6 +40,10 @@ class CDamageManager
                      bool directHit,
                      const CVector3* hitPoint,
                      bool scaleByDifficulty);
+    // A vehicle's share of a hit: the armour first, then the internal points, with a 25 percent
+    // chance per 2.5 percent of internal health lost that a random component loses one level.
+    // True when the vehicle is destroyed.
+    static bool damageVehicle(CVehicleDamage& model, float amount);
     // Starts or renews burning on a vehicle.
     void addTimedEffect(CObjectHeader* target, CObjectHeader* source, uint32_t kind);
     // Nothing is made while the pool is empty; the drop is counted.
