@@ -1,5 +1,6 @@
 #include "editor/CEditorView.h"
 
+#include "core/CEntity.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
@@ -427,6 +428,12 @@ bool CObjectEditorView::loadObject(const char* path)
     }
     clearObjects();
     object->setPosition(CVector3{0.0f, 0.0f, 0.0f});
+    if (object->isKindOf(CEntity::TAG)) // shown as placed: a car gets its wheels' suspension
+    {
+        CEntity* entity = static_cast<CEntity*>(object);
+        entity->setOrientationAngles(0.0f, 0.0f, 0.0f);
+        entity->activate();
+    }
     CMissionWorld::appendCounted(m_world->objectList, object);
     CMissionWorld::appendCounted(m_world->drawList, object);
     if (m_currentObject != nullptr)
