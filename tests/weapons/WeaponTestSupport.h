@@ -1,9 +1,6 @@
 #pragma once
 
-#include "../support/CTempFolder.h"
-#include "core/CNameRegistry.h"
-#include "core/ResourceFiles.h"
-#include "platform/headless/CHeadlessPlatform.h"
+#include "../core/EntityTestSupport.h"
 #include "weapons/CWeapon.h"
 
 #include <gtest/gtest.h>
@@ -45,42 +42,4 @@ class CTestVehicle : public CHierarchyNode
 
 // A working directory of our own files with the file system, a name registry and the headless
 // platform in place for one test.
-class CWeaponFiles : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        folder.cd();
-        gNameRegistry = &registry;
-    }
-
-    void TearDown() override
-    {
-        gNameRegistry = nullptr;
-        shutdownFileSystem();
-    }
-
-    void files(const std::vector<std::pair<std::string, std::string>>& contents)
-    {
-        for (const auto& [name, bytes] : contents)
-        {
-            folder.write(name, bytes);
-        }
-        initFileSystem(nullptr);
-    }
-
-    std::vector<std::string> boxTexts()
-    {
-        std::vector<std::string> texts;
-        for (const RecordedMessageBox& box : platform.userInterface().messageBoxes())
-        {
-            texts.push_back(box.caption + ": " + box.text);
-        }
-        return texts;
-    }
-
-    CTempFolder folder;
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
-    CNameRegistry registry;
-};
+using CWeaponFiles = CEntityFiles;
