@@ -8,6 +8,9 @@
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
 #include "objects/CActor.h"
+#include "objects/CRegen.h"
+#include "objects/CTree.h"
+#include "objects/CTreeManager.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -596,6 +599,30 @@ TEST_F(MissionFileTest, TheSampleObjectsStandOnTheTerrain)
         EXPECT_GT(at.y, ground(at) + 2.0f);
     }
     gLightObjects.clear();
+}
+
+// A view's initialisation makes the tree manager; a mission's trees join it (those of an earlier
+// mission leave it); the published world takes the regenerators.
+TEST_F(MissionFileTest, LoadedTreesJoinTheTreeManager)
+{
+    MissionCopy mission;
+    ASSERT_NE(gTreeManager, nullptr);
+    mission.view->publishGlobals(true);
+    EXPECT_EQ(gRegenList, &mission.view->world()->extraList);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        MissionLoad load = mission.loader();
+        load.loadObject = [](const char* file) -> CObjectHeader*
+        {
+            const std::string name = file;
+            return name == "tree.stf" || name == "pine.stf"
+                       ? static_cast<CObjectHeader*>(new CTree(file, nullptr))
+                       : new CEntity(file, nullptr, 0);
+        };
+        ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", load)) << load.error;
+        EXPECT_EQ(gTreeManager->treeCount, 2);
+        gLightObjects.clear();
+    }
 }
 
 TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
