@@ -24,10 +24,10 @@ constexpr uint32_t FRAME_CRC = 0x9CDB5831;
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
 // across and 3.975 ahead. Then Down tilts the orbit up by 10 steps of 2.5 degrees, to 15.1
 // degrees below the level, and 60 frames let the camera's ramps settle.
-std::string statedCameraScript()
+std::string statedCameraScript(const std::string& afterLoad = "")
 {
     std::ostringstream script;
-    script << "command 40002\nfile sample.msa\nframe\ndrag 619 81\n";
+    script << "command 40002\nfile sample.msa\nframe\n" << afterLoad << "drag 619 81\n";
     for (int i = 0; i < 400; ++i)
     {
         script << "frame\n";
@@ -125,6 +125,25 @@ TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
     const Rgb ground = probes[2];
     EXPECT_GT(ground.r, ground.b + 30); // brown dirt
     EXPECT_EQ(crc, FRAME_CRC);
+}
+
+// Show Light Sources draws the sample's two placed lights near the lake as spheres of their
+// colours: the blue one left of the orange one.
+TEST_F(ScriptedRun, ShowLightSourcesDrawsThePlacedLights)
+{
+    std::vector<Rgb> probes;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            probes = {pixelAt(frame, 220, 190), pixelAt(frame, 365, 200)};
+            return true;
+        });
+    run(statedCameraScript("command 40195\n"), 480);
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_GT(probes[0].b, probes[0].r + 60); // the blue light
+    EXPECT_GT(probes[1].r, probes[1].b + 60); // the orange light
+    EXPECT_GT(probes[1].g, 150);
 }
 
 // F7's object view shows the one object loaded, under the orbit camera, on black.
