@@ -146,7 +146,7 @@ TEST_F(ScriptedRun, ShowLightSourcesDrawsThePlacedLights)
     EXPECT_GT(probes[1].g, 150);
 }
 
-// F7's object view shows the one object loaded, under the orbit camera, on black.
+// F7's object view shows the one object loaded by its path, under the orbit camera, on black.
 TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
 {
     std::vector<Rgb> probes;
@@ -157,7 +157,7 @@ TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
             probes = {pixelAt(frame, 320, 220), pixelAt(frame, 10, 10), pixelAt(frame, 630, 470)};
             return true;
         });
-    std::string script = "key F7\nframe\ncommand 40037\nfile hut.stf\n";
+    std::string script = "key F7\nframe\ncommand 40037\nfile objects/hut.stf\n";
     for (int i = 0; i < 40; ++i)
     {
         script += "frame\n";
