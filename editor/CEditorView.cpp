@@ -16,7 +16,9 @@
 #include "editor/tools/CurveLists.h"
 #include "editor/tools/RoadTypes.h"
 #include "input/CInputSystem.h"
+#include "objects/CRegen.h"
 #include "objects/CSpawnPointList.h"
+#include "objects/CTreeManager.h"
 #include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
@@ -70,6 +72,9 @@ bool CEditorView::init()
     }
     publishGlobals(false);
     loadRoadTypes();
+    // Each initialisation makes the manager afresh: the last view initialised owns it.
+    delete gTreeManager;
+    gTreeManager = new CTreeManager("TreeManager");
     m_surfaceQualities = new CSurfaceQualityEditor(nullptr);
     loadSurfacesFile(*m_surfaceQualities);
     return appInit();
@@ -131,6 +136,7 @@ void CEditorView::publishGlobals(bool publish)
     gSpawnPointList = m_world->spawnPoints.get();
     gCameraManager = m_world->cameraManager.get();
     gWorldUnderground = &m_world->underground;
+    gRegenList = &m_world->extraList;
     if (m_world->mainCameraView != nullptr)
     {
         gCameraView = m_world->mainCameraView;
@@ -436,6 +442,10 @@ bool CObjectEditorView::loadObject(const char* path)
     }
     CMissionWorld::appendCounted(m_world->objectList, object);
     CMissionWorld::appendCounted(m_world->drawList, object);
+    if (object->isKindOf(CEntity::TAG))
+    {
+        static_cast<CEntity*>(object)->activate();
+    }
     if (m_currentObject != nullptr)
     {
         m_currentObject->release();
