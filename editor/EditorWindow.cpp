@@ -2,6 +2,7 @@
 
 #include "core/CObjectBuilder.h"
 #include "display/CProgressBar.h"
+#include "editor/AIMeshCommand.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindowCommands.h"
@@ -335,6 +336,9 @@ void command(int id)
         break;
     case 40050:
         chooseSixFiles();
+        break;
+    case 40202:
+        buildAndSaveAIMesh();
         break;
     case 40063:
         sendKey(VK_F1 + 6);
