@@ -17,6 +17,7 @@
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
 #include "editor/tools/CSmoothRoadTool.h"
+#include "editor/tools/RoadPolygons.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -69,7 +70,17 @@ void applyFilter()
     if (path != nullptr && applyFilterBitmap(path, terrain()))
     {
         markWaterClusters(terrain());
+        removeRoadPolygons(terrain());
+        placeRoadPolygons(terrain(), getRoadList(), true);
     }
+}
+
+// The road objects again, from the current road list.
+void replaceRoadPolygons(bool adjustTerrain)
+{
+    removeRoadPolygons(terrain());
+    placeRoadPolygons(terrain(), getRoadList(), adjustTerrain);
+    redraw2DView();
 }
 
 void exportHeights()
@@ -229,6 +240,17 @@ bool handleMapCommand(int commandId)
         return true;
     case 40115:
         makeCurveTool(new CDeleteRoadTool(ground, MAP_SCALE_FACTOR, getRoadList()), LAYER_ROAD);
+        return true;
+    case 40170:
+        replaceRoadPolygons(false);
+        return true;
+    case 40161:
+        replaceRoadPolygons(true);
+        return true;
+    case 40168:
+    case 40169:
+        removeRoadPolygons(ground);
+        redraw2DView();
         return true;
     case 40165:
         setCurrentTool2D(new CSmoothRoadTool(gTerrainView));

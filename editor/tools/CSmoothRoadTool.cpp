@@ -224,7 +224,7 @@ void CSmoothRoadTool::smoothRoad(const CEditCurve& road)
     {
         m_terrain->setHeightAt(cell.x, cell.z, static_cast<float>(cell.height));
     }
-    m_terrain->refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+    sendCommand(40170);
 }
 
 void CSmoothRoadTool::apply()
