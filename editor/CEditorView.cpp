@@ -286,6 +286,18 @@ void CTerrainEditorView::drawWorld(CCameraView& view)
 
 CTerrainEditorView::CTerrainEditorView() = default;
 
+void CTerrainEditorView::placeObjectAtCursor(CObjectHeader* object)
+{
+    editFlags = 3;
+    CMissionWorld::appendCounted(m_world->drawList, object);
+    CMissionWorld::appendCounted(m_world->objectList, object);
+    CVector3 at = m_cursor->transform.row(3);
+    CVector3 normal;
+    // Probed from far above, as the cursor itself is, so ground raised above the cursor counts.
+    at.y = m_terrain->groundAt(at.x, 1.0e16f, at.z, &normal, nullptr, true);
+    object->setPosition(at);
+}
+
 CTerrainEditorView::~CTerrainEditorView() { shutdown(); }
 
 bool CTerrainEditorView::shutdown()

@@ -102,6 +102,8 @@ class CTerrainEditorView : public CEditorView
     // The object the terrain view's camera follows and the brushes will move; at (10, 10, 10)
     // after start-up.
     CObjectHeader* cursor() const { return m_cursor.get(); }
+    // Puts the object into this view's world, standing on the ground under the cursor.
+    void placeObjectAtCursor(CObjectHeader* object);
     // The 3D brushes; the current one edits the terrain under the cursor.
     CBrushSet* brushSet() const { return m_brushSet.get(); }
 

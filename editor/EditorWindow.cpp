@@ -308,6 +308,16 @@ void showBrushParameters()
     }
 }
 
+// F8: the object shown in object mode joins the terrain world under the cursor.
+void placeShownObject()
+{
+    CObjectHeader* object = gObjectView != nullptr ? gObjectView->currentObject() : nullptr;
+    if (gModelessDialogOpen == 0 && gCurrentView == gTerrainView && object != nullptr)
+    {
+        gTerrainView->placeObjectAtCursor(object);
+    }
+}
+
 void toggleLayerCommand(uint32_t bit) { setLayerChecks2D(toggleLayer2D(bit)); }
 
 void command(int id)
@@ -439,6 +449,9 @@ void keyDown(int key)
         break;
     case VK_F1 + 6:
         switchViews();
+        break;
+    case VK_F1 + 7:
+        placeShownObject();
         break;
     case 'Z': // undo the last terrain edit group, then show it on the map
         sendCommand(40159);

@@ -1,5 +1,6 @@
 // Brush strokes as a user makes them: the script presses and lets go of the mouse buttons and
 // keys, the editor's own frames run the brushes.
+#include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorMain.h"
@@ -31,8 +32,9 @@ struct BrushStrokeTest : testing::Test
     {
         platform.processes().setRunsPrograms(false);
         std::filesystem::create_directories(folder / "data");
-        for (const char* name : {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt",
-                                 "ldm_sq.def", "terr_sq.def", "bindings.def"})
+        for (const char* name :
+             {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt", "ldm_sq.def",
+              "terr_sq.def", "bindings.def", "roadtype.txt", "Surfaces.tsq"})
         {
             std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/" + name,
                                        folder / (std::string("data/") + name));
@@ -91,4 +93,46 @@ TEST_F(BrushStrokeTest, BrushParametersSetTheSpeedAndTheStatusLineShowsIt)
         << statuses[1];
     // 600 is above the highest fixed height: refused, and the elevation kept.
     EXPECT_EQ(statuses[2].rfind("Fixed Height - Elevation: 10.000000", 0), 0u) << statuses[2];
+}
+
+TEST_F(BrushStrokeTest, F8StandsTheObjectShownInObjectModeOnTheGroundUnderTheCursor)
+{
+    std::filesystem::copy(GS_DATA_DIR, folder / "data",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    CObjectHeader* placed = nullptr;
+    float ground = -1.0f;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            CPtrList<CObjectHeader>& objects = gTerrainView->world()->objectList;
+            for (CObjectHeader* object = objects.first(); object != nullptr;
+                 object = objects.next())
+            {
+                if (object == gObjectView->currentObject())
+                {
+                    placed = object;
+                }
+            }
+            if (placed != nullptr)
+            {
+                const CVector3 at = placed->transform.row(3);
+                const CVector3 cursor = gTerrainView->cursor()->transform.row(3);
+                ground =
+                    gTerrainView->terrain()->groundAt(at.x, 1.0e16f, at.z, nullptr, nullptr, true);
+                EXPECT_EQ(at.x, cursor.x);
+                EXPECT_EQ(at.z, cursor.z);
+                EXPECT_EQ(at.y, ground);
+            }
+            return true;
+        });
+    // The first F8 has no object to place; the ground under the cursor is raised before the
+    // second.
+    run("command 40002\nfile sample.msa\nframe\nkey F8\nframe\nldown 320 240\n" + frames(4) +
+        "lup 320 240\nframe\n" + "key F7\nframe\ncommand 40037\nfile " +
+        folder / "data/objects/hut.stf" +
+        "\nframe\nkey F8\nframe\nkey F7\nframe\nkey F8\nframe\nscreenshot placed\nquit\n");
+    EXPECT_NE(placed, nullptr);
+    EXPECT_TRUE(ui.messageBoxes().empty());
+    EXPECT_GT(ground, 0.0f);
 }
