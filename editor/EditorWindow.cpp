@@ -382,6 +382,9 @@ void command(int id)
     case 40072:
         selectBrushCommand(BRUSH_FIXED_HEIGHT);
         break;
+    case 40188:
+        selectBrushCommand(BRUSH_GRID_FLIP);
+        break;
     case 40058:
         showBrushParameters();
         break;

@@ -1,5 +1,6 @@
 #include "editor/tools/CBrushSet.h"
 
+#include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
 
 CBrushSet::CBrushSet(CTerrain* terrain)
@@ -7,6 +8,7 @@ CBrushSet::CBrushSet(CTerrain* terrain)
     m_brushes.push_back(std::make_unique<CElevatorBrush>(terrain));
     m_brushes.push_back(std::make_unique<CGaussianBrush>(terrain));
     m_brushes.push_back(std::make_unique<CSmoothBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CGridFlipBrush>(terrain));
     m_brushes.push_back(std::make_unique<CFixedHeightBrush>(terrain));
 }
 

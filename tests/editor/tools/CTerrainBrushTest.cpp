@@ -1,5 +1,6 @@
 #include "editor/EditorGlobals.h"
 #include "editor/tools/CBrushSet.h"
+#include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "terrain/CTerrain.h"
@@ -223,4 +224,19 @@ TEST_F(CTerrainBrushTest, SelectingKeepsThePositionAndRefusesAKindWithoutBrush)
     EXPECT_EQ(set.current()->position().z, 700.0f);
     EXPECT_FALSE(set.selectBrush(8));
     EXPECT_EQ(set.current(), nullptr);
+}
+
+TEST_F(CTerrainBrushTest, GridFlipFlipsOnPressAndPaintsThatSplitWhileHeld)
+{
+    CGridFlipBrush brush(terrain);
+    const CVector3 first{104.0f, 0.0f, 104.0f};
+    const CVector3 second{120.0f, 0.0f, 104.0f}; // the next quadrant along x
+    terrain->setQuadrantBit(104.0f, 104.0f, true);
+    frame(brush, first, MOUSE_BUTTON_LEFT);
+    EXPECT_FALSE(terrain->getQuadrantBit(104.0f, 104.0f));
+    frame(brush, second, MOUSE_BUTTON_LEFT); // already clear: painted clear, not flipped
+    EXPECT_FALSE(terrain->getQuadrantBit(120.0f, 104.0f));
+    frame(brush, second, 0);
+    frame(brush, second, MOUSE_BUTTON_LEFT); // a new click flips it
+    EXPECT_TRUE(terrain->getQuadrantBit(120.0f, 104.0f));
 }
