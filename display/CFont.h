@@ -36,6 +36,8 @@ class CFont : public CRefCounted
 {
   public:
     // Cell sizes in pixels of a 640 x 480 screen; textureSize is the texture's width in texels.
+    // A missing ".met" file leaves every glyph empty; a malformed one (more than 256 records, or
+    // fewer bytes than its count needs) is reported in a "CFont" message box and read as missing.
     CFont(const char* textureName, int authoredCellWidth, int authoredCellHeight, int textureSize);
 
     // The widest line's width; lineWidths (when given) receives every line's width, lineCount
@@ -48,7 +50,7 @@ class CFont : public CRefCounted
     float textHeight(const char* text, float scale) const;
 
     // Formats (cut at FONT_TEXT_CHARS - 1 characters) and draws with drawText. Pass texts from
-    // outside as "%s" arguments, never as the format.
+    // outside as "%s" arguments, never as the format. lineOffsets: {} for none.
     void printf(CCameraView& view,
                 float x,
                 float y,

@@ -1,5 +1,6 @@
 #include "editor/CEditorView.h"
 
+#include "core/CEntity.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
@@ -16,7 +17,9 @@
 #include "editor/tools/CurveLists.h"
 #include "editor/tools/RoadTypes.h"
 #include "input/CInputSystem.h"
+#include "objects/CRegen.h"
 #include "objects/CSpawnPointList.h"
+#include "objects/CTreeManager.h"
 #include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
@@ -70,6 +73,9 @@ bool CEditorView::init()
     }
     publishGlobals(false);
     loadRoadTypes();
+    // Each initialisation makes the manager afresh: the last view initialised owns it.
+    delete gTreeManager;
+    gTreeManager = new CTreeManager("TreeManager");
     m_surfaceQualities = new CSurfaceQualityEditor(nullptr);
     loadSurfacesFile(*m_surfaceQualities);
     return appInit();
@@ -131,6 +137,7 @@ void CEditorView::publishGlobals(bool publish)
     gSpawnPointList = m_world->spawnPoints.get();
     gCameraManager = m_world->cameraManager.get();
     gWorldUnderground = &m_world->underground;
+    gRegenList = &m_world->extraList;
     if (m_world->mainCameraView != nullptr)
     {
         gCameraView = m_world->mainCameraView;
@@ -303,6 +310,11 @@ CTerrainEditorView::~CTerrainEditorView() { shutdown(); }
 bool CTerrainEditorView::shutdown()
 {
     CEditorView::shutdown();
+    if (gViewedObject != nullptr && gViewedObject == m_cursor.get())
+    {
+        gViewedObject = nullptr;
+    }
+    m_cursor.reset();
     m_brushSet.reset();
     if (m_terrain != nullptr)
     {
@@ -452,8 +464,18 @@ bool CObjectEditorView::loadObject(const char* path)
     }
     clearObjects();
     object->setPosition(CVector3{0.0f, 0.0f, 0.0f});
+    if (object->isKindOf(CEntity::TAG)) // shown as placed: a car gets its wheels' suspension
+    {
+        CEntity* entity = static_cast<CEntity*>(object);
+        entity->setOrientationAngles(0.0f, 0.0f, 0.0f);
+        entity->activate();
+    }
     CMissionWorld::appendCounted(m_world->objectList, object);
     CMissionWorld::appendCounted(m_world->drawList, object);
+    if (object->isKindOf(CEntity::TAG))
+    {
+        static_cast<CEntity*>(object)->activate();
+    }
     if (m_currentObject != nullptr)
     {
         m_currentObject->release();

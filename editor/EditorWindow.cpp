@@ -1,6 +1,8 @@
 #include "editor/EditorWindow.h"
 
 #include "core/CObjectBuilder.h"
+#include "display/CProgressBar.h"
+#include "editor/AIMeshCommand.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindowCommands.h"
@@ -75,8 +77,14 @@ void loadMission()
     load.paths = &getPathList();
     load.roads = &getRoadList();
     load.surfaces = gTerrainView->surfaceQualities();
-    if (!readMissionFile(path, load))
+    bool read = false;
     {
+        const CLoadingScreen screen; // the bar fills as the mission's textures upload
+        read = readMissionFile(path, load);
+    }
+    if (!read)
+    {
+        closeProgressBox();
         // The mission the editor had stays as it was; the reason names the line.
         showMessageBox(load.error.empty() ? "Error loading file!"
                                           : "Error loading file!\n\n" + load.error,
@@ -374,6 +382,9 @@ void command(int id)
         break;
     case 40050:
         chooseSixFiles();
+        break;
+    case 40202:
+        buildAndSaveAIMesh();
         break;
     case 40063:
         sendKey(VK_F1 + 6);

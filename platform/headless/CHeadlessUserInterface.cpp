@@ -325,17 +325,20 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
                                      : verb == "lup"   ? WindowEventKind::LBUTTON_UP
                                      : verb == "rdown" ? WindowEventKind::RBUTTON_DOWN
                                                        : WindowEventKind::RBUTTON_UP;
-        ui.queueEvent({kind, 0, value, y});
+        ui.queueEvent({kind, 0, value, y}, number);
+        owner = number;
     }
     else if (verb == "arrow" && parseInt(argument, value) && (words >> argument) &&
              parseInt(argument, y) && (words >> argument) &&
              (argument == "up" || argument == "down"))
     {
-        ui.queueEvent({WindowEventKind::DIALOG_ARROW, y, value, argument == "up" ? 1 : -1});
+        ui.queueEvent({WindowEventKind::DIALOG_ARROW, y, value, argument == "up" ? 1 : -1}, number);
+        owner = number;
     }
     else if (verb == "done" && parseInt(argument, value))
     {
-        ui.queueEvent({WindowEventKind::DIALOG_DONE, 0, value});
+        ui.queueEvent({WindowEventKind::DIALOG_DONE, 0, value}, number);
+        owner = number;
     }
     else if (verb == "answer" && parseAnswer(argument, answer))
     {
