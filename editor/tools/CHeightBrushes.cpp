@@ -166,12 +166,7 @@ void CGaussianBrush::resize(int grow)
 
 CSmoothBrush::CSmoothBrush(CTerrain* terrain) : CTerrainBrush(terrain, 4, 4, BRUSH_SMOOTH, 0.1f) {}
 
-float stepSmoothFactor(float factor, int step)
-{
-    return std::clamp(factor + 0.1f * float(step), 0.1f, 1.0f);
-}
-
-// The smooth factor's dialog: its spin is the edit's up and down arrows.
+// The smooth factor's dialog: an entry kept within 0.1 .. 1.
 void CSmoothBrush::showParameters()
 {
     class CSmoothBrushDialog : public CDialogObject

@@ -159,3 +159,18 @@ TEST_F(BrushStrokeTest, TheTextureBrushPaintsTheQuadrantUnderTheCursorWithTheLoa
     EXPECT_EQ(statuses[0].rfind("Texture - gdirt1.bmp, Single Cell, Auto-Flipping       X:", 0), 0u)
         << statuses[0];
 }
+
+TEST_F(BrushStrokeTest, TheSmoothFactorIsKeptWithinATenthAndOne)
+{
+    std::vector<float> factors;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            factors.push_back(gTerrainView->brushSet()->findByType(BRUSH_SMOOTH)->strength);
+            return true;
+        });
+    run("frame\ncommand 40056\nkey F5\ndialog ok 1007=5\nframe\nscreenshot high\nkey F5\n"
+        "dialog ok 1007=0\nframe\nscreenshot low\nkey F5\ndialog ok 1007=0.5\nframe\n"
+        "screenshot half\nquit\n");
+    EXPECT_EQ(factors, (std::vector<float>{1.0f, 0.1f, 0.5f}));
+}
