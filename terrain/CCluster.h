@@ -158,12 +158,12 @@ class CCluster : public CNamedObject, public CLitCluster
     CCluster* neighbourPlusX = nullptr;
     uint32_t flags = 0;
     int32_t firstWallEntry = 0;
-    CList<CObjectHeader>* objects = nullptr;             // one reference each
-    CList<CLight>* lightsTag1 = nullptr;                 // one reference each
-    CList<CLight>* lightsTag2 = nullptr;                 // one reference each
-    CList<CLight>* lightsTag3 = nullptr;                 // one reference each
-    CList<CObjectHeader>* projectors = nullptr;          // one reference each
-    CList<CEffectRecord>* effects = nullptr;             // the pooled effects over the cluster
+    CList<CObjectHeader>* objects = nullptr;    // one reference each
+    CList<CLight>* lightsTag1 = nullptr;        // one reference each
+    CList<CLight>* lightsTag2 = nullptr;        // one reference each
+    CList<CLight>* lightsTag3 = nullptr;        // one reference each
+    CList<CObjectHeader>* projectors = nullptr; // one reference each
+    CList<CEffectRecord>* effects = nullptr;
     CList<CRoadSpan>* roadSpans = nullptr;               // owned
     std::vector<std::unique_ptr<CQuickMesh>> roadPieces; // one per span, built when it is added
     CList<CCollisionVolume>* staticVolumes = nullptr;
