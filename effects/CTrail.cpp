@@ -6,7 +6,6 @@
 #include "effects/CEmitter.h"
 
 #include <algorithm>
-#include <cassert>
 #include <optional>
 
 CMaterial* gSmokeTrailMaterial = nullptr;
@@ -42,10 +41,9 @@ uint8_t depthCode(const CClipRect& clip, float z)
 } // namespace
 
 CTrail::CTrail(int32_t ringCapacity, bool faceCameraFlag)
-    : CHierarchyNode(nullptr, nullptr), capacity(ringCapacity),
-      points(static_cast<size_t>(ringCapacity)), faceCamera(faceCameraFlag)
+    : CHierarchyNode(nullptr, nullptr), capacity(std::clamp(ringCapacity, 2, TRAIL_MAX_POINTS)),
+      points(static_cast<size_t>(capacity)), faceCamera(faceCameraFlag)
 {
-    assert(ringCapacity >= 2 && ringCapacity <= TRAIL_MAX_POINTS);
 }
 
 void CTrail::update(float) {}
