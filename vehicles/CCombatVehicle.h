@@ -25,6 +25,9 @@ class CCombatVehicle : public CActor
     bool isKindOf(uint32_t tag) const override;
     void setDriverLabel(const char* text) override;
     const char* getDriverLabel() override;
+    bool save(FILE* stream) override;
+    // Refuses a record that seats a driver or carries a weapon system: this vehicle has neither.
+    bool load(FILE* stream) override;
     virtual const char* getDisplayName();
 
     // >= 0: throttle and the brake released; < 0: no throttle, brake = -value.
@@ -52,6 +55,10 @@ class CCombatVehicle : public CActor
     CSoundInstance* deathSound = nullptr;
     CSoundInstance* brakeSound = nullptr;
     uint8_t boardable = 1;
+    int32_t shells[3] = {}; // shells stuck to the vehicle: Havik, magma, chip gas
+    float splatFade = 0.0f;
+    int32_t boardingState = 0;
+    double boardingTime = -1e30; // seconds of game time
 
   protected:
     void writeDriverLines(FILE* file) const override;
