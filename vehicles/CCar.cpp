@@ -1,5 +1,6 @@
 #include "vehicles/CCar.h"
 
+#include "core/ArchiveStream.h"
 #include "core/CNameRegistry.h"
 #include "core/CRecord.h"
 #include "core/CRecordCursor.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <strings.h>
 
@@ -526,8 +528,6 @@ void CCar::activate()
     CVector3 high;
     computeBoundingBox(low, high);
     low.y = 0.5f;
-    const CVector3 halfExtents{(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f,
-                               (high.z - low.z) * 0.5f};
     low.x += 0.06f + bboxOffsets[5];
     high.x -= 0.06f + bboxOffsets[4];
     low.y += bboxOffsets[3];
@@ -546,15 +546,8 @@ void CCar::activate()
         }
         centre.y = std::max(0.0f, centre.y + cgOffset[std::clamp(suspensionGrade, 0, 2)]);
         rigidBodyOrigin = centre;
-        CMatrix43 body = transform;
-        for (int column = 0; column < 3; ++column)
-        {
-            body.m[3][column] += centre.x * transform.m[0][column] +
-                                 centre.y * transform.m[1][column] +
-                                 centre.z * transform.m[2][column];
-        }
         mass = std::max(mass, 100.0f);
-        setRigidBody(new CRigidBody(mass, body, halfExtents));
+        makeRigidBody();
     }
     setupSuspension();
     boxMin = low;
@@ -594,4 +587,111 @@ void CCar::setupSuspension()
         }
     }
     setVelocity(CVector3{});
+}
+
+// A body over the car's box (its floor raised to 0.5) at the car's position plus its
+// centre-of-mass offset.
+void CCar::makeRigidBody()
+{
+    CVector3 low;
+    CVector3 high;
+    computeBoundingBox(low, high);
+    low.y = 0.5f;
+    const CVector3 halfExtents{(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f,
+                               (high.z - low.z) * 0.5f};
+    CMatrix43 body = transform;
+    const CVector3& c = rigidBodyOrigin;
+    for (int column = 0; column < 3; ++column)
+    {
+        body.m[3][column] += c.x * transform.m[0][column] + c.y * transform.m[1][column] +
+                             c.z * transform.m[2][column];
+    }
+    setRigidBody(new CRigidBody(mass, body, halfExtents));
+}
+
+bool CCar::save(FILE* stream)
+{
+    writeInt(stream, CAR_RECORD_VERSION);
+    for (int32_t value : {stateWords[0], stateWords[1]})
+    {
+        writeInt(stream, value);
+    }
+    writeBool(stream, lightsOn);
+    for (int32_t value :
+         {transmissionMode, suspensionGrade, brakesGrade, engineGrade, transmissionGrade})
+    {
+        writeInt(stream, value);
+    }
+    writeString(stream, paintJob);
+    writeFloat(stream, cost);
+    for (CWheel* wheel : wheels)
+    {
+        if (wheel != nullptr)
+        {
+            wheel->save(stream);
+        }
+    }
+    writeInt(stream, keptValue);
+    writeVec3(stream, keptVector);
+    writeFloat(stream, gravity);
+    writeBool(stream, structoBumper);
+    CCombatVehicle::save(stream);
+    writeBool(stream, rigidBody != nullptr ? 1 : 0);
+    if (rigidBody != nullptr)
+    {
+        rigidBody->saveState(stream);
+    }
+    return true;
+}
+
+bool CCar::load(FILE* stream)
+{
+    int32_t version = 0;
+    if (!readInt(stream, version) || version != CAR_RECORD_VERSION)
+    {
+        return false;
+    }
+    for (int32_t* value : {&stateWords[0], &stateWords[1]})
+    {
+        if (!readInt(stream, *value))
+        {
+            return false;
+        }
+    }
+    if (!readBool(stream, lightsOn))
+    {
+        return false;
+    }
+    for (int32_t* value :
+         {&transmissionMode, &suspensionGrade, &brakesGrade, &engineGrade, &transmissionGrade})
+    {
+        if (!readInt(stream, *value))
+        {
+            return false;
+        }
+    }
+    if (!readString(stream, paintJob, sizeof paintJob) || !readFloat(stream, cost))
+    {
+        return false;
+    }
+    for (CWheel* wheel : wheels)
+    {
+        if (wheel != nullptr && !wheel->load(stream))
+        {
+            return false;
+        }
+    }
+    uint8_t hasBody = 0;
+    if (!readInt(stream, keptValue) || !readVec3(stream, keptVector) ||
+        !readFloat(stream, gravity) || !readBool(stream, structoBumper) ||
+        !CCombatVehicle::load(stream) || !readBool(stream, hasBody))
+    {
+        return false;
+    }
+    if (hasBody != 0)
+    {
+        makeRigidBody();
+        return rigidBody->loadState(stream);
+    }
+    return true;
 }
