@@ -28,6 +28,8 @@ class CVertexPool
     // the caller then drops the polygon it was building.
     std::optional<uint16_t> alloc(uint16_t n);
     void reset() { m_used = 0; }
+    // Gives back every vertex from first on.
+    void rewind(uint16_t first) { m_used = first < m_used ? first : m_used; }
 
     Vertex& operator[](uint16_t index) { return m_vertices[index]; }
     const Vertex& operator[](uint16_t index) const { return m_vertices[index]; }

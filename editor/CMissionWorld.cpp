@@ -8,6 +8,7 @@
 #include "display/CDisplayManager.h"
 #include "display/CPlayerFeedback.h"
 #include "editor/EditorGlobals.h"
+#include "objects/CRegen.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/CPlatform.h"
 
@@ -59,6 +60,10 @@ bool CMissionWorld::init(CDisplayManager* displayManager)
         mainCameraView = gMainCameraView;
         mainCameraView->addRef();
         gCameraView = mainCameraView;
+    }
+    if (gPlayerFeedback == nullptr)
+    {
+        gPlayerFeedback = std::make_unique<CPlayerFeedback>(); // one for every world
     }
     cameraManager = CRef<CCameraManager>::adopt(new CCameraManager());
     return true;
@@ -118,6 +123,10 @@ CMissionWorld::~CMissionWorld()
         gUpdateList = nullptr;
         gMissionObjects = nullptr;
         gWorldUnderground = nullptr;
+    }
+    if (gRegenList == &extraList)
+    {
+        gRegenList = nullptr;
     }
     if (mainCameraView != nullptr)
     {

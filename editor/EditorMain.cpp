@@ -18,6 +18,7 @@
 #include "editor/WindowChrome.h"
 #include "editor/map2d/MapView2D.h"
 #include "input/CInputSystem.h"
+#include "objects/CTreeManager.h"
 #include "platform/CPlatform.h"
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
@@ -179,6 +180,7 @@ void shutdownEditor()
         gWorldObjects = nullptr;
     }
     shutdownFileSystem();
+    gPlayerFeedback.reset();
     delete gDisplayManager; // clears the global
     gMainCameraView = nullptr;
     gCameraView = nullptr;
@@ -187,6 +189,8 @@ void shutdownEditor()
     gInputSystem = nullptr;
     freeSimText();
     gClusterClipboard.reset();
+    delete gTreeManager;
+    gTreeManager = nullptr;
 }
 
 } // namespace
@@ -200,5 +204,6 @@ int runEditor(const EditorOptions& options)
     }
     closeProgressBox();
     shutdownEditor();
+    destroyGameConfig(); // the record lives as long as a run: a second run reads its own
     return started ? 1 : 0;
 }

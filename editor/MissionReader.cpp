@@ -10,6 +10,9 @@
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
+#include "objects/CActor.h"
+#include "objects/CTree.h"
+#include "objects/CTreeManager.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -649,6 +652,10 @@ bool readScriptBlock(CMissionCursor& in, char* path, size_t size)
 
 void addToWorld(CMissionWorld& world, CObjectHeader* object)
 {
+    if (gTreeManager != nullptr && object->isKindOf(CTree::TAG))
+    {
+        gTreeManager->addTree(static_cast<CTree*>(object));
+    }
     CMissionWorld::appendCounted(world.drawList, object);
     CMissionWorld::appendCounted(world.objectList, object);
     object->release(); // the lists hold their own references
@@ -658,8 +665,18 @@ void readObjects(CMissionCursor& in, MissionLoad& load)
 {
     CMissionWorld& world = *load.view->world();
     bool skipped = false;
+    // The trees of an earlier mission are gone with its world: the new mission's start the chains.
+    if (gTreeManager != nullptr)
+    {
+        gTreeManager->chains.clear();
+        gTreeManager->treeCount = 0;
+    }
     if (CObjectHeader* user = readObjectBlock(in, "User_Header", load, skipped))
     {
+        if (user->isKindOf(CActor::TAG))
+        {
+            static_cast<CActor*>(user)->setUserObject(1);
+        }
         addToWorld(world, user);
     }
     for (;;)

@@ -57,7 +57,7 @@ bool loadScript(const std::string& path, CHeadlessUserInterface& ui)
 {
     std::string text;
     std::string error;
-    if (!readWholeFile(path, text, error))
+    if (!readFileContents(path, text, error))
     {
         std::fprintf(stderr, "groundsmith: cannot open the script: %s\n", error.c_str());
         return false;

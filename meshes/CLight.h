@@ -69,6 +69,16 @@ class CLight : public CNamedObject
     lightIndexedMesh(const CIndexedMesh& mesh, const CMatrix43& matrix, CVector3* colours);
     virtual bool affectsSphere(float x, float y, float z, float radius) const;
     virtual int32_t getKind() const { return 0; }
+    // Projects the beam texture onto the quick mesh's triangles in range, as extra triangles over
+    // the drawn vertices (view space, or world space with a water mask). Nothing for this kind.
+    virtual void drawBeam(CCameraView& view,
+                          const CQuickMesh& quick,
+                          int32_t waterMask,
+                          const CMatrix43* matrix,
+                          const Vertex* drawn);
+    // The lighting pass test and then whether this light projects its beam onto the quick mesh
+    // instead of lighting it; takes the pass when it does.
+    bool takesBeamPass(const CQuickMesh& quick);
     int32_t getTag() const { return tag; }
 
     // delay: seconds before the fade starts; rates: decay per second.
@@ -123,6 +133,11 @@ class CPointLight : public CLight
     lightIndexedMesh(const CIndexedMesh& mesh, const CMatrix43& matrix, CVector3* colours) override;
     bool affectsSphere(float x, float y, float z, float radius) const override;
     int32_t getKind() const override { return 2; }
+    void drawBeam(CCameraView& view,
+                  const CQuickMesh& quick,
+                  int32_t waterMask,
+                  const CMatrix43* matrix,
+                  const Vertex* drawn) override;
 
     // A light from a mesh frame: colour from the frame mesh's first material, range the
     // distance to the frame's child "ldistance" (0, lighting nothing, without one).
@@ -136,6 +151,16 @@ class CPointLight : public CLight
     float factorGreen = 0.0f;
     float factorBlue = 0.0f;
 };
+
+// A beam vertex's colour from its position p in the light's space: brightest at the light, faded
+// out between 30 and 80 units from the eye.
+uint32_t shadeBeamVertex(const CVector3& vertex,
+                         const CVector3& p,
+                         const CVector3& eye,
+                         float range,
+                         float red,
+                         float green,
+                         float blue);
 
 // A cone of light along the owner's forward axis.
 class CSpotLight : public CLight
@@ -161,6 +186,11 @@ class CSpotLight : public CLight
     lightIndexedMesh(const CIndexedMesh& mesh, const CMatrix43& matrix, CVector3* colours) override;
     bool affectsSphere(float x, float y, float z, float radius) const override;
     int32_t getKind() const override { return 3; }
+    void drawBeam(CCameraView& view,
+                  const CQuickMesh& quick,
+                  int32_t waterMask,
+                  const CMatrix43* matrix,
+                  const Vertex* drawn) override;
 
     float factorRed = 0.0f;
     float factorGreen = 0.0f;

@@ -1,5 +1,6 @@
 #include "meshes/CLightManager.h"
 
+#include "display/RenderRequest.h"
 #include "display/Vertex.h"
 #include "meshes/CQuickMesh.h"
 
@@ -141,8 +142,14 @@ uint32_t CLightManager::colourAt(const CVector3& position, const CVector3& norma
     return colour | 0xFF000000u;
 }
 
-void CLightManager::lightQuickMesh(CQuickMesh& quick, Vertex* drawn, const CMatrix43* matrix)
+void CLightManager::lightQuickMesh(CQuickMesh& quick,
+                                   Vertex* drawn,
+                                   const CMatrix43* matrix,
+                                   CCameraView* view,
+                                   RenderRequest* request,
+                                   int32_t waterMask)
 {
+    bool beamDrawn = false;
     ++gLightPass;
     const size_t count = quick.vertices.size();
     const auto base = [&](CVector3* target)
@@ -158,7 +165,19 @@ void CLightManager::lightQuickMesh(CQuickMesh& quick, Vertex* drawn, const CMatr
         }
     };
     const auto addList = [&](int32_t tag, CVector3* target)
-    { eachListedLight(tag, [&](CLight& light) { light.lightQuickMesh(quick, target, matrix); }); };
+    {
+        eachListedLight(tag,
+                        [&](CLight& light)
+                        {
+                            if (view != nullptr && light.takesBeamPass(quick))
+                            {
+                                light.drawBeam(*view, quick, waterMask, matrix, drawn);
+                                beamDrawn = true;
+                                return;
+                            }
+                            light.lightQuickMesh(quick, target, matrix);
+                        });
+    };
     if (gQuickMeshLight.size() < count)
     {
         gQuickMeshLight.resize(count);
@@ -197,6 +216,15 @@ void CLightManager::lightQuickMesh(CQuickMesh& quick, Vertex* drawn, const CMatr
     for (size_t k = 0; k < count; ++k)
     {
         drawn[k].colour = packColour(light[k]);
+    }
+    // The mesh's passes become their multiplying forms over the beam, then its diffuse colour.
+    if (beamDrawn && request != nullptr && request->entryCount < RENDER_REQUEST_ENTRIES)
+    {
+        for (int32_t e = 0; e < request->entryCount; ++e)
+        {
+            request->entries[e].stateCode += RENDER_SECOND_PASS;
+        }
+        request->entries[request->entryCount++] = {request->entries[0].priority, RS_DIFFUSE, -1};
     }
 }
 

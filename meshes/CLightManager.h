@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+class CCameraView;
 class CMatrix43;
+struct RenderRequest;
 class CQuickMesh;
 struct Vertex;
 
@@ -64,8 +66,14 @@ class CLightManager : public CRefCounted
     // The packed colour at a point with that normal: the sun and the clusters' lights.
     uint32_t colourAt(const CVector3& position, const CVector3& normal);
     // Colours the drawn vertices of a quick mesh (one per quick vertex); matrix null: world
-    // positions.
-    void lightQuickMesh(CQuickMesh& quick, Vertex* drawn, const CMatrix43* matrix);
+    // positions. Given the view and the draw's request, lights that project a beam onto the mesh
+    // draw it instead of lighting, and the request then multiplies the mesh's passes over it.
+    void lightQuickMesh(CQuickMesh& quick,
+                        Vertex* drawn,
+                        const CMatrix43* matrix,
+                        CCameraView* view = nullptr,
+                        RenderRequest* request = nullptr,
+                        int32_t waterMask = 0);
     // An effect record: the sun, then unless it is lit by the sun alone the tag 2 and 3 lights
     // of its own cluster (null for none).
     uint32_t lightObject(const EffectLightRecord& record, const CLitCluster* ownCluster);

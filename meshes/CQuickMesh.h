@@ -24,6 +24,7 @@ constexpr int32_t LIGHTMAP_QUICK_MESH_TAG = 0x4C4D5348; // 'LMSH'
 constexpr int32_t MAGMA_QUICK_MESH_TAG = 0x4D4D5348;    // 'MMSH'
 
 // Render-state ids a quick mesh is drawn with.
+constexpr int32_t RS_DIFFUSE = 3;
 constexpr int32_t RS_INTERIOR_LIGHT = 5;
 constexpr int32_t RS_ENVIRONMENT = 6;
 constexpr int32_t RS_TEXTURE = 7;

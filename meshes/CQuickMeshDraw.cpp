@@ -50,6 +50,17 @@ uint32_t fadeAlpha(float z, float fadeStart, float fadeEnd)
     return static_cast<uint32_t>((fadeEnd - z) * 255.0f / (fadeEnd - fadeStart));
 }
 
+// Object to world (when given), then world to view.
+CMatrix43 objectToView(const CMatrix43* objectToWorld, const CCameraView& view)
+{
+    CMatrix43 m = view.worldToView;
+    if (objectToWorld != nullptr)
+    {
+        matrixMultiply(m, *objectToWorld, view.worldToView);
+    }
+    return m;
+}
+
 // One render vertex per quick vertex, positions by route: world space for a water-clipped draw
 // (the view finishes them), else view space with rhw, fog and near/far codes; colours white,
 // both texture pairs the quick mesh's.
@@ -168,11 +179,7 @@ void drawQuickMesh(CQuickMesh& quick,
     {
         return;
     }
-    CMatrix43 m = view.worldToView;
-    if (objectToWorld != nullptr)
-    {
-        matrixMultiply(m, *objectToWorld, view.worldToView);
-    }
+    const CMatrix43 m = objectToView(objectToWorld, view);
     const float depth = quick.sphereCentre.transformPoint(m).z;
     if (style != Style::MAGMA)
     {
@@ -244,7 +251,8 @@ void drawQuickMesh(CQuickMesh& quick,
     }
     if (style == Style::LIT || style == Style::LIGHT_MAP)
     {
-        view.lightManager->lightQuickMesh(quick, out, objectToWorld);
+        view.lightManager->lightQuickMesh(quick, out, objectToWorld, &view, &request,
+                                          style == Style::LIGHT_MAP ? 0 : waterMask);
     }
     else if (style == Style::MAGMA)
     {
@@ -384,11 +392,7 @@ void CEnvQuickMesh::draw(const CMatrix43* objectToWorld,
                          int32_t waterMask,
                          bool reflectionPass)
 {
-    CMatrix43 m = view.worldToView;
-    if (objectToWorld != nullptr)
-    {
-        matrixMultiply(m, *objectToWorld, view.worldToView);
-    }
+    const CMatrix43 m = objectToView(objectToWorld, view);
     const float depth = sphereCentre.transformPoint(m).z;
     if (gGameConfig != nullptr && gGameConfig->environmentMaps && depth < ENVIRONMENT_DEPTH &&
         !vertices.empty())

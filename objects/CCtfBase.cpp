@@ -9,6 +9,7 @@
 #include "meshes/CMeshFile.h"
 #include "objects/CFlag.h"
 #include "objects/CTargetTracker.h"
+#include "objects/ClassBlock.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/CCollisionWorld.h"
 #include "physics/CShapeVolumes.h"
@@ -25,33 +26,7 @@ const KeywordTable gBaseKeywords(BASE_KEYWORDS);
 
 CKindBuilder<CCtfBase> gCtfBaseBuilder("CTF_Base_Object");
 
-constexpr size_t MAX_BLOCK_FILE = 1u << 20; // bytes of a class block read from a file
 } // namespace
-
-bool skipClassBlockInFile(const KeywordTable& table, FILE* file)
-{
-    std::vector<uint8_t> text;
-    int c = 0;
-    while (text.size() < MAX_BLOCK_FILE && (c = std::fgetc(file)) != EOF)
-    {
-        text.push_back(uint8_t(c));
-        if (c == '}')
-        {
-            break;
-        }
-    }
-    CRecordCursor cursor(text.data(), text.size());
-    int32_t code = table.nextKeyword(cursor);
-    while (code != 3 && code != table.defaultCode())
-    {
-        code = table.nextKeyword(cursor);
-    }
-    while (code != 1 && code != table.defaultCode())
-    {
-        code = table.nextKeyword(cursor);
-    }
-    return true;
-}
 
 CCtfBase::CCtfBase(const char* objectName, const CRecordCursor* cursor)
     : CActor(objectName, cursor, 0)
@@ -79,15 +54,7 @@ CCtfBase::~CCtfBase()
 
 bool CCtfBase::readDataText(CRecordCursor cursor)
 {
-    int32_t code = gBaseKeywords.nextKeyword(cursor);
-    while (code != 3 && code != 0)
-    {
-        code = gBaseKeywords.nextKeyword(cursor);
-    }
-    while (code != 1 && code != 0)
-    {
-        code = gBaseKeywords.nextKeyword(cursor);
-    }
+    skipClassBlock(gBaseKeywords, cursor);
     return true;
 }
 

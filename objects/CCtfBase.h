@@ -38,7 +38,3 @@ class CCtfBase : public CActor
 
     static constexpr int TEAM_LABEL_TEXT = 63; // text-table line of team 0's name
 };
-
-// Reads a class block that stores nothing from a file: the block name, "{" and every keyword up
-// to "}".
-bool skipClassBlockInFile(const KeywordTable& table, FILE* file);

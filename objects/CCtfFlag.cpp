@@ -5,6 +5,7 @@
 #include "objects/CCtfBase.h"
 #include "objects/CNetSession.h"
 #include "objects/CScoreBoard.h"
+#include "objects/ClassBlock.h"
 #include "objects/ObjectBuilders.h"
 
 namespace

@@ -3,6 +3,7 @@
 #include "core/ArchiveStream.h"
 #include "core/KeywordTable.h"
 #include "meshes/CMeshFile.h"
+#include "objects/ClassBlock.h"
 #include "objects/ObjectBuilders.h"
 
 namespace

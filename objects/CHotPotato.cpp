@@ -7,6 +7,7 @@
 #include "display/CFont.h"
 #include "display/CameraGlobals.h"
 #include "objects/CCtfBase.h"
+#include "objects/ClassBlock.h"
 #include "objects/ObjectBuilders.h"
 
 #include <algorithm>

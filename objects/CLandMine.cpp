@@ -4,6 +4,7 @@
 #include "core/CList.h"
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
+#include "objects/ClassBlock.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/Explosion.h"
 

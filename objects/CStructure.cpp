@@ -116,19 +116,6 @@ CStructure::~CStructure()
     }
 }
 
-void CStructure::skipClassBlock(const KeywordTable& table, CRecordCursor cursor)
-{
-    int32_t code = table.nextKeyword(cursor);
-    while (code != 3 && code != table.defaultCode())
-    {
-        code = table.nextKeyword(cursor);
-    }
-    while (code != 1 && code != table.defaultCode())
-    {
-        code = table.nextKeyword(cursor);
-    }
-}
-
 // Structure_Data "{" { keyword [value] } "}"; flag keywords count by their presence alone.
 void CStructure::readStructureData(CRecordCursor cursor)
 {

@@ -52,11 +52,6 @@ class CStructure : public CEntity
     int32_t defaultStructure = 0; // the object file is "aaeptwr1.stf"
     CSoundInstance* deathSound = nullptr;
 
-  protected:
-    // Skips to the block's keyword (code 3), then reads its keywords up to "}"; a class block
-    // without keywords of its own is read for its shape alone.
-    static void skipClassBlock(const KeywordTable& table, CRecordCursor cursor);
-
   private:
     void readStructureData(CRecordCursor cursor);
     void buildCollisionVolumes();

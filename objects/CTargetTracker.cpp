@@ -5,6 +5,11 @@
 #include "core/CGameClock.h"
 #include "objects/CActor.h"
 
+namespace
+{
+constexpr uint32_t PEDESTRIAN_TAG = typeTag("PEDO");
+} // namespace
+
 CPtrList<CObjectHeader>* gTargetableList = nullptr;
 int32_t gTargetableCount = 0;
 int32_t gTargetableListChanged = -1;
@@ -66,8 +71,25 @@ void CTargetTracker::clearTarget()
     lockProgress = 0.0f;
 }
 
+// A vehicle is targeted through its driver; only pedestrians are targets.
 void CTargetTracker::setTarget(CEntity* object, bool)
 {
+    if (object != nullptr)
+    {
+        object = object->getOperator();
+    }
+    if (object != nullptr && !object->isKindOf(PEDESTRIAN_TAG))
+    {
+        object = nullptr;
+    }
+    if (target != nullptr && !target->isAlive())
+    {
+        clearTarget();
+    }
+    if (object == target)
+    {
+        return;
+    }
     clearTarget();
     if (object == nullptr)
     {

@@ -232,7 +232,7 @@ bool isDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error)
+bool readFileContents(const std::string& path, std::string& bytes, std::string& error)
 {
     std::string actual;
     const bool found = resolvePath(path, actual);

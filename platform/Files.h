@@ -20,7 +20,7 @@ bool isDirectory(const std::string& path);
 
 // The whole contents of a file (found through resolvePath). False with the reason in error when
 // it cannot be read, a folder included: on Linux a folder opens for reading and reads as empty.
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error);
+bool readFileContents(const std::string& path, std::string& bytes, std::string& error);
 
 struct DirectoryEntry
 {

@@ -2,6 +2,7 @@
 #include "core/CHierarchyNode.h"
 #include "core/CObjectHeader.h"
 #include "display/CCameraView.h"
+#include "display/CMaterial.h"
 #include "meshes/CMesh.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -253,6 +254,47 @@ TEST_F(ObjectDrawTest, AnEntityDrawsAsItsTree)
     entity->draw(entity->transform, view.get());
     ASSERT_EQ(gDrawCalls.size(), 1u);
     EXPECT_EQ(gDrawCalls[0].part, "entity");
+}
+
+// The whole way to the screen: a white 10 x 10 square ten units before the camera covers the
+// middle of the frame, 32 pixels per unit, and nothing else.
+TEST_F(ObjectDrawTest, AnObjectReachesTheBackSurface)
+{
+    const uint8_t white[4] = {255, 255, 255, 255};
+    addTexture(0, "white", white);
+    auto material = CRef<CMaterial>::adopt(new CMaterial);
+    material->textures[MATERIAL_BASE_SLOT] = 0;
+    material->flags = 0x1000; // unlit: drawn in the texture's own colour
+    CMesh* mesh =
+        makeMesh({{{{-5, -5, 0}, {5, 5, 0}, {5, -5, 0}}}, {{{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}}}},
+                 material.get());
+    mesh->uvs.assign(6, MeshUv{0.5f, 0.5f});
+    mesh->buildQuickMeshes();
+    auto object = CRef<CObjectHeader>::adopt(new CObjectHeader("square.stf"));
+    object->setLodMesh(mesh, 0);
+    mesh->release();
+    object->localRadius = 8.0f;
+    gTerrain = nullptr;
+    CMatrix43 camera;
+    camera.setFrame({0, 0, -10}, {0, 0, 1}, {0, 1, 0});
+    view->setCameraTransform(camera);
+    view->updateFrustum();
+    object->draw(CMatrix43(), view.get());
+    display->present(); // shows the previous frame, clears, then draws this one
+    const CSurface& frame = *display->backSurface;
+    const struct
+    {
+        int x;
+        int y;
+        uint32_t pixel;
+    } probes[] = {
+        {320, 240, 0xFFFF}, {170, 100, 0xFFFF}, {470, 380, 0xFFFF}, // inside: 160 either way
+        {100, 240, 0},      {540, 240, 0},      {320, 60, 0},       {320, 420, 0},
+    };
+    for (const auto& p : probes)
+    {
+        EXPECT_EQ(frame.pixel(p.x, p.y), p.pixel) << p.x << "," << p.y;
+    }
 }
 
 } // namespace

@@ -2,8 +2,12 @@
 
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
+#include "display/CCameraManager.h"
+#include "display/CDisplayManager.h"
 #include "editor/CEditorView.h"
 #include "objects/CSpawnPointList.h"
+#include "platform/SoftwareDriver.h"
+#include "platform/headless/CHeadlessPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +60,48 @@ TEST(CEditorView, TheCurrentViewPublishesItsWorld)
     objects->release();
     terrain->shutdown();
     terrain->release();
+}
+
+// The first world opens the display's 640 x 480 x 16 mode and makes the camera view every world
+// shares; a display without that mode leaves no camera view, and the world fails with its box.
+TEST(CMissionWorld, MakesTheSharedCameraViewOnTheDisplaysMode)
+{
+    for (const bool offered : {true, false})
+    {
+        SCOPED_TRACE(offered);
+        CHeadlessPlatform platform;
+        CPlatformScope scope(platform);
+        GraphicsDriver driver = softwareDriver();
+        if (!offered)
+        {
+            std::erase_if(driver.displayModes, [](const DriverDisplayMode& mode)
+                          { return mode.width == 640 && mode.height == 480; });
+        }
+        platform.graphics().setDrivers({driver});
+        auto* manager = new CDisplayManager(platform.graphics());
+        CMissionWorld* first = new CMissionWorld(manager);
+        EXPECT_EQ(first->isAlive(), offered);
+        EXPECT_EQ(gMainCameraView != nullptr, offered);
+        if (offered)
+        {
+            EXPECT_EQ(manager->displays[0]->width, 640u);
+            EXPECT_EQ(first->mainCameraView, gMainCameraView);
+            CMissionWorld* second = new CMissionWorld(manager);
+            EXPECT_EQ(second->mainCameraView, gMainCameraView); // shared, not made again
+            EXPECT_NE(second->cameraManager.get(), first->cameraManager.get());
+            second->release();
+            EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
+        }
+        else
+        {
+            EXPECT_EQ(platform.userInterface().messageBoxes(),
+                      (std::vector<RecordedMessageBox>{{"Init Camera: Unable to create main camera",
+                                                        "Quorvantle Groundsmith *BETA* v0.9",
+                                                        MessageButtons::OK_CANCEL}}));
+        }
+        first->release();
+        delete manager;
+        gMainCameraView = nullptr;
+        gCameraView = nullptr;
+    }
 }

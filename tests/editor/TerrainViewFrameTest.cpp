@@ -18,16 +18,18 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0x813577D4;
+constexpr uint32_t FRAME_CRC = 0x9CDB5831;
 
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
 // across and 3.975 ahead. Then Down tilts the orbit up by 10 steps of 2.5 degrees, to 15.1
-// degrees below the level, and 60 frames let the camera's ramps settle.
-std::string statedCameraScript()
+// degrees below the level, and 60 frames let the camera's ramps settle. The smooth brush acts only
+// on a button's press, so the drag steers without changing the ground.
+std::string statedCameraScript(const std::string& afterLoad = "")
 {
     std::ostringstream script;
-    script << "command 40002\nfile sample.msa\nframe\ndrag 619 81\n";
+    script << "command 40002\nfile sample.msa\nframe\ncommand 40056\n"
+           << afterLoad << "drag 619 81\n";
     for (int i = 0; i < 400; ++i)
     {
         script << "frame\n";
@@ -69,16 +71,36 @@ Rgb pixelAt(const CSurface& surface, int x, int y)
     return {(v >> 11) << 3, ((v >> 5) & 63) << 2, (v & 31) << 3};
 }
 
-} // namespace
-
-TEST(TerrainViewFrame, TheSampleMissionShowsSkyWaterAndTerrain)
+// The editor run on a copy of the sample data, driven by a script with a fixed clock step, so
+// that every ramp of the camera moves the same way each run.
+struct ScriptedRun : testing::Test
 {
     CHeadlessPlatform platform;
-    CPlatformScope scope(platform);
+    CPlatformScope scope{platform};
     CTempFolder folder;
-    std::filesystem::copy(GS_DATA_DIR, folder / "data", std::filesystem::copy_options::recursive);
-    const std::string start = std::filesystem::current_path().string();
-    gGameClock.fixedStep = 0.05; // every ramp of the camera moves the same way each run
+    std::string start = std::filesystem::current_path().string();
+
+    void SetUp() override
+    {
+        std::filesystem::copy(GS_DATA_DIR, folder / "data",
+                              std::filesystem::copy_options::recursive);
+    }
+
+    void run(const std::string& script, int frames)
+    {
+        std::string error;
+        ASSERT_TRUE(loadHeadlessScript(script, platform.userInterface(), error)) << error;
+        gGameClock.fixedStep = 0.05;
+        EXPECT_EQ(runEditor({folder / "groundsmith", frames}), 1);
+        gGameClock.fixedStep = 0.0;
+        std::filesystem::current_path(start);
+    }
+};
+
+} // namespace
+
+TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
+{
     uint32_t crc = 0;
     std::vector<Rgb> probes;
     platform.userInterface().setScreenshotWriter(
@@ -94,11 +116,7 @@ TEST(TerrainViewFrame, TheSampleMissionShowsSkyWaterAndTerrain)
             }
             return true;
         });
-    std::string error;
-    ASSERT_TRUE(loadHeadlessScript(statedCameraScript(), platform.userInterface(), error)) << error;
-    EXPECT_EQ(runEditor({folder / "groundsmith", 480}), 1);
-    gGameClock.fixedStep = 0.0;
-    std::filesystem::current_path(start);
+    run(statedCameraScript(), 480);
     EXPECT_TRUE(platform.userInterface().scriptProblems().empty());
     ASSERT_EQ(probes.size(), 3u);
     const Rgb sky = probes[0];
@@ -109,4 +127,58 @@ TEST(TerrainViewFrame, TheSampleMissionShowsSkyWaterAndTerrain)
     const Rgb ground = probes[2];
     EXPECT_GT(ground.r, ground.b + 30); // brown dirt
     EXPECT_EQ(crc, FRAME_CRC);
+}
+
+// Show Light Sources draws the sample's two placed lights near the lake as spheres of their
+// colours: the blue one left of the orange one.
+TEST_F(ScriptedRun, ShowLightSourcesDrawsThePlacedLights)
+{
+    std::vector<Rgb> probes;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            probes = {pixelAt(frame, 220, 190), pixelAt(frame, 365, 200)};
+            return true;
+        });
+    run(statedCameraScript("command 40195\n"), 480);
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_GT(probes[0].b, probes[0].r + 60); // the blue light
+    EXPECT_GT(probes[1].r, probes[1].b + 60); // the orange light
+    EXPECT_GT(probes[1].g, 150);
+}
+
+// F7's object view shows the one object loaded by its path, under the orbit camera, on black.
+TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
+{
+    std::vector<Rgb> probes;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            probes = {pixelAt(frame, 320, 220), pixelAt(frame, 10, 10), pixelAt(frame, 630, 470)};
+            return true;
+        });
+    std::string script = "key F7\nframe\ncommand 40037\nfile objects/hut.stf\n";
+    for (int i = 0; i < 40; ++i)
+    {
+        script += "frame\n";
+    }
+    script += "screenshot frame.png\n";
+    run(script, 45);
+    EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_GT(probes[0].r + probes[0].g + probes[0].b, 150); // the hut's wall
+    for (const Rgb& corner : {probes[1], probes[2]})
+    {
+        EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+    }
+}
+
+// Each pass of the main loop presents its frame once, in 3D terrain mode and in object mode.
+TEST_F(ScriptedRun, EachPassPresentsOnce)
+{
+    run("frame\nframe\nkey F7\nframe\nframe\n", 6);
+    EXPECT_EQ(platform.graphics().framesShown(), 1 + 6); // the display shows its cleared screen
+                                                         // once when it opens
 }

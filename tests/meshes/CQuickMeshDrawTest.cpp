@@ -1,8 +1,11 @@
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
+#include "core/CHierarchyNode.h"
 #include "display/CCameraView.h"
 #include "display/CMaterial.h"
 #include "meshes/CAnimController.h"
+#include "meshes/CLight.h"
+#include "meshes/CLightManager.h"
 #include "meshes/CQuickMesh.h"
 #include "tests/display/DisplayFixture.h"
 
@@ -163,6 +166,81 @@ TEST_F(QuickMeshDraw, EnvironmentMapsInTwoPassesNearTheEye)
     gGameConfig = nullptr;
     gEnvironmentTextures[0] = gEnvironmentTextures[1] = -1;
     gEnvironmentSelector = 0.0f;
+}
+
+// A cluster of the terrain holding lamps.
+class CLampCluster : public CLitCluster
+{
+  public:
+    const CList<CLight>* lightList(int32_t tag) const override
+    {
+        return tag == 3 ? &lamps : nullptr;
+    }
+    CList<CLight> lamps;
+};
+
+// A lamp 10 units before a mesh that accepts projected light draws its beam texture over it, and
+// the mesh's own pass then multiplies the beam before its diffuse colour is added.
+TEST_F(QuickMeshDraw, ALampProjectsItsBeam)
+{
+    CGameConfig config;
+    config.lightMaps = true;
+    gGameConfig = &config;
+    auto owner = CRef<CHierarchyNode>::adopt(new CHierarchyNode("lamp"));
+    owner->transform.setRow(3, {0, 0, 10});
+    auto lamp = CRef<CSpotLight>::adopt(new CSpotLight("lamp", 3, owner.get(), 20, 60, 60, 9));
+    lamp->drawsBeam = true;
+    CLampCluster cluster;
+    cluster.lamps.append(lamp.get());
+    view->lightManager->addCluster(&cluster);
+    std::unique_ptr<CQuickMesh> quick = triangle();
+    quick->receivesProjectedLight = true;
+    drawAt(*quick, 20.0f);
+    ASSERT_EQ(view->requests.size(), 2u);
+    const RenderRequest& beam = view->requests[0];
+    EXPECT_EQ(beam.entryCount, 1);
+    EXPECT_EQ(beam.entries[0].stateCode, 4);
+    EXPECT_EQ(beam.entries[0].texture, 9);
+    EXPECT_EQ(beam.entries[0].priority, 10);
+    const RenderRequest& mesh = view->requests[1];
+    ASSERT_EQ(mesh.entryCount, 2);
+    EXPECT_EQ(mesh.entries[0].stateCode, RS_TEXTURE + 17);
+    EXPECT_EQ(mesh.entries[1].stateCode, RS_DIFFUSE);
+    EXPECT_EQ(mesh.entries[1].texture, -1);
+    // Light space: 20 - 10 - 0.9 x 20 = -8 deep, 20 units from the eye: k = 1 - 12 / 20, just
+    // under 0.4 in single precision, so 101 of 255.
+    EXPECT_EQ(poolVertex(3).colour, 0xFF656565u);
+    EXPECT_EQ(poolVertex(3).fog, 255);
+
+    view->requests.clear();
+    config.lightMaps = false; // as the editor keeps it: the lamp lights the mesh instead
+    drawAt(*quick, 20.0f);
+    ASSERT_EQ(view->requests.size(), 1u);
+    EXPECT_EQ(view->requests[0].entryCount, 1);
+    view->lightManager->clearClusters();
+    gGameConfig = nullptr;
+}
+
+TEST(ShadeBeamVertex, FadesWithTheEyeAndTheLight)
+{
+    const struct
+    {
+        float eyeDistance;
+        float depth; // z in the light's space
+        uint32_t colour;
+    } cases[] = {
+        {30, -10, 0xFF7F7F7F},                        // k = 0.5
+        {55, -10, 0xFF3F3F3F},                        // half faded: 0.25
+        {80, -10, 0xFF000000}, {10, -20, 0xFFFFFFFF}, // at the light
+        {10, 5, 0xFF000000},                          // behind it: clamped to 0
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.eyeDistance);
+        EXPECT_EQ(
+            shadeBeamVertex({c.eyeDistance, 0, 0}, {0, 0, c.depth}, {0, 0, 0}, 20, 255, 255, 255),
+            c.colour);
+    }
 }
 
 TEST_F(QuickMeshDraw, BackFacesAreCulledExceptForMagma)

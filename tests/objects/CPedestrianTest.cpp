@@ -238,3 +238,40 @@ TEST_F(PedestrianFiles, UnpacksTheInputsAndRefusesANonVehicleTarget)
     EXPECT_EQ(copy->unpackNetState(record, length, 9.0), -1);
     EXPECT_EQ(copy->unpackNetState(record, 5, 9.0), -1);
 }
+
+TEST_F(PedestrianFiles, TrackersTargetPedestriansAndDriversOnly)
+{
+    CRef<CPedestrian> p = pedestrian();
+    CRef<CPedestrian> driver = pedestrian();
+    CRef<CTestActor> car = actor(typeTag("VHCL"));
+    CRef<CTestActor> crate = actor();
+    p->tracker->setTarget(crate.get(), false);
+    EXPECT_EQ(p->tracker->getTarget(), nullptr);
+    car->driver = driver.get();
+    p->tracker->setTarget(car.get(), false);
+    EXPECT_EQ(p->tracker->getTarget(), driver.get());
+    p->tracker->setLockState(true, 2);
+    EXPECT_EQ(p->tracker->lockProgress, 1.0f);
+    p->tracker->setLockState(true, 3);
+    EXPECT_EQ(p->tracker->lockProgress, 0.0f);
+    p->tracker->clearTarget();
+    EXPECT_EQ(driver->refCount(), 2); // the creator's and the world list's, no tracker's
+}
+
+TEST_F(PedestrianFiles, ATrackerSavesItsRangeAndLock)
+{
+    CRef<CPedestrian> p = pedestrian();
+    CRef<CPedestrian> copy = pedestrian();
+    p->tracker->range = 150.0f;
+    p->tracker->lockProgress = 0.5f;
+    FILE* file = std::tmpfile();
+    ASSERT_TRUE(p->tracker->transfer(file, true, false));
+    std::rewind(file);
+    ASSERT_TRUE(copy->tracker->transfer(file, false, false));
+    std::fclose(file);
+    EXPECT_EQ(copy->tracker->range, 150.0f);
+    EXPECT_EQ(copy->tracker->inverseRange, 1.0f / 150.0f);
+    EXPECT_EQ(copy->tracker->lockProgress, 0.5f);
+    EXPECT_EQ(copy->tracker->pendingTarget, -1);
+    EXPECT_TRUE(copy->tracker->resolveAfterLoad());
+}

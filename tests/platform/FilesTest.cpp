@@ -141,7 +141,7 @@ TEST(Files, ReplaceKeepsThePreviousFileUntilTheNewOneIsComplete)
     EXPECT_EQ(folder.read("Config.def"), "renamed");
 }
 
-TEST(Files, ReadsWholeFilesAndRefusesFolders)
+TEST(Files, ReadsFileContentsAndRefusesFolders)
 {
     CTempFolder folder;
     const std::string bytes("line 1\r\n\0line 2", 15);
@@ -149,7 +149,7 @@ TEST(Files, ReadsWholeFilesAndRefusesFolders)
     std::filesystem::create_directory(folder / "scripts");
     std::string read;
     std::string error;
-    ASSERT_TRUE(readWholeFile(folder / "SCRIPT.TXT", read, error)) << error;
+    ASSERT_TRUE(readFileContents(folder / "SCRIPT.TXT", read, error)) << error;
     EXPECT_EQ(read, bytes);
     const struct
     {
@@ -165,7 +165,7 @@ TEST(Files, ReadsWholeFilesAndRefusesFolders)
     {
         SCOPED_TRACE(c.path);
         read = "kept";
-        EXPECT_FALSE(readWholeFile(c.path, read, error));
+        EXPECT_FALSE(readFileContents(c.path, read, error));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(read, "kept");
     }
