@@ -12,10 +12,14 @@
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CWeapon.h"
+#include "weapons/CWeaponBuilder.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <strings.h>
@@ -366,6 +370,11 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         recScanf(cursor, " = %d", &integer);
         break;
     case WEAPONS:
+        if (!chassis)
+        {
+            readWeapons(cursor);
+        }
+        break;
     case SHIELDS:
     case SPECIALS:
         if (!chassis)
@@ -694,4 +703,88 @@ bool CCar::load(FILE* stream)
         return rigidBody->loadState(stream);
     }
     return true;
+}
+
+// Weapons "{" (entry "{" ("Name" word)* "}")* "}"; an entry mounts on its frame below
+// "H_WEAPONS": Front on GNF1, GNF2 ..., Top and Top_Turret on the shared GNT count.
+void CCar::readWeapons(CRecordCursor& cursor)
+{
+    int frontCount = 1;
+    int topCount = 1;
+    holdByte = 0;
+    gCarKeywordTable.nextKeyword(cursor);
+    for (int32_t code = gCarKeywordTable.nextKeyword(cursor);
+         code != END_OF_TEXT && code != CLOSE_BLOCK; code = gCarKeywordTable.nextKeyword(cursor))
+    {
+        if (code < FRONT || code > BUMPER)
+        {
+            continue;
+        }
+        char mount[8] = {};
+        int32_t kind = 3;
+        switch (code)
+        {
+        case FRONT:
+            std::snprintf(mount, sizeof mount, "GNF%1d", frontCount++ % 10);
+            kind = 0;
+            break;
+        case TOP:
+        case TOP_TURRET:
+            std::snprintf(mount, sizeof mount, "GNT%1d", topCount++ % 10);
+            kind = code == TOP ? 1 : 2;
+            break;
+        default:
+            std::snprintf(mount, sizeof mount, "%s",
+                          code == BACK1      ? "GNR1"
+                          : code == BACK2    ? "GNR2"
+                          : code == DROPPER1 ? "GND1"
+                          : code == DROPPER2 ? "GND2"
+                                             : "");
+            break;
+        }
+        char tag[WORD_SIZE] = {};
+        gCarKeywordTable.nextKeyword(cursor);
+        for (int32_t key = gCarKeywordTable.nextKeyword(cursor);
+             key != END_OF_TEXT && key != CLOSE_BLOCK; key = gCarKeywordTable.nextKeyword(cursor))
+        {
+            if (key == NAME)
+            {
+                recScanf(cursor, " = %255s", tag);
+            }
+        }
+        if (code == BUMPER)
+        {
+            structoBumper = std::strncmp(tag, "Str", 3) == 0 ? 1 : structoBumper;
+            mountWeapon(tag, "UMPL", 5, false);
+            mountWeapon(tag, "UMPR", 6, false);
+        }
+        else
+        {
+            mountWeapon(tag, mount, kind, true);
+        }
+    }
+}
+
+// The weapon on the frame below "H_WEAPONS" whose name ends with mount; nothing without the
+// frame or a builder for the tag.
+void CCar::mountWeapon(const char* tag, const char* mount, int32_t kind, bool inSystem)
+{
+    MeshFrame* weaponsFrame = geometry ? geometry->findFrame("H_WEAPONS") : nullptr;
+    MeshFrame* frame =
+        weaponsFrame != nullptr ? findFrameByName(mount, weaponsFrame, 4, true) : nullptr;
+    if (frame == nullptr || tag[0] == '\0')
+    {
+        return;
+    }
+    CWeapon* weapon = CWeaponBuilder::createWeapon(tag, frame->name, kind);
+    if (weapon == nullptr)
+    {
+        return;
+    }
+    if (inSystem)
+    {
+        weaponSystem->addWeapon(weapon);
+    }
+    addChild(weapon);
+    weapon->transform = frame->transform;
 }

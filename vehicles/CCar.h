@@ -97,6 +97,8 @@ class CCar : public CCombatVehicle
     void readBoxOffsets(CRecordCursor& cursor);
     void readWheelsBlock(CRecordCursor& cursor);
     void skipEntries(CRecordCursor& cursor);
+    void readWeapons(CRecordCursor& cursor);
+    void mountWeapon(const char* tag, const char* mount, int32_t kind, bool inSystem);
     bool makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount);
     void measureWheelbase();
     void makeRigidBody();

@@ -2,6 +2,8 @@
 
 #include "core/ArchiveStream.h"
 #include "sound/CSoundManager.h"
+#include "weapons/CWeapon.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <cstdio>
 #include <strings.h>
@@ -13,6 +15,7 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
     releaseBrake();
     stateFlags = 0x401001;
     cash = 100.0f;
+    weaponSystem = std::make_unique<CWeaponSystem>(6, this);
 }
 
 CCombatVehicle::~CCombatVehicle()

@@ -5,9 +5,11 @@
 #include "vehicles/CVehicleDamage.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CSoundInstance;
+class CWeaponSystem;
 
 constexpr size_t DRIVER_FILE_SIZE = 16; // 15 characters and the terminator
 
@@ -49,7 +51,8 @@ class CCombatVehicle : public CActor
     float brake = 0.0f;    // 0..1
     uint8_t braking = 0;
     uint8_t weaponsLocked = 0;
-    int32_t targetMask = 0; // 4: never targetable; 8: never visible
+    int32_t targetMask = 0;                      // 4: never targetable; 8: never visible
+    std::unique_ptr<CWeaponSystem> weaponSystem; // 6 slots
     CEngineModel engine;
     CVehicleDamage damage;
     CSoundInstance* deathSound = nullptr;

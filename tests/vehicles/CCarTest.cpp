@@ -3,7 +3,10 @@
 #include "ObjectTestFiles.h"
 #include "physics/CRigidBody.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CWeapon.h"
+#include "weapons/CWeaponSystem.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -20,6 +23,13 @@ std::string carMesh()
         {"WHRF", 2, 0.0f, 0.3f},
         {"WHLB", 2, 0.0f, 0.5f},
         {"WHRB", 2, 0.0f, 0.5f},
+        {"frm-H_WEAPONS"},
+        {"GNF1", 7, 0.0f, 1.0f},
+        {"GNF2", 7, 0.0f, 1.1f},
+        {"GNT1", 7, 0.0f, 1.2f},
+        {"GNT2", 7, 0.0f, 1.3f},
+        {"UMPL", 7, 0.0f, 0.1f},
+        {"UMPR", 7, 0.0f, 0.2f},
     });
 }
 
@@ -306,5 +316,56 @@ TEST_F(CarFiles, RefusesOtherRecordVersions)
         EXPECT_FALSE(to->load(file));
         EXPECT_EQ(to->lightsOn, 0); // refused before anything changed
         std::fclose(file);
+    }
+}
+
+TEST_F(CarFiles, MountsItsWeaponsOnTheirFrames)
+{
+    CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n Weapons {\n"
+                               "  Front {\n   Name = Light_Machine_Gun\n  }\n"
+                               "  Front {\n   Name = Cannon\n  }\n"
+                               "  Front {\n   Name = Cannon\n  }\n" // no GNF3: not mounted
+                               "  Top {\n   Name = Cannon\n  }\n"
+                               "  Top_Turret {\n   Name = Turreted_Cannon\n  }\n"
+                               "  Bumper {\n   Name = Cannon\n  }\n"
+                               " }\n}\n");
+    ASSERT_TRUE(car);
+    std::vector<std::pair<float, int32_t>> mounted; // height of the mount and its kind
+    for (CHierarchyNode* node = car->firstChild; node != nullptr; node = node->nextSibling)
+    {
+        if (node->isKindOf(CWeapon::TAG))
+        {
+            mounted.emplace_back(node->transform.m[3][1], static_cast<CWeapon*>(node)->mountKind);
+        }
+    }
+    const std::vector<std::pair<float, int32_t>> expected = {{0.1f, 5}, {0.2f, 6}, {1.0f, 0},
+                                                             {1.1f, 0}, {1.2f, 1}, {1.3f, 2}};
+    std::sort(mounted.begin(), mounted.end());
+    ASSERT_EQ(mounted.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(mounted[i].first, expected[i].first) << i;
+        EXPECT_EQ(mounted[i].second, expected[i].second) << i;
+    }
+    int inSystem = 0;
+    for (int slot = 0; slot < CWeaponSystem::MAX_WEAPONS; ++slot)
+    {
+        inSystem += car->weaponSystem->weapon(slot) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(inSystem, 4); // the bumper's pair stays out of the weapon system
+    EXPECT_EQ(car->structoBumper, 0);
+    // A bumper tag beginning "Str" (with case) marks the chassis even without its weapon.
+    const struct
+    {
+        const char* tag;
+        uint8_t flag;
+    } cases[] = {{"Str_Bumper", 1}, {"str_bumper", 0}};
+    for (const auto& c : cases)
+    {
+        CRef<CCar> other = this->car(std::string("Vehicle_Data {\n Chassis = test.cdf\n Weapons {\n"
+                                                 "  Bumper {\n   Name = ") +
+                                     c.tag + "\n  }\n }\n}\n");
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->structoBumper, c.flag) << c.tag;
     }
 }
