@@ -1,0 +1,415 @@
+#include "vehicles/CBunker.h"
+
+#include "core/ArchiveStream.h"
+#include "core/CGameClock.h"
+#include "core/CRecord.h"
+#include "core/CRecordCursor.h"
+#include "core/KeywordTable.h"
+#include "meshes/CMeshFile.h"
+#include "meshes/MeshFrame.h"
+#include "objects/ObjectBuilders.h"
+#include "physics/CCollisionVolume.h"
+#include "physics/CShapeVolumes.h"
+#include "platform/CPlatform.h"
+#include "sound/CSoundManager.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace
+{
+enum BunkerKeyword
+{
+    END_OF_TEXT = 0,
+    CLOSE_BLOCK = 1,
+    OPEN_BLOCK = 2,
+    VEHICLE_DATA = 3,
+    CHASSIS_DATA = 4,
+    NAME = 5,
+    COST = 6,
+    CHASSIS = 7,
+    ENGINE = 8,
+    ENGINE_START = 9,
+    ENGINE_STOP = 10,
+    ENGINE_STOCK = 11,
+    ENGINE_PERFORMANCE = 12,
+    DEATH_SOUND = 13,
+    TRANSMISSION = 14,
+    SUSPENSION = 15,
+    BRAKES = 16,
+    ARMOR = 17,
+    INTERNAL = 18,
+    PAINT = 19,
+    WHEELS = 20,
+    WEAPONS = 21,
+    SHIELDS = 22,
+    SPECIALS = 23,
+    FRONT = 24,
+    TOP = 25,
+    TOP_TURRET = 26,
+    BACK = 27,
+    DROPPER = 28,
+    LEFT = 29,
+    RIGHT = 30,
+    YAW_SPEED = 31,
+    PITCH_SPEED = 32,
+    SPIN_INERTIA = 33,
+    PITCH_MIN = 34,
+    PITCH_MAX = 35,
+};
+
+const KeywordEntry BUNKER_KEYWORDS[] = {
+    {"}", CLOSE_BLOCK},
+    {"{", OPEN_BLOCK},
+    {"Vehicle_Data", VEHICLE_DATA},
+    {"Chassis_Data", CHASSIS_DATA},
+    {"Name", NAME},
+    {"Cost", COST},
+    {"Chassis", CHASSIS},
+    {"Engine", ENGINE},
+    {"engine_start", ENGINE_START},
+    {"engine_stop", ENGINE_STOP},
+    {"engine_stock", ENGINE_STOCK},
+    {"engine_performance", ENGINE_PERFORMANCE},
+    {"Death_Sound", DEATH_SOUND},
+    {"Transmission", TRANSMISSION},
+    {"Suspension", SUSPENSION},
+    {"Brakes", BRAKES},
+    {"Armor", ARMOR},
+    {"Internal", INTERNAL},
+    {"Paint", PAINT},
+    {"Wheels", WHEELS},
+    {"Weapons", WEAPONS},
+    {"Shields", SHIELDS},
+    {"Specials", SPECIALS},
+    {"Front", FRONT},
+    {"Top", TOP},
+    {"Back", BACK},
+    {"Dropper", DROPPER},
+    {"Top_Turret", TOP_TURRET},
+    {"Left", LEFT},
+    {"Right", RIGHT},
+    {"Yaw_Speed", YAW_SPEED},
+    {"Pitch_Speed", PITCH_SPEED},
+    {"Spin_Inertia", SPIN_INERTIA},
+    {"Pitch_Min", PITCH_MIN},
+    {"Pitch_Max", PITCH_MAX},
+    {nullptr, END_OF_TEXT},
+};
+
+const KeywordTable gBunkerKeywordTable(BUNKER_KEYWORDS);
+
+CKindBuilder<CBunker> gBunkerBuilder("Bunker_Object");
+
+constexpr float DEGREES_TO_RADIANS = 3.1415927f / 180.0f;
+constexpr int WORD_SIZE = 256;
+
+// A speed factor applies from 0 up to, not including, 5.
+void scaleBySpeedFactor(CRecordCursor& cursor, float& field)
+{
+    float value = 0.0f;
+    if (recScanf(cursor, " = %f", &value) == 1 && value >= 0.0f && value < 5.0f)
+    {
+        field *= value;
+    }
+}
+
+// A pitch limit in degrees applies within -90..90.
+void readPitchLimit(CRecordCursor& cursor, float& field)
+{
+    float value = 0.0f;
+    if (recScanf(cursor, " = %f", &value) == 1 && value >= -90.0f && value <= 90.0f)
+    {
+        field = value * DEGREES_TO_RADIANS;
+    }
+}
+} // namespace
+
+CBunker::CBunker(const char* objectName, const CRecordCursor* cursor)
+    : CCombatVehicle(objectName, cursor, 0)
+{
+    options |= OPTION_MOBILE;
+    stateFlags = 0x400001;
+    doorOffset = CVector3{0.4f, 0.1f, -4.5f};
+    if (cursor != nullptr)
+    {
+        CRecordCursor text = *cursor;
+        if (!readVehicleData(text))
+        {
+            return;
+        }
+    }
+    if (deathSound == nullptr)
+    {
+        deathSound = CSoundManager::createSound("cardeath.wav", this, 10, 7, 10, 0);
+        CSoundManager::setSoundDistances(deathSound, 100, 300);
+    }
+    nextBurstTime = burstEndTime = gGameClock.currentTime();
+    pivotY = findNode("PIVOTY", false);
+    pivotX = findNode("PIVOTX", false);
+    for (CHierarchyNode* pivot : {pivotY, pivotX})
+    {
+        if (pivot != nullptr)
+        {
+            pivot->setAnimController(nullptr); // only the turret step turns them
+        }
+    }
+    updatePivotMatrix();
+    if (geometry)
+    {
+        if (const MeshFrame* door = geometry->findFrame("H_PED"))
+        {
+            doorOffset =
+                CVector3{door->transform.m[3][0], door->transform.m[3][1], door->transform.m[3][2]};
+        }
+    }
+}
+
+bool CBunker::isKindOf(uint32_t tag) const { return tag == TAG || CCombatVehicle::isKindOf(tag); }
+
+// The turret's world transform; a bunker without a "PIVOTY" frame turns about its own origin.
+void CBunker::updatePivotMatrix()
+{
+    pivotMatrix = transform;
+    if (pivotY != nullptr)
+    {
+        matrixMultiply(pivotMatrix, pivotY->transform, transform);
+    }
+}
+
+// Vehicle_Data "{" key* "}" after the entity's blocks; the end of the text closes the block.
+bool CBunker::readVehicleData(CRecordCursor& cursor)
+{
+    int32_t name = gBunkerKeywordTable.nextKeyword(cursor);
+    while (name != VEHICLE_DATA && name != END_OF_TEXT)
+    {
+        name = gBunkerKeywordTable.nextKeyword(cursor);
+    }
+    gBunkerKeywordTable.nextKeyword(cursor);
+    bool ok = true;
+    for (int32_t code = gBunkerKeywordTable.nextKeyword(cursor);
+         code != END_OF_TEXT && code != CLOSE_BLOCK; code = gBunkerKeywordTable.nextKeyword(cursor))
+    {
+        readKey(code, cursor, false, ok);
+        if (!ok)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CBunker::readChassisFile(const char* name)
+{
+    uint32_t size = 0;
+    const uint8_t* record = loadRecord(name, &size);
+    if (record == nullptr)
+    {
+        char text[WORD_SIZE + 64];
+        std::snprintf(text, sizeof text, "Error: bunker object refers to non-existent file %s",
+                      name);
+        showMessageBox(text, "");
+        setAlive(false);
+        return false;
+    }
+    CRecordCursor cursor(record, size);
+    int32_t code = gBunkerKeywordTable.nextKeyword(cursor);
+    while (code != CHASSIS_DATA && code != END_OF_TEXT)
+    {
+        code = gBunkerKeywordTable.nextKeyword(cursor);
+    }
+    if (code == CHASSIS_DATA)
+    {
+        gBunkerKeywordTable.nextKeyword(cursor);
+        bool ok = true;
+        for (code = gBunkerKeywordTable.nextKeyword(cursor);
+             code != END_OF_TEXT && code != CLOSE_BLOCK;
+             code = gBunkerKeywordTable.nextKeyword(cursor))
+        {
+            readKey(code, cursor, true, ok);
+        }
+    }
+    releaseRecord(name);
+    return true;
+}
+
+void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& ok)
+{
+    int32_t integer = 0;
+    char word[WORD_SIZE] = {};
+    std::string text;
+    switch (code)
+    {
+    case NAME:
+    case PAINT:
+        recScanf(cursor, " = %255[^\r\n]", word);
+        break;
+    case COST:
+        recScanf(cursor, " = %d", &integer);
+        break;
+    case CHASSIS:
+        if (!chassis && recScanf(cursor, " = %255s", word) == 1)
+        {
+            ok = readChassisFile(word);
+        }
+        break;
+    case ENGINE:
+    case TRANSMISSION:
+    case SUSPENSION:
+    case BRAKES:
+        if (!chassis && recScanf(cursor, " = %d", &integer) == 1)
+        {
+            damage.addComponent(code == ENGINE         ? "ENGINE__"
+                                : code == TRANSMISSION ? "TRANSMIS"
+                                : code == SUSPENSION   ? "SUSPENSI"
+                                                       : "BRAKES__",
+                                5);
+        }
+        break;
+    case ARMOR:
+    case INTERNAL:
+        if (recScanf(cursor, " = %d", &integer) == 1)
+        {
+            const float points = float(integer);
+            if (code == ARMOR)
+            {
+                chassis ? damage.setArmor(points) : damage.addArmor(points);
+            }
+            else
+            {
+                chassis ? damage.setInternal(points) : damage.addInternal(points);
+            }
+        }
+        break;
+    case DEATH_SOUND:
+        if (chassis)
+        {
+            KeywordTable::readString(cursor, text);
+            CSoundManager::releaseSound(deathSound);
+            deathSound = CSoundManager::createSound(text.c_str(), this, 10, 7, 10, 0);
+            CSoundManager::setSoundDistances(deathSound, 100, 300);
+        }
+        break;
+    case SHIELDS:
+    case SPECIALS:
+        if (!chassis)
+        {
+            skipStrings(cursor);
+        }
+        break;
+    case YAW_SPEED:
+    case PITCH_SPEED:
+    case SPIN_INERTIA:
+        if (!chassis)
+        {
+            scaleBySpeedFactor(cursor, code == YAW_SPEED     ? yawSpeed
+                                       : code == PITCH_SPEED ? pitchSpeed
+                                                             : spinInertia);
+        }
+        break;
+    case PITCH_MIN:
+    case PITCH_MAX:
+        if (!chassis)
+        {
+            readPitchLimit(cursor, code == PITCH_MIN ? pitchMin : pitchMax);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// "{" string* "}": the content means nothing to a bunker.
+void CBunker::skipStrings(CRecordCursor& cursor)
+{
+    gBunkerKeywordTable.nextKeyword(cursor);
+    std::string value;
+    do
+    {
+        KeywordTable::readString(cursor, value);
+    } while (!value.empty());
+    gBunkerKeywordTable.nextKeyword(cursor);
+}
+
+// A group volume over one fixed box around the whole bunker, placed by its transform now.
+void CBunker::activate()
+{
+    CCombatVehicle::activate();
+    CVector3 low;
+    CVector3 high;
+    computeBoundingBox(low, high);
+    auto group = std::make_unique<CCollisionVolume>(this);
+    group->addChild(std::make_unique<CFixedBoxVolume>(this, high, low));
+    collisionTree = std::move(group);
+}
+
+bool CBunker::save(FILE* stream)
+{
+    const double now = gGameClock.currentTime();
+    writeInt(stream, BUNKER_RECORD_VERSION);
+    for (float value :
+         {yawRate, pitchRate, pitchSpeed, yawSpeed, spinInertia, pitchMin, pitchMax, rateLimit,
+          aimAccuracy, fireEagerness, aimOffset.x, aimOffset.y, aimOffset.z})
+    {
+        writeFloat(stream, value);
+    }
+    writeBool(stream, leadTarget);
+    writeInt(stream, autoAim);
+    writeFloat(stream, float(burstEndTime - now));
+    writeFloat(stream, float(nextBurstTime - now));
+    saveEntityRef(stream, target, false);
+    CCombatVehicle::save(stream);
+    return true;
+}
+
+bool CBunker::load(FILE* stream)
+{
+    int32_t version = 0;
+    if (!readInt(stream, version) || version != BUNKER_RECORD_VERSION)
+    {
+        return false;
+    }
+    for (float* value :
+         {&yawRate, &pitchRate, &pitchSpeed, &yawSpeed, &spinInertia, &pitchMin, &pitchMax,
+          &rateLimit, &aimAccuracy, &fireEagerness, &aimOffset.x, &aimOffset.y, &aimOffset.z})
+    {
+        if (!readFloat(stream, *value))
+        {
+            return false;
+        }
+    }
+    float burstEnd = 0.0f;
+    float nextBurst = 0.0f;
+    if (!readBool(stream, leadTarget) || !readInt(stream, autoAim) ||
+        !readFloat(stream, burstEnd) || !readFloat(stream, nextBurst))
+    {
+        return false;
+    }
+    const double now = gGameClock.currentTime();
+    burstEndTime = now + burstEnd;
+    nextBurstTime = now + nextBurst;
+    targetIndex = loadEntityIndex(stream, false);
+    target = nullptr;
+    if (!CCombatVehicle::load(stream))
+    {
+        return false;
+    }
+    updatePivotMatrix();
+    return true;
+}
+
+bool CBunker::resolveReferences()
+{
+    if (targetIndex != -1)
+    {
+        target = entityFromIndex(targetIndex);
+        if (target == nullptr)
+        {
+            return false;
+        }
+        targetIndex = -1;
+    }
+    return CCombatVehicle::resolveReferences();
+}
