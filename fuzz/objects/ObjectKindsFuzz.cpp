@@ -1,0 +1,23 @@
+// Object files of every registered kind through loadObject: structures, trees, gates, switches,
+// mines, traffic lights, flags, regenerators, actors and their data blocks.
+#include "core/CObjectBuilder.h"
+#include "core/CRecord.h"
+#include "fuzz/core/ObjectFuzzWorld.h"
+
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CFuzzWorld world;
+    writeFile("fuzz.stf", std::string(reinterpret_cast<const char*>(data), size));
+    purgeRecord("fuzz.stf");
+    CObjectHeader* object = loadObject("fuzz.stf");
+    if (object != nullptr)
+    {
+        object->release();
+    }
+    world.platform.userInterface().clearMessageBoxes();
+    world.spawns.points.clear();
+    return 0;
+}
