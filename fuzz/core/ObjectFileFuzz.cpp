@@ -31,15 +31,6 @@ CFuzzEntityBuilder gFuzzBuilder;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CFuzzWorld world;
-    writeFile("fuzz.stf", std::string(reinterpret_cast<const char*>(data), size));
-    purgeRecord("fuzz.stf");
-    CObjectHeader* object = loadObject("fuzz.stf");
-    if (object != nullptr)
-    {
-        object->release();
-    }
-    world.platform.userInterface().clearMessageBoxes();
-    world.spawns.points.clear();
+    loadFuzzedObject(data, size);
     return 0;
 }

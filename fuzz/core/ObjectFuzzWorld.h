@@ -4,12 +4,16 @@
 // mesh file "tank.six" and a chassis file "chassis.txt" the inputs may name.
 #include "core/CEntity.h"
 #include "core/CNameRegistry.h"
+#include "core/CObjectBuilder.h"
+#include "core/CRecord.h"
 #include "core/ResourceFiles.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 #include "tests/support/MeshFileWriter.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,3 +66,18 @@ struct CFuzzWorld
     CTerrain terrain;
     CSpawnPointList spawns;
 };
+
+// Writes the bytes as "fuzz.stf" in the fuzz world and loads them as an object.
+inline void loadFuzzedObject(const uint8_t* data, size_t size)
+{
+    static CFuzzWorld world;
+    writeFile("fuzz.stf", std::string(reinterpret_cast<const char*>(data), size));
+    purgeRecord("fuzz.stf");
+    CObjectHeader* object = loadObject("fuzz.stf");
+    if (object != nullptr)
+    {
+        object->release();
+    }
+    world.platform.userInterface().clearMessageBoxes();
+    world.spawns.points.clear();
+}
