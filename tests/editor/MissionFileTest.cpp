@@ -5,6 +5,7 @@
 #include "editor/CEditorView.h"
 #include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
+#include "editor/LinkFileWriter.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
 #include "objects/CActor.h"
@@ -16,6 +17,7 @@
 #include "terrain/CTerrain.h"
 #include "tests/support/CTempFolder.h"
 #include "tests/support/WrittenText.h"
+#include "vehicles/CCar.h"
 
 #include <filesystem>
 #include <fstream>
@@ -692,4 +694,49 @@ TEST_F(MissionFileTest, EnvironmentSoundsAreEachMissionsOwn)
     ASSERT_EQ(gEnvSoundCount, 1);
     EXPECT_STREQ(gEnvSounds[0].name, "owls");
     EXPECT_EQ(gEnvSounds[0].second, 6.0);
+}
+
+TEST_F(MissionFileTest, VehiclesKeepTheirDriversAndLabelThem)
+{
+    const std::string head = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                             "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } ";
+    const auto loadCars = [](MissionCopy& copy)
+    {
+        MissionLoad load = copy.loader();
+        load.loadObject = [](const char* file) -> CObjectHeader*
+        { return new CCar(file, nullptr); };
+        return load;
+    };
+    MissionCopy first;
+    MissionLoad load = loadCars(first);
+    ASSERT_TRUE(readMissionText(
+        "r.msa",
+        head + "Object_Header { File: a.vdf Driver: walker.stf Driver_ID: Joe Name: Red } "
+               "Object_Header { File: b.vdf Driver: walker.stf Name: Alpha } "
+               "Object_Header { File: c.vdf Driver: None Driver_ID: None Name: Empty } "
+               "Object_Header { File: d.vdf Driver: NONE Name: Odd }",
+        load))
+        << load.error;
+    const std::string saved = first.text("R.MRM");
+    MissionCopy second;
+    MissionLoad again = loadCars(second);
+    ASSERT_TRUE(readMissionText("r.msa", saved, again)) << again.error << "\n" << saved;
+    std::vector<std::string> seen;
+    CPtrList<CObjectHeader>& objects = second.view->world()->objectList;
+    for (CObjectHeader* object = objects.first(); object != nullptr; object = objects.next())
+    {
+        CCar* car = static_cast<CCar*>(object);
+        seen.push_back(std::string(car->driverFile) + "/" + car->getDriverLabel() + "/" +
+                       car->getMissionName() +
+                       ((car->stateFlags & CCombatVehicle::DRIVERLESS) ? "/out" : "/in"));
+    }
+    // Without a Driver_ID the driver takes the vehicle's name, which gains "car"; "NONE" is a
+    // driver name that still leaves the seat empty.
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"walker.stf/Joe/Red/in", "walker.stf/Alpha/Alphacar/in",
+                                        "//Empty/out", "NONE/Odd/Oddcar/out"}));
+    EXPECT_EQ(second.text("R.MRM"), saved);
+    EXPECT_EQ(collectLinkLabels(second.view->world()->drawList),
+              (std::vector<std::string>{"Red", "Joe", "Alphacar", "Alpha", "Empty", "", "Oddcar",
+                                        "Odd"}));
 }

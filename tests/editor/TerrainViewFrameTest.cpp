@@ -23,11 +23,13 @@ constexpr uint32_t FRAME_CRC = 0x9CDB5831;
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
 // across and 3.975 ahead. Then Down tilts the orbit up by 10 steps of 2.5 degrees, to 15.1
-// degrees below the level, and 60 frames let the camera's ramps settle.
+// degrees below the level, and 60 frames let the camera's ramps settle. The smooth brush acts only
+// on a button's press, so the drag steers without changing the ground.
 std::string statedCameraScript(const std::string& afterLoad = "")
 {
     std::ostringstream script;
-    script << "command 40002\nfile sample.msa\nframe\n" << afterLoad << "drag 619 81\n";
+    script << "command 40002\nfile sample.msa\nframe\ncommand 40056\n"
+           << afterLoad << "drag 619 81\n";
     for (int i = 0; i < 400; ++i)
     {
         script << "frame\n";
