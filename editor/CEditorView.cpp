@@ -472,10 +472,6 @@ bool CObjectEditorView::loadObject(const char* path)
     }
     CMissionWorld::appendCounted(m_world->objectList, object);
     CMissionWorld::appendCounted(m_world->drawList, object);
-    if (object->isKindOf(CEntity::TAG))
-    {
-        static_cast<CEntity*>(object)->activate();
-    }
     if (m_currentObject != nullptr)
     {
         m_currentObject->release();
