@@ -198,9 +198,17 @@ void CWeapon::updateFiring(float dt, float timeAgo)
             coolDown = fireInterval; // what is left of the last interval is not carried over
         }
     }
-    if (timeAgo < 0.001f && firstChild != nullptr)
+    // The rest of the tree walk, as a hierarchy node does: a replayed shot steps nothing else.
+    if (timeAgo < 0.001f)
     {
-        firstChild->update(dt);
+        if (firstChild != nullptr)
+        {
+            firstChild->update(dt);
+        }
+        if (nextSibling != nullptr)
+        {
+            nextSibling->update(dt);
+        }
     }
     trigger = 0;
 }
