@@ -14,7 +14,10 @@
 #include "editor/map2d/MapView2D.h"
 #include "editor/map2d/SelectionSmoothing.h"
 #include "editor/tools/CClusterTools2D.h"
+#include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
+#include "editor/tools/CSmoothRoadTool.h"
+#include "editor/tools/RoadPolygons.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -67,7 +70,17 @@ void applyFilter()
     if (path != nullptr && applyFilterBitmap(path, terrain()))
     {
         markWaterClusters(terrain());
+        removeRoadPolygons(terrain());
+        placeRoadPolygons(terrain(), getRoadList(), true);
     }
+}
+
+// The road objects again, from the current road list.
+void replaceRoadPolygons(bool adjustTerrain)
+{
+    removeRoadPolygons(terrain());
+    placeRoadPolygons(terrain(), getRoadList(), adjustTerrain);
+    redraw2DView();
 }
 
 void exportHeights()
@@ -75,6 +88,14 @@ void exportHeights()
     if (const char* path = chooseFilterBitmapToSave())
     {
         exportHeightBitmap(path, terrain());
+    }
+}
+
+void exportRoads()
+{
+    if (const char* path = chooseFilterBitmapToSave())
+    {
+        exportRoadBitmap(path, getRoadList());
     }
 }
 
@@ -105,11 +126,25 @@ void makePasteTool()
     tool->setClipboard(gClusterClipboard.get());
 }
 
+// A curve tool's layer is switched on when it is off.
+void makeCurveTool(CTool2D* tool, uint32_t layer)
+{
+    setCurrentTool2D(tool);
+    if (isLayerOn2D(layer) == 0)
+    {
+        setLayerChecks2D(toggleLayer2D(layer));
+    }
+}
+
 void zoomOrBrush(int zoomDelta)
 {
     if (is2DMode())
     {
         changeZoom2D(zoomDelta);
+    }
+    else
+    {
+        sendCommand(zoomDelta > 0 ? 40054 : 40055); // Elevation or Gaussian brush
     }
 }
 
@@ -176,6 +211,54 @@ bool handleMapCommand(int commandId)
     case 40102:
         redraw2DView();
         return true;
+    case 40104:
+        makeCurveTool(new CPlacePathTool(ground, MAP_SCALE_FACTOR, getPathList(), 0xFFFFFF),
+                      LAYER_PATHING);
+        return true;
+    case 40108:
+        makeCurveTool(new CPlaceStraightRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA),
+                      LAYER_ROAD);
+        return true;
+    case 40109:
+        makeCurveTool(
+            new CPlaceRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA, 0xFFFFFF),
+            LAYER_ROAD);
+        return true;
+    case 40107:
+        makeCurveTool(new CMovePathPointTool(ground, MAP_SCALE_FACTOR, getPathList()),
+                      LAYER_PATHING);
+        return true;
+    case 40111:
+        makeCurveTool(new CMoveRoadPointTool(ground, MAP_SCALE_FACTOR, getRoadList()), LAYER_ROAD);
+        return true;
+    case 40112:
+        makeCurveTool(new CDeletePathPointTool(ground, MAP_SCALE_FACTOR, getPathList()),
+                      LAYER_PATHING);
+        return true;
+    case 40114:
+        makeCurveTool(new CDeleteRoadPointTool(ground, MAP_SCALE_FACTOR, getRoadList()),
+                      LAYER_ROAD);
+        return true;
+    case 40113:
+        makeCurveTool(new CDeletePathTool(ground, MAP_SCALE_FACTOR, getPathList()), LAYER_PATHING);
+        return true;
+    case 40115:
+        makeCurveTool(new CDeleteRoadTool(ground, MAP_SCALE_FACTOR, getRoadList()), LAYER_ROAD);
+        return true;
+    case 40170:
+        replaceRoadPolygons(false);
+        return true;
+    case 40161:
+        replaceRoadPolygons(true);
+        return true;
+    case 40168:
+    case 40169:
+        removeRoadPolygons(ground);
+        redraw2DView();
+        return true;
+    case 40165:
+        setCurrentTool2D(new CSmoothRoadTool(gTerrainView));
+        return true;
     case 40116:
         setCurrentTool2D(new CTextureTool(ground, MAP_SCALE_FACTOR));
         return true;
@@ -209,6 +292,9 @@ bool handleMapCommand(int commandId)
         return true;
     case 40176:
         exportHeights();
+        return true;
+    case 40179:
+        exportRoads();
         return true;
     case 40177:
         if (gModelessDialogOpen == 0)

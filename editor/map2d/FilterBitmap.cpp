@@ -1,14 +1,18 @@
 #include "editor/map2d/FilterBitmap.h"
 
 #include "editor/CDialogObject.h"
+#include "editor/tools/CEditRoad.h"
+#include "editor/tools/RoadTypes.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 FilterHeights gFilterHeights;
 
@@ -99,7 +103,143 @@ bool readFilterBitmap(const std::string& path,
     return true;
 }
 
+constexpr int CANVAS_SIDE = 4096;           // one pixel a world unit
+constexpr int CANVAS_ROW = CANVAS_SIDE * 3; // bytes: blue, green, red
+constexpr int ROAD_BITMAP_SIDE = 1024;
+constexpr uint8_t ROAD_VALUE = 0xFF;
+
+// A square of lanes x 5 pixels centred on the pixel at the byte offset; what falls off the canvas
+// is left out.
+void stampSquare2D(int64_t offset, std::vector<uint8_t>& canvas, uint8_t value, int lanes)
+{
+    const int half = lanes * 5 / 2;
+    const int64_t column = offset % CANVAS_ROW / 3;
+    for (int dz = -half; dz < half; ++dz)
+    {
+        for (int dx = -half; dx < half; ++dx)
+        {
+            const int64_t at = offset + int64_t(dz) * CANVAS_ROW + int64_t(dx) * 3;
+            if (at < 0 || at + 3 > int64_t(canvas.size()) || column + dx < 0 ||
+                column + dx >= CANVAS_SIDE)
+            {
+                continue;
+            }
+            canvas[size_t(at)] = canvas[size_t(at) + 1] = canvas[size_t(at) + 2] = value;
+        }
+    }
+}
+
+int64_t canvasOffset(double x, double z) { return int64_t(z) * CANVAS_ROW + int64_t(x) * 3; }
+
+// Stamps along the segment in unit steps of its longer axis.
+void drawThickLine2D(std::vector<uint8_t>& canvas, CVector3 a, CVector3 b, int lanes)
+{
+    if (a.x > b.x)
+    {
+        std::swap(a, b);
+    }
+    if (b.x - a.x == 0.0f || (b.z - a.z != 0.0f && std::abs(int((a.z - b.z) / (a.x - b.x))) >= 1))
+    {
+        if (a.z > b.z)
+        {
+            std::swap(a, b);
+        }
+        const double slope = b.x - a.x == 0.0f ? 0.0 : double(a.x - b.x) / double(a.z - b.z);
+        double x = a.x;
+        for (int z = int(a.z); z < b.z; ++z, x += slope)
+        {
+            stampSquare2D(canvasOffset(x, z), canvas, ROAD_VALUE, lanes);
+        }
+        return;
+    }
+    const double slope = double(a.z - b.z) / double(a.x - b.x);
+    double z = a.z;
+    for (int x = int(a.x); x < b.x; ++x, z += slope)
+    {
+        stampSquare2D(canvasOffset(x, z), canvas, ROAD_VALUE, lanes);
+    }
+}
+
+int lanesOf(const CEditCurve& curve)
+{
+    const int32_t type = curve.roadType;
+    return type >= 0 && type < int32_t(gRoadTypeLanes.size()) ? gRoadTypeLanes[size_t(type)] : 2;
+}
+
+void drawStraightRoadToCanvas(std::vector<uint8_t>& canvas, const CEditCurve& curve)
+{
+    const std::vector<CVector3>* points = curve.getPointList();
+    for (size_t i = 1; points != nullptr && i < points->size(); ++i)
+    {
+        drawThickLine2D(canvas, (*points)[i - 1], (*points)[i], lanesOf(curve));
+    }
+}
+
+// Each span sampled at t = 0, 0.05, ... 0.95 in world units, the samples joined in order.
+void drawCurvedRoadToCanvas(std::vector<uint8_t>& canvas, const CEditRoad& road)
+{
+    const std::vector<RoadKnot>* knots = road.getKnots();
+    if (knots == nullptr)
+    {
+        return;
+    }
+    bool first = true;
+    CVector3 previous;
+    for (size_t i = 0; i + 1 < knots->size(); ++i)
+    {
+        for (int step = 0; step < 20; ++step)
+        {
+            const CVector3 sample = bezierPoint((*knots)[i], (*knots)[i + 1], step * 0.05);
+            if (!first)
+            {
+                drawThickLine2D(canvas, previous, sample, lanesOf(road));
+            }
+            previous = sample;
+            first = false;
+        }
+    }
+}
+
+bool writeBitmap(const std::string& path, int side, const std::vector<uint8_t>& pixels)
+{
+    const std::vector<uint8_t> bytes = bitmapFileBytes(side, side, pixels);
+    std::string error;
+    if (!replaceFile(path, bytes.data(), bytes.size(), error))
+    {
+        showMessageBox(error, path, MessageButtons::OK);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool exportRoadBitmap(const std::string& path, const CurveList& roads)
+{
+    std::vector<uint8_t> canvas(size_t(CANVAS_ROW) * CANVAS_SIDE, 0);
+    for (const auto& curve : roads)
+    {
+        if (curve->kind == CEditCurve::KIND_ROAD)
+        {
+            drawCurvedRoadToCanvas(canvas, static_cast<const CEditRoad&>(*curve));
+        }
+        else
+        {
+            drawStraightRoadToCanvas(canvas, *curve);
+        }
+    }
+    std::vector<uint8_t> pixels;
+    pixels.reserve(size_t(ROAD_BITMAP_SIDE) * ROAD_BITMAP_SIDE * 3);
+    for (int r = ROAD_BITMAP_SIDE - 1; r >= 0; --r)
+    {
+        for (int k = 0; k < ROAD_BITMAP_SIDE; ++k)
+        {
+            const uint8_t v = canvas[size_t(4 * r) * CANVAS_ROW + size_t(4 * k) * 3];
+            pixels.insert(pixels.end(), {v, v, v});
+        }
+    }
+    return writeBitmap(path, ROAD_BITMAP_SIDE, pixels);
+}
 
 std::vector<uint8_t> bitmapFileBytes(int width, int height, const std::vector<uint8_t>& pixels)
 {
@@ -173,12 +313,5 @@ bool exportHeightBitmap(const std::string& path, CTerrain* terrain)
             pixels.insert(pixels.end(), {g, g, g});
         }
     }
-    const std::vector<uint8_t> bytes = bitmapFileBytes(SAMPLES, SAMPLES, pixels);
-    std::string error;
-    if (!replaceFile(path, bytes.data(), bytes.size(), error))
-    {
-        showMessageBox(error, path, MessageButtons::OK);
-        return false;
-    }
-    return true;
+    return writeBitmap(path, SAMPLES, pixels);
 }

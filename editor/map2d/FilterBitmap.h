@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/tools/CurveLists.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +23,11 @@ bool applyFilterBitmap(const std::string& path, CTerrain* terrain);
 // Writes the height samples as a 256 x 256 grey bitmap (low 8 bits of each height), through a
 // temporary file; false with a message when it cannot be written.
 bool exportHeightBitmap(const std::string& path, CTerrain* terrain);
+
+// Writes the roads as a 1024 x 1024 black-and-white bitmap, one pixel for 4 x 4 world units,
+// each road as wide as its lanes, through a temporary file; false with a message when it cannot
+// be written.
+bool exportRoadBitmap(const std::string& path, const CurveList& roads);
 
 // A 24-bit bottom-up bitmap's file bytes: headers and pixel rows (width x 3 bytes each, bottom
 // row first, no padding for these widths).

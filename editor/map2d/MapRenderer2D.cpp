@@ -4,9 +4,13 @@
 #include "display/CDeviceTexture.h"
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
+#include "editor/EditorGlobals.h"
 #include "editor/map2d/CSurfaceLock2D.h"
+#include "editor/map2d/CurveDrawing2D.h"
 #include "editor/map2d/MapView2D.h"
 #include "editor/map2d/Raster2D.h"
+#include "editor/tools/CEditRoad.h"
+#include "editor/tools/CTool2D.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 #include "terrain/ElevationRamp.h"
@@ -226,6 +230,42 @@ void drawOverlays(uint16_t* pixels)
     {
         drawObjectLayer2D(pixels);
     }
+    if ((gLayers2D & LAYER_PATHING) != 0)
+    {
+        drawPathLayer2D(pixels, 0, 0, MAP_SCREEN_WIDTH, MAP_SCREEN_HEIGHT);
+    }
+    if ((gLayers2D & LAYER_ROAD) != 0)
+    {
+        drawRoadLayer2D(pixels, 0, 0, MAP_SCREEN_WIDTH, MAP_SCREEN_HEIGHT);
+    }
+}
+
+// The placing tool's curve and a line from its last point to the cursor, on the screen only.
+void drawRubberBand(uint16_t* pixels)
+{
+    const CTool2D* tool = getCurrentTool2D();
+    const CEditCurve* curve = tool != nullptr ? tool->curveUnderConstruction() : nullptr;
+    if (curve == nullptr)
+    {
+        return;
+    }
+    drawCurve2D(pixels, *curve, 0, 0, MAP_SCREEN_WIDTH, MAP_SCREEN_HEIGHT);
+    const CVector3* last = nullptr;
+    if (curve->kind == CEditCurve::KIND_ROAD)
+    {
+        const auto* knots = static_cast<const CEditRoad*>(curve)->getKnots();
+        last = knots != nullptr && !knots->empty() ? &knots->back().pos : nullptr;
+    }
+    else if (curve->getPointList() != nullptr && !curve->getPointList()->empty())
+    {
+        last = &curve->getPointList()->back();
+    }
+    if (last != nullptr)
+    {
+        drawLineInRect2D(pixels, 0, 0, MAP_SCREEN_WIDTH, MAP_SCREEN_HEIGHT, gMouseX, gMouseY,
+                         static_cast<int>(last->x / gZoom2D) - gScrollX2D,
+                         static_cast<int>(last->z / gZoom2D) - gScrollY2D, curve->xorColour);
+    }
 }
 
 } // namespace
@@ -356,6 +396,7 @@ int render2DRegion(int x, int y, int width, int height)
     std::memcpy(gMapBuffer2D, pixels, sizeof gMapBuffer2D);
     gRenderedScrollX2D = gScrollX2D;
     gRenderedScrollY2D = gScrollY2D;
+    drawRubberBand(pixels);
     gSurfaceLock2D->unlock();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/Raster2D.h"
 #include "editor/tools/CHeightTools2D.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "input/CInputSystem.h"
 #include "platform/CSurface.h"
 #include "terrain/CTerrain.h"
@@ -146,13 +147,16 @@ void stepTool()
     gLeftButton2D = (gMouseButtons & MOUSE_BUTTON_LEFT) != 0 ? 1 : 0;
     gRightButton2D = (gMouseButtons & MOUSE_BUTTON_RIGHT) != 0 ? 1 : 0;
     gCurrentTool2D->setInput(gMouseX, gMouseY, gLeftButton2D, gRightButton2D);
+    // Every stroke of the left button is one undo group.
     if (gLeftButton2D == 1 && gStrokeEnded2D == 1)
     {
+        gTerrainUndo.beginGroup();
         gStrokeEnded2D = 0;
     }
     gCurrentTool2D->apply();
     if (gLeftButton2D == 0 && gStrokeEnded2D == 0)
     {
+        gTerrainUndo.endGroup();
         gStrokeEnded2D = 1;
     }
 }

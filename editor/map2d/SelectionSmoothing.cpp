@@ -5,6 +5,7 @@
 #include "editor/CDialogObject.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/MapView2D.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
 #include "terrain/CHeightCluster.h"
 #include "terrain/CTerrain.h"
@@ -71,6 +72,7 @@ void smoothSelectedSamples(CTerrain& terrain)
                     sum += KERNEL[l + 1][k + 1] * heights[(j + l) * SAMPLES + i + k];
                 }
             }
+            gTerrainUndo.record(16.0f * i, 16.0f * j, heights[j * SAMPLES + i]);
             terrain.setHeightAt(16.0f * i, 16.0f * j, sum / 32.0f);
         }
     }
@@ -123,6 +125,8 @@ void smoothDetailCluster(CTerrain& terrain, const CCluster& cluster, int cx, int
             }
             if (weight != 0)
             {
+                gTerrainUndo.record(x0 + 2 * b, z0 + 2 * a,
+                                    terrain.heightAt(x0 + 2 * b, z0 + 2 * a));
                 terrain.setHeightAt(x0 + 2 * b, z0 + 2 * a,
                                     static_cast<float>(sum) / static_cast<float>(weight));
             }
@@ -194,6 +198,7 @@ void smoothSelection2D()
     {
         return;
     }
+    gTerrainUndo.beginGroup();
     smoothSelectedSamples(*terrain);
     for (int index = 0; index < CLUSTERS * CLUSTERS; ++index)
     {
@@ -204,6 +209,7 @@ void smoothSelection2D()
         }
     }
     terrain->refreshRect(-INT_MAX, -INT_MAX, INT_MAX, INT_MAX);
+    gTerrainUndo.endGroup();
 }
 
 int askSlopeAngles(double* lower, double* upper)

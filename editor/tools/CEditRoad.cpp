@@ -2,7 +2,11 @@
 
 #include "editor/CMissionCursor.h"
 #include "editor/tools/CEditPath.h"
+#include "editor/tools/DebugListing.h"
+#include "editor/tools/RoadSmoothing.h"
+#include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -206,17 +210,11 @@ void CEditRoad::getEndpoints(const CVector3** first, const CVector3** last) cons
     }
 }
 
-double CEditRoad::measureArcLength()
+template <typename Visit> void CEditRoad::walk(Visit visit)
 {
-    double length = 0.0;
-    if (knots == nullptr || knots->empty())
-    {
-        return length;
-    }
-    knots->front().arcPos = 0;
     bool hasCarry = false;
     CVector3 carry;
-    for (size_t k = 1; k < knots->size(); ++k)
+    for (size_t k = 1; knots != nullptr && k < knots->size(); ++k)
     {
         const RoadKnot& from = (*knots)[k - 1];
         RoadKnot& to = (*knots)[k];
@@ -228,16 +226,75 @@ double CEditRoad::measureArcLength()
             const CVector3 a = truncatedXZ(previous);
             if (hasCarry)
             {
-                length += distanceXZ(carry, a);
-                to.arcPos = static_cast<int32_t>(length);
+                visit(carry, a, to);
                 hasCarry = false;
             }
-            length += distanceXZ(a, sample);
-            to.arcPos = static_cast<int32_t>(length);
+            visit(a, sample, to);
             previous = sample;
         }
         carry = previous;
         hasCarry = true;
     }
+}
+
+double CEditRoad::measureArcLength()
+{
+    double length = 0.0;
+    if (knots == nullptr || knots->empty())
+    {
+        return length;
+    }
+    knots->front().arcPos = 0;
+    walk(
+        [&](const CVector3& from, const CVector3& to, RoadKnot& end)
+        {
+            length += distanceXZ(from, to);
+            end.arcPos = static_cast<int32_t>(length);
+        });
     return length;
+}
+
+void CEditRoad::sampleHeightProfile(const CTerrain& terrain)
+{
+    // Entries the truncated steps do not reach keep the height 0.
+    heightProfile.assign(size_t(measureArcLength()), 0.0);
+    size_t dist = 0;
+    walk(
+        [&](const CVector3& from, const CVector3& to, RoadKnot&)
+        {
+            const double length = distanceXZ(from, to);
+            const size_t steps = size_t(length);
+            if (steps == 0)
+            {
+                return;
+            }
+            const double ux = (double(to.x) - from.x) / length;
+            const double uz = (double(to.z) - from.z) / length;
+            for (size_t j = 0; j < steps && dist + j < heightProfile.size(); ++j)
+            {
+                heightProfile[dist + j] =
+                    terrain.groundAt(float(from.x + double(j) * ux), 1.0e16f,
+                                     float(from.z + double(j) * uz), nullptr, nullptr, true);
+            }
+            dist += steps;
+        });
+    CDebugListing listing("ccurve.txt");
+    const size_t n = size_t(measureArcLength());
+    for (size_t i = 0; i < n && i < heightProfile.size(); ++i)
+    {
+        listing.writeLine("%d\n", int(heightProfile[i]));
+    }
+}
+
+void CEditRoad::smoothHeightProfile(int count, int passes)
+{
+    const size_t used = std::min(size_t(std::max(count, 0)), heightProfile.size());
+    std::vector<double> head(heightProfile.begin(), heightProfile.begin() + long(used));
+    movingAveragePasses(head, passes, nullptr);
+    std::copy(head.begin(), head.end(), heightProfile.begin());
+    CDebugListing listing("ccurve.txt");
+    for (const double height : head)
+    {
+        listing.writeLine("%d\n", int(height));
+    }
 }

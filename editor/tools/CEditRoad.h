@@ -3,6 +3,8 @@
 #include "editor/tools/CEditCurve.h"
 
 #include <memory>
+
+class CTerrain;
 #include <vector>
 
 // A knot of a road: its position and the two handles of the Bezier segments on either side.
@@ -39,11 +41,22 @@ class CEditRoad : public CEditCurve
     // The length in the ground plane, walked in 19 unit steps per segment from truncated
     // positions; gives every knot its arcPos.
     double measureArcLength();
+    // A new heightProfile, one ground height per unit of the walk, listed in "ccurve.txt".
+    void sampleHeightProfile(const CTerrain& terrain);
+    // Moving-average passes over the first count entries of heightProfile, then listed.
+    void smoothHeightProfile(int count, int passes);
 
     const std::vector<RoadKnot>* getKnots() const { return knots.get(); }
 
     std::unique_ptr<std::vector<RoadKnot>> knots; // null until init
     uint32_t handleColour;
+    std::vector<double> heightProfile;
+
+  private:
+    // Visits the walk's pieces in order: per segment, the bridge from the previous segment's
+    // last sample (after the first segment) and 19 steps, each from a truncated start to the
+    // next sample; the knot is the segment's end.
+    template <typename Visit> void walk(Visit visit);
 };
 
 // The point of the cubic Bezier at t, evaluated in doubles.

@@ -1,6 +1,7 @@
 #include "editor/tools/CHeightTools2D.h"
 
 #include "editor/map2d/MapRenderer2D.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
@@ -39,6 +40,7 @@ void CPaintTool::apply()
         {
             const float old = m_terrain->heightAt(x, z);
             const double raised = std::max(old + s * strength / 256.0, 0.0);
+            gTerrainUndo.record(x, z, old);
             m_terrain->setHeightAt(x, z, static_cast<float>(raised + HALF_HUNDREDTH));
         });
     renderAroundCursor();
@@ -88,6 +90,7 @@ void CConstantElevationTool::apply()
         forEachCell(
             [&](float x, float z, uint8_t strength)
             {
+                gTerrainUndo.record(x, z, m_terrain->heightAt(x, z));
                 if (strength != 0)
                 {
                     m_terrain->setHeightAt(x, z, static_cast<float>(v * strength / 256.0));
@@ -155,7 +158,10 @@ void CSmudgeTool::apply()
                             }
                         }
                     }
-                    m_terrain->setHeightAt(x0 + c * m_zoom, z0 + r * m_zoom, sum / weight);
+                    const float x = x0 + c * m_zoom;
+                    const float z = z0 + r * m_zoom;
+                    gTerrainUndo.record(x, z, m_terrain->heightAt(x, z));
+                    m_terrain->setHeightAt(x, z, sum / weight);
                 }
             }
             renderAroundCursor();

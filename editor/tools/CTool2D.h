@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CEditCurve;
 class CTerrain;
 class CTerrainEditorView;
 
@@ -22,6 +23,8 @@ class CTool2D
     virtual void apply() = 0;
 
     int getType() const { return m_type; }
+    // The curve a placing tool is building, which the map draws with its rubber band.
+    virtual const CEditCurve* curveUnderConstruction() const { return nullptr; }
     // The world point d map pixels right of (below) the cursor, computed in integers.
     float worldX(int d) const;
     float worldZ(int d) const;

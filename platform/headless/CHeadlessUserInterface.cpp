@@ -2,6 +2,7 @@
 
 #include "platform/CPlatform.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -191,6 +192,12 @@ bool parseKey(const std::string& word, int& code)
             return true;
         }
     }
+    // A letter is its own key code, as the window's key messages give it.
+    if (word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0])) != 0)
+    {
+        code = std::toupper(static_cast<unsigned char>(word[0]));
+        return true;
+    }
     int number = 0;
     if ((word[0] == 'F' || word[0] == 'f') && parseInt(word.substr(1), number) && number >= 1 &&
         number <= 12)
@@ -318,17 +325,20 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
                                      : verb == "lup"   ? WindowEventKind::LBUTTON_UP
                                      : verb == "rdown" ? WindowEventKind::RBUTTON_DOWN
                                                        : WindowEventKind::RBUTTON_UP;
-        ui.queueEvent({kind, 0, value, y});
+        ui.queueEvent({kind, 0, value, y}, number);
+        owner = number;
     }
     else if (verb == "arrow" && parseInt(argument, value) && (words >> argument) &&
              parseInt(argument, y) && (words >> argument) &&
              (argument == "up" || argument == "down"))
     {
-        ui.queueEvent({WindowEventKind::DIALOG_ARROW, y, value, argument == "up" ? 1 : -1});
+        ui.queueEvent({WindowEventKind::DIALOG_ARROW, y, value, argument == "up" ? 1 : -1}, number);
+        owner = number;
     }
     else if (verb == "done" && parseInt(argument, value))
     {
-        ui.queueEvent({WindowEventKind::DIALOG_DONE, 0, value});
+        ui.queueEvent({WindowEventKind::DIALOG_DONE, 0, value}, number);
+        owner = number;
     }
     else if (verb == "answer" && parseAnswer(argument, answer))
     {

@@ -245,9 +245,10 @@ void CSdlUserInterface::drawChrome()
         for (const ArrowRow& row : dialog.rows)
         {
             const auto text = dialog.texts.find(row.textId);
-            ImGui::Text("%-12s %8s", row.label.c_str(),
-                        text != dialog.texts.end() ? text->second.c_str() : "");
-            ImGui::SameLine();
+            ImGui::TextUnformatted(row.label.c_str());
+            ImGui::SameLine(200);
+            ImGui::TextUnformatted(text != dialog.texts.end() ? text->second.c_str() : "");
+            ImGui::SameLine(260);
             const std::string id = std::to_string(row.arrowId);
             if (ImGui::ArrowButton(("##up" + id).c_str(), ImGuiDir_Up))
             {

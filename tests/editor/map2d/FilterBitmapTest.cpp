@@ -1,5 +1,6 @@
 #include "editor/map2d/FilterBitmap.h"
 
+#include "editor/tools/CEditPath.h"
 #include "tests/editor/map2d/Map2DFixture.h"
 #include "tests/support/CTempFolder.h"
 
@@ -102,4 +103,28 @@ TEST_F(FilterBitmapTest, ExportsTheHeightsAsAGreyBitmap)
     EXPECT_EQ(bytes[54], 0);
     // An export that cannot be written keeps the file that was there.
     EXPECT_FALSE(exportHeightBitmap(folder.path() + "/no-such-folder/heights.bmp", &terrain()));
+}
+
+TEST_F(FilterBitmapTest, ExportsRoadsAsWideWhiteLines)
+{
+    CurveList roads;
+    auto straight = std::make_unique<CEditPath>(0xAAAAAA);
+    straight->init();
+    straight->appendPoint(CVector3{100.0f, 0.0f, 200.0f});
+    straight->appendPoint(CVector3{400.0f, 0.0f, 200.0f});
+    straight->roadType = -1; // an unknown type is two lanes wide: 10 x 10 stamps
+    roads.push_back(std::move(straight));
+    const std::string path = folder.path() + "/roads.bmp";
+    ASSERT_TRUE(exportRoadBitmap(path, roads));
+    const std::vector<uint8_t> bytes = read(path);
+    ASSERT_EQ(bytes.size(), 3145782u);
+    // Output row r from the top is file row 1023 - r; column k is world x 4 k.
+    const auto at = [&](int row, int column)
+    { return bytes[54 + (size_t(1023 - row) * 1024 + size_t(column)) * 3]; };
+    EXPECT_EQ(at(50, 25), 0xFF);  // world (100, 200)
+    EXPECT_EQ(at(50, 99), 0xFF);  // world (396, 200)
+    EXPECT_EQ(at(49, 60), 0xFF);  // world z 196: inside the 10-unit width
+    EXPECT_EQ(at(48, 60), 0x00);  // world z 192: outside
+    EXPECT_EQ(at(50, 101), 0x00); // past the end
+    EXPECT_EQ(at(200, 200), 0x00);
 }

@@ -38,6 +38,7 @@ struct Map2DFixture : testing::Test
         gMouseX = 0;
         gMouseY = 0;
         gMouseButtons = 0;
+        ui.clearMessageBoxes(); // the views' start-up messages
     }
     void TearDown() override
     {

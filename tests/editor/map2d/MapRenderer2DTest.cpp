@@ -6,6 +6,9 @@
 
 #include "core/Crc32.h"
 #include "display/CMaterial.h"
+#include "editor/tools/CEditPath.h"
+#include "editor/tools/CEditRoad.h"
+#include "editor/tools/CurveLists.h"
 #include "platform/headless/SurfacePng.h"
 #include "terrain/CCluster.h"
 #include "tests/editor/map2d/Map2DFixture.h"
@@ -49,6 +52,20 @@ struct MapRenderer2DTest : Map2DFixture
                 .getCluster(terrain().clusterIndexAt(point.first, point.second))
                 ->setQuadrantZone(point.first, point.second, zone);
         }
+        auto path = std::make_unique<CEditPath>(0xFFFFFF);
+        path->init();
+        for (const CVector3& point :
+             {CVector3{400, 0, 3000}, CVector3{1200, 0, 3400}, CVector3{2000, 0, 2600}})
+        {
+            path->appendPoint(point);
+        }
+        getPathList().push_back(std::move(path));
+        auto road = std::make_unique<CEditRoad>(0xAAAAAA, 0xFFFFFF);
+        road->init();
+        road->appendPoint(CVector3{2600, 0, 400});
+        road->appendPoint(CVector3{3600, 0, 1800});
+        (*road->knots)[0].handleOut = CVector3{3600, 0, 400};
+        getRoadList().push_back(std::move(road));
         for (int row = 20; row < 22; ++row)
         {
             for (int column = 40; column < 43; ++column)
@@ -163,6 +180,7 @@ TEST_F(MapRenderer2DTest, LayersMatchTheirStoredPictures)
         {"texture", LAYER_TEXTURE | LAYER_GRID, 0, 0x6F1DFC82},
         {"grid", LAYER_GRID, 0, 0x2D606DC9},
         {"ground_grid", LAYER_GRID, 1, 0xFA29C505},
+        {"curves", LAYER_ELEVATION | LAYER_ROAD | LAYER_PATHING, 0, 0xBFCA2F53},
     };
     for (const auto& c : cases)
     {
@@ -171,4 +189,6 @@ TEST_F(MapRenderer2DTest, LayersMatchTheirStoredPictures)
         redraw2DView();
         expectFrame(c.name, c.crc);
     }
+    getPathList().clear();
+    getRoadList().clear();
 }

@@ -2,6 +2,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/tools/CClusterTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
 #include "tests/editor/map2d/Map2DFixture.h"
 
@@ -275,4 +276,24 @@ TEST_F(Tools2DTest, StrokesInTheViewPaintTheTerrain)
     frame2DView();
     EXPECT_EQ(gStrokeEnded2D, 1);
     EXPECT_FLOAT_EQ(terrain().heightAt(640.0f, 640.0f), stored(0.025f));
+}
+
+TEST_F(Tools2DTest, AStrokeIsOneUndoGroupThatZRestores)
+{
+    sendCommand(40092);
+    gTerrainUndo = CTerrainUndo();
+    const size_t before = gTerrainUndo.groupCount();
+    gMouseX = 40;
+    gMouseY = 40;
+    gMouseButtons = MOUSE_BUTTON_LEFT;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        frame2DView();
+    }
+    gMouseButtons = 0;
+    frame2DView();
+    EXPECT_EQ(gTerrainUndo.groupCount(), before + 1);
+    EXPECT_GT(terrain().heightAt(640.0f, 640.0f), 0.0f);
+    sendKey('Z');
+    EXPECT_EQ(terrain().heightAt(640.0f, 640.0f), 0.0f);
 }

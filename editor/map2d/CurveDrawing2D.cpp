@@ -1,0 +1,85 @@
+#include "editor/map2d/CurveDrawing2D.h"
+
+#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/Raster2D.h"
+#include "editor/tools/CEditRoad.h"
+#include "editor/tools/CurveLists.h"
+
+namespace
+{
+
+constexpr int BEZIER_STEPS = 20; // samples of a road segment, t = 0, 0.05, ... 1
+
+void toMap(const CVector3& world, float out[2])
+{
+    const CVector3 map = worldToMapVec2D(&world);
+    out[0] = map.x;
+    out[1] = map.y;
+}
+
+} // namespace
+
+void drawCurve2D(
+    uint16_t* pixels, const CEditCurve& curve, int left, int top, int width, int height)
+{
+    const uint32_t colour = curve.xorColour;
+    float from[2];
+    float to[2];
+    if (curve.kind == CEditCurve::KIND_ROAD)
+    {
+        const std::vector<RoadKnot>* knots = static_cast<const CEditRoad&>(curve).getKnots();
+        if (knots == nullptr)
+        {
+            return;
+        }
+        for (size_t i = 0; i < knots->size(); ++i)
+        {
+            toMap((*knots)[i].pos, from);
+            drawBoxMarker2DF(pixels, from, colour);
+            if (i + 1 == knots->size())
+            {
+                break;
+            }
+            for (int step = 1; step <= BEZIER_STEPS; ++step)
+            {
+                toMap(bezierPoint((*knots)[i], (*knots)[i + 1], step / double(BEZIER_STEPS)), to);
+                drawLineInRect2DF(pixels, left, top, width, height, from, to, colour);
+                from[0] = to[0];
+                from[1] = to[1];
+            }
+        }
+        return;
+    }
+    const std::vector<CVector3>* points = curve.getPointList();
+    if (points == nullptr)
+    {
+        return;
+    }
+    for (size_t i = 0; i < points->size(); ++i)
+    {
+        toMap((*points)[i], to);
+        drawBoxMarker2DF(pixels, to, colour);
+        if (i > 0)
+        {
+            drawLineInRect2DF(pixels, left, top, width, height, from, to, colour);
+        }
+        from[0] = to[0];
+        from[1] = to[1];
+    }
+}
+
+void drawPathLayer2D(uint16_t* pixels, int left, int top, int width, int height)
+{
+    for (const auto& curve : getPathList())
+    {
+        drawCurve2D(pixels, *curve, left, top, width, height);
+    }
+}
+
+void drawRoadLayer2D(uint16_t* pixels, int left, int top, int width, int height)
+{
+    for (const auto& curve : getRoadList())
+    {
+        drawCurve2D(pixels, *curve, left, top, width, height);
+    }
+}
