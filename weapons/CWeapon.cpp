@@ -7,6 +7,7 @@
 #include "core/PathPrefix.h"
 #include "meshes/CMeshFile.h"
 #include "platform/CPlatform.h"
+#include "vehicles/CCombatVehicle.h"
 #include "weapons/WeaponFileKeywords.h"
 
 #include <cstdio>
@@ -175,7 +176,7 @@ void CWeapon::updateFiring(float dt, float timeAgo)
         {
             root = root->parent;
         }
-        if (root->isKindOf(VEHICLE_TAG))
+        if (root->isKindOf(CCombatVehicle::TAG))
         {
             owner = root;
         }
