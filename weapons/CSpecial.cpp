@@ -2,10 +2,7 @@
 
 #include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
-#include "core/CRecord.h"
 #include "core/KeywordTable.h"
-#include "core/PathPrefix.h"
-#include "platform/CPlatform.h"
 #include "weapons/WeaponFileKeywords.h"
 
 #include <cstring>
@@ -58,13 +55,9 @@ CSpecial::CSpecial(CObjectHeader* vehicle, int32_t specialKind, int32_t units)
 
 bool CSpecial::loadFile(const char* fileName)
 {
-    const char* prefixed = applyPathPrefix(fileName);
-    const CRecord record(prefixed != nullptr ? prefixed : fileName);
+    const CRecord record = openWeaponFile(fileName);
     if (!record)
     {
-        char message[128];
-        std::snprintf(message, sizeof(message), "I can't find the weapon file %s", fileName);
-        showMessageBox(message, "");
         return false;
     }
     CRecordCursor cursor = record.cursor();
@@ -81,10 +74,9 @@ bool CSpecial::loadFile(const char* fileName)
         for (int32_t inner = gWeaponFileTable.nextKeyword(cursor);
              inner != WDF_END && inner != WDF_CLOSE; inner = gWeaponFileTable.nextKeyword(cursor))
         {
-            if (inner == WDF_WEAPON_COCKPIT_NAME && recScanf(cursor, "%255[^\n]", text) == 1)
+            if (inner == WDF_WEAPON_COCKPIT_NAME)
             {
-                text[std::strlen(text) - 1] = '\0'; // the carriage return of a CR LF line end
-                std::snprintf(cockpitName, sizeof(cockpitName), "%s", text);
+                readCockpitName(cursor, cockpitName, sizeof(cockpitName));
             }
             else if (inner == WDF_MAX_AMMO && recScanf(cursor, "%i", &charges) == 1)
             {
