@@ -2,11 +2,9 @@
 
 #include "core/ArchiveStream.h"
 #include "core/CNameRegistry.h"
-#include "core/CRecord.h"
 #include "core/CRecordCursor.h"
-#include "core/PathPrefix.h"
 #include "meshes/CMeshFile.h"
-#include "platform/CPlatform.h"
+#include "vehicles/CCombatVehicle.h"
 #include "weapons/WeaponFileKeywords.h"
 
 #include <cstdio>
@@ -86,13 +84,7 @@ void CWeapon::readBlock(CRecordCursor& cursor, CRef<CMeshFile>& mesh)
             recScanf(cursor, "%f", &maxRange);
             break;
         case WDF_WEAPON_COCKPIT_NAME:
-            if (recScanf(cursor, "%255[^\n]", text) == 1)
-            {
-                // Drops the carriage return of a CR LF line end (or, after a bare LF, the last
-                // letter, as the files have always been read).
-                text[std::strlen(text) - 1] = '\0';
-                std::snprintf(cockpitName, sizeof(cockpitName), "%s", text);
-            }
+            readCockpitName(cursor, cockpitName, sizeof(cockpitName));
             break;
         case WDF_FIRE_RATE:
             if (recScanf(cursor, "%f", &value) == 1)
@@ -123,14 +115,9 @@ void CWeapon::readBlock(CRecordCursor& cursor, CRef<CMeshFile>& mesh)
 
 bool CWeapon::loadFile()
 {
-    const char* prefixed = applyPathPrefix(fileName);
-    const std::string recordName = prefixed != nullptr ? prefixed : fileName;
-    const CRecord record(recordName);
+    const CRecord record = openWeaponFile(fileName);
     if (!record)
     {
-        char message[128];
-        std::snprintf(message, sizeof(message), "I can't find the weapon file %s", fileName);
-        showMessageBox(message, "");
         return false;
     }
     CRecordCursor cursor = record.cursor();
@@ -175,7 +162,7 @@ void CWeapon::updateFiring(float dt, float timeAgo)
         {
             root = root->parent;
         }
-        if (root->isKindOf(VEHICLE_TAG))
+        if (root->isKindOf(CCombatVehicle::TAG))
         {
             owner = root;
         }
@@ -198,9 +185,17 @@ void CWeapon::updateFiring(float dt, float timeAgo)
             coolDown = fireInterval; // what is left of the last interval is not carried over
         }
     }
-    if (timeAgo < 0.001f && firstChild != nullptr)
+    // The rest of the tree walk, as a hierarchy node does: a replayed shot steps nothing else.
+    if (timeAgo < 0.001f)
     {
-        firstChild->update(dt);
+        if (firstChild != nullptr)
+        {
+            firstChild->update(dt);
+        }
+        if (nextSibling != nullptr)
+        {
+            nextSibling->update(dt);
+        }
     }
     trigger = 0;
 }

@@ -14,7 +14,6 @@ class CWeapon : public CHierarchyNode
 {
   public:
     static constexpr uint32_t TAG = typeTag("WEAP");
-    static constexpr uint32_t VEHICLE_TAG = typeTag("VHCL");
     static constexpr size_t FILE_NAME_SIZE = 48;
     static constexpr size_t WEAPON_NAME_SIZE = 32;
 

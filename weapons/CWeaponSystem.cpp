@@ -1,5 +1,6 @@
 #include "weapons/CWeaponSystem.h"
 
+#include "core/ArchiveStream.h"
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
 #include "weapons/CWeapon.h"
@@ -29,6 +30,10 @@ bool groupsWithOthers(const CWeapon& weapon)
 CWeaponSystem::CWeaponSystem(int32_t slots, CObjectHeader* vehicle)
     : owner(vehicle), slotCount(slots < MAX_WEAPONS ? slots : MAX_WEAPONS)
 {
+    for (int32_t kind = 0; kind < CSpecial::KIND_COUNT; ++kind)
+    {
+        specials[kind] = CRef<CSpecial>::adopt(new CSpecial(vehicle, kind, 0));
+    }
 }
 
 int32_t CWeaponSystem::weaponKindIndex(const CWeapon* weapon)
@@ -159,6 +164,91 @@ void CWeaponSystem::selectNextWeapon(bool, bool allowEmpty)
     }
 }
 
+float CWeaponSystem::specialFraction(int index) const
+{
+    return index >= 0 && index < CSpecial::KIND_COUNT ? specials[index]->fraction() : -1.0f;
+}
+
+void CWeaponSystem::selectNextSpecial(bool, bool allowEmpty)
+{
+    const int start =
+        selectedSpecial >= 0 && selectedSpecial < CSpecial::KIND_COUNT ? selectedSpecial : 0;
+    int chosen = -1;
+    int fallback = -1;
+    for (int step = 1; step < CSpecial::KIND_COUNT && chosen < 0; ++step)
+    {
+        const int index = (start + step) % CSpecial::KIND_COUNT;
+        const float fraction = specialFraction(index);
+        if (fraction > 0.0f)
+        {
+            chosen = index;
+        }
+        else if (fraction == 0.0f && fallback < 0)
+        {
+            fallback = index; // fitted but empty; a special not fitted is never chosen
+        }
+    }
+    if (chosen < 0 && allowEmpty)
+    {
+        chosen = fallback;
+    }
+    if (chosen >= 0)
+    {
+        selectedSpecial = chosen;
+    }
+}
+
+bool CWeaponSystem::fireSpecial(int index)
+{
+    return index >= 0 && index < CSpecial::KIND_COUNT && specials[index]->activate(0.0f);
+}
+
+bool CWeaponSystem::fireNthSpecial(int n)
+{
+    for (int index = 0; index < CSpecial::KIND_COUNT; ++index)
+    {
+        if (specials[index]->maxCharges > 0 && specialFraction(index) >= 0.0f && n-- == 0)
+        {
+            return fireSpecial(index);
+        }
+    }
+    return false;
+}
+
+bool CWeaponSystem::serialize(FILE* stream, bool saving, bool text)
+{
+    int32_t count = weaponCount;
+    if (!serializeBool(stream, grouping, saving, text) ||
+        !serializeInt(stream, selectedWeapon, saving, text) ||
+        !serializeInt(stream, selectedSpecial, saving, text) ||
+        !serializeInt(stream, count, saving, text))
+    {
+        return false;
+    }
+    // The vehicle rebuilds its weapons from its definition before it loads their state, so a
+    // stored count beyond the weapons it holds cannot be taken.
+    if (!saving && (count < 0 || count > MAX_WEAPONS))
+    {
+        return false;
+    }
+    weaponCount = count;
+    for (CRef<CWeapon>& held : weapons)
+    {
+        if (held)
+        {
+            saving ? held->save(stream) : held->load(stream);
+        }
+    }
+    for (CRef<CSpecial>& special : specials)
+    {
+        if (!special->transfer(stream, saving, text))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CWeaponSystem::setTrigger(bool pressed, int slot)
 {
     if (slot != -1)
@@ -191,17 +281,25 @@ void CWeaponSystem::update(float dt)
     {
         return;
     }
-    // The player's empty group gives way to the next family with ammunition after a while.
+    // The player's empty group or special gives way to the next one with ammunition after a
+    // while.
     if (!isSelectedGroupEmpty())
     {
         emptyWeaponTime = 0.0f;
-        return;
     }
-    emptyWeaponTime += dt;
-    if (emptyWeaponTime > EMPTY_SWITCH_TIME)
+    else if ((emptyWeaponTime += dt) > EMPTY_SWITCH_TIME)
     {
         selectNextWeapon(true, false);
         emptyWeaponTime = 0.0f;
+    }
+    if (specialFraction(selectedSpecial) > 0.0f)
+    {
+        emptySpecialTime = 0.0f;
+    }
+    else if ((emptySpecialTime += dt) > EMPTY_SWITCH_TIME)
+    {
+        selectNextSpecial(true, false);
+        emptySpecialTime = 0.0f;
     }
 }
 

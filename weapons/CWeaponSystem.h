@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/CRefCounted.h"
+#include "weapons/CSpecial.h"
 
 #include <cstdint>
+#include <cstdio>
 
 class CObjectHeader;
 class CWeapon;
@@ -38,6 +40,14 @@ class CWeaponSystem
     void selectNextWeapon(bool silent, bool allowEmpty);
     // Slot -1 is every weapon of the selected group.
     void setTrigger(bool pressed, int slot);
+    // The same over the five specials: the next fitted one with charges, else (allowEmpty) the
+    // first fitted empty one.
+    void selectNextSpecial(bool silent, bool allowEmpty);
+    bool fireSpecial(int index);
+    // The n-th fitted special, counting from 0.
+    bool fireNthSpecial(int n);
+    // grouping, the selections, the weapon count, each weapon's record, each special's charges.
+    bool serialize(FILE* stream, bool saving, bool text);
     void update(float dt);
     void scaleAmmo(float factor);
     bool canAimSelectedWeapon() const;
@@ -58,6 +68,7 @@ class CWeaponSystem
     }
 
     float emptyWeaponTime = 0.0f;
+    float emptySpecialTime = 0.0f;
     CObjectHeader* owner;
     int32_t slotCount;
     int32_t shieldCapacity = MAX_SHIELDS;
@@ -65,11 +76,14 @@ class CWeaponSystem
     int32_t shieldCount = 0;
     CRef<CWeapon> weapons[MAX_WEAPONS];
     int32_t kinds[MAX_WEAPONS] = {NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND, NO_KIND};
+    CRef<CSpecial> specials[CSpecial::KIND_COUNT];
     uint8_t grouping = 1;
     int32_t selectedWeapon = 0;
+    int32_t selectedSpecial = 0;
     int32_t shieldKinds[MAX_SHIELDS] = {-1, -1, -1, -1, -1, -1};
     float shieldTimers[MAX_SHIELDS] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
 
   private:
     float ammoFraction(int slot) const;
+    float specialFraction(int index) const;
 };

@@ -1,5 +1,12 @@
 #include "weapons/WeaponFileKeywords.h"
 
+#include "core/CRecordCursor.h"
+#include "core/PathPrefix.h"
+#include "platform/CPlatform.h"
+
+#include <cstdio>
+#include <cstring>
+
 const KeywordEntry gWeaponFileKeywords[] = {
     {"}", WDF_CLOSE},
     {"{", WDF_OPEN},
@@ -41,3 +48,26 @@ const KeywordEntry gWeaponFileKeywords[] = {
 };
 
 const KeywordTable gWeaponFileTable(gWeaponFileKeywords);
+
+CRecord openWeaponFile(const char* fileName)
+{
+    const char* prefixed = applyPathPrefix(fileName);
+    CRecord record(prefixed != nullptr ? prefixed : fileName);
+    if (!record)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "I can't find the weapon file %s", fileName);
+        showMessageBox(message, "");
+    }
+    return record;
+}
+
+void readCockpitName(CRecordCursor& cursor, char* output, size_t size)
+{
+    char text[256] = {};
+    if (recScanf(cursor, "%255[^\n]", text) == 1)
+    {
+        text[std::strlen(text) - 1] = '\0';
+        std::snprintf(output, size, "%s", text);
+    }
+}

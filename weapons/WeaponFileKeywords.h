@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/CRecord.h"
 #include "core/KeywordTable.h"
+
+#include <cstddef>
 
 // Codes of the weapon-file keywords (".wdf" files and the special weapon files share them).
 enum WeaponFileCode : int32_t
@@ -47,3 +50,11 @@ enum WeaponFileCode : int32_t
 // The 36 weapon-file keywords in the order of the file grammar; the end row's code is 0.
 extern const KeywordEntry gWeaponFileKeywords[];
 extern const KeywordTable gWeaponFileTable;
+
+// The weapon file's record under the current path prefix; when it is missing, an empty record
+// after the message box "I can't find the weapon file %s".
+CRecord openWeaponFile(const char* fileName);
+
+// The Weapon_Cockpit_Name value: the rest of the line without its last character (the carriage
+// return of a CR LF line end), at most size - 1 characters; output is kept when there is none.
+void readCockpitName(CRecordCursor& cursor, char* output, size_t size);

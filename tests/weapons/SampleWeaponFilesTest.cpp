@@ -1,4 +1,5 @@
 #include "WeaponTestSupport.h"
+#include "weapons/CSpecial.h"
 #include "weapons/CWeaponSystem.h"
 
 #include <cstring>
@@ -16,11 +17,11 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator("."))
     {
-        if (entry.path().extension() != ".wdf")
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".wdf" || name.starts_with("gsp"))
         {
             continue;
         }
-        const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         ++files;
         CRef<CTestWeapon> weapon =
@@ -32,6 +33,13 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
         EXPECT_FLOAT_EQ(weapon->fireInterval, 1.0f / weapon->fireRate);
     }
     EXPECT_EQ(files, 28);
+    // Each special's own file gives it charges and a cockpit name.
+    for (int32_t kind = 0; kind < CSpecial::KIND_COUNT; ++kind)
+    {
+        CRef<CSpecial> special = CRef<CSpecial>::adopt(new CSpecial(nullptr, kind, 1));
+        EXPECT_GT(special->maxCharges, 0) << kind;
+        EXPECT_NE(special->cockpitName[0], '\0') << kind;
+    }
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     shutdownFileSystem();
     std::filesystem::current_path(previous);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../core/EntityTestSupport.h"
+#include "vehicles/CCombatVehicle.h"
 #include "weapons/CWeapon.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ class CTestVehicle : public CHierarchyNode
     CTestVehicle() : CHierarchyNode("car") {}
     bool isKindOf(uint32_t tag) const override
     {
-        return tag == CWeapon::VEHICLE_TAG || CHierarchyNode::isKindOf(tag);
+        return tag == CCombatVehicle::TAG || CHierarchyNode::isKindOf(tag);
     }
 };
 
