@@ -1,0 +1,157 @@
+#include "editor/EditorWindow.h"
+#include "editor/dialogs/WorldDialogs.h"
+#include "editor/tools/CEditPath.h"
+#include "editor/tools/CEditRoad.h"
+#include "editor/tools/CTerrainUndo.h"
+#include "editor/tools/CurveLists.h"
+#include "tests/editor/map2d/Map2DFixture.h"
+
+namespace
+{
+
+template <typename Curve> std::unique_ptr<Curve> curveThrough(const std::vector<CVector3>& points)
+{
+    std::unique_ptr<Curve> curve;
+    if constexpr (std::is_same_v<Curve, CEditRoad>)
+    {
+        curve = std::make_unique<CEditRoad>(0xFFF000, 0xAAA000);
+    }
+    else
+    {
+        curve = std::make_unique<CEditPath>(0xFFF000);
+    }
+    curve->init();
+    for (const CVector3& point : points)
+    {
+        curve->appendPoint(point);
+    }
+    return curve;
+}
+
+struct CurveTerrainEditsTest : Map2DFixture
+{
+    void SetUp() override
+    {
+        Map2DFixture::SetUp();
+        gTerrainUndo = CTerrainUndo();
+        gTerrainUndo.beginGroup();
+        terrain().setHeightAt(400.0f, 400.0f, 20.0f); // the high end of every grade here
+    }
+    void TearDown() override
+    {
+        gRoadGradeWidth = 0;
+        getGuideList().clear();
+        gTerrainUndo = CTerrainUndo();
+        Map2DFixture::TearDown();
+    }
+    size_t recorded() const { return gTerrainUndo.groups.back().records.size(); }
+};
+
+} // namespace
+
+TEST_F(CurveTerrainEditsTest, AStraightGradeRunsFromTheHighEndAndCanBeUndone)
+{
+    gRoadGradeWidth = 2;
+    // Drawn from the low end, 1600 long: the 99 samples fall on the posts 16 apart, each square
+    // of 2 x 2 posts overlapping the next sample's, which wins.
+    curveThrough<CEditPath>({{2000.0f, 0.0f, 400.0f}, {400.0f, 0.0f, 400.0f}})
+        ->applyGrade(terrain(), 16);
+    EXPECT_EQ(recorded(), 99u * 4);
+    const float grade51 = 0.9f + 20.0f * 0.51f;
+    EXPECT_FLOAT_EQ(terrain().heightAt(1200.0f, 400.0f), grade51);
+    EXPECT_FLOAT_EQ(terrain().heightAt(1200.0f, 416.0f), grade51);
+    EXPECT_FLOAT_EQ(terrain().heightAt(2000.0f, 400.0f), 0.9f + 20.0f * 0.01f); // i = 1's square
+    EXPECT_FLOAT_EQ(terrain().heightAt(400.0f, 400.0f), 20.0f); // the high end is not written
+    EXPECT_FLOAT_EQ(terrain().heightAt(1200.0f, 432.0f), 0.0f);
+    gTerrainUndo.endGroup();
+    gTerrainUndo.undo(&terrain());
+    EXPECT_FLOAT_EQ(terrain().heightAt(1200.0f, 400.0f), 0.0f);
+    EXPECT_FLOAT_EQ(terrain().heightAt(2000.0f, 400.0f), 0.0f);
+}
+
+TEST_F(CurveTerrainEditsTest, ARoadGradeFollowsTheBezierPoint)
+{
+    gRoadGradeWidth = 1;
+    auto road = curveThrough<CEditRoad>({{400.0f, 0.0f, 400.0f}, {2000.0f, 0.0f, 400.0f}});
+    road->applyGrade(terrain(), 16);
+    EXPECT_EQ(recorded(), 99u);
+    // t = 0.5 lies at x = 1200 on a straight segment with its handles on its knots.
+    // (The terrain's own sampling of the neighbouring writes moves it by about 0.01.)
+    EXPECT_NEAR(terrain().heightAt(1200.0f, 400.0f), 20.9f + (0.9f - 20.9f) * 0.5f, 0.05f);
+}
+
+TEST_F(CurveTerrainEditsTest, NoWidthOrLevelEndsChangeNothing)
+{
+    struct Case
+    {
+        int width;
+        CVector3 from, to;
+    };
+    const Case cases[] = {
+        {0, {400.0f, 0.0f, 400.0f}, {800.0f, 0.0f, 400.0f}},
+        {3, {800.0f, 0.0f, 400.0f}, {800.0f, 0.0f, 800.0f}}, // both ends at 0
+    };
+    for (const Case& c : cases)
+    {
+        gRoadGradeWidth = c.width;
+        curveThrough<CEditPath>({c.from, c.to})->applyGrade(terrain(), 16);
+        curveThrough<CEditRoad>({c.from, c.to})->applyGrade(terrain(), 16);
+        EXPECT_EQ(recorded(), 0u) << c.width;
+        EXPECT_FLOAT_EQ(terrain().heightAt(608.0f, 400.0f), 0.0f);
+    }
+}
+
+TEST_F(CurveTerrainEditsTest, TheGradeToolUsesUpTheGuideCurveItGrades)
+{
+    gRoadGradeWidth = 1;
+    terrain().setHeightAt(800.0f, 800.0f, 20.0f);
+    getGuideList().push_back(
+        curveThrough<CEditPath>({{800.0f, 0.0f, 800.0f}, {2400.0f, 0.0f, 800.0f}}));
+    sendCommand(40153);
+    EXPECT_EQ(getCurrentTool2DType(), 20);
+    gMouseX = 100; // the guide's first point
+    gMouseY = 100;
+    gMouseButtons = MOUSE_BUTTON_LEFT;
+    frame2DView();
+    gMouseButtons = 0;
+    frame2DView();
+    EXPECT_TRUE(getGuideList().empty());
+    EXPECT_GT(terrain().heightAt(1600.0f, 800.0f), 5.0f);
+    EXPECT_EQ(recorded(), 99u); // into the click's undo group
+}
+
+TEST_F(CurveTerrainEditsTest, StraightSamplesAreMeasuredFromTheSegmentsLine)
+{
+    RoadSmoothTable table;
+    curveThrough<CEditPath>({{100.0f, 0.0f, 100.0f}, {300.0f, 0.0f, 100.0f}})
+        ->collectSmoothingSamples(terrain(), table, 26.0, false);
+    ASSERT_EQ(table.size(), 3u * 19); // z = 80, 96, 112; x = 48 to 336
+    for (const auto& [key, cell] : table)
+    {
+        EXPECT_EQ(key, smoothCellKey(cell.x, cell.z));
+        EXPECT_GE(cell.x, 48.0);
+        EXPECT_LE(cell.x, 336.0);
+        EXPECT_NEAR(cell.weight, 1.0 - (cell.z - 100.0) * (cell.z - 100.0) / 676.0, 1e-5);
+    }
+    RoadSmoothTable shortOne; // under 8 units: only its start is visited
+    curveThrough<CEditPath>({{100.0f, 0.0f, 100.0f}, {105.0f, 0.0f, 100.0f}})
+        ->collectSmoothingSamples(terrain(), shortOne, 26.0, false);
+    EXPECT_FALSE(shortOne.empty());
+}
+
+TEST_F(CurveTerrainEditsTest, RoadSamplesKeepTheLargerWeightAndStopAtTheWidth)
+{
+    RoadSmoothTable atWidth;
+    curveThrough<CEditRoad>({{100.0f, 0.0f, 104.0f}, {300.0f, 0.0f, 104.0f}})
+        ->collectSmoothingSamples(terrain(), atWidth, 8.0, false);
+    EXPECT_TRUE(atWidth.empty()); // every grid point lies 8 or more from the road
+
+    RoadSmoothTable table;
+    auto road = curveThrough<CEditRoad>(
+        {{100.0f, 0.0f, 104.0f}, {300.0f, 0.0f, 104.0f}, {100.0f, 0.0f, 98.0f}});
+    road->collectSmoothingSamples(terrain(), table, 9.0, false);
+    const auto found = table.find(smoothCellKey(160.0, 96.0));
+    ASSERT_NE(found, table.end());
+    // The way back passes 3.8 units from (160, 96): its weight wins over the first leg's 0.21.
+    EXPECT_NEAR(found->second.weight, 1.0 - 3.8 * 3.8 / 81.0, 0.01);
+}
