@@ -238,6 +238,7 @@ void CDeletePathTool::apply()
                                      { return findCurvePoint2D(*curve, mapX, mapZ) != nullptr; });
     if (picked != m_list.end())
     {
+        usePicked(**picked);
         m_list.erase(picked);
     }
     m_left = 0; // one click deletes one curve

@@ -77,6 +77,9 @@ class CDeletePathTool : public CTool2D
     void apply() override;
 
   protected:
+    // What the tool does with the picked curve before it leaves the list.
+    virtual void usePicked(CEditCurve&) {}
+
     CurveList& m_list;
 };
 

@@ -18,12 +18,11 @@ class CBezierPathTool : public CPlacePathTool
 
 // A left click on a guide curve writes its grade into the terrain (into the undo group of the
 // click) and removes the curve from its list; the map is redrawn on every click.
-class CApplyGradeTool : public CTool2D
+class CApplyGradeTool : public CDeletePathTool
 {
   public:
     CApplyGradeTool(CTerrain* terrain, int zoom, CurveList& list);
-    void apply() override;
 
-  private:
-    CurveList& m_list;
+  protected:
+    void usePicked(CEditCurve& curve) override;
 };

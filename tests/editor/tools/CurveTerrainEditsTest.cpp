@@ -5,28 +5,10 @@
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CurveLists.h"
 #include "tests/editor/map2d/Map2DFixture.h"
+#include "tests/editor/tools/CurveBuilders.h"
 
 namespace
 {
-
-template <typename Curve> std::unique_ptr<Curve> curveThrough(const std::vector<CVector3>& points)
-{
-    std::unique_ptr<Curve> curve;
-    if constexpr (std::is_same_v<Curve, CEditRoad>)
-    {
-        curve = std::make_unique<CEditRoad>(0xFFF000, 0xAAA000);
-    }
-    else
-    {
-        curve = std::make_unique<CEditPath>(0xFFF000);
-    }
-    curve->init();
-    for (const CVector3& point : points)
-    {
-        curve->appendPoint(point);
-    }
-    return curve;
-}
 
 struct CurveTerrainEditsTest : Map2DFixture
 {
@@ -54,8 +36,7 @@ TEST_F(CurveTerrainEditsTest, AStraightGradeRunsFromTheHighEndAndCanBeUndone)
     gRoadGradeWidth = 2;
     // Drawn from the low end, 1600 long: the 99 samples fall on the posts 16 apart, each square
     // of 2 x 2 posts overlapping the next sample's, which wins.
-    curveThrough<CEditPath>({{2000.0f, 0.0f, 400.0f}, {400.0f, 0.0f, 400.0f}})
-        ->applyGrade(terrain(), 16);
+    pathThrough({{2000.0f, 0.0f, 400.0f}, {400.0f, 0.0f, 400.0f}})->applyGrade(terrain(), 16);
     EXPECT_EQ(recorded(), 99u * 4);
     const float grade51 = 0.9f + 20.0f * 0.51f;
     EXPECT_FLOAT_EQ(terrain().heightAt(1200.0f, 400.0f), grade51);
@@ -72,7 +53,7 @@ TEST_F(CurveTerrainEditsTest, AStraightGradeRunsFromTheHighEndAndCanBeUndone)
 TEST_F(CurveTerrainEditsTest, ARoadGradeFollowsTheBezierPoint)
 {
     gRoadGradeWidth = 1;
-    auto road = curveThrough<CEditRoad>({{400.0f, 0.0f, 400.0f}, {2000.0f, 0.0f, 400.0f}});
+    auto road = roadThrough({{400.0f, 0.0f, 400.0f}, {2000.0f, 0.0f, 400.0f}});
     road->applyGrade(terrain(), 16);
     EXPECT_EQ(recorded(), 99u);
     // t = 0.5 lies at x = 1200 on a straight segment with its handles on its knots.
@@ -94,8 +75,8 @@ TEST_F(CurveTerrainEditsTest, NoWidthOrLevelEndsChangeNothing)
     for (const Case& c : cases)
     {
         gRoadGradeWidth = c.width;
-        curveThrough<CEditPath>({c.from, c.to})->applyGrade(terrain(), 16);
-        curveThrough<CEditRoad>({c.from, c.to})->applyGrade(terrain(), 16);
+        pathThrough({c.from, c.to})->applyGrade(terrain(), 16);
+        roadThrough({c.from, c.to})->applyGrade(terrain(), 16);
         EXPECT_EQ(recorded(), 0u) << c.width;
         EXPECT_FLOAT_EQ(terrain().heightAt(608.0f, 400.0f), 0.0f);
     }
@@ -105,8 +86,7 @@ TEST_F(CurveTerrainEditsTest, TheGradeToolUsesUpTheGuideCurveItGrades)
 {
     gRoadGradeWidth = 1;
     terrain().setHeightAt(800.0f, 800.0f, 20.0f);
-    getGuideList().push_back(
-        curveThrough<CEditPath>({{800.0f, 0.0f, 800.0f}, {2400.0f, 0.0f, 800.0f}}));
+    getGuideList().push_back(pathThrough({{800.0f, 0.0f, 800.0f}, {2400.0f, 0.0f, 800.0f}}));
     sendCommand(40153);
     EXPECT_EQ(getCurrentTool2DType(), 20);
     gMouseX = 100; // the guide's first point
@@ -123,7 +103,7 @@ TEST_F(CurveTerrainEditsTest, TheGradeToolUsesUpTheGuideCurveItGrades)
 TEST_F(CurveTerrainEditsTest, StraightSamplesAreMeasuredFromTheSegmentsLine)
 {
     RoadSmoothTable table;
-    curveThrough<CEditPath>({{100.0f, 0.0f, 100.0f}, {300.0f, 0.0f, 100.0f}})
+    pathThrough({{100.0f, 0.0f, 100.0f}, {300.0f, 0.0f, 100.0f}})
         ->collectSmoothingSamples(terrain(), table, 26.0, false);
     ASSERT_EQ(table.size(), 3u * 19); // z = 80, 96, 112; x = 48 to 336
     for (const auto& [key, cell] : table)
@@ -134,7 +114,7 @@ TEST_F(CurveTerrainEditsTest, StraightSamplesAreMeasuredFromTheSegmentsLine)
         EXPECT_NEAR(cell.weight, 1.0 - (cell.z - 100.0) * (cell.z - 100.0) / 676.0, 1e-5);
     }
     RoadSmoothTable shortOne; // under 8 units: only its start is visited
-    curveThrough<CEditPath>({{100.0f, 0.0f, 100.0f}, {105.0f, 0.0f, 100.0f}})
+    pathThrough({{100.0f, 0.0f, 100.0f}, {105.0f, 0.0f, 100.0f}})
         ->collectSmoothingSamples(terrain(), shortOne, 26.0, false);
     EXPECT_FALSE(shortOne.empty());
 }
@@ -142,13 +122,13 @@ TEST_F(CurveTerrainEditsTest, StraightSamplesAreMeasuredFromTheSegmentsLine)
 TEST_F(CurveTerrainEditsTest, RoadSamplesKeepTheLargerWeightAndStopAtTheWidth)
 {
     RoadSmoothTable atWidth;
-    curveThrough<CEditRoad>({{100.0f, 0.0f, 104.0f}, {300.0f, 0.0f, 104.0f}})
+    roadThrough({{100.0f, 0.0f, 104.0f}, {300.0f, 0.0f, 104.0f}})
         ->collectSmoothingSamples(terrain(), atWidth, 8.0, false);
     EXPECT_TRUE(atWidth.empty()); // every grid point lies 8 or more from the road
 
     RoadSmoothTable table;
-    auto road = curveThrough<CEditRoad>(
-        {{100.0f, 0.0f, 104.0f}, {300.0f, 0.0f, 104.0f}, {100.0f, 0.0f, 98.0f}});
+    auto road =
+        roadThrough({{100.0f, 0.0f, 104.0f}, {300.0f, 0.0f, 104.0f}, {100.0f, 0.0f, 98.0f}});
     road->collectSmoothingSamples(terrain(), table, 9.0, false);
     const auto found = table.find(smoothCellKey(160.0, 96.0));
     ASSERT_NE(found, table.end());
