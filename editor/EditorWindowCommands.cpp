@@ -272,6 +272,9 @@ bool handleMapCommand(int commandId)
     case 40153:
         setCurrentTool2D(new CApplyGradeTool(ground, MAP_SCALE_FACTOR, getGuideList()));
         return true;
+    case 40162:
+        setCurrentTool2D(new CSmoothAlongRoadTool(ground, MAP_SCALE_FACTOR, getRoadList()));
+        return true;
     case 40165:
         setCurrentTool2D(new CSmoothRoadTool(gTerrainView));
         return true;

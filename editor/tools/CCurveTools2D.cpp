@@ -219,6 +219,18 @@ const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ
     return nullptr;
 }
 
+CEditCurve* pickCurve2D(CurveList& list, float mapX, float mapZ)
+{
+    for (const std::unique_ptr<CEditCurve>& curve : list)
+    {
+        if (findCurvePoint2D(*curve, mapX, mapZ) != nullptr)
+        {
+            return curve.get();
+        }
+    }
+    return nullptr;
+}
+
 CDeletePathTool::CDeletePathTool(CTerrain* terrain, int zoom, CurveList& list)
     : CTool2D(terrain, zoom), m_list(list)
 {

@@ -26,3 +26,15 @@ class CApplyGradeTool : public CDeletePathTool
   protected:
     void usePicked(CEditCurve& curve) override;
 };
+
+// A left click on a road opens "Smooth Options" with its smoothing passes and width; OK stores
+// them (each text read like atoi, the passes keeping their low 16 bits).
+class CSmoothAlongRoadTool : public CTool2D
+{
+  public:
+    CSmoothAlongRoadTool(CTerrain* terrain, int zoom, CurveList& list);
+    void apply() override;
+
+  private:
+    CurveList& m_list;
+};

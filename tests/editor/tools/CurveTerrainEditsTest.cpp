@@ -135,3 +135,37 @@ TEST_F(CurveTerrainEditsTest, RoadSamplesKeepTheLargerWeightAndStopAtTheWidth)
     // The way back passes 3.8 units from (160, 96): its weight wins over the first leg's 0.21.
     EXPECT_NEAR(found->second.weight, 1.0 - 3.8 * 3.8 / 81.0, 0.01);
 }
+
+TEST_F(CurveTerrainEditsTest, SmoothOptionsShowAndStoreARoadsSmoothingSettings)
+{
+    getRoadList().push_back(pathThrough({{800.0f, 0.0f, 800.0f}, {2400.0f, 0.0f, 800.0f}}));
+    CEditCurve& road = *getRoadList().back();
+    sendCommand(40162);
+    EXPECT_EQ(getCurrentTool2DType(), 28);
+    auto clickFirstPoint = [&]
+    {
+        gMouseX = 100;
+        gMouseY = 100;
+        gMouseButtons = MOUSE_BUTTON_LEFT;
+        frame2DView();
+        gMouseButtons = 0;
+        frame2DView();
+    };
+    ScriptedDialog cancel;
+    cancel.ok = false;
+    cancel.texts = {{1265, "9"}};
+    ui.queueDialog(cancel);
+    clickFirstPoint();
+    ASSERT_EQ(ui.dialogs().size(), 1u);
+    EXPECT_EQ(ui.dialogs()[0].templateId, 182);
+    EXPECT_EQ(ui.dialogs()[0].fields[1].text, "26"); // a new curve's width, left untouched
+    EXPECT_EQ(road.smoothIterations, 4);
+    ScriptedDialog entered;
+    entered.texts = {{1265, "65543"}, {1266, "wide"}};
+    ui.queueDialog(entered);
+    clickFirstPoint(); // after Cancel the next click opens the dialog again
+    ASSERT_EQ(ui.dialogs().size(), 2u);
+    EXPECT_EQ(road.smoothIterations, 7); // the low 16 bits
+    EXPECT_EQ(road.smoothWidth, 0);      // no digits
+    getRoadList().clear();
+}
