@@ -164,8 +164,7 @@ bool CEntity::isHeaderType(const char* blockName) const
 void CEntity::writeText(FILE* file) const
 {
     CObjectHeader::writeText(file);
-    std::fprintf(file, "\tDriver: None\n");
-    std::fprintf(file, "\tDriver_ID: None\n");
+    writeDriverLines(file);
     // An empty name has no line: "Name:" would take the next line's keyword as the name.
     if (missionName[0] != '\0')
     {
@@ -180,6 +179,12 @@ void CEntity::writeText(FILE* file) const
     {
         std::fprintf(file, "\tDriver_Cash: %f\n", double(driverCash));
     }
+}
+
+void CEntity::writeDriverLines(FILE* file) const
+{
+    std::fprintf(file, "\tDriver: None\n");
+    std::fprintf(file, "\tDriver_ID: None\n");
 }
 
 bool CEntity::save(FILE* stream)

@@ -131,6 +131,8 @@ class CEntity : public CNetObject
     CVector3 estimatedAcceleration;
 
   protected:
+    // The Driver and Driver_ID lines of the object block; vehicles write their driver's.
+    virtual void writeDriverLines(FILE* file) const;
     bool readEntityData(CRecordCursor cursor);
     bool readBlock(CRecordCursor& cursor, bool searchMode);
     bool readGeometry(CRecordCursor& cursor);

@@ -65,6 +65,8 @@ class CHierarchyNode : public CObjectHeader
     // start (this node when null) and every node below it, depth first.
     std::vector<CHierarchyNode*> collectSubtree(CHierarchyNode* start);
     CMatrix43 getWorldTransform(const CHierarchyNode* stop) const;
+    // The topmost ancestor: the node itself when it has no parent.
+    CHierarchyNode* getRoot() { return parent != nullptr ? parent->getRoot() : this; }
     void buildFromFrame(const MeshFrame* frame, bool selfOnly);
     void applyFrameMeshes(const MeshFrame* frame, int lodLevel, bool withAnimation, bool selfOnly);
     void copyGeometryFrom(const CHierarchyNode& source);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -57,6 +58,10 @@ RecordData decodePacked(const RecordData& packed, const std::string& key, std::s
 
 CLooseFileIndex gLooseFiles;
 
+// The folder the file system started in: the where table's relative folders lie under it, so a
+// file dialog that moves the working directory does not lose them.
+std::string gWhereRoot;
+
 FILE* openLoose(const std::string& name, const std::string& extension)
 {
     // Without an extension the file is opened under its bare name, as Windows does for "NAME.".
@@ -73,8 +78,11 @@ FILE* openLoose(const std::string& name, const std::string& extension)
     {
         return nullptr;
     }
-    for (const std::string& directory : entry->directories)
+    for (const std::string& listed : entry->directories)
     {
+        const bool absolute = listed[0] == '/' || listed[0] == '\\';
+        const std::string directory =
+            absolute || gWhereRoot.empty() ? listed : gWhereRoot + "/" + listed;
         if (!gLooseFiles.mayHold(directory, fileName))
         {
             continue;
@@ -113,6 +121,8 @@ void initFileSystem(const char*)
             }
         }
     }
+    std::error_code error;
+    gWhereRoot = std::filesystem::current_path(error).string();
     readWhereFile();
     gRecordCache = std::make_unique<RecordCache>(RECORD_CACHE_BUCKETS, RECORD_CACHE_BUDGET);
 }
@@ -121,6 +131,7 @@ void shutdownFileSystem()
 {
     gRecordCache.reset();
     gWhereTable.reset();
+    gWhereRoot.clear();
     gFileSystem.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/CEditorView.h"
 
+#include "core/CEntity.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
@@ -12,10 +13,13 @@
 #include "editor/EditorWindow.h"
 #include "editor/SkyDrawing.h"
 #include "editor/WindowChrome.h"
+#include "editor/tools/CBrushSet.h"
 #include "editor/tools/CurveLists.h"
 #include "editor/tools/RoadTypes.h"
 #include "input/CInputSystem.h"
+#include "objects/CRegen.h"
 #include "objects/CSpawnPointList.h"
+#include "objects/CTreeManager.h"
 #include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
@@ -69,6 +73,9 @@ bool CEditorView::init()
     }
     publishGlobals(false);
     loadRoadTypes();
+    // Each initialisation makes the manager afresh: the last view initialised owns it.
+    delete gTreeManager;
+    gTreeManager = new CTreeManager("TreeManager");
     m_surfaceQualities = new CSurfaceQualityEditor(nullptr);
     loadSurfacesFile(*m_surfaceQualities);
     return appInit();
@@ -130,6 +137,7 @@ void CEditorView::publishGlobals(bool publish)
     gSpawnPointList = m_world->spawnPoints.get();
     gCameraManager = m_world->cameraManager.get();
     gWorldUnderground = &m_world->underground;
+    gRegenList = &m_world->extraList;
     if (m_world->mainCameraView != nullptr)
     {
         gCameraView = m_world->mainCameraView;
@@ -171,6 +179,8 @@ bool CTerrainEditorView::init()
     m_cursor = CRef<CObjectHeader>::adopt(new CObjectHeader("cursor"));
     m_cursor->localRadius = 1.0f;
     m_cursor->setPosition({10.0f, 10.0f, 10.0f});
+    m_brushSet = std::make_unique<CBrushSet>(m_terrain);
+    m_brushSet->selectBrush(BRUSH_ELEVATION);
     return true;
 }
 
@@ -179,7 +189,15 @@ bool CTerrainEditorView::frame(float seconds)
     drawPass(seconds);
     present();
     const CVector3 at = m_cursor->transform.row(3);
-    setStatusText(" - %s       X: %f  Z: %f, Height = %f", "", at.x, at.z, at.y);
+    const CTerrainBrush* brush = m_brushSet != nullptr ? m_brushSet->current() : nullptr;
+    char brushText[128] = "";
+    if (brush != nullptr)
+    {
+        brush->getStatusText(brushText, sizeof brushText);
+    }
+    setStatusText("%s - %s       X: %f  Z: %f, Height = %f",
+                  brush != nullptr ? brushKindName(brush->type()) : "", brushText, at.x, at.z,
+                  at.y);
     return true;
 }
 
@@ -191,6 +209,10 @@ void CTerrainEditorView::drawPass(float seconds)
         gInputSystem->update();
     }
     moveCursor();
+    if (m_brushSet != nullptr && m_brushSet->current() != nullptr)
+    {
+        m_brushSet->current()->frame(m_cursor->transform.row(3));
+    }
     gViewedObject = m_cursor.get();
     updateCamera(gViewedObject);
     if (CCameraView* view = m_world->mainCameraView)
@@ -269,6 +291,20 @@ void CTerrainEditorView::drawWorld(CCameraView& view)
     }
 }
 
+CTerrainEditorView::CTerrainEditorView() = default;
+
+void CTerrainEditorView::placeObjectAtCursor(CObjectHeader* object)
+{
+    editFlags = 3;
+    CMissionWorld::appendCounted(m_world->drawList, object);
+    CMissionWorld::appendCounted(m_world->objectList, object);
+    CVector3 at = m_cursor->transform.row(3);
+    CVector3 normal;
+    // Probed from far above, as the cursor itself is, so ground raised above the cursor counts.
+    at.y = m_terrain->groundAt(at.x, 1.0e16f, at.z, &normal, nullptr, true);
+    object->setPosition(at);
+}
+
 CTerrainEditorView::~CTerrainEditorView() { shutdown(); }
 
 bool CTerrainEditorView::shutdown()
@@ -279,6 +315,7 @@ bool CTerrainEditorView::shutdown()
         gViewedObject = nullptr;
     }
     m_cursor.reset();
+    m_brushSet.reset();
     if (m_terrain != nullptr)
     {
         if (gTerrain == m_terrain)
@@ -427,8 +464,18 @@ bool CObjectEditorView::loadObject(const char* path)
     }
     clearObjects();
     object->setPosition(CVector3{0.0f, 0.0f, 0.0f});
+    if (object->isKindOf(CEntity::TAG)) // shown as placed: a car gets its wheels' suspension
+    {
+        CEntity* entity = static_cast<CEntity*>(object);
+        entity->setOrientationAngles(0.0f, 0.0f, 0.0f);
+        entity->activate();
+    }
     CMissionWorld::appendCounted(m_world->objectList, object);
     CMissionWorld::appendCounted(m_world->drawList, object);
+    if (object->isKindOf(CEntity::TAG))
+    {
+        static_cast<CEntity*>(object)->activate();
+    }
     if (m_currentObject != nullptr)
     {
         m_currentObject->release();

@@ -6,7 +6,9 @@
 #include "editor/CSurfaceQualityEditor.h"
 
 #include <cstdint>
+#include <memory>
 
+class CBrushSet;
 class CCameraView;
 class CObjectHeader;
 class CTerrain;
@@ -84,6 +86,7 @@ class CEditorView : public CRefCounted
 class CTerrainEditorView : public CEditorView
 {
   public:
+    CTerrainEditorView();
     ~CTerrainEditorView() override;
     void activate() override;
     // Makes the world and a new flat terrain in it.
@@ -99,6 +102,10 @@ class CTerrainEditorView : public CEditorView
     // The object the terrain view's camera follows and the brushes will move; at (10, 10, 10)
     // after start-up.
     CObjectHeader* cursor() const { return m_cursor.get(); }
+    // Puts the object into this view's world, standing on the ground under the cursor.
+    void placeObjectAtCursor(CObjectHeader* object);
+    // The 3D brushes; the current one edits the terrain under the cursor.
+    CBrushSet* brushSet() const { return m_brushSet.get(); }
 
     void getFog(FogRecord* record) const;
     void getUndergroundFog(FogRecord* record) const;
@@ -127,6 +134,7 @@ class CTerrainEditorView : public CEditorView
 
     CTerrain* m_terrain = nullptr; // owned reference; the world's lists hold their own
     CRef<CObjectHeader> m_cursor;
+    std::unique_ptr<CBrushSet> m_brushSet;
     FogRecord m_fog;
     FogRecord m_undergroundFog{0.0f, 300.0f, 1.0f, 0, 0, 0, 128, 0.0f};
 };

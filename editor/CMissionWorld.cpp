@@ -8,6 +8,7 @@
 #include "display/CDisplayManager.h"
 #include "display/CPlayerFeedback.h"
 #include "editor/EditorGlobals.h"
+#include "objects/CRegen.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/CPlatform.h"
 
@@ -122,6 +123,10 @@ CMissionWorld::~CMissionWorld()
         gUpdateList = nullptr;
         gMissionObjects = nullptr;
         gWorldUnderground = nullptr;
+    }
+    if (gRegenList == &extraList)
+    {
+        gRegenList = nullptr;
     }
     if (mainCameraView != nullptr)
     {

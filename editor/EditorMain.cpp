@@ -18,6 +18,7 @@
 #include "editor/WindowChrome.h"
 #include "editor/map2d/MapView2D.h"
 #include "input/CInputSystem.h"
+#include "objects/CTreeManager.h"
 #include "platform/CPlatform.h"
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
@@ -188,6 +189,8 @@ void shutdownEditor()
     gInputSystem = nullptr;
     freeSimText();
     gClusterClipboard.reset();
+    delete gTreeManager;
+    gTreeManager = nullptr;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/CObjectBuilder.h"
 #include "display/CProgressBar.h"
+#include "editor/AIMeshCommand.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindowCommands.h"
@@ -12,6 +13,7 @@
 #include "editor/WindowChrome.h"
 #include "editor/dialogs/ModelessDialogs.h"
 #include "editor/map2d/MapRenderer2D.h"
+#include "editor/tools/CBrushSet.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
@@ -293,6 +295,37 @@ void cutSelection()
 
 void copySelection() { gClusterClipboard = gTerrainView->terrain()->copySelection(); }
 
+// The 3D brush commands; every kind but Elevation and Select Area first drops the cluster
+// selection.
+void selectBrushCommand(int32_t kind)
+{
+    CTerrain* terrain = gTerrainView->terrain();
+    if (kind != BRUSH_ELEVATION && kind != BRUSH_SELECT_AREA)
+    {
+        terrain->clearSelection();
+    }
+    gTerrainView->brushSet()->selectBrush(kind);
+    terrain->setEditBrush(nullptr, 0);
+}
+
+void showBrushParameters()
+{
+    if (gCurrentView == gTerrainView && gTerrainView->brushSet()->current() != nullptr)
+    {
+        gTerrainView->brushSet()->current()->showParameters();
+    }
+}
+
+// F8: the object shown in object mode joins the terrain world under the cursor.
+void placeShownObject()
+{
+    CObjectHeader* object = gObjectView != nullptr ? gObjectView->currentObject() : nullptr;
+    if (gModelessDialogOpen == 0 && gCurrentView == gTerrainView && object != nullptr)
+    {
+        gTerrainView->placeObjectAtCursor(object);
+    }
+}
+
 void toggleLayerCommand(uint32_t bit) { setLayerChecks2D(toggleLayer2D(bit)); }
 
 void command(int id)
@@ -336,6 +369,9 @@ void command(int id)
     case 40050:
         chooseSixFiles();
         break;
+    case 40202:
+        buildAndSaveAIMesh();
+        break;
     case 40063:
         sendKey(VK_F1 + 6);
         break;
@@ -344,6 +380,24 @@ void command(int id)
         break;
     case 40164:
         toggleSnapToGround();
+        break;
+    case 40054:
+        selectBrushCommand(BRUSH_ELEVATION);
+        break;
+    case 40055:
+        selectBrushCommand(BRUSH_GAUSSIAN);
+        break;
+    case 40056:
+        selectBrushCommand(BRUSH_SMOOTH);
+        break;
+    case 40072:
+        selectBrushCommand(BRUSH_FIXED_HEIGHT);
+        break;
+    case 40188:
+        selectBrushCommand(BRUSH_GRID_FLIP);
+        break;
+    case 40058:
+        showBrushParameters();
         break;
     case 40089:
         cutSelection();
@@ -409,6 +463,9 @@ void keyDown(int key)
         break;
     case VK_F1 + 6:
         switchViews();
+        break;
+    case VK_F1 + 7:
+        placeShownObject();
         break;
     case 'Z': // undo the last terrain edit group, then show it on the map
         sendCommand(40159);

@@ -143,6 +143,10 @@ void zoomOrBrush(int zoomDelta)
     {
         changeZoom2D(zoomDelta);
     }
+    else
+    {
+        sendCommand(zoomDelta > 0 ? 40054 : 40055); // Elevation or Gaussian brush
+    }
 }
 
 } // namespace

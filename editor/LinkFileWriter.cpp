@@ -2,6 +2,7 @@
 
 #include "core/CEntity.h"
 #include "platform/Files.h"
+#include "vehicles/CCombatVehicle.h"
 
 #include <cstring>
 #include <strings.h>
@@ -52,6 +53,10 @@ std::vector<std::string> collectLinkLabels(CList<CObjectHeader>& drawList)
         }
         const bool isEntity = object->isKindOf(CEntity::TAG);
         labels.push_back(isEntity ? static_cast<CEntity*>(object)->getMissionName() : "");
+        if (object->isKindOf(CCombatVehicle::TAG)) // the driver's label follows its vehicle's
+        {
+            labels.push_back(static_cast<CCombatVehicle*>(object)->getDriverLabel());
+        }
     }
     return labels;
 }

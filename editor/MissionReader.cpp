@@ -10,9 +10,13 @@
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
+#include "objects/CActor.h"
+#include "objects/CTree.h"
+#include "objects/CTreeManager.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
+#include "vehicles/CCombatVehicle.h"
 
 #include <algorithm>
 #include <cctype>
@@ -501,6 +505,35 @@ bool readObjectValues(CMissionCursor& in, ObjectValues& values)
     }
 }
 
+// A driver other than "None" names the vehicle's driver; without a Driver_ID the driver takes
+// the vehicle's mission name as its label and the vehicle's name gains "car".
+void applyDriver(CCombatVehicle& vehicle, const ObjectValues& values)
+{
+    if (values.driver.empty() || values.driver == "None")
+    {
+        vehicle.setDriverFile("");
+        vehicle.setDriverLabel("");
+        vehicle.stateFlags |= CCombatVehicle::DRIVERLESS;
+        return;
+    }
+    vehicle.setDriverFile(values.driver.c_str());
+    if (strcasecmp(values.driver.c_str(), "none") == 0)
+    {
+        vehicle.stateFlags |= CCombatVehicle::DRIVERLESS;
+    }
+    else
+    {
+        vehicle.stateFlags &= ~CCombatVehicle::DRIVERLESS;
+    }
+    if (!values.driverId.empty())
+    {
+        vehicle.setDriverLabel(values.driverId.c_str());
+        return;
+    }
+    vehicle.setDriverLabel(vehicle.getMissionName());
+    vehicle.setMissionName((std::string(vehicle.getMissionName()) + "car").c_str());
+}
+
 // An object block that reads but whose object cannot be made is passed over (the loader has
 // said why), so the blocks after it still load: skipped is then set and the result is null.
 CObjectHeader*
@@ -529,6 +562,10 @@ readObjectBlock(CMissionCursor& in, const char* keyword, MissionLoad& load, bool
         entity->team = values.team;
         entity->cash = values.cash;
         entity->driverCash = values.driverCash;
+    }
+    if (object->isKindOf(CCombatVehicle::TAG))
+    {
+        applyDriver(*static_cast<CCombatVehicle*>(object), values);
     }
     if (!values.soundName.empty())
     {
@@ -615,6 +652,10 @@ bool readScriptBlock(CMissionCursor& in, char* path, size_t size)
 
 void addToWorld(CMissionWorld& world, CObjectHeader* object)
 {
+    if (gTreeManager != nullptr && object->isKindOf(CTree::TAG))
+    {
+        gTreeManager->addTree(static_cast<CTree*>(object));
+    }
     CMissionWorld::appendCounted(world.drawList, object);
     CMissionWorld::appendCounted(world.objectList, object);
     object->release(); // the lists hold their own references
@@ -624,8 +665,18 @@ void readObjects(CMissionCursor& in, MissionLoad& load)
 {
     CMissionWorld& world = *load.view->world();
     bool skipped = false;
+    // The trees of an earlier mission are gone with its world: the new mission's start the chains.
+    if (gTreeManager != nullptr)
+    {
+        gTreeManager->chains.clear();
+        gTreeManager->treeCount = 0;
+    }
     if (CObjectHeader* user = readObjectBlock(in, "User_Header", load, skipped))
     {
+        if (user->isKindOf(CActor::TAG))
+        {
+            static_cast<CActor*>(user)->setUserObject(1);
+        }
         addToWorld(world, user);
     }
     for (;;)

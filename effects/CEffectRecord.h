@@ -2,6 +2,7 @@
 
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
+#include "meshes/CQuickMesh.h"
 
 #include <cstdint>
 
@@ -38,9 +39,6 @@ constexpr uint32_t EFX_CAMERA = 0x400000;
 constexpr uint32_t EFX_MAX_FALL = 0x1000000;
 constexpr uint32_t EFX_SWING = 0x2000000;
 constexpr uint32_t EFX_NO_CULL = 0x4000000;
-
-constexpr int32_t RS_TEXTURE_ALPHA = 13; // alpha-blended sprite
-constexpr int32_t RS_TEXTURE_ADD = 14;   // additive sprite
 
 // One pooled particle effect: set up by its kind, then moving, growing, spinning and fading on
 // its own until its step answers true.

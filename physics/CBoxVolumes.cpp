@@ -33,6 +33,11 @@ COrientedBoxVolume::COrientedBoxVolume(CObjectHeader* ownerObject,
 
 int COrientedBoxVolume::getType() const { return TYPE; }
 
+CVector3 COrientedBoxVolume::halfExtents() const
+{
+    return vectorScale(0.5f, vectorSubtract(maxCorner, minCorner));
+}
+
 void COrientedBoxVolume::computeSweptBounds()
 {
     const CVector3 r{radius, radius, radius};
@@ -115,17 +120,30 @@ void CMovingBoxVolume::updateWorldCorners()
 {
     const CMatrix43& frame = owner != nullptr ? owner->transform : boxTransform;
     placeCorners(worldCorners, frame);
-    const CEntity* entity = ownerEntity();
-    if (entity == nullptr || entity->rigidBody == nullptr)
+    CMatrix43 start;
+    if (!getStartFrame(start))
     {
         std::copy(std::begin(worldCorners), std::end(worldCorners), std::begin(startCorners));
         return;
     }
-    // The body's frame at the start of the step, moved back from the body to the owner's origin.
-    CMatrix43 start;
-    entity->rigidBody->getPreviousTransform(start);
-    CVector3 offset;
-    start.rotateVector(offset, entity->rigidBodyOrigin);
-    start.setRow(3, vectorSubtract(start.row(3), offset));
     placeCorners(startCorners, start);
+}
+
+bool CMovingBoxVolume::getStartFrame(CMatrix43& out) const
+{
+    const CEntity* entity = ownerEntity();
+    if (entity == nullptr || entity->rigidBody == nullptr)
+    {
+        return false;
+    }
+    entity->rigidBody->getPreviousTransform(out);
+    CVector3 offset;
+    out.rotateVector(offset, entity->rigidBodyOrigin);
+    out.setRow(3, vectorSubtract(out.row(3), offset));
+    return true;
+}
+
+const CMatrix43& CMovingBoxVolume::worldFrame() const
+{
+    return owner != nullptr ? owner->transform : boxTransform;
 }

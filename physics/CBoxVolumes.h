@@ -25,6 +25,9 @@ class COrientedBoxVolume : public CCollisionVolume
     void updateCentre() override;
     virtual void updateWorldCorners();
     const CVector3* getCorners() const { return worldCorners; }
+    CVector3 halfExtents() const;
+    // The box's frame in the world: its owner's transform for a moving box.
+    virtual const CMatrix43& worldFrame() const { return boxTransform; }
 
     CVector3 maxCorner;
     CVector3 minCorner;
@@ -57,7 +60,28 @@ class CMovingBoxVolume : public COrientedBoxVolume
     void update(int32_t stamp) override;
     // Without an owner's rigid body the start corners are the corners now.
     void updateWorldCorners() override;
+    const CMatrix43& worldFrame() const override;
     const CVector3* getStartCorners() const { return startCorners; }
+    // The owner's frame at the start of the step: its body's previous transform moved back from
+    // the body to the owner's origin; false without an owner's rigid body.
+    bool getStartFrame(CMatrix43& out) const;
+
+    // Another moving box overlapping this one now: registers one contact between them (not
+    // resolved), the point the mean of the edges' crossings with the other box's faces.
+    bool testBoxOverlap(CCollisionVolume* other) override;
+    // Bounding spheres touching: the other's owner is told; no contact is made.
+    bool testMovingBox(CCollisionVolume* other) override;
+    // The box's edges against the meshes of the other's owner; the hits, grouped by normal,
+    // become contacts (or impulses handed to a breakaway owner).
+    bool testOrientedBox(CCollisionVolume* other) override;
+    // The same against a volume of detailed geometry in world space.
+    bool testBspVolume(CCollisionVolume* other) override;
+    // A static segment crossed by one of the box's edges during the step: resolves the contact,
+    // or hands the impulse to a breakaway owner.
+    bool testSegmentVolume(CCollisionVolume* other) override;
+    // Another box first touched during the step (a corner on a face or an edge on an edge):
+    // resolves the contact when this box approaches it.
+    bool testSweptBox(CCollisionVolume* other) override;
 
     CVector3 startCorners[CORNER_COUNT];
     bool collidedThisUpdate = false;

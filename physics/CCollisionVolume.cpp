@@ -125,6 +125,11 @@ bool CCollisionVolume::boundsOverlap(const CCollisionVolume& other) const
              other.boundsMax.y < boundsMin.y || other.boundsMin.y > boundsMax.y);
 }
 
+bool CCollisionVolume::hasNoEarlierContact(float fraction) const
+{
+    return contact == nullptr || !(contact->timeFraction < fraction);
+}
+
 bool CCollisionVolume::spheresOverlap(const CCollisionVolume& other) const
 {
     const float reach = other.radius + radius;

@@ -54,6 +54,8 @@ class CCollisionVolume
     // Touching bounds and touching spheres overlap.
     bool boundsOverlap(const CCollisionVolume& other) const;
     bool spheresOverlap(const CCollisionVolume& other) const;
+    // True without a current contact or when the current one is not earlier than fraction.
+    bool hasNoEarlierContact(float fraction) const;
     // The owner when it is an entity, else null.
     CEntity* ownerEntity() const;
 

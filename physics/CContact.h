@@ -20,6 +20,10 @@ class CContact
     CContact(const CContact&) = delete;
     CContact& operator=(const CContact&) = delete;
 
+    // The collision response between the volumes' owners: both bodies rewound to the contact's
+    // moment, the impulse applied to both, the impact's damage split between them, the feedback
+    // jolt, the collision sound and the sparks.
+    void resolve();
     // Unlinks a registered contact from its volumes and the table, and deletes it.
     void destroy();
 

@@ -297,12 +297,13 @@ float CTerrain::heightAt(float x, float z) const
     return index == outsideIndex ? 0.0f : clusters[index]->heightAt(x, z);
 }
 
+// Heights are kept in hundredths in 16 bits: outside 0 .. 655.35 they would wrap.
 void CTerrain::setHeightAt(float x, float z, float h)
 {
     const int32_t index = clusterIndexAt(x, z);
     if (index != outsideIndex)
     {
-        clusters[index]->setHeightAt(x, z, h, 0);
+        clusters[index]->setHeightAt(x, z, std::isnan(h) ? 0.0f : std::clamp(h, 0.0f, 655.35f), 0);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/CPlatform.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -190,6 +191,12 @@ bool parseKey(const std::string& word, int& code)
             code = name.code;
             return true;
         }
+    }
+    // A letter is its own key code, as the window's key messages give it.
+    if (word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0])) != 0)
+    {
+        code = std::toupper(static_cast<unsigned char>(word[0]));
+        return true;
     }
     int number = 0;
     if ((word[0] == 'F' || word[0] == 'f') && parseInt(word.substr(1), number) && number >= 1 &&

@@ -159,7 +159,8 @@ class CHeadlessUserInterface : public CUserInterface
 // Reads a script of events and answers into the interface, one entry a line ("#" starts a
 // comment):
 //   frame                  ends the events of one pass of the message loop
-//   key NAME|CODE          a key press and release (Esc, F1 .. F12, Add, Subtract or a code)
+//   key NAME|CODE          a key press and release (Esc, F1 .. F12, Add, Subtract, a letter,
+//                          or a code)
 //   command ID             a menu command
 //   move X Y               a mouse move
 //   drag X Y               a mouse move with the left button held

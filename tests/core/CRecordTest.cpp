@@ -2,6 +2,7 @@
 
 #include "tests/core/ResourceFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -52,6 +53,22 @@ TEST(CRecord, FindsWorkingDirectoryThenWhereDirectoriesThenArchives)
         EXPECT_EQ(text(c.name), c.text);
     }
     EXPECT_EQ(lastRecordFailure(), "Couldn't find record \"CAR.STF\"");
+}
+
+// A file dialog moves the working directory to the chosen file's folder: the where folders
+// still lie under the folder the file system started in.
+TEST(CRecord, FindsWhereDirectoriesAfterTheWorkingDirectoryMoves)
+{
+    CResourceFolder folder;
+    folder.write("where", "six=meshes\n");
+    folder.write("meshes/hut.six", "hut mesh");
+    folder.write("objects/hut.stf", "hut object");
+    folder.write("objects/own.six", "own mesh");
+    folder.start();
+    std::filesystem::current_path(folder / "objects");
+    EXPECT_EQ(text("hut.six"), "hut mesh");
+    EXPECT_EQ(text("own.six"), "own mesh");
+    std::filesystem::current_path(folder.path());
 }
 
 TEST(CRecord, TakesTheFirstMountedArchiveAndNeverAFlaggedEntry)

@@ -5,12 +5,19 @@
 #include "editor/CEditorView.h"
 #include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
+#include "editor/LinkFileWriter.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
+#include "objects/CActor.h"
+#include "objects/CRegen.h"
+#include "objects/CTree.h"
+#include "objects/CTreeManager.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 #include "tests/support/CTempFolder.h"
 #include "tests/support/WrittenText.h"
+#include "vehicles/CCar.h"
 
 #include <filesystem>
 #include <fstream>
@@ -427,8 +434,14 @@ struct MissionCopy
         load.paths = &paths;
         load.roads = &roads;
         load.surfaces = view->surfaceQualities();
+        // The walker is the sample's user object: an actor, which alone can be one.
         load.loadObject = [](const char* file) -> CObjectHeader*
-        { return std::string(file) == "missing.stf" ? nullptr : new CEntity(file, nullptr, 0); };
+        {
+            const std::string name = file;
+            return name == "missing.stf"  ? nullptr
+                   : name == "walker.stf" ? new CActor(file, nullptr, 0)
+                                          : new CEntity(file, nullptr, 0);
+        };
         return load;
     }
 
@@ -495,9 +508,14 @@ TEST_F(MissionFileTest, TheSampleMissionSavesAsItWasRead)
         objects.push_back(std::string(object->name()) + "=" +
                           static_cast<CEntity*>(object)->getMissionName());
     }
-    EXPECT_EQ(objects, (std::vector<std::string>{"hut.stf=Tower", "tree.stf=OldOak",
-                                                 "mine.stf=RoadMine", "gate.stf=NorthGate"}));
-    CObjectHeader* tower = placed.first();
+    EXPECT_EQ(objects,
+              (std::vector<std::string>{"walker.stf=Player", "hut.stf=Tower", "tree.stf=OldOak",
+                                        "mine.stf=RoadMine", "gate.stf=NorthGate",
+                                        "fence.stf=EastFence", "pine.stf=TallPine",
+                                        "trafficlight.stf=Crossing", "switch.stf=GateSwitch"}));
+    // The User_Header block's object is marked the user object, so it is written back as one.
+    EXPECT_EQ(static_cast<CActor*>(placed.first())->isUserObject(), 1);
+    CObjectHeader* tower = placed.next();
     ASSERT_NE(tower->soundRecord, nullptr);
     EXPECT_EQ(tower->soundRecord->third, 60.0);
     EXPECT_EQ(static_cast<CEntity*>(tower)->cash, 250.0f);
@@ -548,6 +566,67 @@ TEST_F(MissionFileTest, ObjectsKeepEmptyNamesAndTheirSounds)
     EXPECT_EQ(second.text("R.MRM"), saved);
 }
 
+// The sample's objects stand on the painted playing area at ground height, its lights above it.
+TEST_F(MissionFileTest, TheSampleObjectsStandOnTheTerrain)
+{
+    const std::string bytes = fileText(std::string(GS_DATA_DIR) + "/SAMPLE.MRM");
+    CTerrain terrain;
+    ASSERT_TRUE(terrain.readTerrainFile(
+        "SAMPLE.MRM", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    MissionCopy mission;
+    MissionLoad load = mission.loader();
+    ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", load)) << load.error;
+    auto ground = [&](const CVector3& at)
+    { return terrain.groundAt(at.x, 1.0e16f, at.z, nullptr, nullptr, true); };
+    auto onPlayingArea = [&](const CVector3& at)
+    {
+        return at.x > 1536.0f && at.x < 2560.0f && at.z > 1536.0f && at.z < 2560.0f &&
+               terrain.getCluster(terrain.clusterIndexAt(at.x, at.z))
+                       ->getQuadrantZone(at.x, at.z) != nullptr;
+    };
+    CPtrList<CObjectHeader>& placed = mission.view->world()->objectList;
+    ASSERT_FALSE(placed.isEmpty());
+    for (CObjectHeader* object = placed.first(); object != nullptr; object = placed.next())
+    {
+        SCOPED_TRACE(object->name());
+        const CVector3 at = object->transform.row(3);
+        EXPECT_TRUE(onPlayingArea(at));
+        EXPECT_NEAR(at.y, ground(at), 0.3f);
+    }
+    ASSERT_EQ(gLightObjects.size(), 2u);
+    for (const auto& light : gLightObjects)
+    {
+        const CVector3 at = light->transform.row(3);
+        EXPECT_TRUE(onPlayingArea(at));
+        EXPECT_GT(at.y, ground(at) + 2.0f);
+    }
+    gLightObjects.clear();
+}
+
+// A view's initialisation makes the tree manager; a mission's trees join it (those of an earlier
+// mission leave it); the published world takes the regenerators.
+TEST_F(MissionFileTest, LoadedTreesJoinTheTreeManager)
+{
+    MissionCopy mission;
+    ASSERT_NE(gTreeManager, nullptr);
+    mission.view->publishGlobals(true);
+    EXPECT_EQ(gRegenList, &mission.view->world()->extraList);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        MissionLoad load = mission.loader();
+        load.loadObject = [](const char* file) -> CObjectHeader*
+        {
+            const std::string name = file;
+            return name == "tree.stf" || name == "pine.stf"
+                       ? static_cast<CObjectHeader*>(new CTree(file, nullptr))
+                       : new CEntity(file, nullptr, 0);
+        };
+        ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", load)) << load.error;
+        EXPECT_EQ(gTreeManager->treeCount, 2);
+        gLightObjects.clear();
+    }
+}
+
 TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
 {
     readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
@@ -579,7 +658,7 @@ TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
          "road.msa:109: reading stopped at \"Road\" (expected the end of the mission)"},
         // The light reads up to its bad radius; what follows is no block.
         {"light.msa", badLight,
-         "light.msa:221: reading stopped at \"{.000000\" (expected the end of the mission)"},
+         "light.msa:286: reading stopped at \"{.000000\" (expected the end of the mission)"},
         {"folder.msa", "", "folder.msa: is a folder, not a mission file"},
     };
     MissionCopy mission;
@@ -615,4 +694,49 @@ TEST_F(MissionFileTest, EnvironmentSoundsAreEachMissionsOwn)
     ASSERT_EQ(gEnvSoundCount, 1);
     EXPECT_STREQ(gEnvSounds[0].name, "owls");
     EXPECT_EQ(gEnvSounds[0].second, 6.0);
+}
+
+TEST_F(MissionFileTest, VehiclesKeepTheirDriversAndLabelThem)
+{
+    const std::string head = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                             "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } ";
+    const auto loadCars = [](MissionCopy& copy)
+    {
+        MissionLoad load = copy.loader();
+        load.loadObject = [](const char* file) -> CObjectHeader*
+        { return new CCar(file, nullptr); };
+        return load;
+    };
+    MissionCopy first;
+    MissionLoad load = loadCars(first);
+    ASSERT_TRUE(readMissionText(
+        "r.msa",
+        head + "Object_Header { File: a.vdf Driver: walker.stf Driver_ID: Joe Name: Red } "
+               "Object_Header { File: b.vdf Driver: walker.stf Name: Alpha } "
+               "Object_Header { File: c.vdf Driver: None Driver_ID: None Name: Empty } "
+               "Object_Header { File: d.vdf Driver: NONE Name: Odd }",
+        load))
+        << load.error;
+    const std::string saved = first.text("R.MRM");
+    MissionCopy second;
+    MissionLoad again = loadCars(second);
+    ASSERT_TRUE(readMissionText("r.msa", saved, again)) << again.error << "\n" << saved;
+    std::vector<std::string> seen;
+    CPtrList<CObjectHeader>& objects = second.view->world()->objectList;
+    for (CObjectHeader* object = objects.first(); object != nullptr; object = objects.next())
+    {
+        CCar* car = static_cast<CCar*>(object);
+        seen.push_back(std::string(car->driverFile) + "/" + car->getDriverLabel() + "/" +
+                       car->getMissionName() +
+                       ((car->stateFlags & CCombatVehicle::DRIVERLESS) ? "/out" : "/in"));
+    }
+    // Without a Driver_ID the driver takes the vehicle's name, which gains "car"; "NONE" is a
+    // driver name that still leaves the seat empty.
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"walker.stf/Joe/Red/in", "walker.stf/Alpha/Alphacar/in",
+                                        "//Empty/out", "NONE/Odd/Oddcar/out"}));
+    EXPECT_EQ(second.text("R.MRM"), saved);
+    EXPECT_EQ(collectLinkLabels(second.view->world()->drawList),
+              (std::vector<std::string>{"Red", "Joe", "Alphacar", "Alpha", "Empty", "", "Oddcar",
+                                        "Odd"}));
 }

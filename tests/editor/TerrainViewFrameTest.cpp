@@ -18,16 +18,18 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0x813577D4;
+constexpr uint32_t FRAME_CRC = 0x9CDB5831;
 
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
 // across and 3.975 ahead. Then Down tilts the orbit up by 10 steps of 2.5 degrees, to 15.1
-// degrees below the level, and 60 frames let the camera's ramps settle.
-std::string statedCameraScript()
+// degrees below the level, and 60 frames let the camera's ramps settle. The smooth brush acts only
+// on a button's press, so the drag steers without changing the ground.
+std::string statedCameraScript(const std::string& afterLoad = "")
 {
     std::ostringstream script;
-    script << "command 40002\nfile sample.msa\nframe\ndrag 619 81\n";
+    script << "command 40002\nfile sample.msa\nframe\ncommand 40056\n"
+           << afterLoad << "drag 619 81\n";
     for (int i = 0; i < 400; ++i)
     {
         script << "frame\n";
@@ -127,7 +129,26 @@ TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
     EXPECT_EQ(crc, FRAME_CRC);
 }
 
-// F7's object view shows the one object loaded, under the orbit camera, on black.
+// Show Light Sources draws the sample's two placed lights near the lake as spheres of their
+// colours: the blue one left of the orange one.
+TEST_F(ScriptedRun, ShowLightSourcesDrawsThePlacedLights)
+{
+    std::vector<Rgb> probes;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            probes = {pixelAt(frame, 220, 190), pixelAt(frame, 365, 200)};
+            return true;
+        });
+    run(statedCameraScript("command 40195\n"), 480);
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_GT(probes[0].b, probes[0].r + 60); // the blue light
+    EXPECT_GT(probes[1].r, probes[1].b + 60); // the orange light
+    EXPECT_GT(probes[1].g, 150);
+}
+
+// F7's object view shows the one object loaded by its path, under the orbit camera, on black.
 TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
 {
     std::vector<Rgb> probes;
@@ -138,7 +159,7 @@ TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
             probes = {pixelAt(frame, 320, 220), pixelAt(frame, 10, 10), pixelAt(frame, 630, 470)};
             return true;
         });
-    std::string script = "key F7\nframe\ncommand 40037\nfile hut.stf\n";
+    std::string script = "key F7\nframe\ncommand 40037\nfile objects/hut.stf\n";
     for (int i = 0; i < 40; ++i)
     {
         script += "frame\n";

@@ -1,5 +1,6 @@
 #include "core/ResourceFiles.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CCluster.h"
 #include "terrain/CMapWallSet.h"
 #include "terrain/CTerrain.h"
 #include "tests/support/CTempFolder.h"
@@ -293,4 +294,16 @@ TEST_F(TerrainFileTest, LoadsTheSampleTerrain)
     EXPECT_EQ(terrain.mapWalls->wallCount(), 1);
     EXPECT_GT(terrain.heightAt(1800, 1900), 40.0f);
     EXPECT_FLOAT_EQ(terrain.heightAt(100, 100), 10.0f);
+    // Every quadrant has a zone: one without draws as the untextured wireframe.
+    int bare = 0;
+    for (int z = 0; z < TERRAIN_SIZE; z += QUADRANT_SIZE)
+    {
+        for (int x = 0; x < TERRAIN_SIZE; x += QUADRANT_SIZE)
+        {
+            const CCluster* cluster =
+                terrain.getCluster(terrain.clusterIndexAt(float(x), float(z)));
+            bare += cluster->getQuadrantZone(float(x), float(z)) == nullptr ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(bare, 0);
 }

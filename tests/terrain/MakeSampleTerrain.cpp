@@ -1,6 +1,6 @@
 // Writes the sample terrain file with our own writer: make_sample_terrain NAME (in the working
 // directory). Two hills, a valley, a lake below the sample mission's water level (2.0), two
-// zones painted over the playing area and the ground around it, and a map wall around the
+// zones painted over the playing area and the whole ground around it, and a map wall around the
 // playing area.
 #include "display/CMaterial.h"
 #include "terrain/CCluster.h"
@@ -41,10 +41,11 @@ int main(int argc, char** argv)
                 ->setQuadrantZone(float(x), float(z), terrain.zones->zoneAt(h > 20.0f ? 1 : 0));
         }
     }
-    // The flat ground beyond, as far as the view reaches from the playing area, is dirt.
-    for (int z = 1216; z < 2880; z += 16)
+    // The flat ground beyond, out to the map's edges, is dirt: a quadrant without a zone would
+    // draw as the untextured wireframe.
+    for (int z = 0; z < TERRAIN_SIZE; z += QUADRANT_SIZE)
     {
-        for (int x = 1216; x < 2880; x += 16)
+        for (int x = 0; x < TERRAIN_SIZE; x += QUADRANT_SIZE)
         {
             if (x < 1536 || x > 2560 || z < 1536 || z > 2560)
             {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ai/build/CAIMeshGraph.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What one AI-mesh build gives the editor.
+struct AIMeshBuildResult
+{
+    bool ok = false;
+    std::vector<uint8_t> file;        // the whole ".aim" when ok
+    bool leaked = false;              // the flood reached the map border
+    std::vector<CVector3> leakPath;   // whole-unit region centres from the leak to the start
+    std::vector<std::string> notices; // regions left out of the mesh, one line each
+};
+
+// Shown for a region that no ear can be cut from: true stops the build.
+using AIMeshAskStop = std::function<bool(const std::string& text)>;
+
+// Builds the navigation mesh of the terrain around start: the terrain graph is cleaned, flooded
+// from the start cell and ear-clipped, and the triangles are written as a version-2 AI-mesh file.
+// After a leak only the chain of regions from the leak back to the start is kept.
+AIMeshBuildResult
+buildAIMeshFile(const CTerrain* terrain, const CVector3& start, const AIMeshAskStop& askStop);
+
+// The file bytes of the triangles of list (those of three corners), in cluster order.
+std::vector<uint8_t> writeAIMeshFile(const CAIMeshGraph& graph,
+                                     const std::vector<AIMeshRegion>& list,
+                                     const std::vector<uint8_t>& keep,
+                                     const AILinkTable& links);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/CVector3.h"
+
+#include <array>
+#include <cstdint>
+
+class CTerrain;
+
+// Brush kinds; there is no kind 8.
+enum BrushKind : int32_t
+{
+    BRUSH_ELEVATION = 0,
+    BRUSH_GAUSSIAN = 1,
+    BRUSH_SMOOTH = 2,
+    BRUSH_TEXTURE = 3,
+    BRUSH_FIXED_HEIGHT = 4,
+    BRUSH_SELECT = 5,
+    BRUSH_SELECT_AREA = 6,
+    BRUSH_PASTE = 7,
+    BRUSH_PATH_POINT = 9,
+    BRUSH_POINT_SELECT = 10,
+    BRUSH_LIGHT_POINT = 11,
+    BRUSH_GRID_FLIP = 12
+};
+
+// The status-line name of a brush kind, empty for a kind without one.
+const char* brushKindName(int32_t kind);
+
+// The 3D cursor that edits the terrain under its footprint while the mouse buttons are used.
+// Its footprint is a square of world units around its position, visited on the even grid; the
+// sample list holds, per visited cell, the index of the height sample inside its cluster, -1
+// where an earlier cell already holds that index, so an apply changes a sample at most once.
+class CTerrainBrush
+{
+  public:
+    static constexpr int MAX_CELLS = 1024;
+    static constexpr float MAP_LIMIT = 4063.0f;
+
+    CTerrainBrush(CTerrain* terrain, int32_t width, int32_t height, int32_t type, float strength);
+    virtual ~CTerrainBrush();
+    CTerrainBrush(const CTerrainBrush&) = delete;
+    CTerrainBrush& operator=(const CTerrainBrush&) = delete;
+
+    // Kept within 0 .. 4063 in x and z; the footprint follows.
+    void setPosition(const CVector3& at);
+    const CVector3& position() const { return m_position; }
+
+    void updateFootprint();
+    virtual void showParameters() {}
+    // Appends the brush's own status text (nothing by default).
+    virtual void getStatusText(char* buffer, size_t size) const;
+    virtual void handleInput() {}
+    // Raises (non-zero) or lowers every footprint sample by the strength, never below 0.
+    virtual void apply(int raise);
+    virtual void resize(int grow);
+    void resizeWidth(int grow);
+    void resizeHeight(int grow);
+
+    // One frame at the given position: an undo group opens when a button goes down and closes
+    // when both are up, then the brush's input runs on the footprint there.
+    void frame(const CVector3& at);
+
+    int32_t type() const { return m_type; }
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    float strength = 0.0f;
+    int32_t x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    std::array<int32_t, MAX_CELLS> samples{};
+
+  protected:
+    // Calls visit(x, z, n) for every footprint cell, n counting from 0.
+    template <typename Visit> void forEachCell(Visit visit) const
+    {
+        int n = 0;
+        for (int z = z0 & ~1; z <= (z1 & ~1); z += 2)
+        {
+            for (int x = x0 & ~1; x <= (x1 & ~1); x += 2)
+            {
+                visit(x, z, n++);
+            }
+        }
+    }
+    // Records the sample's height for undo, then sets it within the terrain's range.
+    void setHeight(int x, int z, float h) const;
+    // Refreshes the footprint and asks for the 3D view and the map to be redrawn.
+    void finishApply() const;
+    void recomputeSteps();
+
+    CTerrain* m_terrain; // counted
+    CVector3 m_position{10.0f, 0.0f, 10.0f};
+    int32_t m_width;
+    int32_t m_height;
+    int32_t m_type;
+    float m_columnStep = 0.0f;
+    float m_rowStep = 0.0f;
+};
+
+// Mouse bits of the last brush frame, to see the presses and releases between frames.
+extern uint32_t gMouseButtonsLastFrame;

@@ -1,0 +1,278 @@
+#include "physics/CDamageManager.h"
+
+#include "core/CEntity.h"
+#include "core/CList.h"
+#include "core/CRandom.h"
+#include "core/WorldGlobals.h"
+#include "input/CForceFeedback.h"
+#include "objects/CCtfFlag.h"
+#include "objects/CStructure.h"
+#include "physics/CVehicleDamage.h"
+
+#include <algorithm>
+#include <cmath>
+
+CDamageManager* gDamageManager = nullptr;
+
+namespace
+{
+
+constexpr float BLAST_CAP = 15000.0f;
+constexpr float PEDESTRIAN_BLAST_BASE = 5000.0f;
+constexpr float PEDESTRIAN_BLAST_SCALE = 600.0f;
+
+bool isKilled(const CObjectHeader* object)
+{
+    const auto* entity = dynamic_cast<const CEntity*>(object);
+    return entity != nullptr && (entity->stateFlags & CEntity::KILLED) != 0;
+}
+
+} // namespace
+
+float blastFalloff(float distance, float radius, bool shaped)
+{
+    if (!shaped)
+    {
+        return (radius * radius - distance * distance) / (radius * radius);
+    }
+    const float eighth = radius / 8.0f;
+    if (distance < eighth)
+    {
+        return 1.0f;
+    }
+    if (distance < 2.0f * eighth)
+    {
+        return 1.0f - (distance - eighth) * 0.975f / eighth;
+    }
+    return (1.0f - (distance - 3.0f * eighth) / (3.0f * eighth)) * 0.025f;
+}
+
+CDamageManager::CDamageManager(int32_t poolSize)
+    : m_pool(static_cast<size_t>(std::max(poolSize, 0)))
+{
+    for (Record& record : m_pool)
+    {
+        record.nextFree = freeList;
+        freeList = &record;
+    }
+}
+
+CDamageManager::~CDamageManager()
+{
+    while (active != nullptr)
+    {
+        removeRecord(nullptr, active);
+    }
+}
+
+void CDamageManager::applyDamage(CObjectHeader* victim,
+                                 CObjectHeader* attacker,
+                                 float amount,
+                                 bool /*directHit*/,
+                                 const CVector3* /*hitPoint*/,
+                                 bool /*scaleByDifficulty*/)
+{
+    if (victim == nullptr || isKilled(victim) || victim->isMarked())
+    {
+        return;
+    }
+    bool destroyed = false;
+    if (victim->isKindOf(CStructure::TAG) || victim->isKindOf(PEDESTRIAN_TAG))
+    {
+        auto* node = static_cast<CHierarchyNode*>(victim);
+        node->takeDamage(static_cast<int32_t>(std::lround(amount)));
+        destroyed = node->hitPoints <= 0;
+    }
+    // A vehicle without a damage model, and every other kind, takes nothing.
+    if (!destroyed || dynamic_cast<CHierarchyNode*>(victim) == nullptr)
+    {
+        return;
+    }
+    auto* entity = dynamic_cast<CEntity*>(victim);
+    auto* attackerEntity = dynamic_cast<CEntity*>(attacker);
+    if (entity != nullptr && attackerEntity != nullptr)
+    {
+        entity->setKillCredit(attackerEntity->getOperator());
+    }
+    static_cast<CHierarchyNode*>(victim)->die();
+}
+
+bool CDamageManager::damageVehicle(CVehicleDamage& model, float amount)
+{
+    const float armor = model.getArmor();
+    if (amount <= armor)
+    {
+        model.damageArmor(amount);
+        return model.getInternal() <= 0.0f;
+    }
+    if (armor > 0.0f)
+    {
+        model.damageArmor(armor);
+    }
+    // Internal health in hundredths of a percent; one roll per 250 of them lost.
+    const auto health = [&model]
+    { return static_cast<int32_t>(model.internal * 100.0f / model.maxInternal * 100.0f); };
+    const int32_t before = health();
+    model.damageInternal(amount - armor);
+    const int32_t after = health();
+    const int32_t hits = before / 250 - after / 250;
+    if (hits > 0)
+    {
+        model.clearInternalDamageTaken();
+        for (int32_t i = 0; i < hits; ++i)
+        {
+            if (static_cast<float>(random15()) / 32768.0f * 100.0f < 25.0f &&
+                model.componentCount > 0)
+            {
+                int32_t index =
+                    static_cast<int32_t>(std::lround(static_cast<float>(random15()) / 32768.0f *
+                                                     static_cast<float>(model.componentCount)));
+                index = index >= model.componentCount ? 0 : index;
+                model.damageComponentFrom(index, 1.0f);
+            }
+        }
+    }
+    return model.getInternal() <= 0.0f;
+}
+
+void CDamageManager::addTimedEffect(CObjectHeader* target, CObjectHeader* source, uint32_t kind)
+{
+    if (target == nullptr || !target->isKindOf(VEHICLE_TAG))
+    {
+        return;
+    }
+    Record* burning = findRecord(target, BURNING);
+    if (burning != nullptr)
+    {
+        burning->time = BURN_SECONDS;
+        return;
+    }
+    addRecord(target, source, BURN_VALUE, BURN_SECONDS, kind);
+}
+
+void CDamageManager::addRecord(
+    CObjectHeader* target, CObjectHeader* source, float value, float time, uint32_t kind)
+{
+    Record* record = freeList;
+    if (record == nullptr)
+    {
+        ++droppedRecords;
+        return;
+    }
+    freeList = record->nextFree;
+    record->nextFree = nullptr;
+    record->next = active;
+    active = record;
+    record->target = target;
+    record->source = source;
+    target->addRef();
+    if (source != nullptr)
+    {
+        source->addRef();
+    }
+    record->value = value;
+    record->time = time;
+    record->kind = kind;
+}
+
+CDamageManager::Record* CDamageManager::removeRecord(Record* previous, Record* record)
+{
+    Record* found = nullptr;
+    for (Record* r = active; r != nullptr; r = r->next)
+    {
+        if (r == record)
+        {
+            found = r;
+        }
+    }
+    if (found == nullptr)
+    {
+        return nullptr;
+    }
+    Record* following = record->next;
+    if (previous != nullptr)
+    {
+        previous->next = following;
+    }
+    else
+    {
+        active = following;
+    }
+    record->target->release();
+    if (record->source != nullptr)
+    {
+        record->source->release();
+    }
+    *record = Record{};
+    record->nextFree = freeList;
+    freeList = record;
+    return following;
+}
+
+CDamageManager::Record* CDamageManager::findRecord(const CObjectHeader* target,
+                                                   uint32_t kindBits) const
+{
+    for (Record* r = active; r != nullptr; r = r->next)
+    {
+        if ((r->kind & kindBits) != 0 && r->target == target)
+        {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+void CDamageManager::cancelTimedEffect(const CObjectHeader* target)
+{
+    Record* previous = nullptr;
+    for (Record* r = active; r != nullptr; previous = r, r = r->next)
+    {
+        if ((r->kind & BURNING) != 0 && r->target == target)
+        {
+            removeRecord(previous, r);
+            return;
+        }
+    }
+}
+
+void CDamageManager::applyAreaDamage(const CVector3* centre,
+                                     float radius,
+                                     float damage,
+                                     CObjectHeader* attacker,
+                                     bool shaped,
+                                     const CObjectHeader* excluded)
+{
+    if (damage == 0.0f || gMissionObjects == nullptr)
+    {
+        return;
+    }
+    // Collected first: a victim that dies may leave the list.
+    std::vector<CObjectHeader*> victims;
+    for (CObjectHeader* object = gMissionObjects->first(); object != nullptr;
+         object = gMissionObjects->next())
+    {
+        const CVector3 d = vectorSubtract(object->transform.row(3), *centre);
+        if (object != excluded && !isKilled(object) && d.dot(d) <= radius * radius)
+        {
+            victims.push_back(object);
+        }
+    }
+    for (CObjectHeader* object : victims)
+    {
+        const CVector3 d = vectorSubtract(object->transform.row(3), *centre);
+        const float hurt = blastFalloff(d.length(), radius, shaped) * damage;
+        const CVector3 origin;
+        applyDamage(object, attacker, hurt, false, &origin, true);
+        const bool vehicle = object->isKindOf(VEHICLE_TAG);
+        if ((vehicle || object->isKindOf(PEDESTRIAN_TAG)) && object == gViewedObject &&
+            gForceFeedback != nullptr)
+        {
+            const float k = vehicle ? std::min(hurt, BLAST_CAP)
+                                    : std::min(hurt + PEDESTRIAN_BLAST_BASE, BLAST_CAP) /
+                                          PEDESTRIAN_BLAST_SCALE;
+            gForceFeedback->setEffectMagnitude(
+                "EXPLOSIO", static_cast<uint32_t>(k * 60.0f / BLAST_CAP + 40.0f));
+            gForceFeedback->startEffect("EXPLOSIO");
+        }
+    }
+}

@@ -1,0 +1,181 @@
+#include "ai/AIMeshFile.h"
+#include "ai/build/AIMeshBuilder.h"
+#include "ai/build/CAIMeshGraph.h"
+#include "terrain/CTerrain.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+bool noStop(const std::string&) { return false; }
+
+bool parse(const std::vector<uint8_t>& bytes, AIMeshTables& tables)
+{
+    std::vector<uint8_t> padded = bytes;
+    padded.resize(bytes.size() + 16, 0); // records end in zero bytes
+    std::string message;
+    return parseAIMeshFile("built.aim", CRecordCursor(padded.data(), bytes.size()), tables,
+                           message);
+}
+
+// Every neighbour link names a node that links back across the same two points.
+void expectSoundMesh(const AIMeshTables& tables)
+{
+    for (size_t n = 0; n < tables.nodes.size(); ++n)
+    {
+        const AIMeshNode& node = tables.nodes[n];
+        ASSERT_EQ(node.cornerCount, 3);
+        for (int k = 0; k < 3; ++k)
+        {
+            ASSERT_LT(node.corners[k], tables.points.size());
+            const AIMeshNodeEdge& edge = node.edges[k];
+            EXPECT_EQ(edge.pointA, node.corners[k]);
+            EXPECT_EQ(edge.pointB, node.corners[(k + 1) % 3]);
+            if (edge.neighbour < 0)
+            {
+                continue;
+            }
+            ASSERT_LT(static_cast<size_t>(edge.neighbour), tables.nodes.size());
+            const AIMeshNode& other = tables.nodes[static_cast<size_t>(edge.neighbour)];
+            bool back = false;
+            for (int m = 0; m < 3; ++m)
+            {
+                back = back || (other.edges[m].neighbour == static_cast<int32_t>(n) &&
+                                other.edges[m].pointA == edge.pointB &&
+                                other.edges[m].pointB == edge.pointA);
+            }
+            EXPECT_TRUE(back) << "node " << n << " edge " << k;
+        }
+    }
+}
+
+// A ring of grid samples raised high around the square [lo, hi] in x and z: the slopes beside it
+// close the square off.
+void raiseRing(CTerrain& terrain, int lo, int hi)
+{
+    for (int v = lo; v <= hi; v += 16)
+    {
+        terrain.setHeightAt(float(v), float(lo), 200.0f);
+        terrain.setHeightAt(float(v), float(hi), 200.0f);
+        terrain.setHeightAt(float(lo), float(v), 200.0f);
+        terrain.setHeightAt(float(hi), float(v), 200.0f);
+    }
+}
+} // namespace
+
+TEST(CAIMeshGraph, NewGraphIsTheTerrainTriangulationWithBorderEdgesMarked)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    const CAIMeshGraph graph(&terrain);
+    EXPECT_EQ(graph.vertices.size(), 66049u);
+    ASSERT_EQ(graph.edges.size(), 197120u);
+    size_t border = 0;
+    for (const AIGraphEdge& e : graph.edges)
+    {
+        const CVector3& a = graph.vertices[e.end0].position;
+        const CVector3& b = graph.vertices[e.end1].position;
+        const bool onBorder = (a.x == b.x && (a.x == 0.0f || a.x == 4096.0f)) ||
+                              (a.z == b.z && (a.z == 0.0f || a.z == 4096.0f));
+        EXPECT_EQ(e.flags, onBorder ? 7u : 2u);
+        border += onBorder ? 1 : 0;
+    }
+    EXPECT_EQ(border, 4u * 256u);
+}
+
+TEST(CAIMeshGraph, WalkingAnEdgeFromEachEndGivesTheFacesOnItsTwoSides)
+{
+    const CAIMeshGraph graph(nullptr);
+    // Inner edges have a triangle on each side; a border edge has the outer face (1024 corners)
+    // on one side.
+    for (uint32_t e : {2u, 5000u, 100000u})
+    {
+        EXPECT_EQ(graph.regionCorners({graph.edges[e].end0, e}), 3) << e;
+        EXPECT_EQ(graph.regionCorners({graph.edges[e].end1, e}), 3) << e;
+    }
+    for (uint32_t e : {0u, 1u, 197119u})
+    {
+        const int a = graph.regionCorners({graph.edges[e].end0, e});
+        const int b = graph.regionCorners({graph.edges[e].end1, e});
+        EXPECT_EQ(std::min(a, b), 3) << e;
+        EXPECT_EQ(std::max(a, b), 1024) << e;
+    }
+}
+
+TEST(AIMeshPredicates, NearnessTolerances)
+{
+    struct Case
+    {
+        float apart;
+        bool near;
+        bool veryNear;
+    };
+    for (const Case c : {Case{0.05f, true, false}, Case{0.0501f, false, false},
+                         Case{0.02f, true, true}, Case{0.0201f, true, false}})
+    {
+        const CVector3 a{0.0f, 0.0f, 0.0f};
+        const CVector3 b{0.0f, 0.0f, c.apart};
+        EXPECT_EQ(pointsNear(a, b), c.near) << c.apart;
+        EXPECT_EQ(pointsNear(b, a), c.near) << c.apart;
+        EXPECT_EQ(pointsVeryNear(a, b), c.veryNear) << c.apart;
+    }
+}
+
+TEST(AIMeshBuild, ClosedAreaGivesASoundMeshOfItsInsideOnly)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    raiseRing(terrain, 1024, 1120); // 6 x 6 cells, the 4 x 4 inside ones flat
+    const AIMeshBuildResult result = buildAIMeshFile(&terrain, {1060.0f, 10.0f, 1060.0f}, noStop);
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.leaked);
+    AIMeshTables tables;
+    ASSERT_TRUE(parse(result.file, tables));
+    EXPECT_EQ(result.file.size(),
+              10 + 4 + 12 * tables.points.size() + 4 + 100 * tables.nodes.size());
+    expectSoundMesh(tables);
+    EXPECT_EQ(tables.nodes.size(), 32u);
+    for (const CVector3& p : tables.points)
+    {
+        EXPECT_GE(p.x, 1040.0f);
+        EXPECT_LE(p.x, 1104.0f);
+        EXPECT_NEAR(p.y, 10.0f, 0.001f);
+    }
+    for (const AIMeshNode& node : tables.nodes)
+    {
+        EXPECT_FLOAT_EQ(node.plane[1], 1.0f);
+    }
+}
+
+TEST(AIMeshBuild, OpenMapKeepsTheLeakChainAndItsPathEndsAtTheStart)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    const AIMeshBuildResult result = buildAIMeshFile(&terrain, {40.0f, 10.0f, 40.0f}, noStop);
+    ASSERT_TRUE(result.ok);
+    ASSERT_TRUE(result.leaked);
+    ASSERT_FALSE(result.leakPath.empty());
+    AIMeshTables tables;
+    ASSERT_TRUE(parse(result.file, tables));
+    expectSoundMesh(tables);
+    EXPECT_EQ(tables.nodes.size(), result.leakPath.size());
+    for (const CVector3& p : result.leakPath)
+    {
+        EXPECT_EQ(p.y, 11.0f); // one unit above the flat ground, whole units
+    }
+    const CVector3& start = result.leakPath.back();
+    EXPECT_LT(start.x, 48.0f);
+    EXPECT_LT(start.z, 48.0f);
+}
+
+TEST(AIMeshBuild, StartOutsideTheMapIsRefused)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    const AIMeshBuildResult result = buildAIMeshFile(&terrain, {5000.0f, 0.0f, 5000.0f}, noStop);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.file.empty());
+    EXPECT_EQ(result.notices.size(), 1u);
+}

@@ -1,0 +1,138 @@
+// Brush strokes as a user makes them: the script presses and lets go of the mouse buttons and
+// keys, the editor's own frames run the brushes.
+#include "core/CObjectHeader.h"
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "editor/EditorMain.h"
+#include "editor/tools/CBrushSet.h"
+#include "editor/tools/CHeightBrushes.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CTerrain.h"
+#include "tests/support/CTempFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct BrushStrokeTest : testing::Test
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CHeadlessUserInterface& ui = platform.userInterface();
+    CTempFolder folder;
+    std::string startDirectory = std::filesystem::current_path().string();
+    std::vector<float> heights; // the height under the cursor at each screenshot
+    std::vector<std::string> statuses;
+
+    void SetUp() override
+    {
+        platform.processes().setRunsPrograms(false);
+        std::filesystem::create_directories(folder / "data");
+        for (const char* name :
+             {"vx9.cfg", "dlevel.cfg", "vx9perf.ini", "where", "simtext.txt", "ldm_sq.def",
+              "terr_sq.def", "bindings.def", "roadtype.txt", "Surfaces.tsq"})
+        {
+            std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/" + name,
+                                       folder / (std::string("data/") + name));
+        }
+        ui.setScreenshotWriter(
+            [this](const std::string&)
+            {
+                heights.push_back(gTerrainView->terrain()->heightAt(10.0f, 10.0f));
+                statuses.push_back(ui.statusTexts().empty() ? "" : ui.statusTexts().back());
+                return true;
+            });
+    }
+    void TearDown() override { std::filesystem::current_path(startDirectory); }
+
+    void run(const std::string& script)
+    {
+        std::string error;
+        ASSERT_TRUE(loadHeadlessScript(script, ui, error)) << error;
+        runEditor({folder / "groundsmith", 0});
+        EXPECT_TRUE(ui.scriptProblems().empty());
+    }
+};
+
+std::string frames(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+    {
+        text += "frame\n";
+    }
+    return text;
+}
+
+} // namespace
+
+// The cursor starts at (10, 10), on the grid point (0, 0) of the new flat terrain at 10.
+TEST_F(BrushStrokeTest, AHeldButtonRaisesTheGroundAndOneUndoTakesTheStrokeBack)
+{
+    run("frame\nkey F1\nframe\nldown 320 240\n" + frames(8) + "lup 320 240\nframe\n" +
+        "screenshot raised\nrdown 320 240\n" + frames(2) + "rup 320 240\nframe\n" +
+        "screenshot lowered\nkey Z\nframe\nscreenshot undone-lower\nkey Z\nframe\n" +
+        "screenshot undone\nquit\n");
+    EXPECT_EQ(heights, (std::vector<float>{14.0f, 13.0f, 14.0f, 10.0f}));
+}
+
+TEST_F(BrushStrokeTest, BrushParametersSetTheSpeedAndTheStatusLineShowsIt)
+{
+    run("frame\nkey F5\ndialog ok 1007=2.5\nframe\nldown 320 240\nframe\nframe\nlup 320 "
+        "240\nframe\nscreenshot faster\ncommand 40072\nframe\nscreenshot fixed\nkey F5\n"
+        "dialog ok 1291=600\nframe\nscreenshot refused\nquit\n");
+    EXPECT_EQ(heights, (std::vector<float>{15.0f, 15.0f, 15.0f}));
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[0].rfind("Elevation - Speed: 2.500000       X: 10.000000", 0), 0u)
+        << statuses[0];
+    EXPECT_EQ(statuses[1].rfind("Fixed Height - Elevation: 10.000000, Width: 0", 0), 0u)
+        << statuses[1];
+    // 600 is above the highest fixed height: refused, and the elevation kept.
+    EXPECT_EQ(statuses[2].rfind("Fixed Height - Elevation: 10.000000", 0), 0u) << statuses[2];
+}
+
+TEST_F(BrushStrokeTest, F8StandsTheObjectShownInObjectModeOnTheGroundUnderTheCursor)
+{
+    std::filesystem::copy(GS_DATA_DIR, folder / "data",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    CObjectHeader* placed = nullptr;
+    float ground = -1.0f;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            CPtrList<CObjectHeader>& objects = gTerrainView->world()->objectList;
+            for (CObjectHeader* object = objects.first(); object != nullptr;
+                 object = objects.next())
+            {
+                if (object == gObjectView->currentObject())
+                {
+                    placed = object;
+                }
+            }
+            if (placed != nullptr)
+            {
+                const CVector3 at = placed->transform.row(3);
+                const CVector3 cursor = gTerrainView->cursor()->transform.row(3);
+                ground =
+                    gTerrainView->terrain()->groundAt(at.x, 1.0e16f, at.z, nullptr, nullptr, true);
+                EXPECT_EQ(at.x, cursor.x);
+                EXPECT_EQ(at.z, cursor.z);
+                EXPECT_EQ(at.y, ground);
+            }
+            return true;
+        });
+    // The first F8 has no object to place; the ground under the cursor is raised before the
+    // second.
+    run("command 40002\nfile sample.msa\nframe\nkey F8\nframe\nldown 320 240\n" + frames(4) +
+        "lup 320 240\nframe\n" + "key F7\nframe\ncommand 40037\nfile " +
+        folder / "data/objects/hut.stf" +
+        "\nframe\nkey F8\nframe\nkey F7\nframe\nkey F8\nframe\nscreenshot placed\nquit\n");
+    EXPECT_NE(placed, nullptr);
+    EXPECT_TRUE(ui.messageBoxes().empty());
+    EXPECT_GT(ground, 0.0f);
+}

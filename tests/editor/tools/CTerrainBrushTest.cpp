@@ -1,0 +1,242 @@
+#include "editor/EditorGlobals.h"
+#include "editor/tools/CBrushSet.h"
+#include "editor/tools/CGridFlipBrush.h"
+#include "editor/tools/CHeightBrushes.h"
+#include "editor/tools/CTerrainUndo.h"
+#include "terrain/CTerrain.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+
+struct CTerrainBrushTest : testing::Test
+{
+    CTerrain* terrain = new CTerrain();
+
+    void SetUp() override
+    {
+        terrain->reset();
+        gTerrainUndo = CTerrainUndo();
+        gMouseButtons = 0;
+        gMouseButtonsLatched = 0;
+        gMouseButtonsLastFrame = 0;
+    }
+    void TearDown() override
+    {
+        gMouseButtons = 0;
+        gMouseButtonsLatched = 0;
+        gMouseButtonsLastFrame = 0;
+        terrain->release();
+    }
+
+    // One brush frame with these buttons held, as the window procedure leaves them.
+    void frame(CTerrainBrush& brush, const CVector3& at, uint32_t held)
+    {
+        gMouseButtonsLatched |= held & ~gMouseButtons;
+        gMouseButtons = held;
+        brush.frame(at);
+    }
+
+    std::vector<float> heights(const CTerrainBrush& brush) const
+    {
+        std::vector<float> out;
+        for (int z = brush.z0 & ~1; z <= (brush.z1 & ~1); z += 2)
+        {
+            for (int x = brush.x0 & ~1; x <= (brush.x1 & ~1); x += 2)
+            {
+                out.push_back(terrain->heightAt(float(x), float(z)));
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(CTerrainBrushTest, TheFootprintSurroundsThePositionOnTheEvenGrid)
+{
+    const struct
+    {
+        float x, z;
+        int x0, z0, x1, z1, cells;
+    } cases[] = {
+        {101.7f, 50.2f, 99, 48, 103, 52, 9},
+        {10.0f, 10.0f, 8, 8, 12, 12, 9},
+        {0.0f, 0.0f, -2, -2, 2, 2, 9},
+        {-50.0f, 5000.0f, -2, 4061, 2, 4065, 9}, // kept within 0 .. 4063
+    };
+    for (const auto& c : cases)
+    {
+        CSmoothBrush brush(terrain);
+        brush.setPosition({c.x, 0.0f, c.z});
+        EXPECT_EQ(brush.x0, c.x0) << c.x;
+        EXPECT_EQ(brush.z0, c.z0) << c.x;
+        EXPECT_EQ(brush.x1, c.x1) << c.x;
+        EXPECT_EQ(brush.z1, c.z1) << c.x;
+        EXPECT_EQ(heights(brush).size(), size_t(c.cells)) << c.x;
+    }
+}
+
+TEST_F(CTerrainBrushTest, ResizingStepsByFourUpToThirtyTwo)
+{
+    CSmoothBrush brush(terrain);
+    std::vector<int> grown;
+    for (int i = 0; i < 7; ++i)
+    {
+        brush.resize(1);
+        grown.push_back(brush.width());
+    }
+    EXPECT_EQ(grown, (std::vector<int>{8, 12, 16, 20, 24, 32, 32}));
+    EXPECT_EQ(brush.height(), 32);
+    brush.resize(0);
+    EXPECT_EQ(brush.width(), 28);
+    for (int i = 0; i < 10; ++i)
+    {
+        brush.resize(0);
+    }
+    EXPECT_EQ(brush.width(), 0);
+    EXPECT_EQ(brush.height(), 0);
+}
+
+TEST_F(CTerrainBrushTest, HeldElevatorRaisesEveryFrameAndOneUndoTakesTheStrokeBack)
+{
+    CElevatorBrush brush(terrain); // 2 x 2: four cells, all on the grid point (96, 48)
+    const CVector3 at{101.0f, 0.0f, 51.0f};
+    brush.setPosition(at);
+    const std::vector<float> before = heights(brush);
+    for (int i = 0; i < 3; ++i)
+    {
+        frame(brush, at, MOUSE_BUTTON_LEFT);
+    }
+    frame(brush, at, 0);
+    for (const float h : heights(brush))
+    {
+        EXPECT_FLOAT_EQ(h, 11.5f);
+    }
+    // A lowering stroke is a group of its own.
+    frame(brush, at, MOUSE_BUTTON_RIGHT);
+    frame(brush, at, 0);
+    EXPECT_FLOAT_EQ(heights(brush)[0], 11.0f);
+    gTerrainUndo.undo(terrain);
+    EXPECT_FLOAT_EQ(heights(brush)[0], 11.5f);
+    gTerrainUndo.undo(terrain);
+    EXPECT_EQ(heights(brush), before);
+}
+
+TEST_F(CTerrainBrushTest, LoweringStopsAtTheGround)
+{
+    CElevatorBrush brush(terrain);
+    brush.setPosition({200.0f, 0.0f, 200.0f});
+    terrain->setHeightAt(200.0f, 200.0f, 0.2f);
+    brush.apply(0);
+    EXPECT_EQ(terrain->heightAt(200.0f, 200.0f), 0.0f);
+}
+
+TEST_F(CTerrainBrushTest, HeightsAreKeptWithinTheTerrainsRange)
+{
+    const struct
+    {
+        float set, stored;
+    } cases[] = {{-1.0f, 0.0f}, {700.0f, 655.34f}, {164.0f, 164.0f}, {0.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        terrain->setHeightAt(300.0f, 300.0f, c.set);
+        EXPECT_NEAR(terrain->heightAt(300.0f, 300.0f), c.stored, 0.011f) << c.set;
+    }
+}
+
+TEST_F(CTerrainBrushTest, GaussianWeightsFallFromTheCentreAndARaiseNeverWraps)
+{
+    CGaussianBrush brush(terrain);
+    EXPECT_FLOAT_EQ(brush.weight(1, 1), 1.0f);
+    EXPECT_NEAR(brush.weight(0, 1), 0.3247f, 1e-4f);
+    EXPECT_NEAR(brush.weight(2, 2), 0.1054f, 1e-4f);
+    // On the 16-unit grid of a new terrain the cell (432, 432) is the first on its grid point,
+    // with the centre weight.
+    const CVector3 at{432.0f, 0.0f, 432.0f};
+    brush.setPosition(at);
+    terrain->setHeightAt(432.0f, 432.0f, 163.75f);
+    brush.strength = 0.25f;
+    brush.apply(1);
+    // 164.0 stays 164.0: past 163.84 the height goes on rising rather than wrapping to 0.16.
+    EXPECT_NEAR(terrain->heightAt(432.0f, 432.0f), 164.0f, 0.001f);
+    terrain->setHeightAt(432.0f, 432.0f, 655.3f);
+    brush.apply(1);
+    EXPECT_NEAR(terrain->heightAt(432.0f, 432.0f), 655.34f, 0.011f);
+    brush.strength = 10000.0f;
+    brush.apply(0);
+    EXPECT_EQ(terrain->heightAt(432.0f, 432.0f), 0.0f);
+}
+
+TEST_F(CTerrainBrushTest, SmoothFlattensToTheMeanOncePerPress)
+{
+    CSmoothBrush brush(terrain);
+    for (int i = 0; i < 6; ++i)
+    {
+        brush.resize(1); // 32 x 32: cells 484 .. 516 on the grid points 480, 496 and 512
+    }
+    const CVector3 at{500.0f, 0.0f, 500.0f};
+    brush.setPosition(at);
+    terrain->setHeightAt(496.0f, 496.0f, 19.0f); // 64 of the 289 cells read it
+    brush.strength = 1.0f;
+    frame(brush, at, MOUSE_BUTTON_LEFT);
+    const float mean = (64.0f * 19.0f + 225.0f * 10.0f) / 289.0f;
+    for (const float h : heights(brush))
+    {
+        EXPECT_NEAR(h, mean, 0.011f);
+    }
+    terrain->setHeightAt(496.0f, 496.0f, 30.0f);
+    frame(brush, at, MOUSE_BUTTON_LEFT); // still held: no second smoothing
+    EXPECT_NEAR(terrain->heightAt(496.0f, 496.0f), 30.0f, 0.011f);
+    EXPECT_FLOAT_EQ(stepSmoothFactor(1.0f, 1), 1.0f);
+    EXPECT_FLOAT_EQ(stepSmoothFactor(0.1f, -1), 0.1f);
+    EXPECT_FLOAT_EQ(stepSmoothFactor(0.5f, 1), 0.6f);
+}
+
+TEST_F(CTerrainBrushTest, FixedHeightLevelsAnEightUnitGridCutAtTheMapEdge)
+{
+    CFixedHeightBrush brush(terrain);
+    brush.squareWidth = 2;
+    brush.elevation = 600.0f;
+    brush.setPosition({1001.0f, 0.0f, 1001.0f}); // centre (1001, 1001)
+    brush.apply(1);
+    EXPECT_EQ(terrain->heightAt(985.0f, 985.0f), 500.0f);
+    EXPECT_EQ(terrain->heightAt(1017.0f, 1017.0f), 500.0f);
+    EXPECT_EQ(terrain->heightAt(1041.0f, 1001.0f), 10.0f);
+    brush.elevation = 20.0f;
+    brush.setPosition({4.0f, 0.0f, 4.0f}); // the square is cut at 0
+    brush.apply(1);
+    EXPECT_EQ(terrain->heightAt(0.0f, 0.0f), 20.0f);
+    EXPECT_EQ(terrain->heightAt(16.0f, 16.0f), 20.0f);
+    EXPECT_EQ(terrain->heightAt(48.0f, 48.0f), 10.0f);
+}
+
+TEST_F(CTerrainBrushTest, SelectingKeepsThePositionAndRefusesAKindWithoutBrush)
+{
+    CBrushSet set(terrain);
+    ASSERT_TRUE(set.selectBrush(BRUSH_ELEVATION));
+    set.current()->setPosition({300.0f, 0.0f, 700.0f});
+    ASSERT_TRUE(set.selectBrush(BRUSH_SMOOTH));
+    EXPECT_EQ(set.current()->type(), BRUSH_SMOOTH);
+    EXPECT_EQ(set.current()->position().x, 300.0f);
+    EXPECT_EQ(set.current()->position().z, 700.0f);
+    EXPECT_FALSE(set.selectBrush(8));
+    EXPECT_EQ(set.current(), nullptr);
+}
+
+TEST_F(CTerrainBrushTest, GridFlipFlipsOnPressAndPaintsThatSplitWhileHeld)
+{
+    CGridFlipBrush brush(terrain);
+    const CVector3 first{104.0f, 0.0f, 104.0f};
+    const CVector3 second{120.0f, 0.0f, 104.0f}; // the next quadrant along x
+    terrain->setQuadrantBit(104.0f, 104.0f, true);
+    frame(brush, first, MOUSE_BUTTON_LEFT);
+    EXPECT_FALSE(terrain->getQuadrantBit(104.0f, 104.0f));
+    frame(brush, second, MOUSE_BUTTON_LEFT); // already clear: painted clear, not flipped
+    EXPECT_FALSE(terrain->getQuadrantBit(120.0f, 104.0f));
+    frame(brush, second, 0);
+    frame(brush, second, MOUSE_BUTTON_LEFT); // a new click flips it
+    EXPECT_TRUE(terrain->getQuadrantBit(120.0f, 104.0f));
+}

@@ -1,0 +1,126 @@
+#include "core/CEntity.h"
+#include "effects/CEffectManager.h"
+#include "effects/EffectGlobals.h"
+#include "objects/CStructure.h"
+#include "physics/CBoxVolumes.h"
+#include "physics/CContact.h"
+#include "physics/CDamageManager.h"
+#include "physics/CRigidBody.h"
+#include "physics/CollisionDamage.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+
+// An entity that takes damage as a structure does, with a body and a moving box.
+class Target : public CEntity
+{
+  public:
+    Target(float mass, const CVector3& position, const CVector3& velocity)
+        : CEntity("target.stf", nullptr, 0)
+    {
+        CMatrix43 placed;
+        placed.setRow(3, position);
+        transform = placed;
+        setRigidBody(new CRigidBody(mass, placed));
+        rigidBody->setVelocity(velocity);
+        rigidBody->savePreviousState();
+        hitPoints = 100000;
+        box = std::make_unique<CMovingBoxVolume>(this, CVector3{1, 1, 1}, CVector3{-1, -1, -1});
+        box->update(0);
+    }
+    bool isKindOf(uint32_t tag) const override
+    {
+        return tag == CStructure::TAG || CEntity::isKindOf(tag);
+    }
+    std::unique_ptr<CMovingBoxVolume> box;
+};
+
+struct Session
+{
+    Session() : effects(64), damage(8)
+    {
+        gEffectManager = &effects;
+        gDamageManager = &damage;
+    }
+    ~Session()
+    {
+        gEffectManager = nullptr;
+        gDamageManager = nullptr;
+    }
+    CEffectManager effects;
+    CDamageManager damage;
+};
+
+} // namespace
+
+TEST(CollisionDamage, FollowsTheImpactSpeed)
+{
+    const struct
+    {
+        float speed;
+        float damage;
+        uint32_t loudness;
+        int32_t sparks;
+    } cases[] = {{4.9f, 0.0f, 50, 0},
+                 {20.0f, 0.0f, 50, 1},
+                 {30.0f, 1500.0f, 75, 8},
+                 {60.0f, 12000.0f, 100, 41},
+                 {90.0f, 12000.0f, 100, 41}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        const float damage = impactDamage(c.speed);
+        EXPECT_FLOAT_EQ(damage, c.damage);
+        EXPECT_EQ(impactLoudness(damage), c.loudness);
+        EXPECT_EQ(impactSparkCount(damage, c.speed, false), c.sparks);
+        EXPECT_EQ(impactSparkCount(damage, c.speed, true), 0);
+    }
+}
+
+TEST(CContactResolve, SplitsTheDamageByMassAndPushesTheBodiesApart)
+{
+    // A (mass 1000) runs at 18.75 into B (mass 3000) at rest along the normal: the impulse is
+    // 1.6 x 18.75 x 750 = 22500, the impact speed 30, the damage 1500.
+    const struct
+    {
+        const char* name;
+        bool bStatic;
+        bool bAbsent;
+        int32_t lossA;
+        int32_t lossB;
+    } cases[] = {{"moving", false, false, 1125, 375},
+                 {"static", true, false, 1500, 1500},
+                 {"absent", false, true, 310, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Session session;
+        auto* a = new Target(1000.0f, {-1.0f, 0.0f, 0.0f}, {18.75f, 0.0f, 0.0f});
+        auto* b = new Target(3000.0f, {1.0f, 0.0f, 0.0f}, {});
+        b->box->staticFlag = c.bStatic;
+        const CVector3 normal{-1.0f, 0.0f, 0.0f};
+        CContact contact(
+            a->box.get(), c.bAbsent ? nullptr : b->box.get(), 0.0f,
+            std::make_unique<CContactPoint>(a, c.bAbsent ? nullptr : b, CVector3{}, normal));
+        contact.resolve();
+        if (!c.bAbsent)
+        {
+            EXPECT_NEAR(contact.contactPoint->impulse, 22500.0f, 0.5f);
+            CVector3 v;
+            a->rigidBody->getVelocity(v);
+            EXPECT_NEAR(v.x, -3.75f, 1e-3f);
+            b->rigidBody->getVelocity(v);
+            EXPECT_NEAR(v.x, 7.5f, 1e-3f);
+            EXPECT_EQ(a->collidedWith, b);
+            EXPECT_EQ(b->collidedWith, a);
+            EXPECT_EQ(session.effects.activeList.count, 8);
+        }
+        EXPECT_EQ(a->hitPoints, 100000 - c.lossA);
+        EXPECT_EQ(b->hitPoints, 100000 - c.lossB);
+        a->release();
+        b->release();
+    }
+}

@@ -1,0 +1,219 @@
+#include "physics/CDamageManager.h"
+
+#include "core/CEntity.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
+#include "effects/CEffectManager.h"
+#include "effects/EffectGlobals.h"
+#include "objects/CCtfFlag.h"
+#include "objects/CStructure.h"
+#include "physics/CVehicleDamage.h"
+#include "physics/Explosion.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// An entity that takes hits as a structure, or answers as a vehicle.
+class Victim : public CEntity
+{
+  public:
+    explicit Victim(uint32_t kindTag, int32_t points = 10)
+        : CEntity("victim.stf", nullptr, 0), tag(kindTag)
+    {
+        hitPoints = points;
+    }
+    bool isKindOf(uint32_t t) const override { return t == tag || CEntity::isKindOf(t); }
+    uint32_t tag;
+};
+
+struct World
+{
+    World() : effects(16), damage(4)
+    {
+        gMissionObjects = &objects;
+        gEffectManager = &effects;
+        gDamageManager = &damage;
+    }
+    ~World()
+    {
+        objects.removeAll();
+        gMissionObjects = nullptr;
+        gEffectManager = nullptr;
+        gDamageManager = nullptr;
+    }
+    CPtrList<CObjectHeader> objects;
+    CEffectManager effects;
+    CDamageManager damage;
+};
+
+} // namespace
+
+TEST(CDamageManager, ArmourTakesAHitBeforeTheInternalPoints)
+{
+    const struct
+    {
+        float hit;
+        float armor;
+        float internal;
+        bool rolled;
+    } cases[] = {{150.0f, 0.0f, 950.0f, true},
+                 {100.0f, 0.0f, 1000.0f, false},
+                 {40.0f, 60.0f, 1000.0f, false},
+                 {1200.0f, 0.0f, -100.0f, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hit);
+        CVehicleDamage model;
+        model.setArmor(100.0f);
+        model.setInternal(1000.0f);
+        model.internalTaken = 7.0f;
+        EXPECT_EQ(CDamageManager::damageVehicle(model, c.hit), c.internal <= 0.0f);
+        EXPECT_FLOAT_EQ(model.getArmor(), c.armor);
+        EXPECT_FLOAT_EQ(model.getInternal(), c.internal);
+        // A loss of 2.5 percent or more clears the accumulated internal damage.
+        EXPECT_EQ(model.internalTaken == 0.0f, c.rolled);
+    }
+}
+
+TEST(CDamageManager, ComponentsLoseLevelsCyclicallyAndNeverBelowZero)
+{
+    CVehicleDamage model;
+    model.addComponent("ENGINE__", 5.0f);
+    model.addComponent("BRAKES__", 5.0f);
+    model.addComponent("ENGINE__", 5.0f);
+    ASSERT_EQ(model.componentCount, 2);
+    EXPECT_FLOAT_EQ(model.components[0].points, 4.0f);
+    EXPECT_EQ(model.findComponent("BRAKES__"), 1);
+    EXPECT_EQ(model.findComponent("SUSPENSI"), -1);
+    model.components[1].points = 0.0f;
+    model.damageComponentFrom(1, 1.0f); // brakes gone: the engine loses it
+    EXPECT_FLOAT_EQ(model.components[0].points, 3.0f);
+    model.components[0].points = 0.0f;
+    model.damageComponentFrom(0, 1.0f); // nothing left anywhere
+    EXPECT_FLOAT_EQ(model.components[0].points, 0.0f);
+    EXPECT_FLOAT_EQ(model.components[1].points, 0.0f);
+}
+
+TEST(CDamageManager, StructuresLoseRoundedPointsAndDieAndKilledOnesAreLeftAlone)
+{
+    World world;
+    auto* structure = new Victim(CStructure::TAG, 10);
+    auto* attacker = new Victim(0);
+    const CVector3 at{1, 2, 3};
+    world.damage.applyDamage(structure, attacker, 9.4f, false, &at, false);
+    EXPECT_EQ(structure->hitPoints, 1);
+    EXPECT_TRUE(structure->isAlive());
+    world.damage.applyDamage(structure, attacker, 0.6f, false, &at, false);
+    EXPECT_FALSE(structure->isAlive());
+    EXPECT_EQ(structure->getKillCredit(), attacker);
+    structure->stateFlags |= CEntity::KILLED;
+    structure->hitPoints = 5;
+    world.damage.applyDamage(structure, attacker, 3.0f, false, &at, false);
+    EXPECT_EQ(structure->hitPoints, 5);
+    // Kinds that take no damage.
+    auto* other = new Victim(0, 10);
+    world.damage.applyDamage(other, nullptr, 50.0f, false, &at, false);
+    EXPECT_EQ(other->hitPoints, 10);
+    other->release();
+    attacker->release();
+    structure->release();
+}
+
+TEST(CDamageManager, BlastsFallOffWithDistance)
+{
+    const struct
+    {
+        float distance;
+        bool shaped;
+        float falloff;
+    } cases[] = {{4.0f, false, 0.75f},        {8.0f, false, 0.0f},          {0.5f, true, 1.0f},
+                 {1.5f, true, 0.5125f},       {2.0f, true, 0.025f * 4 / 3}, {6.0f, true, 0.0f},
+                 {7.0f, true, -0.025f / 3.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.distance);
+        EXPECT_NEAR(blastFalloff(c.distance, 8.0f, c.shaped), c.falloff, 1e-6f);
+    }
+}
+
+TEST(CDamageManager, AnExplosionHurtsWhatItReachesAndSparesTheExcluded)
+{
+    // Strength 5000 reaches 12.5: at 5 units the fall-off is (156.25 - 25) / 156.25 = 0.84.
+    World world;
+    const struct
+    {
+        float x;
+        bool excluded;
+        int32_t loss;
+    } placed[] = {{5.0f, false, 4200}, {12.5f, false, 0}, {12.6f, false, 0}, {1.0f, true, 0}};
+    std::vector<Victim*> victims;
+    for (const auto& p : placed)
+    {
+        auto* v = new Victim(CStructure::TAG, 100000);
+        v->transform.setRow(3, {p.x, 0.0f, 0.0f});
+        world.objects.append(v);
+        victims.push_back(v);
+    }
+    spawnExplosion(0, {0.0f, 0.0f, 0.0f}, 5000.0f, nullptr, victims[3]);
+    for (size_t i = 0; i < victims.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(victims[i]->hitPoints, 100000 - placed[i].loss);
+    }
+    world.objects.removeAll();
+    for (Victim* v : victims)
+    {
+        v->release();
+    }
+}
+
+TEST(CDamageManager, BurningIsStartedOnceRenewedAndCancelled)
+{
+    World world;
+    auto* car = new Victim(VEHICLE_TAG);
+    auto* tree = new Victim(CStructure::TAG);
+    world.damage.addTimedEffect(tree, nullptr, CDamageManager::BURNING);
+    EXPECT_EQ(world.damage.active, nullptr);
+    world.damage.addTimedEffect(car, tree, CDamageManager::BURNING);
+    ASSERT_NE(world.damage.active, nullptr);
+    EXPECT_EQ(car->refCount(), 2);
+    EXPECT_EQ(tree->refCount(), 2);
+    world.damage.active->time = 1.0f;
+    world.damage.addTimedEffect(car, nullptr, CDamageManager::BURNING);
+    EXPECT_EQ(world.damage.active->next, nullptr);
+    EXPECT_FLOAT_EQ(world.damage.active->time, 7.0f);
+    EXPECT_FLOAT_EQ(world.damage.active->value, 900.0f);
+    world.damage.cancelTimedEffect(car);
+    EXPECT_EQ(world.damage.active, nullptr);
+    EXPECT_EQ(car->refCount(), 1);
+    EXPECT_EQ(tree->refCount(), 1);
+    // The pool of four runs out: the fifth record is counted, not made.
+    for (int i = 0; i < 5; ++i)
+    {
+        world.damage.addRecord(car, nullptr, 1.0f, 1.0f, 1);
+    }
+    EXPECT_EQ(world.damage.droppedRecords, 1);
+    car->release();
+    tree->release();
+}
+
+TEST(CFire, PuffsThinOutWithDepthAndTheFireEnds)
+{
+    EXPECT_EQ(CFire::puffCount(100.0f, 1.0f), 4);
+    EXPECT_EQ(CFire::puffCount(300.0f, 1.0f), 0);
+    EXPECT_EQ(CFire::puffCount(0.0f, 1.0f), 6);
+
+    auto* parent = new CHierarchyNode("car");
+    auto* child = new CHierarchyNode(parent, "wheel");
+    EXPECT_EQ(child->getRoot(), parent);
+    EXPECT_EQ(parent->getRoot(), parent);
+    auto* fire = new CFire(child, CFire::BIG);
+    EXPECT_EQ(fire->root, parent);
+    fire->lifeLeft = 0.1f;
+    fire->update(0.3f);
+    EXPECT_FALSE(fire->isAlive());
+    fire->release();
+    parent->release();
+}

@@ -1,0 +1,246 @@
+#include "vehicles/CCar.h"
+
+#include "ObjectTestFiles.h"
+#include "physics/CRigidBody.h"
+#include "vehicles/CWheel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A body box of half size 1 (x and z -1..1, y 0..2) and the four wheel mounts below
+// "H_WHEELS", the back pair raised 0.2 above the front pair.
+std::string carMesh()
+{
+    return meshWithFrames({
+        {"frm-H_LOD1"},
+        {"body", 0, 1.0f},
+        {"frm-H_WHEELS"},
+        {"WHLF", 2, 0.0f, 0.3f},
+        {"WHRF", 2, 0.0f, 0.3f},
+        {"WHLB", 2, 0.0f, 0.5f},
+        {"WHRB", 2, 0.0f, 0.5f},
+    });
+}
+
+std::string wheelMesh()
+{
+    return meshWithFrames({{"frm-H_LEFT", -1, 0.3f}, {"frm-H_RIGHT", -1, 0.3f}});
+}
+
+class CarFiles : public CObjectFiles
+{
+  protected:
+    // The car of the Vehicle_Data block over a chassis file of the chassis block.
+    CRef<CCar> car(const std::string& vehicleData, const std::string& chassisData = "")
+    {
+        files({{"test.vdf", "Vehicle_Object\n" + vehicleData},
+               {"test.cdf", "Entity_Data {\n  Geometry_Files {\n    Files = 1\n    \"car.six\" "
+                            "0\n  }\n}\nChassis_Data {\n" +
+                                chassisData + "}\n"},
+               {"car.six", carMesh()},
+               {"wheel.six", wheelMesh()}});
+        return load<CCar>("test.vdf");
+    }
+};
+} // namespace
+
+TEST(CCar, AnswersItsKindsAndNoOthers)
+{
+    EXPECT_EQ(CCar::TAG, 0x43415200u);
+    const struct
+    {
+        uint32_t tag;
+        bool kind;
+    } cases[] = {
+        {typeTag("CAR\0"), true}, {typeTag("VHCL"), true},  {typeTag("ACTR"), true},
+        {typeTag("ENTY"), true},  {typeTag("NETO"), true},  {typeTag("HIER"), true},
+        {typeTag("OBJC"), true},  {typeTag("BUNK"), false}, {typeTag("STRU"), false},
+    };
+    CCar car("car.vdf", nullptr);
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(car.isKindOf(c.tag), c.kind) << std::hex << c.tag;
+    }
+}
+
+TEST_F(CarFiles, WithoutVehicleDataKeepsEveryDefault)
+{
+    files({{"bare.vdf", "Vehicle_Object\n"}});
+    CRef<CCar> car = load<CCar>("bare.vdf");
+    ASSERT_TRUE(car);
+    EXPECT_EQ(car->mass, 0.0f);
+    EXPECT_EQ(car->engineGrade, 0);
+    EXPECT_FLOAT_EQ(car->engine.power, 260.0f);
+    EXPECT_FLOAT_EQ(car->engine.finalDrive, 3.538f);
+    EXPECT_FLOAT_EQ(car->rearDifferential[3], 3.538f);
+    EXPECT_STREQ(car->hornName, "vhorn4xx.wav");
+    EXPECT_EQ(car->stateFlags, 0x401001u);
+    EXPECT_EQ(car->wheels[0], nullptr);
+}
+
+TEST_F(CarFiles, AKeyAfterTheChassisOverridesIt)
+{
+    const struct
+    {
+        const char* vehicleData;
+        float mass;
+    } cases[] = {
+        {"Vehicle_Data {\n Weight = 2200\n Chassis = test.cdf\n}\n", 1499.9985f},
+        {"Vehicle_Data {\n Chassis = test.cdf\n Weight = 2200\n}\n", 999.999f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.vehicleData);
+        CRef<CCar> car = this->car(c.vehicleData, " Weight = 3300\n");
+        ASSERT_TRUE(car);
+        EXPECT_FLOAT_EQ(car->mass, c.mass);
+    }
+}
+
+TEST_F(CarFiles, ReadsTheChassisTables)
+{
+    CRef<CCar> car = this->car("Vehicle_Data {\n Cost = 500\n Chassis = test.cdf\n Engine = 1\n"
+                               " Transmission = 2\n}\n",
+                               " Name = Dart Runabout\n Cost = 900\n engine_power = 150, 200\n"
+                               " coef_drag = 3, 4\n rear_differential = 4.1, 3.9, 3.7\n"
+                               " tire_friction = 1.5\n burnout = 0\n BBox_Offsets {\n"
+                               "  Front_Offset = 0.25\n  Right_Offset = 0.5\n }\n");
+    ASSERT_TRUE(car);
+    EXPECT_STREQ(car->displayName, "Dart Runabout");
+    EXPECT_EQ(car->cost, 500.0f); // the chassis sets the cost only while it is 0
+    const float power[4] = {150.0f, 200.0f, 260.0f, 260.0f};
+    const float drag[4] = {0.3f, 0.4f, 0.0f, 0.0f};
+    const float drive[4] = {4.1f, 3.9f, 3.7f, 3.538f};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(car->enginePower[i], power[i]) << i;
+        EXPECT_FLOAT_EQ(car->dragCoefficient[i], drag[i]) << i;
+        EXPECT_FLOAT_EQ(car->rearDifferential[i], drive[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(car->tireFriction[0], 1.5f);
+    EXPECT_FLOAT_EQ(car->tireFriction[1], 2.0f);
+    EXPECT_EQ(car->burnout, 0);
+    EXPECT_FLOAT_EQ(car->bboxOffsets[0], 0.25f);
+    EXPECT_FLOAT_EQ(car->bboxOffsets[5], 0.5f);
+    EXPECT_FLOAT_EQ(car->engine.power, 200.0f);    // by the engine grade
+    EXPECT_FLOAT_EQ(car->engine.finalDrive, 3.7f); // by the transmission grade
+    EXPECT_EQ(car->damage.componentLevel("ENGINE__"), 4);
+    EXPECT_EQ(car->damage.componentLevel("BRAKES__"), -1);
+}
+
+TEST_F(CarFiles, EnginePowerNeedsAFirstValueOfAHundred)
+{
+    CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n",
+                               " engine_power = 90, 400, 400, 400\n");
+    ASSERT_TRUE(car);
+    for (float power : car->enginePower)
+    {
+        EXPECT_FLOAT_EQ(power, 260.0f);
+    }
+}
+
+TEST_F(CarFiles, ArmourOfTheVehicleAddsToTheChassisOnlyAfterIt)
+{
+    const struct
+    {
+        const char* vehicleData;
+        int32_t armor;
+    } cases[] = {
+        {"Vehicle_Data {\n Chassis = test.cdf\n Armor = 40\n}\n", 160},
+        {"Vehicle_Data {\n Armor = 40\n Chassis = test.cdf\n}\n", 120},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.vehicleData);
+        CRef<CCar> car = this->car(c.vehicleData, " Armor = 120\n");
+        ASSERT_TRUE(car);
+        EXPECT_EQ(car->damage.armor, c.armor);
+        EXPECT_EQ(car->damage.maxArmor, c.armor);
+    }
+}
+
+TEST_F(CarFiles, MountsFourWheelsFromTheWheelMesh)
+{
+    const struct
+    {
+        const char* wheels;
+        bool made;
+    } cases[] = {
+        {" Wheels {\n  \"wheel.six\" none\n }\n", true},
+        {" Wheels {\n  wheel.six wheel.six\n }\n", true},
+        {" Wheels {\n  none wheel.six\n }\n", false},
+        {" Wheels {\n  \"missing.six\" none\n }\n", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.wheels);
+        CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n", c.wheels);
+        ASSERT_TRUE(car);
+        if (!c.made)
+        {
+            EXPECT_EQ(car->wheels[0], nullptr);
+            continue;
+        }
+        const int32_t codes[4] = {9, 5, 10, 6};
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_NE(car->wheels[i], nullptr) << i;
+            EXPECT_EQ(car->wheels[i]->code, codes[i]);
+            EXPECT_EQ(car->wheels[i]->parent, car.get());
+            EXPECT_GT(car->wheels[i]->countMeshNodes(), 0);
+        }
+        EXPECT_FLOAT_EQ(car->wheelbase, 0.2f);
+        EXPECT_FLOAT_EQ(car->halfInverseWheelbase, 2.5f);
+    }
+}
+
+TEST_F(CarFiles, ActivationBuildsTheBoxBodyAndSprings)
+{
+    CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n",
+                               " Weight = 176\n Wheels {\n  wheel.six none\n }\n");
+    ASSERT_TRUE(car);
+    car->activate();
+    // The mesh spans -1..1 in x and z and up to 2.6 with the wheels; the box's floor is 0.5.
+    CVector3 low;
+    CVector3 high;
+    car->computeBoundingBox(low, high);
+    EXPECT_FLOAT_EQ(car->boxMin.x, low.x + 0.06f);
+    EXPECT_FLOAT_EQ(car->boxMin.y, 0.5f);
+    EXPECT_FLOAT_EQ(car->boxMin.z, low.z + 0.16f);
+    EXPECT_FLOAT_EQ(car->boxMax.x, high.x - 0.06f);
+    EXPECT_FLOAT_EQ(car->boxMax.z, high.z - 0.08f);
+    EXPECT_FLOAT_EQ(car->mass, 100.0f); // 80 kilograms is below the least mass
+    ASSERT_NE(car->rigidBody, nullptr);
+    const float k = 1.22f * 19.6f * 100.0f;
+    EXPECT_FLOAT_EQ(car->probes[0].stiffness, k);
+    EXPECT_FLOAT_EQ(car->probes[7].damping, 3.0f * std::sqrt(100.0f * k));
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(car->probes[i].point.y, 0.0f); // the bottom corners lie on the ground
+        EXPECT_FLOAT_EQ(car->wheels[i]->load, 0.25f * 100.0f * 19.6f);
+        EXPECT_FLOAT_EQ(car->wheels[i]->brakeTorque, 1000.0f);
+    }
+    EXPECT_FLOAT_EQ(car->probes[4].point.y, car->boxMax.y);
+    EXPECT_FLOAT_EQ(car->probes[1].point.x, car->boxMax.x);
+    EXPECT_FLOAT_EQ(car->probes[2].point.z, car->boxMax.z);
+}
+
+TEST(CCombatVehicle, PedalDrivesThrottleOrBrake)
+{
+    const struct
+    {
+        float pedal, throttle, brake;
+        uint8_t braking;
+    } cases[] = {{-0.5f, 0.0f, 0.5f, 1}, {0.0f, 0.0f, 0.0f, 0}, {0.75f, 0.75f, 0.0f, 0}};
+    CCar car("car.vdf", nullptr);
+    for (const auto& c : cases)
+    {
+        car.setBrake(0.3f);
+        car.setPedal(c.pedal);
+        EXPECT_EQ(car.throttle, c.throttle);
+        EXPECT_EQ(car.brake, c.brake);
+        EXPECT_EQ(car.braking, c.braking);
+        EXPECT_EQ(car.getPedal(), c.pedal);
+    }
+}

@@ -1,0 +1,99 @@
+#include "weapons/CGenericGun.h"
+
+#include "WeaponTestSupport.h"
+#include "weapons/CWeaponBuilder.h"
+
+namespace
+{
+class CGenericGunFiles : public CWeaponFiles
+{
+};
+} // namespace
+
+TEST_F(CGenericGunFiles, TheTagPicksFileFamilyAndType)
+{
+    files({{"gccannot.wdf", "Weapon_Name C\n{\nMax_Ammo 7\nFire_Rate 2\n}\n"},
+           {"grlfirtt.wdf", "Weapon_Name R\n{\nMax_Ammo 3\n}\n"}});
+    const struct
+    {
+        const char* tag;
+        int32_t weaponType;
+        const char* fileName;
+        int32_t groupId;
+        int32_t ammo;
+    } cases[] = {
+        {"tURRETED_cANNON", 3, "gccannot.wdf", 0, 7},
+        {"Turreted_Rocket_Launcher", 4, "grlfirtt.wdf", 1, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        CRef<CWeapon> weapon = CRef<CWeapon>::adopt(CWeaponBuilder::createWeapon(c.tag, "", 2));
+        auto* gun = dynamic_cast<CGenericGun*>(weapon.get());
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(gun->weaponType, c.weaponType);
+        EXPECT_STREQ(gun->fileName, c.fileName);
+        EXPECT_EQ(gun->groupId, c.groupId);
+        EXPECT_EQ(gun->ammo, c.ammo);
+        EXPECT_EQ(gun->mountKind, 2);
+    }
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(CGenericGunFiles, SixteenTagsHaveBuildersAndTheFlameThrowerNamesDoNot)
+{
+    files({});
+    const char* built[] = {"Light_Machine_Gun",
+                           "Turreted_Light_Machine_Gun",
+                           "Heavy_Machine_Gun",
+                           "Turreted_Heavy_Machine_Gun",
+                           "Cannon",
+                           "Turreted_Cannon",
+                           "Rocket_Launcher",
+                           "Turreted_Rocket_Launcher",
+                           "IR_Missile_Launcher",
+                           "Radar_Missile_Launcher",
+                           "Chip_Launcher",
+                           "Havik_Launcher",
+                           "Magma_Launcher",
+                           "Mortar",
+                           "Mine_Dropper",
+                           "Smoke_Sprayer"};
+    for (const char* tag : built)
+    {
+        CRef<CWeapon> weapon = CRef<CWeapon>::adopt(CWeaponBuilder::createWeapon(tag, "", 0));
+        EXPECT_NE(dynamic_cast<CGenericGun*>(weapon.get()), nullptr) << tag;
+    }
+    platform.userInterface().clearMessageBoxes();
+    for (const char* tag : {"Turreted_IR_Missile_Launcher", "Turreted_Radar_Missile_Launcher"})
+    {
+        EXPECT_EQ(CWeaponBuilder::createWeapon(tag, "", 0), nullptr) << tag;
+    }
+    EXPECT_EQ(boxTexts().size(), 2u);
+    // Built directly, the unregistered names still act as their rows say.
+    CRef<CGenericGun> flame = CRef<CGenericGun>::adopt(new CGenericGun("Flame_Thrower", 0));
+    EXPECT_EQ(flame->weaponType, 15);
+    EXPECT_EQ(flame->groupId, 5);
+    CRef<CGenericGun> stranger = CRef<CGenericGun>::adopt(new CGenericGun("Water_Pistol", 0));
+    EXPECT_EQ(stranger->weaponType, 0);
+    EXPECT_STREQ(stranger->fileName, "");
+}
+
+TEST(CGenericGun, SpendsOneRoundAShotAndMendsANegativeCount)
+{
+    CRef<CGenericGun> gun = CRef<CGenericGun>::adopt(new CGenericGun("Water_Pistol", 0));
+    gun->maxAmmo = 5;
+    gun->ammo = 1;
+    gun->fireInterval = 0.1f;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        gun->setTrigger(true);
+        gun->update(0.2f);
+    }
+    EXPECT_EQ(gun->ammo, 0);
+    gun->ammo = -3;
+    gun->fireSingle(0.1f);
+    EXPECT_EQ(gun->ammo, 0);
+    gun->fireSingle(0.1f);
+    EXPECT_EQ(gun->ammo, 0);
+}

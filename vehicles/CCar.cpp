@@ -1,0 +1,597 @@
+#include "vehicles/CCar.h"
+
+#include "core/CNameRegistry.h"
+#include "core/CRecord.h"
+#include "core/CRecordCursor.h"
+#include "core/KeywordTable.h"
+#include "core/NumericHelpers.h"
+#include "meshes/CMeshFile.h"
+#include "meshes/MeshFrame.h"
+#include "objects/ObjectBuilders.h"
+#include "physics/CRigidBody.h"
+#include "sound/CSoundManager.h"
+#include "vehicles/CWheel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <strings.h>
+
+namespace
+{
+enum CarKeyword
+{
+    END_OF_TEXT = 0,
+    CLOSE_BLOCK = 1,
+    OPEN_BLOCK = 2,
+    VEHICLE_DATA = 3,
+    CHASSIS_DATA = 4,
+    NAME = 5,
+    WEIGHT = 6,
+    COST = 7,
+    CHASSIS = 8,
+    CHASSIS_TYPE = 9,
+    ENGINE = 10,
+    ENGINE_START = 11,
+    ENGINE_STOP = 12,
+    ENGINE_STOCK = 13,
+    ENGINE_PERFORMANCE = 14,
+    HORN = 15,
+    SIREN = 16,
+    DEATH_SOUND = 17,
+    TRANSMISSION = 18,
+    SUSPENSION = 19,
+    BRAKES = 20,
+    ARMOR = 21,
+    INTERNAL = 22,
+    DESCRIPTION = 23,
+    STOCK_PAINT = 24,
+    PAINT = 25,
+    WHEELS = 26,
+    WHEELS_LOD = 27,
+    WEAPONS = 28,
+    SHIELDS = 29,
+    SPECIALS = 30,
+    FRONT = 31,
+    TOP = 32,
+    TOP_TURRET = 33,
+    BACK1 = 34,
+    BACK2 = 35,
+    DROPPER1 = 36,
+    DROPPER2 = 37,
+    BUMPER = 38,
+    ENGINE_POWER = 39,
+    COEF_DRAG = 40,
+    BRAKES_FORCE = 41,
+    TIRE_FRICTION = 42,
+    TIRE_SKID_FRICTION = 43,
+    REAR_DIFFERENTIAL = 44,
+    SPRINGS = 45,
+    CG_OFFSET = 46,
+    BURNOUT = 47,
+    BBOX_OFFSETS = 48,
+    FRONT_OFFSET = 49,
+    RIGHT_OFFSET = 54,
+};
+
+const KeywordEntry CAR_KEYWORDS[] = {
+    {"}", CLOSE_BLOCK},
+    {"{", OPEN_BLOCK},
+    {"Vehicle_Data", VEHICLE_DATA},
+    {"Chassis_Data", CHASSIS_DATA},
+    {"Name", NAME},
+    {"Weight", WEIGHT},
+    {"Cost", COST},
+    {"Chassis", CHASSIS},
+    {"Chassis_Type", CHASSIS_TYPE},
+    {"Engine", ENGINE},
+    {"engine_start", ENGINE_START},
+    {"engine_stop", ENGINE_STOP},
+    {"engine_stock", ENGINE_STOCK},
+    {"engine_performance", ENGINE_PERFORMANCE},
+    {"horn", HORN},
+    {"Death_Sound", DEATH_SOUND},
+    {"siren", SIREN},
+    {"Transmission", TRANSMISSION},
+    {"Suspension", SUSPENSION},
+    {"Description", DESCRIPTION},
+    {"Brakes", BRAKES},
+    {"Armor", ARMOR},
+    {"Internal", INTERNAL},
+    {"Stock_Paint", STOCK_PAINT},
+    {"Paint", PAINT},
+    {"Wheels", WHEELS},
+    {"Wheels_LOD", WHEELS_LOD},
+    {"Weapons", WEAPONS},
+    {"Shields", SHIELDS},
+    {"Specials", SPECIALS},
+    {"Front", FRONT},
+    {"Top", TOP},
+    {"Back1", BACK1},
+    {"Back2", BACK2},
+    {"Dropper1", DROPPER1},
+    {"Dropper2", DROPPER2},
+    {"Top_Turret", TOP_TURRET},
+    {"Bumper", BUMPER},
+    {"engine_power", ENGINE_POWER},
+    {"coef_drag", COEF_DRAG},
+    {"brakes_force", BRAKES_FORCE},
+    {"tire_friction", TIRE_FRICTION},
+    {"tire_skid_friction", TIRE_SKID_FRICTION},
+    {"rear_differential", REAR_DIFFERENTIAL},
+    {"springs", SPRINGS},
+    {"cg_offset", CG_OFFSET},
+    {"burnout", BURNOUT},
+    {"BBox_Offsets", BBOX_OFFSETS},
+    {"Front_Offset", FRONT_OFFSET},
+    {"Rear_Offset", 50},
+    {"Top_Offset", 51},
+    {"Bottom_Offset", 52},
+    {"Left_Offset", 53},
+    {"Right_Offset", RIGHT_OFFSET},
+    {nullptr, END_OF_TEXT},
+};
+
+const KeywordTable gCarKeywordTable(CAR_KEYWORDS);
+
+CKindBuilder<CCar> gCarBuilder("Vehicle_Object");
+
+constexpr float GRAVITY = 19.6f; // magnitude of the simulation's gravity
+constexpr int WORD_SIZE = 256;
+
+// Up to n floats after " = ", separated by commas; as many entries as converted are set.
+template <int N> void readNumbers(CRecordCursor& cursor, float (&table)[N], float factor = 1.0f)
+{
+    float values[4] = {};
+    const int read = N == 3 ? recScanf(cursor, " = %f, %f, %f", &values[0], &values[1], &values[2])
+                            : recScanf(cursor, " = %f, %f, %f, %f", &values[0], &values[1],
+                                       &values[2], &values[3]);
+    for (int i = 0; i < std::min(read, N); ++i)
+    {
+        table[i] = values[i] * factor;
+    }
+}
+
+template <size_t N> void readWord(CRecordCursor& cursor, char (&field)[N])
+{
+    char word[WORD_SIZE] = {};
+    if (recScanf(cursor, " = %255s", word) == 1)
+    {
+        std::snprintf(field, N, "%s", word);
+    }
+}
+
+bool isNone(const char* name) { return name[0] == '\0' || strcasecmp(name, "none") == 0; }
+} // namespace
+
+CCar::CCar(const char* objectName, const CRecordCursor* cursor)
+    : CCombatVehicle(objectName, cursor, 1)
+{
+    for (BodyProbe& probe : probes)
+    {
+        probe.stiffness = 40000.0f;
+        probe.damping = 5000.0f;
+    }
+    options |= 1;
+    steering = 0.0f;
+    setThrottle(0.0f);
+    releaseBrake();
+    stateFlags = 0x401001;
+    hitPoints = 100;
+    maxHitPoints = 100;
+    if (cursor != nullptr)
+    {
+        CRecordCursor text = *cursor;
+        readVehicleData(text);
+    }
+    hornSound = CSoundManager::createSound(hornName, this, 11, 6, 8, 0);
+    if (deathSound == nullptr)
+    {
+        deathSound = CSoundManager::createSound("cardeath.wav", this, 10, 7, 10, 0);
+        CSoundManager::setSoundDistances(deathSound, 100, 300);
+    }
+    engine.setPower(enginePower[std::clamp(engineGrade, 0, 3)]);
+    engine.setFinalDrive(rearDifferential[std::clamp(transmissionGrade, 0, 3)]);
+    engine.burnout = burnout != 0;
+    measureWheelbase();
+    if (geometry)
+    {
+        if (const MeshFrame* door = geometry->findFrame("H_PED"))
+        {
+            doorOffset = CVector3{door->transform.m[3][0] + 2.0f, door->transform.m[3][1],
+                                  door->transform.m[3][2]};
+        }
+    }
+    brakeSound = CSoundManager::createSound("brakeSnd.wav", this, 11, 6, 8, 0);
+}
+
+CCar::~CCar() { CSoundManager::releaseSound(hornSound); }
+
+bool CCar::isKindOf(uint32_t tag) const { return tag == TAG || CCombatVehicle::isKindOf(tag); }
+
+// The distance between the left wheels; a car without both has none.
+void CCar::measureWheelbase()
+{
+    if (wheels[0] == nullptr || wheels[2] == nullptr)
+    {
+        return;
+    }
+    CVector3 front;
+    CVector3 back;
+    nodeWorldPosition(front, *wheels[0]);
+    nodeWorldPosition(back, *wheels[2]);
+    const CVector3 d{front.x - back.x, front.y - back.y, front.z - back.z};
+    wheelbase = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    halfInverseWheelbase = wheelbase > 0.0f ? 1.0f / (2.0f * wheelbase) : 0.0f;
+}
+
+// Vehicle_Data "{" key* "}"; the end of the text closes the block.
+bool CCar::readVehicleData(CRecordCursor& cursor)
+{
+    gCarKeywordTable.nextKeyword(cursor);
+    gCarKeywordTable.nextKeyword(cursor);
+    for (int32_t code = gCarKeywordTable.nextKeyword(cursor); code != END_OF_TEXT;
+         code = gCarKeywordTable.nextKeyword(cursor))
+    {
+        if (code == CLOSE_BLOCK)
+        {
+            return true;
+        }
+        readKey(code, cursor, false);
+    }
+    return false;
+}
+
+// The chassis file's Chassis_Data "{" key* "}"; a missing file leaves the car as it is.
+void CCar::readChassisFile(const char* name)
+{
+    uint32_t size = 0;
+    const uint8_t* record = loadRecord(name, &size);
+    if (record == nullptr)
+    {
+        return;
+    }
+    CRecordCursor cursor(record, size);
+    int32_t code = gCarKeywordTable.nextKeyword(cursor);
+    while (code != CHASSIS_DATA && code != END_OF_TEXT)
+    {
+        code = gCarKeywordTable.nextKeyword(cursor);
+    }
+    if (code == CHASSIS_DATA)
+    {
+        gCarKeywordTable.nextKeyword(cursor);
+        for (code = gCarKeywordTable.nextKeyword(cursor);
+             code != END_OF_TEXT && code != CLOSE_BLOCK;
+             code = gCarKeywordTable.nextKeyword(cursor))
+        {
+            readKey(code, cursor, true);
+        }
+    }
+    releaseRecord(name);
+}
+
+void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
+{
+    float number = 0.0f;
+    int32_t integer = 0;
+    char word[WORD_SIZE] = {};
+    std::string text;
+    switch (code)
+    {
+    case NAME:
+        if (recScanf(cursor, " = %255[^\r\n]", word) == 1 && chassis)
+        {
+            std::snprintf(displayName, sizeof displayName, "%s", word);
+        }
+        break;
+    case WEIGHT:
+        if (recScanf(cursor, " = %f", &number) == 1)
+        {
+            mass = number * POUNDS_TO_KILOGRAMS;
+        }
+        break;
+    case COST:
+        if (recScanf(cursor, " = %f", &number) == 1 && (!chassis || cost == 0.0f))
+        {
+            cost = number;
+        }
+        break;
+    case CHASSIS:
+        if (!chassis && recScanf(cursor, " = %255s", word) == 1)
+        {
+            readChassisFile(word);
+        }
+        break;
+    case ENGINE:
+    case TRANSMISSION:
+    case SUSPENSION:
+    case BRAKES:
+        if (!chassis && recScanf(cursor, " = %d", &integer) == 1)
+        {
+            static const char* const codes[] = {"ENGINE__", "TRANSMIS", "SUSPENSI", "BRAKES__"};
+            int32_t* grades[] = {&engineGrade, &transmissionGrade, &suspensionGrade, &brakesGrade};
+            const int index = code == ENGINE         ? 0
+                              : code == TRANSMISSION ? 1
+                              : code == SUSPENSION   ? 2
+                                                     : 3;
+            *grades[index] = integer;
+            damage.addComponent(codes[index], 5);
+        }
+        break;
+    case ARMOR:
+    case INTERNAL:
+        if (recScanf(cursor, " = %d", &integer) == 1)
+        {
+            if (code == ARMOR)
+            {
+                chassis ? damage.setArmor(integer) : damage.addArmor(integer);
+            }
+            else
+            {
+                chassis ? damage.setInternal(integer) : damage.addInternal(integer);
+            }
+        }
+        break;
+    case STOCK_PAINT:
+        readWord(cursor, stockPaint);
+        break;
+    case HORN:
+        if (chassis)
+        {
+            readWord(cursor, hornName);
+        }
+        break;
+    case SIREN:
+        engine.siren = chassis || engine.siren;
+        break;
+    case DEATH_SOUND:
+        if (chassis)
+        {
+            KeywordTable::readString(cursor, text);
+            CSoundManager::releaseSound(deathSound);
+            deathSound = CSoundManager::createSound(text.c_str(), this, 10, 7, 10, 0);
+            CSoundManager::setSoundDistances(deathSound, 100, 300);
+        }
+        break;
+    case WHEELS:
+        if (chassis)
+        {
+            readWheelsBlock(cursor);
+        }
+        break;
+    case WHEELS_LOD:
+        recScanf(cursor, " = %d", &integer);
+        break;
+    case WEAPONS:
+    case SHIELDS:
+    case SPECIALS:
+        if (!chassis)
+        {
+            skipEntries(cursor);
+        }
+        break;
+    case ENGINE_POWER:
+        if (chassis)
+        {
+            float power[4] = {enginePower[0], enginePower[1], enginePower[2], enginePower[3]};
+            CRecordCursor values = cursor;
+            float first = 0.0f;
+            readNumbers(cursor, power);
+            if (recScanf(values, " = %f", &first) == 1 && first >= 100.0f)
+            {
+                std::copy(std::begin(power), std::end(power), enginePower);
+            }
+        }
+        break;
+    case COEF_DRAG:
+        if (chassis)
+        {
+            readNumbers(cursor, dragCoefficient, 0.1f);
+        }
+        break;
+    case BRAKES_FORCE:
+    case TIRE_FRICTION:
+    case TIRE_SKID_FRICTION:
+    case SPRINGS:
+    case CG_OFFSET:
+        if (chassis)
+        {
+            float(&table)[3] = code == BRAKES_FORCE         ? brakesForce
+                               : code == TIRE_FRICTION      ? tireFriction
+                               : code == TIRE_SKID_FRICTION ? tireSkidFriction
+                               : code == SPRINGS            ? springs
+                                                            : cgOffset;
+            readNumbers(cursor, table);
+        }
+        break;
+    case REAR_DIFFERENTIAL:
+        if (chassis)
+        {
+            readNumbers(cursor, rearDifferential);
+        }
+        break;
+    case BURNOUT:
+        if (chassis && recScanf(cursor, " = %d", &integer) == 1)
+        {
+            burnout = integer != 0;
+        }
+        break;
+    case BBOX_OFFSETS:
+        if (chassis)
+        {
+            readBoxOffsets(cursor);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// "{" ("Front_Offset" .. "Right_Offset" " = %f")* "}"
+void CCar::readBoxOffsets(CRecordCursor& cursor)
+{
+    gCarKeywordTable.nextKeyword(cursor);
+    for (int32_t code = gCarKeywordTable.nextKeyword(cursor);
+         code != END_OF_TEXT && code != CLOSE_BLOCK; code = gCarKeywordTable.nextKeyword(cursor))
+    {
+        float value = 0.0f;
+        if (code >= FRONT_OFFSET && code <= RIGHT_OFFSET && recScanf(cursor, " = %f", &value) == 1)
+        {
+            bboxOffsets[code - FRONT_OFFSET] = value;
+        }
+    }
+}
+
+// "{" front-mesh back-mesh "}"
+void CCar::readWheelsBlock(CRecordCursor& cursor)
+{
+    gCarKeywordTable.nextKeyword(cursor);
+    std::string front;
+    std::string back;
+    KeywordTable::readString(cursor, front);
+    KeywordTable::readString(cursor, back);
+    gCarKeywordTable.nextKeyword(cursor);
+    setupWheels(front.c_str(), back.c_str());
+}
+
+// A block of entries, each "{" ... "}", read for its shape: the entries mount nothing here.
+void CCar::skipEntries(CRecordCursor& cursor)
+{
+    int depth = 0;
+    for (int32_t code = gCarKeywordTable.nextKeyword(cursor); code != END_OF_TEXT;
+         code = gCarKeywordTable.nextKeyword(cursor))
+    {
+        depth += code == OPEN_BLOCK ? 1 : code == CLOSE_BLOCK ? -1 : 0;
+        if (depth <= 0 && code == CLOSE_BLOCK)
+        {
+            return;
+        }
+    }
+}
+
+bool CCar::setupWheels(const char* front, const char* back)
+{
+    if (isNone(front) || !geometry || gNameRegistry == nullptr)
+    {
+        return false;
+    }
+    CRef<CMeshFile> frontMesh = CMeshFile::loadShared(*gNameRegistry, front);
+    if (!frontMesh)
+    {
+        return false;
+    }
+    CRef<CMeshFile> backMesh = frontMesh;
+    if (!isNone(back))
+    {
+        backMesh = CMeshFile::loadShared(*gNameRegistry, back);
+        if (!backMesh)
+        {
+            return false;
+        }
+    }
+    makeWheel(1, CWheel::FRONT | CWheel::RIGHT, *frontMesh, "H_RIGHT", "WHRF");
+    makeWheel(0, CWheel::FRONT | CWheel::LEFT, *frontMesh, "H_LEFT", "WHLF");
+    makeWheel(3, CWheel::BACK | CWheel::RIGHT, *backMesh, "H_RIGHT", "WHRB");
+    makeWheel(2, CWheel::BACK | CWheel::LEFT, *backMesh, "H_LEFT", "WHLB");
+    return true;
+}
+
+bool CCar::makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount)
+{
+    MeshFrame* wheelsFrame = geometry->findFrame("H_WHEELS");
+    MeshFrame* frame =
+        wheelsFrame != nullptr ? findFrameByName(mount, wheelsFrame, 4, true) : nullptr;
+    const MeshFrame* shape = mesh.findFrame(side);
+    if (frame == nullptr || wheels[slot] != nullptr)
+    {
+        return false;
+    }
+    CWheel* wheel = new CWheel(this, code);
+    if (shape != nullptr)
+    {
+        wheel->buildFromFrame(shape, true);
+    }
+    addChild(wheel);
+    wheel->transform = frame->transform;
+    wheels[slot] = wheel;
+    return true;
+}
+
+// Builds the collision box from the mesh bounds less the definition's insets, the rigid body
+// and the probes; the editor's object view runs it once after loading the car.
+void CCar::activate()
+{
+    CVector3 low;
+    CVector3 high;
+    computeBoundingBox(low, high);
+    low.y = 0.5f;
+    const CVector3 halfExtents{(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f,
+                               (high.z - low.z) * 0.5f};
+    low.x += 0.06f + bboxOffsets[5];
+    high.x -= 0.06f + bboxOffsets[4];
+    low.y += bboxOffsets[3];
+    high.y -= bboxOffsets[2];
+    low.z += 0.16f + bboxOffsets[0];
+    high.z -= 0.08f + bboxOffsets[1];
+    if (rigidBody == nullptr && std::all_of(std::begin(wheels), std::end(wheels),
+                                            [](const CWheel* w) { return w != nullptr; }))
+    {
+        CVector3 centre;
+        for (const CWheel* wheel : wheels)
+        {
+            centre.x += wheel->transform.m[3][0] * 0.25f;
+            centre.y += wheel->transform.m[3][1] * 0.25f;
+            centre.z += wheel->transform.m[3][2] * 0.25f;
+        }
+        centre.y = std::max(0.0f, centre.y + cgOffset[std::clamp(suspensionGrade, 0, 2)]);
+        rigidBodyOrigin = centre;
+        CMatrix43 body = transform;
+        for (int column = 0; column < 3; ++column)
+        {
+            body.m[3][column] += centre.x * transform.m[0][column] +
+                                 centre.y * transform.m[1][column] +
+                                 centre.z * transform.m[2][column];
+        }
+        mass = std::max(mass, 100.0f);
+        setRigidBody(new CRigidBody(mass, body, halfExtents));
+    }
+    setupSuspension();
+    boxMin = low;
+    boxMax = high;
+    for (int i = 0; i < 8; ++i)
+    {
+        boxCorners[i] =
+            CVector3{(i & 1) ? high.x : low.x, (i & 4) ? high.y : low.y, (i & 2) ? high.z : low.z};
+        probes[i].point = boxCorners[i];
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        probes[i].point.y = 0.0f;
+    }
+    CCombatVehicle::activate();
+}
+
+// Probe springs and tyre parameters from the body's mass and the definition's grade tables.
+void CCar::setupSuspension()
+{
+    const float m = std::max(mass, 100.0f);
+    const float k = 1.22f * GRAVITY * m;
+    const float c = 3.0f * std::sqrt(m * k);
+    for (BodyProbe& probe : probes)
+    {
+        probe = BodyProbe{probe.point, probe.normal, k, c, 0.0f, 0.0f, 0.0f, probe.touching};
+    }
+    const int suspension = std::clamp(suspensionGrade, 0, 2);
+    const int brakes = std::clamp(brakesGrade, 0, 2);
+    for (CWheel* wheel : wheels)
+    {
+        if (wheel != nullptr)
+        {
+            wheel->setParameters(0.25f * m * GRAVITY, 0.34f * springs[suspension],
+                                 tireFriction[suspension], tireSkidFriction[suspension], 20.0f,
+                                 1000.0f * brakesForce[brakes]);
+        }
+    }
+    setVelocity(CVector3{});
+}

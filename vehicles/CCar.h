@@ -1,0 +1,93 @@
+#pragma once
+
+#include "vehicles/CCombatVehicle.h"
+
+#include <cstdint>
+
+class CWheel;
+
+constexpr size_t STOCK_PAINT_SIZE = 16;  // 15 characters and the terminator
+constexpr size_t HORN_NAME_SIZE = 32;    // 31 characters and the terminator
+constexpr size_t DISPLAY_NAME_SIZE = 80; // 79 characters and the terminator
+
+// Float constant of the definition files: pounds to kilograms.
+constexpr float POUNDS_TO_KILOGRAMS = 0.454545f;
+
+// One body probe: a point of the car's collision box with its spring against the ground.
+struct BodyProbe
+{
+    CVector3 point;
+    CVector3 normal;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    float compression = 0.0f;
+    float previousCompression = 0.0f;
+    float force = 0.0f;
+    uint8_t touching = 0;
+};
+
+// The wheeled combat vehicle of the ".vdf" car files ("Vehicle_Object"). Its Vehicle_Data block
+// names a chassis file, whose Chassis_Data block gives the body's tables by component grade and
+// its wheel meshes; activation builds the collision box, the rigid body and the suspension.
+class CCar : public CCombatVehicle
+{
+  public:
+    static constexpr uint32_t TAG = typeTag("CAR\0");
+    static constexpr int PROBE_COUNT = 8;
+
+    CCar(const char* objectName, const CRecordCursor* cursor);
+    ~CCar() override;
+
+    bool isKindOf(uint32_t tag) const override;
+    void activate() override;
+    float getTurnFactor() override { return driveDirection; }
+    bool hasStrChassis() override { return structoBumper != 0; }
+    const char* getDisplayName() override { return displayName; }
+
+    bool readVehicleData(CRecordCursor& cursor);
+    void readChassisFile(const char* name);
+    // The four wheels from the wheel meshes' "H_RIGHT" and "H_LEFT" frames, hung on the car's
+    // "WH??" mount frames below "H_WHEELS"; false when the front mesh is "none" or missing.
+    bool setupWheels(const char* front, const char* back);
+    void setupSuspension();
+
+    float mass = 0.0f; // kilograms
+    int32_t suspensionGrade = 0;
+    int32_t brakesGrade = 0;
+    int32_t engineGrade = 0;
+    int32_t transmissionGrade = 0;
+    uint8_t burnout = 1;
+    float brakesForce[3] = {1.0f, 1.0f, 1.0f};
+    float tireFriction[3] = {2.0f, 2.0f, 2.0f};
+    float tireSkidFriction[3] = {1.0f, 1.0f, 1.0f};
+    float springs[3] = {1.0f, 1.0f, 1.0f};
+    float cgOffset[3] = {};
+    float enginePower[4] = {260.0f, 260.0f, 260.0f, 260.0f};
+    float dragCoefficient[4] = {};
+    float rearDifferential[4] = {3.538f, 3.538f, 3.538f, 3.538f};
+    float bboxOffsets[6] = {}; // front, rear, top, bottom, left, right insets
+    char stockPaint[STOCK_PAINT_SIZE] = {};
+    char hornName[HORN_NAME_SIZE] = "vhorn4xx.wav";
+    char displayName[DISPLAY_NAME_SIZE] = {};
+    float cost = 0.0f;
+    uint8_t structoBumper = 0;
+    uint8_t lightsOn = 0;
+    int32_t transmissionMode = 3;
+    float driveDirection = 1.0f; // 1 forward, negative in reverse
+    float wheelbase = 0.0f;
+    float halfInverseWheelbase = 0.0f;
+    CWheel* wheels[4] = {}; // left front, right front, left back, right back; the tree holds them
+    BodyProbe probes[PROBE_COUNT];
+    CVector3 boxMin;
+    CVector3 boxMax;
+    CVector3 boxCorners[8];
+    CSoundInstance* hornSound = nullptr;
+
+  private:
+    void readKey(int32_t code, CRecordCursor& cursor, bool chassis);
+    void readBoxOffsets(CRecordCursor& cursor);
+    void readWheelsBlock(CRecordCursor& cursor);
+    void skipEntries(CRecordCursor& cursor);
+    bool makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount);
+    void measureWheelbase();
+};

@@ -1,0 +1,283 @@
+#include "weapons/CWeapon.h"
+
+#include "core/ArchiveStream.h"
+#include "core/CNameRegistry.h"
+#include "core/CRecord.h"
+#include "core/CRecordCursor.h"
+#include "core/PathPrefix.h"
+#include "meshes/CMeshFile.h"
+#include "platform/CPlatform.h"
+#include "weapons/WeaponFileKeywords.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// Ends the string at its first line feed within its size, so one string stays one record line;
+// other white space would split it into several tokens and shift every later field of the
+// record, so it becomes '_'.
+void keepOneToken(char* text, size_t size)
+{
+    for (size_t i = 0; i < size && text[i] != '\0'; ++i)
+    {
+        if (text[i] == '\n')
+        {
+            text[i] = '\0';
+            return;
+        }
+        if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')
+        {
+            text[i] = '_';
+        }
+    }
+}
+} // namespace
+
+CWeapon::CWeapon(const char* weaponTag, int32_t mount) : CHierarchyNode(weaponTag), mountKind(mount)
+{
+    std::snprintf(weaponName, sizeof(weaponName), "%s", weaponTag != nullptr ? weaponTag : "");
+}
+
+CWeapon::~CWeapon() { muzzleNode = nullptr; }
+
+bool CWeapon::isKindOf(uint32_t tag) const { return tag == TAG || CHierarchyNode::isKindOf(tag); }
+
+const char* CWeapon::hardPointName(int32_t mount)
+{
+    static const char* const names[] = {"H_INTERNAL", "H_TOP",     "H_TURRET", "H_INTERNAL",
+                                        "H_BUMPERR",  "H_BUMPERL", "H_BUMPERR"};
+    return mount >= 0 && mount < 7 ? names[mount] : "none";
+}
+
+void CWeapon::readBlock(CRecordCursor& cursor, CRef<CMeshFile>& mesh)
+{
+    for (;;)
+    {
+        const int32_t code = gWeaponFileTable.nextKeyword(cursor);
+        float value = 0.0f;
+        char text[256] = {};
+        switch (code)
+        {
+        case WDF_END:
+        case WDF_CLOSE:
+            return;
+        case WDF_GEOMETRY_FILE:
+        {
+            gWeaponFileTable.nextKeyword(cursor); // the opening brace
+            std::string meshName;
+            KeywordTable::readString(cursor, meshName);
+            gWeaponFileTable.nextKeyword(cursor); // the closing brace
+            mesh = gNameRegistry != nullptr ? CMeshFile::loadShared(*gNameRegistry, meshName)
+                                            : CMeshFile::load(meshName);
+            break;
+        }
+        case WDF_FIRING_SOUND:
+            recScanf(cursor, "%255s", text);
+            break;
+        case WDF_BULLET_VELOCITY:
+            recScanf(cursor, "%f", &bulletVelocity);
+            break;
+        case WDF_DAMAGES:
+            recScanf(cursor, "%i", &damage);
+            break;
+        case WDF_MAX_RANGE:
+            recScanf(cursor, "%f", &maxRange);
+            break;
+        case WDF_WEAPON_COCKPIT_NAME:
+            if (recScanf(cursor, "%255[^\n]", text) == 1)
+            {
+                // Drops the carriage return of a CR LF line end (or, after a bare LF, the last
+                // letter, as the files have always been read).
+                text[std::strlen(text) - 1] = '\0';
+                std::snprintf(cockpitName, sizeof(cockpitName), "%s", text);
+            }
+            break;
+        case WDF_FIRE_RATE:
+            if (recScanf(cursor, "%f", &value) == 1)
+            {
+                fireRate = value;
+                // A rate of 0 or less would stop the weapon for good: keep the interval.
+                if (value > 0.0f)
+                {
+                    fireInterval = 1.0f / value;
+                }
+            }
+            break;
+        case WDF_MAX_AMMO:
+            if (recScanf(cursor, "%i", &maxAmmo) == 1)
+            {
+                refill();
+            }
+            break;
+        case WDF_YAW_RATE:
+        case WDF_PITCH_RATE:
+            recScanf(cursor, "%f", &value);
+            break;
+        default:
+            break; // skipped: its value words are passed over as unknown words
+        }
+    }
+}
+
+bool CWeapon::loadFile()
+{
+    const char* prefixed = applyPathPrefix(fileName);
+    const std::string recordName = prefixed != nullptr ? prefixed : fileName;
+    const CRecord record(recordName);
+    if (!record)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "I can't find the weapon file %s", fileName);
+        showMessageBox(message, "");
+        return false;
+    }
+    CRecordCursor cursor = record.cursor();
+    CRef<CMeshFile> mesh;
+    for (;;)
+    {
+        const int32_t code = gWeaponFileTable.nextKeyword(cursor);
+        if (code == WDF_END)
+        {
+            break;
+        }
+        if (code == WDF_WEAPON_NAME)
+        {
+            char name[256] = {};
+            recScanf(cursor, "%255s", name);      // the weapon keeps its construction name
+            gWeaponFileTable.nextKeyword(cursor); // the opening brace, taken unchecked
+            readBlock(cursor, mesh);
+        }
+    }
+    flightTime = bulletVelocity > 0.001f ? maxRange / bulletVelocity : maxRange;
+    // The last geometry named gives the shape: the frame of the mount kind and its children.
+    if (mesh)
+    {
+        geometry = mesh;
+        if (const MeshFrame* frame = geometry->findFrame(hardPointName(mountKind)))
+        {
+            buildFromFrame(frame, true);
+        }
+    }
+    muzzleNode = findNode("_PF", true);
+    return true;
+}
+
+void CWeapon::update(float dt) { updateFiring(dt, 0.0f); }
+
+void CWeapon::updateFiring(float dt, float timeAgo)
+{
+    if (owner == nullptr && muzzleNode != nullptr)
+    {
+        CHierarchyNode* root = muzzleNode;
+        while (root->parent != nullptr)
+        {
+            root = root->parent;
+        }
+        if (root->isKindOf(VEHICLE_TAG))
+        {
+            owner = root;
+        }
+    }
+    if (trackTimer > 0.0f)
+    {
+        trackTimer -= dt;
+    }
+    if (ammo > 0)
+    {
+        coolDown -= dt;
+    }
+    if (coolDown <= 0.0f)
+    {
+        coolDown = 0.0f;
+        if (trigger != 0 && ammo > 0)
+        {
+            preFire();
+            fire(dt, timeAgo);
+            coolDown = fireInterval; // what is left of the last interval is not carried over
+        }
+    }
+    if (timeAgo < 0.001f && firstChild != nullptr)
+    {
+        firstChild->update(dt);
+    }
+    trigger = 0;
+}
+
+void CWeapon::fire(float, float) {}
+
+void CWeapon::preFire() {}
+
+void CWeapon::setAmmo(int32_t count) { ammo = count < maxAmmo ? count : maxAmmo; }
+
+float CWeapon::getAmmoFraction() const
+{
+    return maxAmmo == 0 ? 0.0f : static_cast<float>(ammo) / static_cast<float>(maxAmmo);
+}
+
+float CWeapon::getReloadFraction() const
+{
+    if (ammo == 0)
+    {
+        return 1.0f;
+    }
+    return fireInterval > 0.5f ? coolDown / fireInterval : 0.0f;
+}
+
+void CWeapon::refill() { ammo = maxAmmo; }
+
+void CWeapon::setTrigger(bool pressed) { trigger = pressed ? 1 : 0; }
+
+bool CWeapon::isTriggered() const { return trigger != 0; }
+
+bool CWeapon::trackTarget(CObjectHeader*, float, float, bool) { return false; }
+
+float CWeapon::relativeProjection(const CVector3& a,
+                                  const CVector3& b,
+                                  const CVector3& c,
+                                  const CVector3& d)
+{
+    const CVector3 v = vectorSubtract(d, b);
+    const float lengthSquared = v.dot(v);
+    if (lengthSquared < 0.01f)
+    {
+        return 1e7f;
+    }
+    return v.dot(vectorSubtract(a, c)) / lengthSquared;
+}
+
+bool CWeapon::drawAt(const CMatrix43& matrix, CView* view)
+{
+    lastDrawMatrix = matrix;
+    return CHierarchyNode::drawAt(matrix, view);
+}
+
+bool CWeapon::save(FILE* stream)
+{
+    keepOneToken(fileName, sizeof(fileName));
+    keepOneToken(weaponName, sizeof(weaponName));
+    keepOneToken(cockpitName, sizeof(cockpitName));
+    return writeString(stream, fileName) && writeString(stream, weaponName) &&
+           writeString(stream, cockpitName) && writeFloat(stream, reserved) &&
+           writeFloat(stream, coolDown) && writeFloat(stream, fireInterval) &&
+           writeFloat(stream, bulletVelocity) && writeFloat(stream, flightTime) &&
+           writeInt(stream, maxAmmo) && writeInt(stream, ammo) && writeFloat(stream, fireRate) &&
+           writeFloat(stream, maxRange) && writeInt(stream, lockKind);
+}
+
+bool CWeapon::load(FILE* stream)
+{
+    const bool loaded = readString(stream, fileName, sizeof(fileName)) &&
+                        readString(stream, weaponName, sizeof(weaponName)) &&
+                        readString(stream, cockpitName, sizeof(cockpitName)) &&
+                        readFloat(stream, reserved) && readFloat(stream, coolDown) &&
+                        readFloat(stream, fireInterval) && readFloat(stream, bulletVelocity) &&
+                        readFloat(stream, flightTime) && readInt(stream, maxAmmo) &&
+                        readInt(stream, ammo) && readFloat(stream, fireRate) &&
+                        readFloat(stream, maxRange) && readInt(stream, lockKind);
+    keepOneToken(fileName, sizeof(fileName));
+    keepOneToken(weaponName, sizeof(weaponName));
+    keepOneToken(cockpitName, sizeof(cockpitName));
+    return loaded;
+}

@@ -1,0 +1,308 @@
+#include "weapons/CWeaponSystem.h"
+
+#include "core/KeywordTable.h"
+#include "core/WorldGlobals.h"
+#include "weapons/CWeapon.h"
+
+#include <cstring>
+
+namespace
+{
+// The weapon-kind tags that open the cockpit names of the weapon files, by kind index.
+const KeywordEntry gWeaponKindKeywords[] = {
+    {"gmlight1", 0},  {"gmlightt", 1},  {"gmheavy1", 2},  {"gmheavyt", 3},
+    {"gccannon", 4},  {"gccannot", 5},  {"grlfirit", 6},  {"grlfirtt", 7},
+    {"grlirmis", 8},  {"grlirmit", 9},  {"grradmis", 10}, {"grradmit", 11},
+    {"gflthro1", 12}, {"gflthrot", 13}, {"ghakarpo", 14}, {"gmakarpo", 15},
+    {"gchipkpo", 16}, {"gdoildrp", 17}, {"gdfirdrp", 18}, {"gdmindrp", 19},
+    {"gdpspray", 20}, {"gbumper1", 21}, {"gcarbide", 22}, {"gmortar1", 23},
+    {"gculaser", 24}, {"gclasert", 25}, {"guplink1", 26}, {nullptr, CWeaponSystem::NO_KIND},
+};
+const KeywordTable gWeaponKindTable(gWeaponKindKeywords);
+
+bool groupsWithOthers(const CWeapon& weapon)
+{
+    return weapon.mountKind >= 0 && weapon.mountKind <= 2 && weapon.groupId != -1;
+}
+} // namespace
+
+CWeaponSystem::CWeaponSystem(int32_t slots, CObjectHeader* vehicle)
+    : owner(vehicle), slotCount(slots < MAX_WEAPONS ? slots : MAX_WEAPONS)
+{
+}
+
+int32_t CWeaponSystem::weaponKindIndex(const CWeapon* weapon)
+{
+    if (weapon == nullptr)
+    {
+        return NO_KIND;
+    }
+    const char* text = weapon->cockpitName;
+    const char* const end = text + strnlen(text, sizeof(weapon->cockpitName));
+    while (text < end)
+    {
+        while (text < end && static_cast<unsigned char>(*text) <= ' ')
+        {
+            ++text;
+        }
+        const char* wordEnd = text;
+        while (wordEnd<end&& static_cast<unsigned char>(*wordEnd)> ' ')
+        {
+            ++wordEnd;
+        }
+        const KeywordEntry* entry = nullptr;
+        if (wordEnd > text &&
+            gWeaponKindTable.find(text, static_cast<size_t>(wordEnd - text), entry))
+        {
+            return entry->code;
+        }
+        text = wordEnd;
+    }
+    return NO_KIND;
+}
+
+void CWeaponSystem::addWeapon(CWeapon* weapon)
+{
+    if (weapon == nullptr || weaponCount >= slotCount)
+    {
+        return;
+    }
+    int position = weaponCount;
+    if (weapon->groupId != -1)
+    {
+        for (int slot = weaponCount - 1; slot >= 0; --slot)
+        {
+            if (weapons[slot] && weapons[slot]->groupId == weapon->groupId)
+            {
+                position = slot + 1;
+                break;
+            }
+        }
+    }
+    for (int slot = weaponCount; slot > position; --slot)
+    {
+        weapons[slot] = weapons[slot - 1];
+        kinds[slot] = kinds[slot - 1];
+    }
+    weapons[position] = CRef<CWeapon>(weapon);
+    kinds[position] = weaponKindIndex(weapon);
+    ++weaponCount;
+}
+
+bool CWeaponSystem::isInSelectedGroup(int slot) const
+{
+    if (grouping == 0)
+    {
+        return slot == selectedWeapon;
+    }
+    const CWeapon* member = weapon(slot);
+    const CWeapon* selected = weapon(selectedWeapon);
+    if (member == nullptr || selected == nullptr)
+    {
+        return false;
+    }
+    if (member == selected)
+    {
+        return true;
+    }
+    return groupsWithOthers(*member) && groupsWithOthers(*selected) &&
+           member->groupId == selected->groupId;
+}
+
+float CWeaponSystem::ammoFraction(int slot) const
+{
+    const CWeapon* held = weapon(slot);
+    return held != nullptr ? held->getAmmoFraction() : 0.0f;
+}
+
+bool CWeaponSystem::isSelectedGroupEmpty() const
+{
+    for (int slot = 0; slot < MAX_WEAPONS; ++slot)
+    {
+        if (weapon(slot) != nullptr && isInSelectedGroup(slot) && ammoFraction(slot) > 0.0f)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CWeaponSystem::selectNextWeapon(bool, bool allowEmpty)
+{
+    const int start = selectedWeapon >= 0 && selectedWeapon < MAX_WEAPONS ? selectedWeapon : 0;
+    int chosen = -1;
+    int fallback = -1;
+    for (int step = 1; step < MAX_WEAPONS && chosen < 0; ++step)
+    {
+        const int slot = (start + step) % MAX_WEAPONS;
+        if (weapon(slot) == nullptr || isInSelectedGroup(slot))
+        {
+            continue;
+        }
+        if (ammoFraction(slot) > 0.0f)
+        {
+            chosen = slot;
+        }
+        else if (fallback < 0)
+        {
+            fallback = slot;
+        }
+    }
+    if (chosen < 0 && allowEmpty)
+    {
+        chosen = fallback;
+    }
+    // Without a sound manager the click of an unchanged selection is not heard.
+    if (chosen >= 0)
+    {
+        selectedWeapon = chosen;
+    }
+}
+
+void CWeaponSystem::setTrigger(bool pressed, int slot)
+{
+    if (slot != -1)
+    {
+        if (CWeapon* held = weapon(slot))
+        {
+            held->setTrigger(pressed);
+        }
+        return;
+    }
+    for (int member = 0; member < weaponCount; ++member)
+    {
+        if (weapons[member] && isInSelectedGroup(member))
+        {
+            weapons[member]->setTrigger(pressed);
+        }
+    }
+}
+
+void CWeaponSystem::update(float dt)
+{
+    for (float& timer : shieldTimers)
+    {
+        if (timer > 0.0f)
+        {
+            timer -= dt;
+        }
+    }
+    if (owner == nullptr || owner != gViewedObject)
+    {
+        return;
+    }
+    // The player's empty group gives way to the next family with ammunition after a while.
+    if (!isSelectedGroupEmpty())
+    {
+        emptyWeaponTime = 0.0f;
+        return;
+    }
+    emptyWeaponTime += dt;
+    if (emptyWeaponTime > EMPTY_SWITCH_TIME)
+    {
+        selectNextWeapon(true, false);
+        emptyWeaponTime = 0.0f;
+    }
+}
+
+void CWeaponSystem::scaleAmmo(float factor)
+{
+    for (int slot = 0; slot < weaponCount; ++slot)
+    {
+        if (weapons[slot] && !weapons[slot]->isKindOf(LASER_TAG))
+        {
+            weapons[slot]->maxAmmo = static_cast<int32_t>(weapons[slot]->maxAmmo * factor);
+            weapons[slot]->refill();
+        }
+    }
+}
+
+bool CWeaponSystem::canAimSelectedWeapon() const
+{
+    const CWeapon* selected = weaponCount > 0 ? weapon(selectedWeapon) : nullptr;
+    return selected != nullptr && selected->ammo > 0 &&
+           (selected->lockKind == 1 || selected->lockKind == 2);
+}
+
+void CWeaponSystem::setWeaponsHidden(bool hidden)
+{
+    for (CRef<CWeapon>& held : weapons)
+    {
+        if (held)
+        {
+            held->setHidden(hidden, true); // the weapon and its children
+        }
+    }
+}
+
+void CWeaponSystem::addShield(int32_t kindBits)
+{
+    if (shieldCount < shieldCapacity)
+    {
+        shieldKinds[shieldCount++] = kindBits;
+    }
+}
+
+bool CWeaponSystem::absorbHit(int32_t kindBits)
+{
+    for (int index = 0; index < shieldCount; ++index)
+    {
+        if (shieldKinds[index] == kindBits)
+        {
+            flashShield(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CWeaponSystem::flashShield(int index)
+{
+    if (index >= 0 && index < shieldCount)
+    {
+        shieldTimers[index] = SHIELD_FLASH_TIME;
+    }
+}
+
+float CWeaponSystem::getShieldFraction(int index) const
+{
+    if (index < 0 || index >= shieldCount || shieldTimers[index] <= 0.0f)
+    {
+        return -1.0f;
+    }
+    return shieldTimers[index] / SHIELD_FLASH_TIME;
+}
+
+int32_t CWeaponSystem::getShieldKind(int index) const
+{
+    return index >= 0 && index < shieldCount ? shieldKinds[index] : 0;
+}
+
+uint32_t CWeaponSystem::getShieldColour(int index) const
+{
+    switch (getShieldKind(index))
+    {
+    case 0x01:
+        return 0xff3f3f;
+    case 0x10:
+        return 0x3fff3f;
+    case 0x20:
+        return 0x3f3fff;
+    case 0x40:
+        return 0xffffff;
+    default:
+        return 0;
+    }
+}
+
+bool CWeaponSystem::areShieldsIdle() const
+{
+    for (float timer : shieldTimers)
+    {
+        if (timer > 0.0f)
+        {
+            return false;
+        }
+    }
+    return true;
+}
