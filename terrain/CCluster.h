@@ -176,3 +176,7 @@ class CCluster : public CNamedObject, public CLitCluster
   private:
     CList<CLight>*& lightListOf(int tag);
 };
+
+// Set: each cluster prints its zone count over its centre. Cleared by the terrain; a debugging aid
+// that no command sets.
+extern bool gShowZoneCounts;
