@@ -3,6 +3,7 @@
 #include "core/CRandom.h"
 #include "display/CCameraView.h"
 #include "display/CDisplayManager.h"
+#include "effects/ViewVertex.h"
 #include "meshes/CAnimController.h"
 #include "meshes/CQuickMesh.h"
 
@@ -123,19 +124,8 @@ void CFireSprite::draw(CView* target) const
     {
         CVector3 p;
         view.worldToViewPoint(p, corners[c]);
-        Vertex& v = pool[static_cast<uint16_t>(*first + c)];
-        v = Vertex{};
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        v.rhw = 1.0f / p.z;
-        v.colour = 0xFFFFFFFFu;
-        v.state = VERTEX_VIEW;
-        v.clipCode = p.z < view.clipRect->near  ? CLIP_NEAR
-                     : p.z > view.clipRect->far ? CLIP_FAR
-                                                : 0;
-        v.fog = 255;
-        v.texCoords[0] = {uv[c][0], uv[c][1]};
+        setViewVertex(pool[static_cast<uint16_t>(*first + c)], p, 0xFFFFFFFFu, uv[c][0], uv[c][1],
+                      *view.clipRect);
     }
     const uint16_t f = *first;
     const PolygonRecord quad[2] = {

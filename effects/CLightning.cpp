@@ -8,6 +8,7 @@
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "effects/CEmitter.h"
+#include "effects/ViewVertex.h"
 #include "meshes/CQuickMesh.h"
 
 #include <algorithm>
@@ -190,19 +191,8 @@ void CLightning::draw(const CMatrix43&, CView* target3d)
                         {previous[0], 10.0f, 1.0f}};
         for (uint16_t c = 0; c < 4; ++c)
         {
-            Vertex& v = pool[static_cast<uint16_t>(*first + c)];
-            v = Vertex{};
-            v.x = corners[c].p.x;
-            v.y = corners[c].p.y;
-            v.z = corners[c].p.z;
-            v.rhw = 1.0f / corners[c].p.z;
-            v.colour = 0xFFFFFFFFu;
-            v.state = VERTEX_VIEW;
-            v.clipCode = corners[c].p.z < view.clipRect->near  ? CLIP_NEAR
-                         : corners[c].p.z > view.clipRect->far ? CLIP_FAR
-                                                               : 0;
-            v.fog = 255;
-            v.texCoords[0] = {corners[c].u, corners[c].v};
+            setViewVertex(pool[static_cast<uint16_t>(*first + c)], corners[c].p, 0xFFFFFFFFu,
+                          corners[c].u, corners[c].v, *view.clipRect);
         }
         const uint16_t f = *first;
         gBoltTriangles[triangles++] = {
