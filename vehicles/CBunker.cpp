@@ -143,8 +143,7 @@ CBunker::CBunker(const char* objectName, const CRecordCursor* cursor)
     }
     if (deathSound == nullptr)
     {
-        deathSound = CSoundManager::createSound("cardeath.wav", this, 10, 7, 10, 0);
-        CSoundManager::setSoundDistances(deathSound, 100, 300);
+        setDeathSound("cardeath.wav");
     }
     nextBurstTime = burstEndTime = gGameClock.currentTime();
     pivotY = findNode("PIVOTY", false);
@@ -272,24 +271,14 @@ void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& o
     case INTERNAL:
         if (recScanf(cursor, " = %d", &integer) == 1)
         {
-            const float points = float(integer);
-            if (code == ARMOR)
-            {
-                chassis ? damage.setArmor(points) : damage.addArmor(points);
-            }
-            else
-            {
-                chassis ? damage.setInternal(points) : damage.addInternal(points);
-            }
+            damage.applyPool(code == ARMOR, chassis, float(integer));
         }
         break;
     case DEATH_SOUND:
         if (chassis)
         {
             KeywordTable::readString(cursor, text);
-            CSoundManager::releaseSound(deathSound);
-            deathSound = CSoundManager::createSound(text.c_str(), this, 10, 7, 10, 0);
-            CSoundManager::setSoundDistances(deathSound, 100, 300);
+            setDeathSound(text.c_str());
         }
         break;
     case SHIELDS:
