@@ -12,8 +12,12 @@
 #include "physics/CShapeVolumes.h"
 #include "platform/CPlatform.h"
 #include "sound/CSoundManager.h"
+#include "weapons/CWeapon.h"
+#include "weapons/CWeaponBuilder.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -143,8 +147,7 @@ CBunker::CBunker(const char* objectName, const CRecordCursor* cursor)
     }
     if (deathSound == nullptr)
     {
-        deathSound = CSoundManager::createSound("cardeath.wav", this, 10, 7, 10, 0);
-        CSoundManager::setSoundDistances(deathSound, 100, 300);
+        setDeathSound("cardeath.wav");
     }
     nextBurstTime = burstEndTime = gGameClock.currentTime();
     pivotY = findNode("PIVOTY", false);
@@ -272,24 +275,20 @@ void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& o
     case INTERNAL:
         if (recScanf(cursor, " = %d", &integer) == 1)
         {
-            const float points = float(integer);
-            if (code == ARMOR)
-            {
-                chassis ? damage.setArmor(points) : damage.addArmor(points);
-            }
-            else
-            {
-                chassis ? damage.setInternal(points) : damage.addInternal(points);
-            }
+            damage.applyPool(code == ARMOR, chassis, float(integer));
         }
         break;
     case DEATH_SOUND:
         if (chassis)
         {
             KeywordTable::readString(cursor, text);
-            CSoundManager::releaseSound(deathSound);
-            deathSound = CSoundManager::createSound(text.c_str(), this, 10, 7, 10, 0);
-            CSoundManager::setSoundDistances(deathSound, 100, 300);
+            setDeathSound(text.c_str());
+        }
+        break;
+    case WEAPONS:
+        if (!chassis)
+        {
+            readWeapons(cursor);
         }
         break;
     case SHIELDS:
@@ -412,4 +411,56 @@ bool CBunker::resolveReferences()
         targetIndex = -1;
     }
     return CCombatVehicle::resolveReferences();
+}
+
+// Weapons "{" (entry "{" ("Name" word)* "}")* "}". An entry takes the first free gun node of
+// its list; an entry without one (and Back, Dropper, Top_Turret) is passed over by itself, so
+// its "}" ends the block.
+void CBunker::readWeapons(CRecordCursor& cursor)
+{
+    static const char* const NODES[] = {"GNI1", "GNI2", "GNT1", "GNT2"};
+    bool used[4] = {};
+    holdByte = 0;
+    gBunkerKeywordTable.nextKeyword(cursor);
+    for (int32_t code = gBunkerKeywordTable.nextKeyword(cursor);
+         code != END_OF_TEXT && code != CLOSE_BLOCK; code = gBunkerKeywordTable.nextKeyword(cursor))
+    {
+        const int choices[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}}; // Front, Top, Left, Right
+        const int entry = code == FRONT   ? 0
+                          : code == TOP   ? 1
+                          : code == LEFT  ? 2
+                          : code == RIGHT ? 3
+                                          : -1;
+        int node = -1;
+        for (int i = 0; entry >= 0 && i < 2 && node < 0; ++i)
+        {
+            node = used[choices[entry][i]] ? -1 : choices[entry][i];
+        }
+        if (node < 0)
+        {
+            continue;
+        }
+        used[node] = true;
+        char tag[WORD_SIZE] = {};
+        gBunkerKeywordTable.nextKeyword(cursor);
+        for (int32_t key = gBunkerKeywordTable.nextKeyword(cursor);
+             key != END_OF_TEXT && key != CLOSE_BLOCK;
+             key = gBunkerKeywordTable.nextKeyword(cursor))
+        {
+            if (key == NAME)
+            {
+                recScanf(cursor, " = %255s", tag);
+            }
+        }
+        CHierarchyNode* gun = findNode(NODES[node], true);
+        CWeapon* weapon = gun != nullptr && tag[0] != '\0'
+                              ? CWeaponBuilder::createWeapon(tag, NODES[node], node < 2 ? 0 : 1)
+                              : nullptr;
+        if (weapon != nullptr)
+        {
+            weaponSystem->addWeapon(weapon);
+            gun->addChild(weapon);
+        }
+    }
+    weaponSystem->scaleAmmo(12.0f);
 }

@@ -54,5 +54,6 @@ class CBunker : public CCombatVehicle
   private:
     void readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& ok);
     void skipStrings(CRecordCursor& cursor);
+    void readWeapons(CRecordCursor& cursor);
     void updatePivotMatrix();
 };

@@ -194,8 +194,7 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
     hornSound = CSoundManager::createSound(hornName, this, 11, 6, 8, 0);
     if (deathSound == nullptr)
     {
-        deathSound = CSoundManager::createSound("cardeath.wav", this, 10, 7, 10, 0);
-        CSoundManager::setSoundDistances(deathSound, 100, 300);
+        setDeathSound("cardeath.wav");
     }
     engine.setPower(enginePower[std::clamp(engineGrade, 0, 3)]);
     engine.setFinalDrive(rearDifferential[std::clamp(transmissionGrade, 0, 3)]);
@@ -329,14 +328,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
     case INTERNAL:
         if (recScanf(cursor, " = %d", &integer) == 1)
         {
-            if (code == ARMOR)
-            {
-                chassis ? damage.setArmor(integer) : damage.addArmor(integer);
-            }
-            else
-            {
-                chassis ? damage.setInternal(integer) : damage.addInternal(integer);
-            }
+            damage.applyPool(code == ARMOR, chassis, float(integer));
         }
         break;
     case STOCK_PAINT:
@@ -355,9 +347,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         if (chassis)
         {
             KeywordTable::readString(cursor, text);
-            CSoundManager::releaseSound(deathSound);
-            deathSound = CSoundManager::createSound(text.c_str(), this, 10, 7, 10, 0);
-            CSoundManager::setSoundDistances(deathSound, 100, 300);
+            setDeathSound(text.c_str());
         }
         break;
     case WHEELS:

@@ -66,6 +66,13 @@ bool CCombatVehicle::hasDriverFile() const
     return driverFile[0] != '\0' && strcasecmp(driverFile, "none") != 0;
 }
 
+void CCombatVehicle::setDeathSound(const char* soundFile)
+{
+    CSoundManager::releaseSound(deathSound);
+    deathSound = CSoundManager::createSound(soundFile, this, 10, 7, 10, 0);
+    CSoundManager::setSoundDistances(deathSound, 100, 300);
+}
+
 void CCombatVehicle::writeDriverLines(FILE* file) const
 {
     if (driverFile[0] == '\0')

@@ -42,6 +42,8 @@ class CCombatVehicle : public CActor
     // The mission's driver name, cut to 15 characters; "None" is no driver.
     void setDriverFile(const char* text);
     bool hasDriverFile() const;
+    // Replaces the death sound with one of that file, heard from 100 to 300 units.
+    void setDeathSound(const char* soundFile);
 
     float steering = 0.0f; // -1..1
     char driverFile[DRIVER_FILE_SIZE] = {};

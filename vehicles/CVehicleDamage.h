@@ -16,6 +16,19 @@ class CVehicleDamage
     // Raises the maximum and fills the current points to it.
     void addArmor(float points) { armor = maxArmor += points; }
     void addInternal(float points) { internal = maxInternal += points; }
+    // A definition file's "Armor" or "Internal": a chassis sets the pool, a vehicle's own block
+    // adds to it.
+    void applyPool(bool armour, bool fromChassis, float points)
+    {
+        if (armour)
+        {
+            fromChassis ? setArmor(points) : addArmor(points);
+        }
+        else
+        {
+            fromChassis ? setInternal(points) : addInternal(points);
+        }
+    }
     // A code already present and a seventeenth component are ignored.
     void addComponent(const char* code, int32_t states);
     // The component's state, -1 when the vehicle has none of that code.

@@ -1,8 +1,10 @@
 #include "vehicles/CBunker.h"
 
 #include "ObjectTestFiles.h"
+#include "weapons/CWeapon.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace
 {
@@ -10,8 +12,14 @@ namespace
 // frame when asked.
 std::string bunkerMesh(bool door)
 {
-    std::vector<TestFrame> frames = {
-        {"frm-H_LOD1"}, {"BDY", 0, 2.0f}, {"PIVOTY", 1, 1.0f, 4.0f}, {"PIVOTX", 2, 0.2f, 1.0f}};
+    std::vector<TestFrame> frames = {{"frm-H_LOD1"},
+                                     {"BDY", 0, 2.0f},
+                                     {"PIVOTY", 1, 1.0f, 4.0f},
+                                     {"PIVOTX", 2, 0.2f, 1.0f},
+                                     {"GNI1", 3},
+                                     {"GNI2", 3},
+                                     {"GNT1", 2},
+                                     {"GNT2", 2}};
     if (door)
     {
         frames.push_back({"frm-H_PED", -1, 0.0f, 0.7f});
@@ -153,4 +161,47 @@ TEST_F(BunkerFiles, SaveRoundTripsEveryFieldAndRefusesOtherVersions)
     std::rewind(file);
     EXPECT_FALSE(to->load(file));
     std::fclose(file);
+}
+
+TEST_F(BunkerFiles, MountsEachEntryOnTheFirstFreeGunNode)
+{
+    const struct
+    {
+        const char* entries;
+        const char* mounted; // gun node and mount kind of each weapon, in node order
+    } cases[] = {
+        {"Front Front", "GNI1:0 GNI2:0"},
+        {"Front Front Left", "GNI1:0 GNI2:0 GNT1:1"},
+        {"Top Top Right", "GNI2:0 GNT1:1 GNT2:1"},
+        {"Front Front Front Top", "GNI1:0 GNI2:0"}, // the third Front ends the block
+        {"Top_Turret Top", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.entries);
+        std::string block = "Vehicle_Data {\n Weapons {\n";
+        std::istringstream words(c.entries);
+        for (std::string word; words >> word;)
+        {
+            block += "  " + word + " {\n   Name = Cannon\n  }\n";
+        }
+        CRef<CBunker> b = bunker(block + " }\n}\n");
+        ASSERT_TRUE(b);
+        std::string mounted;
+        for (const char* node : {"GNI1", "GNI2", "GNT1", "GNT2"})
+        {
+            CHierarchyNode* gun = b->findNode(node, true);
+            ASSERT_NE(gun, nullptr);
+            for (CHierarchyNode* child = gun->firstChild; child != nullptr;
+                 child = child->nextSibling)
+            {
+                if (child->isKindOf(CWeapon::TAG))
+                {
+                    mounted += std::string(mounted.empty() ? "" : " ") + node + ":" +
+                               std::to_string(static_cast<CWeapon*>(child)->mountKind);
+                }
+            }
+        }
+        EXPECT_EQ(mounted, c.mounted);
+    }
 }
