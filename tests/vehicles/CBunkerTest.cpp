@@ -93,9 +93,13 @@ TEST_F(BunkerFiles, AMissingChassisIsReportedAndPlacesNothing)
     CHeadlessUserInterface& ui = platform.userInterface();
     ui.clearMessageBoxes();
     EXPECT_FALSE(bunker("Vehicle_Data {\n Chassis = gone.cdf\n}\n"));
-    ASSERT_EQ(ui.messageBoxes().size(), 2u); // then the loader's own
-    EXPECT_EQ(ui.messageBoxes()[0].text,
+    // The test folder holds no special files, whose boxes come first; then the chassis, then the
+    // loader's own.
+    const std::vector<RecordedMessageBox>& boxes = ui.messageBoxes();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[boxes.size() - 2].text,
               "Error: bunker object refers to non-existent file gone.cdf");
+    EXPECT_EQ(boxes.back().text, "Missing or damaged file \"bunker.stf\"?");
 }
 
 TEST_F(BunkerFiles, FindsItsPivotsAndDoor)
