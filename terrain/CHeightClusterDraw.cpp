@@ -139,7 +139,7 @@ bool CCluster::draw(CCameraView& view, const uint32_t*, const CVector3*)
     {
         CVector3 centre;
         view.worldToViewPoint(centre, {boundCentre.x, 0.0f, boundCentre.z});
-        if (centre.z >= 0.0f)
+        if (centre.z > 0.0f) // a point at the eye plane has no projection
         {
             float screen[4];
             view.projectPoint(screen, centre);
