@@ -238,6 +238,10 @@ void drawOverlays(uint16_t* pixels)
     {
         drawRoadLayer2D(pixels, 0, 0, MAP_SCREEN_WIDTH, MAP_SCREEN_HEIGHT);
     }
+    if ((gLayers2D & LAYER_ELEVATION) != 0)
+    {
+        drawGuideCurveLayer2D(pixels, 0, 0, MAP_SCREEN_WIDTH, MAP_SCREEN_HEIGHT);
+    }
 }
 
 // The placing tool's curve and a line from its last point to the cursor, on the screen only.
