@@ -187,11 +187,42 @@ void CHeightCluster::getCellCorners(
     p3.set(xa, heights[i + gridSize] * HEIGHT_UNIT, za + c);
 }
 
+void CHeightCluster::trianglePlaneAt(
+    float x, float z, int column, int row, CVector3& normal, float& d) const
+{
+    const int size = gCellSize[level];
+    const float xa = float(originX + size * column);
+    const float za = float(originZ + size * row);
+    const int i = row * gridSize + column;
+    const CVector3 p0{xa, heights[i] * HEIGHT_UNIT, za};
+    const CVector3 p1{xa + size, heights[i + 1] * HEIGHT_UNIT, za};
+    const CVector3 p2{xa + size, heights[i + gridSize + 1] * HEIGHT_UNIT, za + size};
+    const CVector3 p3{xa, heights[i + gridSize] * HEIGHT_UNIT, za + size};
+    const int cell = row * (gridSize - 1) + column;
+    if (((splitBits >> (cell & 3)) & 1) == 0)
+    {
+        if (p1.x + p0.z <= x + z)
+        {
+            planeOf(p3, p2, p1, normal, d);
+        }
+        else
+        {
+            planeOf(p3, p1, p0, normal, d);
+        }
+    }
+    else if (p0.x - p0.z <= x - z)
+    {
+        planeOf(p2, p1, p0, normal, d);
+    }
+    else
+    {
+        planeOf(p3, p2, p0, normal, d);
+    }
+}
+
 float CHeightCluster::groundAt(
     float x, float y, float z, CVector3* normal, const SurfaceQuality** surface, bool probeObjects)
 {
-    CVector3 a, b, c, d;
-    getCellCorners(x, z, a, b, c, d);
     if (surface != nullptr)
     {
         *surface = nullptr;
@@ -212,29 +243,9 @@ float CHeightCluster::groundAt(
     int column = 0;
     int row = 0;
     cellAt(x, z, column, row);
-    const int cell = row * (gridSize - 1) + column;
-    const bool split = ((splitBits >> (cell & 3)) & 1) != 0;
     CVector3 planeNormal;
     float planeD = 0.0f;
-    if (!split)
-    {
-        if (b.x + a.z <= x + z)
-        {
-            planeOf(d, c, b, planeNormal, planeD);
-        }
-        else
-        {
-            planeOf(d, b, a, planeNormal, planeD);
-        }
-    }
-    else if (a.x - a.z <= x - z)
-    {
-        planeOf(c, b, a, planeNormal, planeD);
-    }
-    else
-    {
-        planeOf(d, c, a, planeNormal, planeD);
-    }
+    trianglePlaneAt(x, z, column, row, planeNormal, planeD);
     float ground = -(planeNormal.x * x + planeNormal.z * z + planeD) / planeNormal.y;
     if (normal != nullptr)
     {
@@ -335,13 +346,19 @@ void CHeightCluster::classifySteepness()
         const float samples[2][2] = {{split ? cx + 12 : cx + 4, cz + 4},
                                      {split ? cx + 4 : cx + 12, cz + 12}};
         const uint8_t bits[2] = {QUADRANT_STEEP_FIRST, QUADRANT_STEEP_SECOND};
+        // A quadrant is one cell at level 1 and a quarter of the only cell at level 0; its
+        // centre's flag byte counts x in the high bit.
+        const int column = level == 1 ? (k & 1) : 0;
+        const int row = level == 1 ? (k >> 1) : 0;
+        const int flagByte = ((k & 1) << 1) | (k >> 1);
         for (int s = 0; s < 2; ++s)
         {
             CVector3 normal;
-            groundAt(samples[s][0], 1000.0f, samples[s][1], &normal, nullptr, true);
+            float d = 0.0f;
+            trianglePlaneAt(samples[s][0], samples[s][1], column, row, normal, d);
             if (normal.y <= STEEP_NORMAL_Y)
             {
-                orQuadrantFlags(cx + 8, cz + 8, bits[s]);
+                quadrantFlags[flagByte] |= bits[s];
             }
         }
     }

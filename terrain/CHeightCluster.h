@@ -107,6 +107,8 @@ class CHeightCluster : public CCluster
   private:
     int gridIndexOf(float x, float z) const;
     void cellAt(float x, float z, int& column, int& row) const;
+    // The plane of the ground triangle under the point, which lies in the given cell.
+    void trianglePlaneAt(float x, float z, int column, int row, CVector3& normal, float& d) const;
     bool guardsSeam(int xi, int zi) const;
     void refreshUnderWater();
     float mergeStructures(float x, float y, float z, float ground, CVector3* normal);
