@@ -37,6 +37,21 @@ void planeOf(const CVector3& p0, const CVector3& p1, const CVector3& p2, CVector
     }
 }
 
+// Whether the triangle's unit normal (as planeOf gives it) has y at most STEEP_NORMAL_Y. A normal
+// whose y is clearly above 0.75 of its length is not steep, and needs no square root.
+bool isSteep(const CVector3& p0, const CVector3& p1, const CVector3& p2)
+{
+    const CVector3 normal = vectorCross(vectorSubtract(p1, p0), vectorSubtract(p2, p0));
+    const float squared = normal.dot(normal);
+    if (normal.y > 0.0f && normal.y * normal.y > 0.5625f * squared)
+    {
+        return false;
+    }
+    const float length = std::sqrt(squared);
+    const float y = length >= 0.00001f ? normal.y * (UNIT_LENGTH / length) : normal.y;
+    return y <= STEEP_NORMAL_Y;
+}
+
 } // namespace
 
 CHeightCluster::CHeightCluster(int x, int z) : CCluster(x, z)
@@ -187,36 +202,35 @@ void CHeightCluster::getCellCorners(
     p3.set(xa, heights[i + gridSize] * HEIGHT_UNIT, za + c);
 }
 
-void CHeightCluster::trianglePlaneAt(
-    float x, float z, int column, int row, CVector3& normal, float& d) const
+void CHeightCluster::triangleAt(
+    float x, float z, int column, int row, CVector3& p0, CVector3& p1, CVector3& p2) const
 {
     const int size = gCellSize[level];
     const float xa = float(originX + size * column);
     const float za = float(originZ + size * row);
     const int i = row * gridSize + column;
-    const CVector3 p0{xa, heights[i] * HEIGHT_UNIT, za};
-    const CVector3 p1{xa + size, heights[i + 1] * HEIGHT_UNIT, za};
-    const CVector3 p2{xa + size, heights[i + gridSize + 1] * HEIGHT_UNIT, za + size};
-    const CVector3 p3{xa, heights[i + gridSize] * HEIGHT_UNIT, za + size};
+    const CVector3 lowLow{xa, heights[i] * HEIGHT_UNIT, za};
+    const CVector3 highLow{xa + size, heights[i + 1] * HEIGHT_UNIT, za};
+    const CVector3 highHigh{xa + size, heights[i + gridSize + 1] * HEIGHT_UNIT, za + size};
+    const CVector3 lowHigh{xa, heights[i + gridSize] * HEIGHT_UNIT, za + size};
     const int cell = row * (gridSize - 1) + column;
     if (((splitBits >> (cell & 3)) & 1) == 0)
     {
-        if (p1.x + p0.z <= x + z)
-        {
-            planeOf(p3, p2, p1, normal, d);
-        }
-        else
-        {
-            planeOf(p3, p1, p0, normal, d);
-        }
+        p0 = lowHigh;
+        p1 = highLow.x + lowLow.z <= x + z ? highHigh : highLow;
+        p2 = highLow.x + lowLow.z <= x + z ? highLow : lowLow;
     }
-    else if (p0.x - p0.z <= x - z)
+    else if (lowLow.x - lowLow.z <= x - z)
     {
-        planeOf(p2, p1, p0, normal, d);
+        p0 = highHigh;
+        p1 = highLow;
+        p2 = lowLow;
     }
     else
     {
-        planeOf(p3, p2, p0, normal, d);
+        p0 = lowHigh;
+        p1 = highHigh;
+        p2 = lowLow;
     }
 }
 
@@ -243,9 +257,11 @@ float CHeightCluster::groundAt(
     int column = 0;
     int row = 0;
     cellAt(x, z, column, row);
+    CVector3 p0, p1, p2;
+    triangleAt(x, z, column, row, p0, p1, p2);
     CVector3 planeNormal;
     float planeD = 0.0f;
-    trianglePlaneAt(x, z, column, row, planeNormal, planeD);
+    planeOf(p0, p1, p2, planeNormal, planeD);
     float ground = -(planeNormal.x * x + planeNormal.z * z + planeD) / planeNormal.y;
     if (normal != nullptr)
     {
@@ -353,10 +369,9 @@ void CHeightCluster::classifySteepness()
         const int flagByte = ((k & 1) << 1) | (k >> 1);
         for (int s = 0; s < 2; ++s)
         {
-            CVector3 normal;
-            float d = 0.0f;
-            trianglePlaneAt(samples[s][0], samples[s][1], column, row, normal, d);
-            if (normal.y <= STEEP_NORMAL_Y)
+            CVector3 p0, p1, p2;
+            triangleAt(samples[s][0], samples[s][1], column, row, p0, p1, p2);
+            if (isSteep(p0, p1, p2))
             {
                 quadrantFlags[flagByte] |= bits[s];
             }
