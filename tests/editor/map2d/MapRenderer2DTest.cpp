@@ -13,6 +13,7 @@
 #include "platform/headless/SurfacePng.h"
 #include "terrain/CCluster.h"
 #include "tests/editor/map2d/Map2DFixture.h"
+#include "tests/editor/tools/SnapObjects.h"
 
 #include <cmath>
 #include <cstdio>
@@ -224,4 +225,20 @@ TEST_F(MapRenderer2DTest, GuideCurvesAndSlopeHandlesMatchTheirStoredPictures)
     getPathList().clear();
     getRoadList().clear();
     getGuideList().clear();
+}
+
+// Objects show as turned footprints, with a white box on each frame a road may join.
+TEST_F(MapRenderer2DTest, ObjectsMatchTheirStoredPicture)
+{
+    buildScene();
+    CSnapObjects objects;
+    objects.add("bridge.stf", {{"NULL_EE", 0, 160}, {"NULL_WW", 0, -160}}, {1200, 0, 2000}, 160,
+                {1, 0, 0});
+    objects.add("tower.stf", {{"NULL_1", 0, 0}}, {3000, 0, 3000}, 120);
+    objects.add("hut.stf", {}, {2400, 0, 1200}, 80, {0.6f, 0, 0.8f});
+    gLayers2D = LAYER_ELEVATION | LAYER_OBJECT | LAYER_SCROLL_Y;
+    redraw2DView();
+    expectFrame("objects", 0xEC1B5449);
+    getPathList().clear();
+    getRoadList().clear();
 }
