@@ -280,7 +280,7 @@ void CSdlUserInterface::drawChrome()
         const std::string title = dialog.title + "##" + std::to_string(templateId);
         if (dialog.belowDrawingArea)
         {
-            ImGui::SetNextWindowPos(ImVec2(0, size.y - STATUS_BAR_HEIGHT), ImGuiCond_Always,
+            ImGui::SetNextWindowPos(ImVec2(0, size.y - STATUS_BAR_HEIGHT), ImGuiCond_Appearing,
                                     ImVec2(0, 1));
         }
         ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
