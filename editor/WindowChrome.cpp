@@ -64,7 +64,17 @@ void defineEditorMenus()
            {"Paths", 40191},
            {"Lights as Circles", 40198}}},
          {"Mission",
-          {{"S&nap to Ground", 40164}, {"Underground", 40207}, {"Instant Action Map", 40208}}}});
+          {{"S&nap to Ground", 40164}, {"Underground", 40207}, {"Instant Action Map", 40208}}},
+         {"World",
+          {{"&Fog && Light", 40051},
+           {"&Change Clipping", 40157},
+           {"&Reflection Options", 40180},
+           {"Sky Settings...", 40204},
+           {"Weather...", 40209},
+           {"Mission Name...", 40206},
+           {"", 0},
+           {"&Apply Filter", 40077},
+           {"&Export Terrain Bitmap", 40176}}}});
     window.defineMenu(MENU_OBJECT, {{"File", {{"Load", 40037}, {"Create New", 40050}}},
                                     {"View", {{"&3D Terrain Editor", 40182}}}});
     window.defineMenu(MENU_TERRAIN_2D, {{"View",
