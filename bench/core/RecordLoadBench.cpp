@@ -64,14 +64,18 @@ void makeFolders()
 void loadAll(benchmark::State& state, const char* folder)
 {
     std::filesystem::current_path(gFolder / folder);
+    std::vector<std::string> names;
+    for (int i = 0; i < RECORD_COUNT; ++i)
+    {
+        names.push_back(recordName(i));
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
         initFileSystem("cache.ini");
         state.ResumeTiming();
-        for (int i = 0; i < RECORD_COUNT; ++i)
+        for (const std::string& name : names)
         {
-            const std::string name = recordName(i);
             benchmark::DoNotOptimize(loadRecord(name.c_str()));
             releaseRecord(name.c_str());
         }
