@@ -17,6 +17,8 @@
 #include "terrain/CTerrain.h"
 #include "vehicles/CLightNode.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr float PEDESTRIAN_MASS = 100.0f;
@@ -78,8 +80,11 @@ CVector3 CPedestrian::rootVelocityOf(const CSrtSequence* sequence)
     {
         return CVector3();
     }
-    const VectorKey& first = sequence->translationKeys.front();
-    const VectorKey& last = sequence->translationKeys[sequence->translationKeys.size() - 2];
+    // The span ends at the second-to-last key (the last one closes the loop), but two keys span
+    // from one to the other.
+    const std::vector<VectorKey>& keys = sequence->translationKeys;
+    const VectorKey& first = keys.front();
+    const VectorKey& last = keys[std::max<size_t>(1, keys.size() - 2)];
     const float span = last.time - first.time;
     if (span == 0.0f)
     {
