@@ -593,6 +593,7 @@ void editorWindowProc(const WindowEvent& event)
         break;
     case WindowEventKind::DIALOG_ARROW:
     case WindowEventKind::DIALOG_DONE:
+    case WindowEventKind::DIALOG_BUTTON:
         modelessDialogEvent(event);
         break;
     case WindowEventKind::QUIT:
