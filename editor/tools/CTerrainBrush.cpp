@@ -100,19 +100,25 @@ void CTerrainBrush::updateFootprint()
 
 void CTerrainBrush::getStatusText(char*, size_t) const {}
 
+void CTerrainBrush::beginEdit(int xlo, int zlo, int xhi, int zhi)
+{
+    m_before.take(*m_terrain, xlo, zlo, xhi, zhi);
+}
+
 void CTerrainBrush::setHeight(int x, int z, float h) const
 {
-    gTerrainUndo.record(float(x), float(z), m_terrain->heightAt(float(x), float(z)));
     m_terrain->setHeightAt(float(x), float(z), h);
 }
 
-void CTerrainBrush::finishApply() const
+void CTerrainBrush::finishEdit()
 {
-    m_terrain->refreshRect(x0 & ~1, z0 & ~1, x1 & ~1, z1 & ~1);
+    m_terrain->refreshRect(m_before.x0, m_before.z0, m_before.x1, m_before.z1);
+    gTerrainUndo.recordChanges(*m_terrain, m_before);
 }
 
 void CTerrainBrush::apply(int raise)
 {
+    beginFootprintEdit();
     forEachCell(
         [&](int x, int z, int n)
         {
@@ -123,7 +129,7 @@ void CTerrainBrush::apply(int raise)
             const float h = m_terrain->heightAt(float(x), float(z));
             setHeight(x, z, raise != 0 ? h + strength : std::max(h - strength, 0.0f));
         });
-    finishApply();
+    finishEdit();
 }
 
 void CTerrainBrush::applyWhileHeld()
