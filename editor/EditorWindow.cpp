@@ -1,5 +1,6 @@
 #include "editor/EditorWindow.h"
 
+#include "ai/CAIMesh.h"
 #include "core/CObjectBuilder.h"
 #include "display/CProgressBar.h"
 #include "editor/AIMeshCommand.h"
@@ -275,6 +276,7 @@ bool toggleOption(int command)
         if (option.command == command)
         {
             toggleMenuFlag(command, option.flag);
+            gShowAIMesh = gShowAIMeshNode != 0;
             return true;
         }
     }
@@ -340,6 +342,15 @@ void placeShownObject()
     }
 }
 
+void loadChosenAIMesh()
+{
+    if (const char* name = chooseAiMeshToLoad())
+    {
+        gAIMeshFileName = name;
+        loadAIMesh(gAIMeshFileName.c_str());
+    }
+}
+
 void toggleLayerCommand(uint32_t bit) { setLayerChecks2D(toggleLayer2D(bit)); }
 
 void command(int id)
@@ -385,6 +396,9 @@ void command(int id)
         break;
     case 40202:
         buildAndSaveAIMesh();
+        break;
+    case 40203:
+        loadChosenAIMesh();
         break;
     case 40063:
         sendKey(VK_F1 + 6);
