@@ -12,9 +12,11 @@
 #include "editor/MissionFile.h"
 #include "editor/TerrainUtilities.h"
 #include "editor/WindowChrome.h"
+#include "editor/dialogs/CObjectPropertiesDialog.h"
 #include "editor/dialogs/ModelessDialogs.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/tools/CBrushSet.h"
+#include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CTextureBrush.h"
 #include "platform/CPlatform.h"
@@ -336,9 +338,11 @@ void loadTextureForBrush()
 void placeShownObject()
 {
     CObjectHeader* object = gObjectView != nullptr ? gObjectView->currentObject() : nullptr;
-    if (gModelessDialogOpen == 0 && gCurrentView == gTerrainView && object != nullptr)
+    if (gModelessDialogOpen == 0 && gSelectedObject == nullptr && gCurrentView == gTerrainView &&
+        object != nullptr)
     {
         gTerrainView->placeObjectAtCursor(object);
+        openPlaceObjectDialog(object);
     }
 }
 
@@ -426,6 +430,9 @@ void command(int id)
         break;
     case 40057:
         selectBrushCommand(BRUSH_TEXTURE);
+        break;
+    case 40073:
+        selectBrushCommand(BRUSH_SELECT);
         break;
     case 40047:
         loadTextureForBrush();

@@ -1,6 +1,8 @@
 #include "editor/tools/CTerrainBrush.h"
 
 #include "editor/EditorGlobals.h"
+#include "editor/TerrainUtilities.h"
+#include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -182,6 +184,11 @@ void CTerrainBrush::frame(const CVector3& at)
     // The footprint is taken at the position before the input, so the first frame's apply works
     // where the brush is.
     setPosition(at);
+    if (gSelectedObject != nullptr) // the carried object goes with the brush, on the ground
+    {
+        gSelectedObject->setPosition(m_position);
+        placeOnGround(gSelectedObject, m_terrain);
+    }
     handleInput();
     gMouseButtonsLatched = 0;
     gMouseButtonsLastFrame = gMouseButtons;
