@@ -1,5 +1,6 @@
 #include "editor/CEditorView.h"
 
+#include "ai/CAIMesh.h"
 #include "core/CEntity.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
@@ -281,9 +282,9 @@ void CTerrainEditorView::drawWorld(CCameraView& view)
             object = list.current();
             continue;
         }
-        const bool visible = object == m_cursor.get() ? gShowCursorObject != 0
-                             : object == m_terrain    ? true
-                                                      : gShowObjects != 0;
+        const bool visible = object == m_cursor.get()                   ? gShowCursorObject != 0
+                             : object == m_terrain || object == gAIMesh ? true
+                                                                        : gShowObjects != 0;
         if (visible)
         {
             object->draw(object->transform, &view);
