@@ -6,6 +6,7 @@
 #include "core/WorldGlobals.h"
 #include "display/CMaterial.h"
 #include "effects/CEmitter.h"
+#include "effects/EffectGlobals.h"
 #include "meshes/CMesh.h"
 #include "meshes/CMeshFile.h"
 #include "meshes/CQuickMesh.h"
@@ -59,11 +60,7 @@ CMagma::CMagma(const CVector3& position, const CVector3& velocity, float age)
     {
         gTerrain->insertObject(this, true);
     }
-    if (gUpdateList != nullptr)
-    {
-        addRef();
-        gUpdateList->append(this);
-    }
+    joinWorldLists(this, false);
     // The registered mesh is shared by every blob; one already converted stays as it is.
     for (auto& quick : mesh->quickMeshes)
     {
