@@ -114,12 +114,25 @@ void CEditorView::present()
     }
 }
 
+// Objects that end themselves (effects clear their alive flag) leave the list as they are met.
 bool CEditorView::frame(float seconds)
 {
-    for (CObjectHeader* object = m_world->updateList.first(); object != nullptr;
-         object = m_world->updateList.next())
+    CList<CObjectHeader>& list = m_world->updateList;
+    CObjectHeader* object = list.first();
+    while (object != nullptr)
     {
-        object->update(seconds);
+        if (object->isAlive())
+        {
+            object->update(seconds);
+        }
+        if (!object->isAlive())
+        {
+            list.remove(object);
+            object->release();
+            object = list.current();
+            continue;
+        }
+        object = list.next();
     }
     return true;
 }

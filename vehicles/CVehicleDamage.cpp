@@ -33,6 +33,19 @@ int32_t CVehicleDamage::componentLevel(const char* code) const
     return -1;
 }
 
+void CVehicleDamage::damageComponentFrom(int32_t index, int32_t levels)
+{
+    for (int32_t step = 0; step < count; ++step)
+    {
+        Component& component = components[(index + step) % count];
+        if (component.state > 0)
+        {
+            component.state = component.state > levels ? component.state - levels : 0;
+            return;
+        }
+    }
+}
+
 bool CVehicleDamage::save(FILE* stream) const
 {
     bool ok = writeInt(stream, count);
