@@ -20,6 +20,27 @@ void CVehicleDamage::addComponent(const char* code, int32_t states)
                                                           : 14;
 }
 
+void CVehicleDamage::damageComponent(const char* code, int32_t levels)
+{
+    int first = -1;
+    for (int i = 0; i < count && first < 0; ++i)
+    {
+        if (std::strncmp(components[i].code, code, COMPONENT_CODE_SIZE) == 0)
+        {
+            first = i;
+        }
+    }
+    for (int n = 0; first >= 0 && n < count; ++n)
+    {
+        Component& component = components[(first + n) % count];
+        if (component.state > 0)
+        {
+            component.state = component.state > levels ? component.state - levels : 0;
+            return;
+        }
+    }
+}
+
 int32_t CVehicleDamage::componentLevel(const char* code) const
 {
     for (int i = 0; i < count; ++i)

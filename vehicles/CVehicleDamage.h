@@ -34,6 +34,9 @@ class CVehicleDamage
     // The component's state, -1 when the vehicle has none of that code.
     int32_t componentLevel(const char* code) const;
     int componentCount() const { return count; }
+    // From the component of that code on, cyclically, the first with a state above 0 loses
+    // levels (not below 0); nothing without such a component.
+    void damageComponent(const char* code, int32_t levels);
 
     // componentCount, (kind, state) per component, then the five pools.
     bool save(FILE* stream) const;
