@@ -39,15 +39,7 @@ const GunKind gGunKinds[] = {
     {"Turreted_Flame_Thrower", 15, "gflthrot.wdf", 5},
 };
 
-class CGenericGunBuilder : public CWeaponBuilder
-{
-  public:
-    using CWeaponBuilder::CWeaponBuilder;
-    CWeapon* build(const char* tag, int32_t mountKind) override
-    {
-        return new CGenericGun(tag, mountKind);
-    }
-};
+using CGenericGunBuilder = CWeaponBuilderFor<CGenericGun>;
 
 // The flame thrower registers its own two names; the turreted missile launchers have none.
 CGenericGunBuilder gLightMachineGunBuilder("Light_Machine_Gun");
