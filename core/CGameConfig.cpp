@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 float gGravity = 19.6f;
@@ -19,7 +20,6 @@ namespace
 constexpr float GRAVITY_UNIT = 9.8f; // "Gravity_Scale" 1.0, in world units per second squared
 constexpr const char* PERFORMANCE_FILE = "vx9perf.ini";
 constexpr const char* TEMPLATE_FILE = "config.def";
-constexpr const char* TEMPORARY_FILE = "temp.tam";
 
 enum ConfigCode : int32_t
 {
@@ -575,11 +575,14 @@ bool CGameConfig::saveFile()
     {
         return true;
     }
-    std::string error = "cannot create \"" + std::string(TEMPORARY_FILE) + "\"";
-    FILE* out = openFile(TEMPORARY_FILE, "w");
+    // The text is built in memory and replaces the template whole: a failed save keeps the old
+    // file, and nothing is written through a name already on the disk.
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
     if (out == nullptr)
     {
-        showMessageBox(error, "CGameConfig::saveFile");
+        showMessageBox("no memory for the settings text", "CGameConfig::saveFile");
         return false;
     }
     CRecordCursor cursor = settingsTemplate.cursor();
@@ -593,14 +596,11 @@ bool CGameConfig::saveFile()
     const bool closed = std::fclose(out) == 0;
     settingsTemplate.release();
     purgeRecord(TEMPLATE_FILE); // the next load reads the new file
-    error = "cannot write \"" + std::string(TEMPORARY_FILE) + "\"";
-    if (!written || !closed || !renameOver(TEMPORARY_FILE, TEMPLATE_FILE, error))
+    std::string error = "cannot write \"" + std::string(TEMPLATE_FILE) + "\"";
+    const bool replaced = written && closed && replaceFile(TEMPLATE_FILE, buffer, size, error);
+    std::free(buffer);
+    if (!replaced)
     {
-        std::string temporary;
-        if (resolvePath(TEMPORARY_FILE, temporary))
-        {
-            std::remove(temporary.c_str());
-        }
         showMessageBox(error, "CGameConfig::saveFile");
         return false;
     }

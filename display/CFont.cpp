@@ -79,6 +79,8 @@ uint8_t clipCodeOf(const CClipRect& rect, float x, float y)
 
 } // namespace
 
+CFont* gFont = nullptr;
+
 float getScreenWidth()
 {
     if (gCameraView == nullptr || gCameraView->display == nullptr)

@@ -126,3 +126,6 @@ class CFont : public CRefCounted
 // The pixel size of the current camera view's display; 640 x 480 while there is none.
 float getScreenWidth();
 float getScreenHeight();
+
+// The program's global font (labels and on-screen counts); null until the program makes it.
+extern CFont* gFont;

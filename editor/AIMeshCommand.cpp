@@ -72,7 +72,6 @@ bool buildAIMesh(const char* path, CTerrainEditorView* view)
                        "");
         return false;
     }
-    showProgressBox("One Moment - Constructing AI Mesh...");
     bool silenced = false;
     const AIMeshBuildResult result =
         buildAIMeshFile(view->terrain(), start,

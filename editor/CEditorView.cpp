@@ -15,6 +15,7 @@
 #include "editor/WindowChrome.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CurveLists.h"
+#include "editor/tools/RoadPolygons.h"
 #include "editor/tools/RoadTypes.h"
 #include "input/CInputSystem.h"
 #include "objects/CRegen.h"
@@ -309,6 +310,11 @@ CTerrainEditorView::~CTerrainEditorView() { shutdown(); }
 
 bool CTerrainEditorView::shutdown()
 {
+    // The placed road objects hold references of their own beside the world's.
+    if (m_terrain != nullptr)
+    {
+        removeRoadPolygons(m_terrain);
+    }
     CEditorView::shutdown();
     if (gViewedObject != nullptr && gViewedObject == m_cursor.get())
     {
@@ -472,10 +478,6 @@ bool CObjectEditorView::loadObject(const char* path)
     }
     CMissionWorld::appendCounted(m_world->objectList, object);
     CMissionWorld::appendCounted(m_world->drawList, object);
-    if (object->isKindOf(CEntity::TAG))
-    {
-        static_cast<CEntity*>(object)->activate();
-    }
     if (m_currentObject != nullptr)
     {
         m_currentObject->release();

@@ -11,6 +11,7 @@
 #include "core/TextTable.h"
 #include "display/CCameraManager.h"
 #include "display/CDisplayManager.h"
+#include "display/CFont.h"
 #include "display/CPlayerFeedback.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
@@ -90,6 +91,7 @@ bool startUp(const EditorOptions& options)
     {
         return false;
     }
+    gFont = new CFont("font.tga", 16, 16, 256);
     loadSimText("simtext.txt");
     gCurrentView = gTerrainView;
     gCurrentView->publishGlobals(true);
@@ -181,6 +183,11 @@ void shutdownEditor()
     }
     shutdownFileSystem();
     gPlayerFeedback.reset();
+    if (gFont != nullptr)
+    {
+        gFont->release();
+        gFont = nullptr;
+    }
     delete gDisplayManager; // clears the global
     gMainCameraView = nullptr;
     gCameraView = nullptr;

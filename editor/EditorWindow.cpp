@@ -15,6 +15,7 @@
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CTerrainUndo.h"
+#include "editor/tools/CTextureBrush.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -316,6 +317,19 @@ void showBrushParameters()
     }
 }
 
+// The 3D "Load": the chosen texture's terrain material (made when new) goes to the texture brush.
+void loadTextureForBrush()
+{
+    const char* name = chooseTextureFiles();
+    if (name != nullptr)
+    {
+        auto* brush =
+            static_cast<CTextureBrush*>(gTerrainView->brushSet()->findByType(BRUSH_TEXTURE));
+        brush->setMaterial(findOrMakeTerrainMaterial(name));
+        sendCommand(40057);
+    }
+}
+
 // F8: the object shown in object mode joins the terrain world under the cursor.
 void placeShownObject()
 {
@@ -396,6 +410,12 @@ void command(int id)
     case 40188:
         selectBrushCommand(BRUSH_GRID_FLIP);
         break;
+    case 40057:
+        selectBrushCommand(BRUSH_TEXTURE);
+        break;
+    case 40047:
+        loadTextureForBrush();
+        break;
     case 40058:
         showBrushParameters();
         break;
@@ -454,6 +474,9 @@ void keyDown(int key)
         break;
     case VK_F1 + 2:
         sendCommand(40118);
+        break;
+    case VK_F1 + 3:
+        sendCommand(40057);
         break;
     case VK_F1 + 4:
         sendCommand(40058);

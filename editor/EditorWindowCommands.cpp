@@ -15,6 +15,7 @@
 #include "editor/map2d/SelectionSmoothing.h"
 #include "editor/tools/CClusterTools2D.h"
 #include "editor/tools/CCurveTools2D.h"
+#include "editor/tools/CGradeTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
 #include "editor/tools/CSmoothRoadTool.h"
 #include "editor/tools/RoadPolygons.h"
@@ -255,6 +256,28 @@ bool handleMapCommand(int commandId)
     case 40169:
         removeRoadPolygons(ground);
         redraw2DView();
+        return true;
+    case 40147:
+        setCurrentTool2D(new CPlacePathTool(ground, MAP_SCALE_FACTOR, getGuideList(), 0xFFF000));
+        return true;
+    case 40148:
+        setCurrentTool2D(
+            new CBezierPathTool(ground, MAP_SCALE_FACTOR, getGuideList(), 0xFFF000, 0xAAA000));
+        return true;
+    case 40150:
+        setCurrentTool2D(new CMovePathPointTool(ground, MAP_SCALE_FACTOR, getGuideList()));
+        return true;
+    case 40151:
+        setCurrentTool2D(new CDeletePathPointTool(ground, MAP_SCALE_FACTOR, getGuideList()));
+        return true;
+    case 40152:
+        setCurrentTool2D(new CDeletePathTool(ground, MAP_SCALE_FACTOR, getGuideList()));
+        return true;
+    case 40153:
+        setCurrentTool2D(new CApplyGradeTool(ground, MAP_SCALE_FACTOR, getGuideList()));
+        return true;
+    case 40162:
+        setCurrentTool2D(new CSmoothAlongRoadTool(ground, MAP_SCALE_FACTOR, getRoadList()));
         return true;
     case 40165:
         setCurrentTool2D(new CSmoothRoadTool(gTerrainView));

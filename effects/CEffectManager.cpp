@@ -1,6 +1,6 @@
 #include "effects/CEffectManager.h"
 
-#include <cassert>
+#include <algorithm>
 
 void CEffectList::link(CEffectRecord* record)
 {
@@ -31,9 +31,10 @@ void CEffectList::unlink(CEffectRecord* record)
 
 CEffectManager::CEffectManager(int32_t poolSize)
 {
-    assert(poolSize > 0);
-    records.reserve(static_cast<size_t>(poolSize));
-    for (int32_t id = 0; id < poolSize; ++id)
+    // At least one record, so spawning always has one to recycle.
+    const int32_t size = std::max(poolSize, 1);
+    records.reserve(static_cast<size_t>(size));
+    for (int32_t id = 0; id < size; ++id)
     {
         auto* record = new CEffectRecord();
         record->id = id;

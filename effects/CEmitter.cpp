@@ -4,7 +4,6 @@
 #include "core/CRandom.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace
 {
@@ -22,11 +21,13 @@ CEmitter::CEmitter(bool emitByDistance,
                    float jitter,
                    CObjectHeader* emitterOwner,
                    EmitterCallback emit)
-    : CHierarchyNode(nullptr, nullptr), owner(emitterOwner), spacing(emitSpacing),
-      accumulator(emitSpacing), jitterPercent(jitter), byDistance(emitByDistance), callback(emit)
+    : CHierarchyNode(nullptr, nullptr), owner(emitterOwner),
+      spacing(emitSpacing > MIN_SPACING ? emitSpacing : MIN_SPACING), accumulator(spacing),
+      jitterPercent(std::clamp(jitter, 0.0f, MAX_JITTER)), byDistance(emitByDistance),
+      callback(emit)
 {
-    // A spacing of 0, or a jitter that can take a whole spacing back, would never stop emitting.
-    assert(emitSpacing > 0.0f && jitter >= 0.0f && jitter < 100.0f);
+    // A spacing of 0, or a jitter that can take a whole spacing back, would never stop emitting:
+    // both are held within bounds above.
 }
 
 bool CEmitter::isKindOf(uint32_t tag) const { return tag == TAG || CHierarchyNode::isKindOf(tag); }

@@ -16,8 +16,11 @@ class CEmitter : public CHierarchyNode
 {
   public:
     static constexpr uint32_t TAG = typeTag("EMIT");
+    static constexpr float MIN_SPACING = 0.001f;
+    static constexpr float MAX_JITTER = 99.0f;
 
-    // spacing > 0; jitter in percent of one spacing, below 100.
+    // A spacing below the minimum is raised to it; jitter, in percent of one spacing, is held
+    // within 0 to 99.
     CEmitter(bool emitByDistance,
              float emitSpacing,
              float jitter,

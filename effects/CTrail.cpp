@@ -4,9 +4,9 @@
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "effects/CEmitter.h"
+#include "effects/ViewVertex.h"
 
 #include <algorithm>
-#include <cassert>
 #include <optional>
 
 CMaterial* gSmokeTrailMaterial = nullptr;
@@ -34,18 +34,12 @@ void measure(TrailPoint& from, TrailPoint& to, const CVector3& p, float uScale)
     to.direction = from.direction;
 }
 
-uint8_t depthCode(const CClipRect& clip, float z)
-{
-    return z < clip.near ? CLIP_NEAR : z > clip.far ? CLIP_FAR : 0;
-}
-
 } // namespace
 
 CTrail::CTrail(int32_t ringCapacity, bool faceCameraFlag)
-    : CHierarchyNode(nullptr, nullptr), capacity(ringCapacity),
-      points(static_cast<size_t>(ringCapacity)), faceCamera(faceCameraFlag)
+    : CHierarchyNode(nullptr, nullptr), capacity(std::clamp(ringCapacity, 2, TRAIL_MAX_POINTS)),
+      points(static_cast<size_t>(capacity)), faceCamera(faceCameraFlag)
 {
-    assert(ringCapacity >= 2 && ringCapacity <= TRAIL_MAX_POINTS);
 }
 
 void CTrail::update(float) {}
@@ -176,17 +170,8 @@ void CTrail::drawStrip(CCameraView& view)
                             {previous[0], previousU, vEdgeB, previousColour}};
             for (uint16_t c = 0; c < 4; ++c)
             {
-                Vertex& v = pool[static_cast<uint16_t>(*first + c)];
-                v = Vertex{};
-                v.x = corners[c].p.x;
-                v.y = corners[c].p.y;
-                v.z = corners[c].p.z;
-                v.rhw = 1.0f / corners[c].p.z;
-                v.colour = corners[c].colour;
-                v.state = VERTEX_VIEW;
-                v.clipCode = depthCode(*view.clipRect, corners[c].p.z);
-                v.fog = 255;
-                v.texCoords[0] = {corners[c].u, corners[c].v};
+                setViewVertex(pool[static_cast<uint16_t>(*first + c)], corners[c].p,
+                              corners[c].colour, corners[c].u, corners[c].v, *view.clipRect);
             }
             const uint16_t f = *first;
             gTrailTriangles[triangles++] = {

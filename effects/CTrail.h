@@ -31,7 +31,7 @@ constexpr int32_t TRAIL_MAX_POINTS = 65; // 128 triangles of the shared drawing 
 class CTrail : public CHierarchyNode
 {
   public:
-    // capacity 2 to TRAIL_MAX_POINTS.
+    // capacity is held within 2 to TRAIL_MAX_POINTS.
     CTrail(int32_t ringCapacity, bool faceCameraFlag);
 
     void update(float dt) override;

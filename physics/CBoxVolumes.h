@@ -66,6 +66,10 @@ class CMovingBoxVolume : public COrientedBoxVolume
     // the body to the owner's origin; false without an owner's rigid body.
     bool getStartFrame(CMatrix43& out) const;
 
+    // Chooses the pair test by the other volume's type: overlap clipping for a moving box, the
+    // swept test for an oriented box, the edge sweep for a segment, the edge probe for geometry
+    // and the sphere test for fixed boxes and spheres.
+    bool collide(CCollisionVolume* other) override;
     // Another moving box overlapping this one now: registers one contact between them (not
     // resolved), the point the mean of the edges' crossings with the other box's faces.
     bool testBoxOverlap(CCollisionVolume* other) override;

@@ -46,7 +46,91 @@ void releaseOwner(CCollisionVolume* volume)
     }
 }
 
+// The leaves of a tree, in tree order.
+void collectLeaves(CCollisionVolume* volume, std::vector<CCollisionVolume*>& out)
+{
+    if (volume->children.empty())
+    {
+        out.push_back(volume);
+        return;
+    }
+    for (const auto& child : volume->children)
+    {
+        collectLeaves(child.get(), out);
+    }
+}
+
+// Every moving leaf of a against every leaf of b whose bounds it overlaps.
+int32_t collideTrees(CCollisionVolume* a, CCollisionVolume* b)
+{
+    std::vector<CCollisionVolume*> left;
+    std::vector<CCollisionVolume*> right;
+    collectLeaves(a, left);
+    collectLeaves(b, right);
+    int32_t found = 0;
+    for (CCollisionVolume* x : left)
+    {
+        for (CCollisionVolume* y : right)
+        {
+            if (!x->isStatic() && x->boundsOverlap(*y) && x->collide(y))
+            {
+                ++found;
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
+
+int32_t CCollisionWorld::runPass(int32_t stamp)
+{
+    passRunning = true;
+    for (CCollisionVolume* volume : movingVolumes)
+    {
+        volume->update(stamp);
+    }
+    // Sweep along x: trees sorted by their lower x bound meet only those that start before
+    // they end, so moving trees of constant density cost about linearly in their number.
+    std::vector<CCollisionVolume*> sorted = movingVolumes;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CCollisionVolume* a, const CCollisionVolume* b)
+              { return a->boundsMin.x < b->boundsMin.x; });
+    int32_t found = 0;
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        CCollisionVolume* a = sorted[i];
+        for (size_t j = i + 1; j < sorted.size() && sorted[j]->boundsMin.x <= a->boundsMax.x; ++j)
+        {
+            if (a->boundsOverlap(*sorted[j]))
+            {
+                found += collideTrees(a, sorted[j]);
+            }
+        }
+        for (CCollisionVolume* fixed : staticVolumes)
+        {
+            if (a->boundsOverlap(*fixed))
+            {
+                found += collideTrees(a, fixed);
+            }
+        }
+    }
+    // Registered contacts are resolved once every pair has been seen.
+    while (contactTable->count > 0)
+    {
+        CContact* contact = contactTable->entries[contactTable->count - 1];
+        contact->resolve();
+        contact->destroy();
+    }
+    passRunning = false;
+    std::vector<CCollisionVolume*> waiting;
+    waiting.swap(pendingRemovals);
+    for (CCollisionVolume* volume : waiting)
+    {
+        removeMovingVolume(volume);
+    }
+    return found;
+}
 
 CCollisionWorld::CCollisionWorld(CTerrain* cellTerrain)
     : terrain(cellTerrain), contactTable(std::make_unique<CContactTable>())

@@ -30,6 +30,12 @@ class CCollisionWorld
     // Deferred while a pass runs; cells are touched only once the volume has been updated.
     void removeMovingVolume(CCollisionVolume* volume);
 
+    // One collision pass: every moving tree is updated with the stamp, then each moving box is
+    // tested against the boxes of the moving and static trees whose bounds it overlaps, and the
+    // contacts that the overlap tests registered are resolved. Removals that arrive meanwhile
+    // wait for its end. Answers the number of contacts found.
+    int32_t runPass(int32_t stamp);
+
     std::vector<CCollisionVolume*> pendingRemovals;
     std::vector<CCollisionVolume*> staticVolumes;
     std::vector<CCollisionVolume*> movingVolumes;

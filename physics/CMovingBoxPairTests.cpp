@@ -3,6 +3,7 @@
 #include "core/CObjectHeader.h"
 #include "physics/BoxClipping.h"
 #include "physics/CBoxVolumes.h"
+#include "physics/CBspVolume.h"
 #include "physics/CContact.h"
 #include "physics/CRigidBody.h"
 #include "physics/CShapeVolumes.h"
@@ -112,6 +113,30 @@ bool findFaceEvent(
 }
 
 } // namespace
+
+bool CMovingBoxVolume::collide(CCollisionVolume* other)
+{
+    if (other == this || other->owner == owner)
+    {
+        return false;
+    }
+    switch (other->getType())
+    {
+    case CMovingBoxVolume::TYPE:
+        return testBoxOverlap(other);
+    case COrientedBoxVolume::TYPE:
+        return testSweptBox(other);
+    case CSegmentVolume::TYPE:
+        return testSegmentVolume(other);
+    case CBspVolume::TYPE:
+        return testBspVolume(other);
+    case CFixedBoxVolume::TYPE:
+    case CSphereVolume::TYPE:
+        return testMovingBox(other);
+    default:
+        return false;
+    }
+}
 
 bool CMovingBoxVolume::testBoxOverlap(CCollisionVolume* other)
 {

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make ccache git python3 pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libimgui-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core libpng-dev xvfb xauth
-          libosmesa6-dev strace)
+          libosmesa6-dev librecast-dev strace)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

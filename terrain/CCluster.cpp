@@ -319,9 +319,9 @@ void CCluster::removeProjector(CObjectHeader* object)
     }
 }
 
-void CCluster::addEffect(CEffectManager* effectGroup) { listOf(effects).append(effectGroup); }
+void CCluster::addEffect(CEffectRecord* record) { listOf(effects).append(record); }
 
-void CCluster::removeEffect(CEffectManager* effectGroup) { removeFrom(effects, effectGroup); }
+void CCluster::removeEffect(CEffectRecord* record) { removeFrom(effects, record); }
 
 void CCluster::addStaticVolume(CCollisionVolume* volume) { listOf(staticVolumes).append(volume); }
 

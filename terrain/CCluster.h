@@ -18,7 +18,7 @@ class CCameraView;
 class CByteWriter;
 class CCollisionVolume;
 class CColourQuantiser;
-class CEffectManager;
+struct CEffectRecord;
 class CLight;
 class CMaterial;
 class CRoadSpan;
@@ -126,8 +126,8 @@ class CCluster : public CNamedObject, public CLitCluster
     void removeLight(CLight* light);
     void addProjector(CObjectHeader* object);
     void removeProjector(CObjectHeader* object);
-    void addEffect(CEffectManager* effectGroup);
-    void removeEffect(CEffectManager* effectGroup);
+    void addEffect(CEffectRecord* record);
+    void removeEffect(CEffectRecord* record);
     // Takes the span (the cluster deletes it) and marks the quadrants under its edge points as
     // crossed by a road.
     void addRoadSpan(CRoadSpan* span);
@@ -163,7 +163,7 @@ class CCluster : public CNamedObject, public CLitCluster
     CList<CLight>* lightsTag2 = nullptr;        // one reference each
     CList<CLight>* lightsTag3 = nullptr;        // one reference each
     CList<CObjectHeader>* projectors = nullptr; // one reference each
-    CList<CEffectManager>* effects = nullptr;
+    CList<CEffectRecord>* effects = nullptr;
     CList<CRoadSpan>* roadSpans = nullptr;               // owned
     std::vector<std::unique_ptr<CQuickMesh>> roadPieces; // one per span, built when it is added
     CList<CCollisionVolume>* staticVolumes = nullptr;
@@ -176,3 +176,7 @@ class CCluster : public CNamedObject, public CLitCluster
   private:
     CList<CLight>*& lightListOf(int tag);
 };
+
+// Set: each cluster prints its zone count over its centre. Cleared by the terrain; a debugging aid
+// that no command sets.
+extern bool gShowZoneCounts;

@@ -1,6 +1,7 @@
 // Drawing a cluster: its ground as four quadrant cells of two triangles, textured by zone or
 // coloured by elevation, then its water surface; and its road spans.
 #include "display/CCameraView.h"
+#include "display/CFont.h"
 #include "display/CMaterial.h"
 #include "meshes/CLightManager.h"
 #include "terrain/CHeightCluster.h"
@@ -115,7 +116,9 @@ uint32_t elevationRampColour(double height)
     return colour;
 }
 
-bool CCluster::draw(CCameraView&, const uint32_t*, const CVector3*)
+bool gShowZoneCounts = false;
+
+bool CCluster::draw(CCameraView& view, const uint32_t*, const CVector3*)
 {
     if (objects != nullptr)
     {
@@ -130,6 +133,17 @@ bool CCluster::draw(CCameraView&, const uint32_t*, const CVector3*)
             objects->remove(object);
             object->release();
             object = objects->current();
+        }
+    }
+    if (gShowZoneCounts && gFont != nullptr)
+    {
+        CVector3 centre;
+        view.worldToViewPoint(centre, {boundCentre.x, 0.0f, boundCentre.z});
+        if (centre.z > 0.0f) // a point at the eye plane has no projection
+        {
+            float screen[4];
+            view.projectPoint(screen, centre);
+            gFont->printf(view, screen[0], screen[1], 0xFF00FF00, 1.0f, 14, {}, "%d", zoneCount);
         }
     }
     return true;

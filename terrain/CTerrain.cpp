@@ -101,6 +101,7 @@ CTerrain::CTerrain(int x0, int z0)
       endX(x0 + TERRAIN_SIZE), mapWalls(std::make_unique<CMapWallSet>()),
       clusters(OUTSIDE_INDEX + 1, nullptr), zones(CRef<CZoneList>::adopt(new CZoneList()))
 {
+    gShowZoneCounts = false;
     palette[0].set(0.0f, 1.0f, 0.0f);
     gWaterPhase = 0.0f;
     if (gWaterMaterial != nullptr)

@@ -1,5 +1,6 @@
 #include "vehicles/CCar.h"
 
+#include "core/ArchiveStream.h"
 #include "core/CNameRegistry.h"
 #include "core/CRecord.h"
 #include "core/CRecordCursor.h"
@@ -11,10 +12,15 @@
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CWeapon.h"
+#include "weapons/CWeaponBuilder.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <strings.h>
 
@@ -188,8 +194,7 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
     hornSound = CSoundManager::createSound(hornName, this, 11, 6, 8, 0);
     if (deathSound == nullptr)
     {
-        deathSound = CSoundManager::createSound("cardeath.wav", this, 10, 7, 10, 0);
-        CSoundManager::setSoundDistances(deathSound, 100, 300);
+        setDeathSound("cardeath.wav");
     }
     engine.setPower(enginePower[std::clamp(engineGrade, 0, 3)]);
     engine.setFinalDrive(rearDifferential[std::clamp(transmissionGrade, 0, 3)]);
@@ -323,14 +328,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
     case INTERNAL:
         if (recScanf(cursor, " = %d", &integer) == 1)
         {
-            if (code == ARMOR)
-            {
-                chassis ? damage.setArmor(integer) : damage.addArmor(integer);
-            }
-            else
-            {
-                chassis ? damage.setInternal(integer) : damage.addInternal(integer);
-            }
+            damage.applyPool(code == ARMOR, chassis, float(integer));
         }
         break;
     case STOCK_PAINT:
@@ -349,9 +347,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         if (chassis)
         {
             KeywordTable::readString(cursor, text);
-            CSoundManager::releaseSound(deathSound);
-            deathSound = CSoundManager::createSound(text.c_str(), this, 10, 7, 10, 0);
-            CSoundManager::setSoundDistances(deathSound, 100, 300);
+            setDeathSound(text.c_str());
         }
         break;
     case WHEELS:
@@ -364,6 +360,11 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         recScanf(cursor, " = %d", &integer);
         break;
     case WEAPONS:
+        if (!chassis)
+        {
+            readWeapons(cursor);
+        }
+        break;
     case SHIELDS:
     case SPECIALS:
         if (!chassis)
@@ -526,8 +527,6 @@ void CCar::activate()
     CVector3 high;
     computeBoundingBox(low, high);
     low.y = 0.5f;
-    const CVector3 halfExtents{(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f,
-                               (high.z - low.z) * 0.5f};
     low.x += 0.06f + bboxOffsets[5];
     high.x -= 0.06f + bboxOffsets[4];
     low.y += bboxOffsets[3];
@@ -546,15 +545,8 @@ void CCar::activate()
         }
         centre.y = std::max(0.0f, centre.y + cgOffset[std::clamp(suspensionGrade, 0, 2)]);
         rigidBodyOrigin = centre;
-        CMatrix43 body = transform;
-        for (int column = 0; column < 3; ++column)
-        {
-            body.m[3][column] += centre.x * transform.m[0][column] +
-                                 centre.y * transform.m[1][column] +
-                                 centre.z * transform.m[2][column];
-        }
         mass = std::max(mass, 100.0f);
-        setRigidBody(new CRigidBody(mass, body, halfExtents));
+        makeRigidBody();
     }
     setupSuspension();
     boxMin = low;
@@ -594,4 +586,195 @@ void CCar::setupSuspension()
         }
     }
     setVelocity(CVector3{});
+}
+
+// A body over the car's box (its floor raised to 0.5) at the car's position plus its
+// centre-of-mass offset.
+void CCar::makeRigidBody()
+{
+    CVector3 low;
+    CVector3 high;
+    computeBoundingBox(low, high);
+    low.y = 0.5f;
+    const CVector3 halfExtents{(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f,
+                               (high.z - low.z) * 0.5f};
+    CMatrix43 body = transform;
+    const CVector3& c = rigidBodyOrigin;
+    for (int column = 0; column < 3; ++column)
+    {
+        body.m[3][column] += c.x * transform.m[0][column] + c.y * transform.m[1][column] +
+                             c.z * transform.m[2][column];
+    }
+    setRigidBody(new CRigidBody(mass, body, halfExtents));
+}
+
+bool CCar::save(FILE* stream)
+{
+    writeInt(stream, CAR_RECORD_VERSION);
+    for (int32_t value : {stateWords[0], stateWords[1]})
+    {
+        writeInt(stream, value);
+    }
+    writeBool(stream, lightsOn);
+    for (int32_t value :
+         {transmissionMode, suspensionGrade, brakesGrade, engineGrade, transmissionGrade})
+    {
+        writeInt(stream, value);
+    }
+    writeString(stream, paintJob);
+    writeFloat(stream, cost);
+    for (CWheel* wheel : wheels)
+    {
+        if (wheel != nullptr)
+        {
+            wheel->save(stream);
+        }
+    }
+    writeInt(stream, keptValue);
+    writeVec3(stream, keptVector);
+    writeFloat(stream, gravity);
+    writeBool(stream, structoBumper);
+    CCombatVehicle::save(stream);
+    writeBool(stream, rigidBody != nullptr ? 1 : 0);
+    if (rigidBody != nullptr)
+    {
+        rigidBody->saveState(stream);
+    }
+    return true;
+}
+
+bool CCar::load(FILE* stream)
+{
+    int32_t version = 0;
+    if (!readInt(stream, version) || version != CAR_RECORD_VERSION)
+    {
+        return false;
+    }
+    for (int32_t* value : {&stateWords[0], &stateWords[1]})
+    {
+        if (!readInt(stream, *value))
+        {
+            return false;
+        }
+    }
+    if (!readBool(stream, lightsOn))
+    {
+        return false;
+    }
+    for (int32_t* value :
+         {&transmissionMode, &suspensionGrade, &brakesGrade, &engineGrade, &transmissionGrade})
+    {
+        if (!readInt(stream, *value))
+        {
+            return false;
+        }
+    }
+    if (!readString(stream, paintJob, sizeof paintJob) || !readFloat(stream, cost))
+    {
+        return false;
+    }
+    for (CWheel* wheel : wheels)
+    {
+        if (wheel != nullptr && !wheel->load(stream))
+        {
+            return false;
+        }
+    }
+    uint8_t hasBody = 0;
+    if (!readInt(stream, keptValue) || !readVec3(stream, keptVector) ||
+        !readFloat(stream, gravity) || !readBool(stream, structoBumper) ||
+        !CCombatVehicle::load(stream) || !readBool(stream, hasBody))
+    {
+        return false;
+    }
+    if (hasBody != 0)
+    {
+        makeRigidBody();
+        return rigidBody->loadState(stream);
+    }
+    return true;
+}
+
+// Weapons "{" (entry "{" ("Name" word)* "}")* "}"; an entry mounts on its frame below
+// "H_WEAPONS": Front on GNF1, GNF2 ..., Top and Top_Turret on the shared GNT count.
+void CCar::readWeapons(CRecordCursor& cursor)
+{
+    int frontCount = 1;
+    int topCount = 1;
+    holdByte = 0;
+    gCarKeywordTable.nextKeyword(cursor);
+    for (int32_t code = gCarKeywordTable.nextKeyword(cursor);
+         code != END_OF_TEXT && code != CLOSE_BLOCK; code = gCarKeywordTable.nextKeyword(cursor))
+    {
+        if (code < FRONT || code > BUMPER)
+        {
+            continue;
+        }
+        char mount[8] = {};
+        int32_t kind = 3;
+        switch (code)
+        {
+        case FRONT:
+            std::snprintf(mount, sizeof mount, "GNF%1d", frontCount++ % 10);
+            kind = 0;
+            break;
+        case TOP:
+        case TOP_TURRET:
+            std::snprintf(mount, sizeof mount, "GNT%1d", topCount++ % 10);
+            kind = code == TOP ? 1 : 2;
+            break;
+        default:
+            std::snprintf(mount, sizeof mount, "%s",
+                          code == BACK1      ? "GNR1"
+                          : code == BACK2    ? "GNR2"
+                          : code == DROPPER1 ? "GND1"
+                          : code == DROPPER2 ? "GND2"
+                                             : "");
+            break;
+        }
+        char tag[WORD_SIZE] = {};
+        gCarKeywordTable.nextKeyword(cursor);
+        for (int32_t key = gCarKeywordTable.nextKeyword(cursor);
+             key != END_OF_TEXT && key != CLOSE_BLOCK; key = gCarKeywordTable.nextKeyword(cursor))
+        {
+            if (key == NAME)
+            {
+                recScanf(cursor, " = %255s", tag);
+            }
+        }
+        if (code == BUMPER)
+        {
+            structoBumper = std::strncmp(tag, "Str", 3) == 0 ? 1 : structoBumper;
+            mountWeapon(tag, "UMPL", 5, false);
+            mountWeapon(tag, "UMPR", 6, false);
+        }
+        else
+        {
+            mountWeapon(tag, mount, kind, true);
+        }
+    }
+}
+
+// The weapon on the frame below "H_WEAPONS" whose name ends with mount; nothing without the
+// frame or a builder for the tag.
+void CCar::mountWeapon(const char* tag, const char* mount, int32_t kind, bool inSystem)
+{
+    MeshFrame* weaponsFrame = geometry ? geometry->findFrame("H_WEAPONS") : nullptr;
+    MeshFrame* frame =
+        weaponsFrame != nullptr ? findFrameByName(mount, weaponsFrame, 4, true) : nullptr;
+    if (frame == nullptr || tag[0] == '\0')
+    {
+        return;
+    }
+    CWeapon* weapon = CWeaponBuilder::createWeapon(tag, frame->name, kind);
+    if (weapon == nullptr)
+    {
+        return;
+    }
+    if (inSystem)
+    {
+        weaponSystem->addWeapon(weapon);
+    }
+    addChild(weapon);
+    weapon->transform = frame->transform;
 }

@@ -6,6 +6,7 @@
 
 class CWheel;
 
+constexpr int32_t CAR_RECORD_VERSION = 2;
 constexpr size_t STOCK_PAINT_SIZE = 16;  // 15 characters and the terminator
 constexpr size_t HORN_NAME_SIZE = 32;    // 31 characters and the terminator
 constexpr size_t DISPLAY_NAME_SIZE = 80; // 79 characters and the terminator
@@ -40,6 +41,9 @@ class CCar : public CCombatVehicle
 
     bool isKindOf(uint32_t tag) const override;
     void activate() override;
+    bool save(FILE* stream) override;
+    // Refuses a record of another version than 2 or one that lacks a wheel the car has.
+    bool load(FILE* stream) override;
     float getTurnFactor() override { return driveDirection; }
     bool hasStrChassis() override { return structoBumper != 0; }
     const char* getDisplayName() override { return displayName; }
@@ -82,12 +86,20 @@ class CCar : public CCombatVehicle
     CVector3 boxMax;
     CVector3 boxCorners[8];
     CSoundInstance* hornSound = nullptr;
+    int32_t stateWords[2] = {}; // kept for the save record
+    char paintJob[STOCK_PAINT_SIZE] = {};
+    int32_t keptValue = 0;
+    CVector3 keptVector;
+    float gravity = 19.6f;
 
   private:
     void readKey(int32_t code, CRecordCursor& cursor, bool chassis);
     void readBoxOffsets(CRecordCursor& cursor);
     void readWheelsBlock(CRecordCursor& cursor);
     void skipEntries(CRecordCursor& cursor);
+    void readWeapons(CRecordCursor& cursor);
+    void mountWeapon(const char* tag, const char* mount, int32_t kind, bool inSystem);
     bool makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount);
     void measureWheelbase();
+    void makeRigidBody();
 };

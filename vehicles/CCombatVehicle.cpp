@@ -1,6 +1,9 @@
 #include "vehicles/CCombatVehicle.h"
 
+#include "core/ArchiveStream.h"
 #include "sound/CSoundManager.h"
+#include "weapons/CWeapon.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <cstdio>
 #include <strings.h>
@@ -12,6 +15,7 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
     releaseBrake();
     stateFlags = 0x401001;
     cash = 100.0f;
+    weaponSystem = std::make_unique<CWeaponSystem>(6, this);
 }
 
 CCombatVehicle::~CCombatVehicle()
@@ -62,6 +66,13 @@ bool CCombatVehicle::hasDriverFile() const
     return driverFile[0] != '\0' && strcasecmp(driverFile, "none") != 0;
 }
 
+void CCombatVehicle::setDeathSound(const char* soundFile)
+{
+    CSoundManager::releaseSound(deathSound);
+    deathSound = CSoundManager::createSound(soundFile, this, 10, 7, 10, 0);
+    CSoundManager::setSoundDistances(deathSound, 100, 300);
+}
+
 void CCombatVehicle::writeDriverLines(FILE* file) const
 {
     if (driverFile[0] == '\0')
@@ -72,4 +83,51 @@ void CCombatVehicle::writeDriverLines(FILE* file) const
     std::fprintf(file, "\tDriver: %s\n", driverFile);
     // An empty label would leave "Driver_ID:" taking the next line's keyword as its value.
     std::fprintf(file, "\tDriver_ID: %s\n", driverId.empty() ? "None" : driverId.c_str());
+}
+
+bool CCombatVehicle::save(FILE* stream)
+{
+    bool ok = writeFloat(stream, steering) && writeString(stream, driverFile) &&
+              writeBool(stream, 0) && writeFloat(stream, throttle) && writeFloat(stream, brake) &&
+              writeBool(stream, braking) && writeBool(stream, 0) &&
+              writeBool(stream, weaponsLocked) && writeInt(stream, targetMask);
+    for (int32_t count : shells)
+    {
+        ok = ok && writeInt(stream, count);
+    }
+    return ok && writeFloat(stream, splatFade) && engine.serialize(stream, true) &&
+           writeBool(stream, 1) && damage.save(stream) && writeBool(stream, boardable) &&
+           writeInt(stream, boardingState) && writeDouble(stream, boardingTime) &&
+           saveEntityRef(stream, nullptr, false) && CActor::save(stream);
+}
+
+bool CCombatVehicle::load(FILE* stream)
+{
+    uint8_t hasDriver = 0;
+    uint8_t hasWeapons = 0;
+    if (!readFloat(stream, steering) || !readString(stream, driverFile, sizeof driverFile) ||
+        !readBool(stream, hasDriver) || hasDriver != 0 || !readFloat(stream, throttle) ||
+        !readFloat(stream, brake) || !readBool(stream, braking) || !readBool(stream, hasWeapons) ||
+        hasWeapons != 0 || !readBool(stream, weaponsLocked) || !readInt(stream, targetMask))
+    {
+        return false;
+    }
+    driverId = "none";
+    for (int32_t& count : shells)
+    {
+        if (!readInt(stream, count) || count != 0) // stuck shells are not carried here
+        {
+            return false;
+        }
+    }
+    uint8_t hasDamage = 0;
+    if (!readFloat(stream, splatFade) || !engine.serialize(stream, false) ||
+        !readBool(stream, hasDamage) || (hasDamage != 0 && !damage.load(stream)) ||
+        !readBool(stream, boardable) || !readInt(stream, boardingState) ||
+        !readDouble(stream, boardingTime))
+    {
+        return false;
+    }
+    loadEntityIndex(stream, false);
+    return CActor::load(stream);
 }

@@ -5,9 +5,11 @@
 #include "vehicles/CVehicleDamage.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CSoundInstance;
+class CWeaponSystem;
 
 constexpr size_t DRIVER_FILE_SIZE = 16; // 15 characters and the terminator
 
@@ -25,6 +27,9 @@ class CCombatVehicle : public CActor
     bool isKindOf(uint32_t tag) const override;
     void setDriverLabel(const char* text) override;
     const char* getDriverLabel() override;
+    bool save(FILE* stream) override;
+    // Refuses a record that seats a driver or carries a weapon system: this vehicle has neither.
+    bool load(FILE* stream) override;
     virtual const char* getDisplayName();
 
     // >= 0: throttle and the brake released; < 0: no throttle, brake = -value.
@@ -37,6 +42,8 @@ class CCombatVehicle : public CActor
     // The mission's driver name, cut to 15 characters; "None" is no driver.
     void setDriverFile(const char* text);
     bool hasDriverFile() const;
+    // Replaces the death sound with one of that file, heard from 100 to 300 units.
+    void setDeathSound(const char* soundFile);
 
     float steering = 0.0f; // -1..1
     char driverFile[DRIVER_FILE_SIZE] = {};
@@ -46,12 +53,17 @@ class CCombatVehicle : public CActor
     float brake = 0.0f;    // 0..1
     uint8_t braking = 0;
     uint8_t weaponsLocked = 0;
-    int32_t targetMask = 0; // 4: never targetable; 8: never visible
+    int32_t targetMask = 0;                      // 4: never targetable; 8: never visible
+    std::unique_ptr<CWeaponSystem> weaponSystem; // 6 slots
     CEngineModel engine;
     CVehicleDamage damage;
     CSoundInstance* deathSound = nullptr;
     CSoundInstance* brakeSound = nullptr;
     uint8_t boardable = 1;
+    int32_t shells[3] = {}; // shells stuck to the vehicle: Havik, magma, chip gas
+    float splatFade = 0.0f;
+    int32_t boardingState = 0;
+    double boardingTime = -1e30; // seconds of game time
 
   protected:
     void writeDriverLines(FILE* file) const override;

@@ -1,39 +1,59 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int MAX_COMPONENTS = 16;
 constexpr int COMPONENT_CODE_SIZE = 8;
-constexpr int32_t COMPONENT_INTACT = 4;
 
 // A vehicle's armour and internal point pools and its internal components, each with a health
-// level from 4 (intact) down to 0 (destroyed).
+// state from states - 1 (intact) down to 0 (destroyed).
 class CVehicleDamage
 {
   public:
-    void setArmor(int32_t points) { armor = maxArmor = points; }
-    void setInternal(int32_t points) { internal = maxInternal = points; }
+    void setArmor(float points) { armor = maxArmor = points; }
+    void setInternal(float points) { internal = maxInternal = points; }
     // Raises the maximum and fills the current points to it.
-    void addArmor(int32_t points) { armor = maxArmor += points; }
-    void addInternal(int32_t points) { internal = maxInternal += points; }
+    void addArmor(float points) { armor = maxArmor += points; }
+    void addInternal(float points) { internal = maxInternal += points; }
+    // A definition file's "Armor" or "Internal": a chassis sets the pool, a vehicle's own block
+    // adds to it.
+    void applyPool(bool armour, bool fromChassis, float points)
+    {
+        if (armour)
+        {
+            fromChassis ? setArmor(points) : addArmor(points);
+        }
+        else
+        {
+            fromChassis ? setInternal(points) : addInternal(points);
+        }
+    }
     // A code already present and a seventeenth component are ignored.
-    void addComponent(const char* code, int32_t points);
-    // The component's level, -1 when the vehicle has none of that code.
+    void addComponent(const char* code, int32_t states);
+    // The component's state, -1 when the vehicle has none of that code.
     int32_t componentLevel(const char* code) const;
     int componentCount() const { return count; }
 
-    int32_t armor = 0;
-    int32_t maxArmor = 0;
-    int32_t internal = 0;
-    int32_t maxInternal = 0;
+    // componentCount, (kind, state) per component, then the five pools.
+    bool save(FILE* stream) const;
+    // A count above 16, a kind the vehicle lacks or a state out of its range fails the load.
+    bool load(FILE* stream);
+
+    float armor = 0.0f;
+    float internal = 0.0f;
+    float internalTaken = 0.0f;
+    float maxArmor = 0.0f;
+    float maxInternal = 0.0f;
 
   private:
     struct Component
     {
         char code[COMPONENT_CODE_SIZE + 1] = {};
-        int32_t points = 0;
-        int32_t level = COMPONENT_INTACT;
+        int32_t states = 0;
+        int32_t state = 0;
+        int32_t kind = 0; // 12 engine, 11 transmission, 13 suspension, 14 others
     };
     Component components[MAX_COMPONENTS];
-    int count = 0;
+    int32_t count = 0;
 };

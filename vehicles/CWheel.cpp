@@ -1,16 +1,24 @@
 #include "vehicles/CWheel.h"
 
+#include "core/ArchiveStream.h"
+
 CWheel::CWheel(CCar* owner, int32_t positionCode)
     : CHierarchyNode("wheel"), car(owner), code(positionCode)
 {
 }
 
-bool CWheel::isKindOf(uint32_t tag) const { return tag == TAG || CHierarchyNode::isKindOf(tag); }
+bool CWheel::save(FILE* stream)
+{
+    writeFloat(stream, slickTimer);
+    return true;
+}
+
+bool CWheel::load(FILE* stream) { return readFloat(stream, slickTimer); }
 
 void CWheel::setParameters(
-    float staticLoad, float spring, float tyreFriction, float skid, float rate, float brake)
+    float load, float spring, float tyreFriction, float skid, float rate, float brake)
 {
-    load = staticLoad;
+    staticLoad = load;
     springLength = spring;
     friction = tyreFriction;
     skidFriction = skid;

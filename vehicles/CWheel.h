@@ -11,7 +11,6 @@ class CCar;
 class CWheel : public CHierarchyNode
 {
   public:
-    static constexpr uint32_t TAG = typeTag("WHEL");
     static constexpr int32_t FRONT = 1;
     static constexpr int32_t BACK = 2;
     static constexpr int32_t RIGHT = 4;
@@ -19,16 +18,19 @@ class CWheel : public CHierarchyNode
 
     CWheel(CCar* owner, int32_t positionCode);
 
-    bool isKindOf(uint32_t tag) const override;
+    // Only the slick timer is kept.
+    bool save(FILE* stream) override;
+    bool load(FILE* stream) override;
     void
     setParameters(float load, float spring, float friction, float skid, float rate, float brake);
 
     CCar* car; // not counted: the car's tree holds the wheel
     int32_t code;
-    float load = 0.0f;         // static load on the wheel, newtons
+    float staticLoad = 0.0f;   // newtons
     float springLength = 0.0f; // suspension travel
     float friction = 0.0f;
     float skidFriction = 0.0f;
     float relaxation = 0.0f;
     float brakeTorque = 0.0f;
+    float slickTimer = -1.0f; // seconds on a slick left, below 0 for none
 };

@@ -270,11 +270,15 @@ std::vector<uint8_t> writeAIMeshFile(const CAIMeshGraph& graph,
     return out;
 }
 
-AIMeshBuildResult
-buildAIMeshFile(const CTerrain* terrain, const CVector3& start, const AIMeshAskStop& askStop)
+AIMeshBuildResult buildAIMeshFile(const CTerrain* terrain,
+                                  const CVector3& start,
+                                  const AIMeshAskStop& askStop,
+                                  const AIMeshStage& stage)
 {
     AIMeshBuildResult result;
+    stage("One Moment - Finding Intersections...");
     CAIMeshGraph graph(terrain);
+    stage("One Moment - Connecting AI Mesh...");
     graph.markShortTerrainEdges();
     while (graph.simplify() != 0)
     {
@@ -304,6 +308,7 @@ buildAIMeshFile(const CTerrain* terrain, const CVector3& start, const AIMeshAskS
         result.leaked = true;
         keepLeakChain(graph, list, links, leak, result.leakPath);
     }
+    stage("One Moment - Constructing AI Mesh...");
     std::vector<uint8_t> keep(list.size(), 1);
     for (uint32_t k = 0; k < list.size(); ++k)
     {

@@ -2,12 +2,14 @@
 
 #include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
+#include "editor/tools/CTextureBrush.h"
 
 CBrushSet::CBrushSet(CTerrain* terrain)
 {
     m_brushes.push_back(std::make_unique<CElevatorBrush>(terrain));
     m_brushes.push_back(std::make_unique<CGaussianBrush>(terrain));
     m_brushes.push_back(std::make_unique<CSmoothBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CTextureBrush>(terrain));
     m_brushes.push_back(std::make_unique<CGridFlipBrush>(terrain));
     m_brushes.push_back(std::make_unique<CFixedHeightBrush>(terrain));
 }

@@ -219,6 +219,18 @@ const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ
     return nullptr;
 }
 
+CEditCurve* pickCurve2D(CurveList& list, float mapX, float mapZ)
+{
+    for (const std::unique_ptr<CEditCurve>& curve : list)
+    {
+        if (findCurvePoint2D(*curve, mapX, mapZ) != nullptr)
+        {
+            return curve.get();
+        }
+    }
+    return nullptr;
+}
+
 CDeletePathTool::CDeletePathTool(CTerrain* terrain, int zoom, CurveList& list)
     : CTool2D(terrain, zoom), m_list(list)
 {
@@ -238,6 +250,7 @@ void CDeletePathTool::apply()
                                      { return findCurvePoint2D(*curve, mapX, mapZ) != nullptr; });
     if (picked != m_list.end())
     {
+        usePicked(**picked);
         m_list.erase(picked);
     }
     m_left = 0; // one click deletes one curve

@@ -29,6 +29,9 @@ class CPlacePathTool : public CTool2D
 // truncated; null when none.
 const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ);
 
+// The first curve of the list with such a point; null when none.
+CEditCurve* pickCurve2D(CurveList& list, float mapX, float mapZ);
+
 // The index of that point in the curve's points (a road's knots), or -1.
 int findCurvePointIndex2D(const CEditCurve& curve, float mapX, float mapZ);
 
@@ -77,6 +80,9 @@ class CDeletePathTool : public CTool2D
     void apply() override;
 
   protected:
+    // What the tool does with the picked curve before it leaves the list.
+    virtual void usePicked(CEditCurve&) {}
+
     CurveList& m_list;
 };
 

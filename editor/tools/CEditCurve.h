@@ -4,15 +4,31 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
 class CMissionCursor;
+class CTerrain;
 
 constexpr size_t CURVE_NAME_SIZE = 256; // 255 characters and the terminator
 
 // An editable curve of the 2D editor: paths, roads and map walls. Points are world positions
 // (x and z horizontal, y the height); map coordinates are world x and z divided by the scale.
+// A point of the 16-unit smoothing grid near a road, as the Smooth Road tool relaxes it.
+struct RoadSmoothCell
+{
+    double x = 0.0; // world position, a multiple of 16
+    double z = 0.0;
+    double unused[2] = {0.0, 0.0};
+    float weight = 0.0f; // 1 on the road's centre line, falling to 0 at the smoothing width
+    double height = 0.0;
+    double change = 0.0; // accumulated in one relaxation step
+};
+// Keyed by column + 65536 x row of the grid point.
+using RoadSmoothTable = std::map<int64_t, RoadSmoothCell>;
+int64_t smoothCellKey(double x, double z);
+
 class CEditCurve
 {
   public:
@@ -42,6 +58,16 @@ class CEditCurve
     virtual bool readText(CMissionCursor& in) = 0;
     // First and last point, both null without points.
     virtual void getEndpoints(const CVector3** first, const CVector3** last) const;
+
+    // Writes straight grades between consecutive points into squares of gRoadGradeWidth samples,
+    // scale world units apart, recording every old height in gTerrainUndo.
+    virtual void applyGrade(CTerrain& terrain, int scale);
+    // The grid points within width of the curve's segments; the first segment to reach a point
+    // decides its weight.
+    virtual void collectSmoothingSamples(const CTerrain& terrain,
+                                         RoadSmoothTable& table,
+                                         double width,
+                                         bool banking) const;
 
     // The 2D map's scroll, from a world point truncated.
     void setScrollFromPoint(const CVector3& point);

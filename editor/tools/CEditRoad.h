@@ -41,6 +41,13 @@ class CEditRoad : public CEditCurve
     // The length in the ground plane, walked in 19 unit steps per segment from truncated
     // positions; gives every knot its arcPos.
     double measureArcLength();
+    // Grades every segment between its two ends' heights along the Bezier point at 99 steps.
+    void applyGrade(CTerrain& terrain, int scale) override;
+    // Samples near the Bezier segments; a grid point reached twice keeps the larger weight.
+    void collectSmoothingSamples(const CTerrain& terrain,
+                                 RoadSmoothTable& table,
+                                 double width,
+                                 bool banking) const override;
     // A new heightProfile, one ground height per unit of the walk, listed in "ccurve.txt".
     void sampleHeightProfile(const CTerrain& terrain);
     // Moving-average passes over the first count entries of heightProfile, then listed.

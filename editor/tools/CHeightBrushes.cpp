@@ -96,17 +96,7 @@ void CElevatorBrush::getStatusText(char* buffer, size_t size) const
     appendText(buffer, size, text);
 }
 
-void CElevatorBrush::handleInput()
-{
-    if ((gMouseButtons & MOUSE_BUTTON_LEFT) != 0)
-    {
-        apply(1);
-    }
-    else if ((gMouseButtons & MOUSE_BUTTON_RIGHT) != 0)
-    {
-        apply(0);
-    }
-}
+void CElevatorBrush::handleInput() { applyWhileHeld(); }
 
 void CElevatorBrush::apply(int raise)
 {
@@ -141,17 +131,7 @@ void CGaussianBrush::buildWeights()
 }
 
 // Either button strokes the bell, like the elevator.
-void CGaussianBrush::handleInput()
-{
-    if ((gMouseButtons & MOUSE_BUTTON_LEFT) != 0)
-    {
-        apply(1);
-    }
-    else if ((gMouseButtons & MOUSE_BUTTON_RIGHT) != 0)
-    {
-        apply(0);
-    }
-}
+void CGaussianBrush::handleInput() { applyWhileHeld(); }
 
 // A raise is cut to hundredths and held at the terrain's highest height rather than wrapping to
 // the ground, which would leave a spike down.
@@ -186,12 +166,7 @@ void CGaussianBrush::resize(int grow)
 
 CSmoothBrush::CSmoothBrush(CTerrain* terrain) : CTerrainBrush(terrain, 4, 4, BRUSH_SMOOTH, 0.1f) {}
 
-float stepSmoothFactor(float factor, int step)
-{
-    return std::clamp(factor + 0.1f * float(step), 0.1f, 1.0f);
-}
-
-// The smooth factor's dialog: its spin is the edit's up and down arrows.
+// The smooth factor's dialog: an entry kept within 0.1 .. 1.
 void CSmoothBrush::showParameters()
 {
     class CSmoothBrushDialog : public CDialogObject

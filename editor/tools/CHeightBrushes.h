@@ -61,6 +61,3 @@ class CFixedHeightBrush : public CElevatorBrush
     int32_t squareWidth = 0;
     float elevation = 10.0f;
 };
-
-// One line-up (+1) or line-down (-1) step of the smooth brush's spin: 0.1 a step within 0.1 .. 1.
-float stepSmoothFactor(float factor, int step);

@@ -21,94 +21,6 @@
 namespace
 {
 
-constexpr int GRID = 16; // world units between samples
-
-struct SmoothCell
-{
-    float x;
-    float z;
-    double height;
-    double weight;
-    double change = 0.0;
-};
-
-// The road's centre line as points: a path's own points, a Bezier road sampled 20 times a span.
-std::vector<CVector3> centreLine(const CEditCurve& road)
-{
-    std::vector<CVector3> line;
-    if (road.kind == CEditCurve::KIND_ROAD)
-    {
-        const std::vector<RoadKnot>* knots = static_cast<const CEditRoad&>(road).getKnots();
-        for (size_t i = 0; knots != nullptr && i < knots->size(); ++i)
-        {
-            for (int step = 0; step < 20 && i + 1 < knots->size(); ++step)
-            {
-                line.push_back(bezierPoint((*knots)[i], (*knots)[i + 1], step * 0.05));
-            }
-            if (i + 1 == knots->size())
-            {
-                line.push_back((*knots)[i].pos);
-            }
-        }
-    }
-    else if (road.getPointList() != nullptr)
-    {
-        line = *road.getPointList();
-    }
-    return line;
-}
-
-double distanceToSegment(double x, double z, const CVector3& a, const CVector3& b)
-{
-    const double dx = b.x - a.x;
-    const double dz = b.z - a.z;
-    const double length = dx * dx + dz * dz;
-    const double t =
-        length > 0.0 ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / length, 0.0, 1.0) : 0.0;
-    return distance2D(x, z, a.x + t * dx, a.z + t * dz);
-}
-
-// The grid points within width of the centre line, weighted 1 on the line down to 0 at width.
-std::map<int64_t, SmoothCell>
-collectSamples(const CTerrain& terrain, const std::vector<CVector3>& line, double width)
-{
-    std::map<int64_t, SmoothCell> cells;
-    for (size_t i = 0; i < line.size(); ++i)
-    {
-        const CVector3& a = line[i];
-        const CVector3& b = line[i + 1 < line.size() ? i + 1 : i];
-        const int x0 = std::max(0, int((std::min(a.x, b.x) - width) / GRID));
-        const int x1 = std::min(255, int((std::max(a.x, b.x) + width) / GRID) + 1);
-        const int z0 = std::max(0, int((std::min(a.z, b.z) - width) / GRID));
-        const int z1 = std::min(255, int((std::max(a.z, b.z) + width) / GRID) + 1);
-        for (int row = z0; row <= z1; ++row)
-        {
-            for (int column = x0; column <= x1; ++column)
-            {
-                const float x = float(column * GRID);
-                const float z = float(row * GRID);
-                const double d = distanceToSegment(x, z, a, b);
-                if (d >= width)
-                {
-                    continue;
-                }
-                const int64_t key = column + 65536LL * row;
-                const double weight = 1.0 - d / width;
-                auto found = cells.find(key);
-                if (found == cells.end())
-                {
-                    cells.emplace(key, SmoothCell{x, z, terrain.heightAt(x, z), weight});
-                }
-                else
-                {
-                    found->second.weight = std::max(found->second.weight, weight);
-                }
-            }
-        }
-    }
-    return cells;
-}
-
 // The four edits of "Smooth Selected Road", each checked against its range in order.
 class CSmoothRoadDialog : public CDialogObject
 {
@@ -188,14 +100,15 @@ bool CSmoothRoadTool::askSettings()
 
 void CSmoothRoadTool::smoothRoad(const CEditCurve& road)
 {
-    const std::vector<CVector3> line = centreLine(road);
-    if (m_terrain == nullptr || line.empty())
+    const CVector3* first = nullptr;
+    const CVector3* last = nullptr;
+    road.getEndpoints(&first, &last);
+    if (m_terrain == nullptr || first == nullptr)
     {
         return;
     }
-    std::map<int64_t, SmoothCell> cells = collectSamples(*m_terrain, line, width);
-    const CVector3& first = line.front();
-    const CVector3& last = line.back();
+    RoadSmoothTable cells;
+    road.collectSmoothingSamples(*m_terrain, cells, width, bankingSpeed > 0.00001);
     const float dt = 0.01f;
     for (double t = 0.0; t < factor; t += dt)
     {
@@ -212,8 +125,8 @@ void CSmoothRoadTool::smoothRoad(const CEditCurve& road)
         }
         for (auto& [key, cell] : cells)
         {
-            if (distance2D(cell.x, cell.z, first.x, first.z) >= radius &&
-                distance2D(cell.x, cell.z, last.x, last.z) >= radius)
+            if (distance2D(cell.x, cell.z, first->x, first->z) >= radius &&
+                distance2D(cell.x, cell.z, last->x, last->z) >= radius)
             {
                 cell.height -= dt * cell.change;
             }
@@ -222,9 +135,9 @@ void CSmoothRoadTool::smoothRoad(const CEditCurve& road)
     }
     for (const auto& [key, cell] : cells)
     {
-        m_terrain->setHeightAt(cell.x, cell.z, static_cast<float>(cell.height));
+        m_terrain->setHeightAt(float(cell.x), float(cell.z), static_cast<float>(cell.height));
     }
-    sendCommand(40170);
+    sendCommand(40170); // places the road polygons again, refreshing the whole terrain
 }
 
 void CSmoothRoadTool::apply()

@@ -126,6 +126,18 @@ void CTerrainBrush::apply(int raise)
     finishApply();
 }
 
+void CTerrainBrush::applyWhileHeld()
+{
+    if ((gMouseButtons & MOUSE_BUTTON_LEFT) != 0)
+    {
+        apply(1);
+    }
+    else if ((gMouseButtons & MOUSE_BUTTON_RIGHT) != 0)
+    {
+        apply(0);
+    }
+}
+
 void CTerrainBrush::resizeWidth(int grow)
 {
     m_width = grow != 0 ? (m_width + 4 > 24 ? 32 : m_width + 4) : std::max(m_width - 4, 0);

@@ -81,6 +81,8 @@ class CTerrainBrush
             }
         }
     }
+    // Raises every frame the left button is held, else lowers while the right one is.
+    void applyWhileHeld();
     // Records the sample's height for undo, then sets it within the terrain's range.
     void setHeight(int x, int z, float h) const;
     // Refreshes the footprint and asks for the 3D view and the map to be redrawn.

@@ -11,3 +11,9 @@ CurveList& getRoadList()
     static CurveList roads;
     return roads;
 }
+
+CurveList& getGuideList()
+{
+    static CurveList guides;
+    return guides;
+}

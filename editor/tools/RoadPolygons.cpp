@@ -1,6 +1,7 @@
 #include "editor/tools/RoadPolygons.h"
 
 #include "core/WorldGlobals.h"
+#include "editor/WindowChrome.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadSmoothing.h"
 #include "editor/tools/RoadTypes.h"
@@ -73,6 +74,10 @@ void placeRoadPolygons(CTerrain* terrain, const CurveList& roads, bool adjustTer
         return;
     }
     terrain->refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+    if (adjustTerrain)
+    {
+        showProgressBox("Smoothing the terrain along the roads..."); // can take a while
+    }
     for (const std::unique_ptr<CEditCurve>& curve : roads)
     {
         CRoad* object = nullptr;
@@ -103,6 +108,10 @@ void placeRoadPolygons(CTerrain* terrain, const CurveList& roads, bool adjustTer
             object->release(); // no world holds it
         }
         gRoadPolygonList.append(object);
+    }
+    if (adjustTerrain)
+    {
+        closeProgressBox();
     }
 }
 

@@ -1,14 +1,9 @@
 // Object files through loadObject: the builder tag, the entity data block, geometry and chassis
 // files named by the file, and the mesh files they load.
 #include "core/CEntity.h"
-#include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
 #include "core/CRecord.h"
-#include "core/ResourceFiles.h"
-#include "objects/CSpawnPointList.h"
-#include "platform/headless/CHeadlessPlatform.h"
-#include "terrain/CTerrain.h"
-#include "tests/support/MeshFileWriter.h"
+#include "fuzz/core/ObjectFuzzWorld.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,65 +27,10 @@ class CFuzzEntityBuilder : public CObjectBuilder
 
 CFuzzEntityBuilder gFuzzBuilder;
 
-void writeFile(const std::string& name, const std::string& bytes)
-{
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
-// A working folder with a mesh file and a chassis file the inputs may name.
-struct CFuzzWorld
-{
-    CFuzzWorld()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "gs-object-fuzz-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        std::filesystem::current_path(folder);
-        std::vector<TestMeshObject> objects;
-        objects.push_back(frameObject("ROOT", -1, -1, 1));
-        objects.push_back(frameObject("frm-H_LOD1", 0, 3, 2));
-        objects.push_back(frameObject("H_LGTC1", 1, -1, -1));
-        objects.push_back(frameObject("frm-H_HULK", 0, -1, -1));
-        const float low[3] = {-1.0f, 0.0f, -1.0f};
-        const float high[3] = {1.0f, 1.0f, 1.0f};
-        CMeshFileWriter::addBox(objects[2], low, high);
-        writeFile("tank.six", CMeshFileWriter(true).write({TestMaterial()}, objects));
-        writeFile("chassis.txt", "Entity_Data { Damages { P = 5\n } }\n");
-        gPlatform = &platform;
-        initFileSystem(nullptr);
-        gNameRegistry = &registry;
-        gWorldObjects = new CEntityList();
-        gTerrain = &terrain;
-        gSpawnPointList = &spawns;
-    }
-
-    ~CFuzzWorld()
-    {
-        gWorldObjects->release();
-        shutdownFileSystem();
-        std::filesystem::current_path("/");
-        std::filesystem::remove_all(folder);
-    }
-
-    std::string folder;
-    CHeadlessPlatform platform;
-    CNameRegistry registry;
-    CTerrain terrain;
-    CSpawnPointList spawns;
-};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CFuzzWorld world;
-    writeFile("fuzz.stf", std::string(reinterpret_cast<const char*>(data), size));
-    purgeRecord("fuzz.stf");
-    CObjectHeader* object = loadObject("fuzz.stf");
-    if (object != nullptr)
-    {
-        object->release();
-    }
-    world.platform.userInterface().clearMessageBoxes();
-    world.spawns.points.clear();
+    loadFuzzedObject(data, size);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -178,4 +179,108 @@ TEST(AIMeshBuild, StartOutsideTheMapIsRefused)
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.file.empty());
     EXPECT_EQ(result.notices.size(), 1u);
+}
+
+namespace
+{
+// Removes every edge whose midpoint lies inside the hole; the region left there is returned,
+// walked from a vertex on its outline.
+AIMeshRegion openHole(CAIMeshGraph& graph, bool (*inside)(float x, float z))
+{
+    for (uint32_t e = 0; e < graph.edges.size(); ++e)
+    {
+        const AIGraphEdge& edge = graph.edges[e];
+        if (edge.end0 == AI_NO_INDEX)
+        {
+            continue;
+        }
+        const CVector3& a = graph.vertices[edge.end0].position;
+        const CVector3& b = graph.vertices[edge.end1].position;
+        if (inside(0.5f * (a.x + b.x), 0.5f * (a.z + b.z)))
+        {
+            graph.removeEdge(e);
+        }
+    }
+    // The low-z outline edge from (160, 160) to (176, 160), walked to the side of the hole.
+    const uint32_t v = 10 * 257 + 10;
+    for (uint32_t e : graph.vertices[v].ring)
+    {
+        if (graph.otherEnd(e, v) == v + 1)
+        {
+            const AIMeshRegion a{v, e};
+            const AIMeshRegion b{v + 1, e};
+            return graph.regionCorners(a) > 3 ? a : b;
+        }
+    }
+    return {};
+}
+
+bool insideSquare(float x, float z) { return x > 160.0f && x < 192.0f && z > 160.0f && z < 192.0f; }
+
+bool insideL(float x, float z) { return insideSquare(x, z) && !(x >= 176.0f && z >= 176.0f); }
+
+float area(const CAIMeshGraph& graph, const AIMeshRegion& region)
+{
+    uint32_t e = region.edge;
+    uint32_t v = region.vertex;
+    CVector3 p[3];
+    for (CVector3& corner : p)
+    {
+        corner = graph.vertices[v].position;
+        graph.nextAroundFace(e, v);
+    }
+    return 0.5f *
+           std::fabs((p[1].x - p[0].x) * (p[2].z - p[0].z) - (p[2].x - p[0].x) * (p[1].z - p[0].z));
+}
+} // namespace
+
+TEST(CAIMeshGraph, EarClippingCutsConvexAndNonConvexRegionsIntoTilingTriangles)
+{
+    struct Case
+    {
+        bool (*inside)(float, float);
+        int corners;
+        float area;
+    };
+    for (const Case& c : {Case{insideSquare, 8, 1024.0f}, Case{insideL, 8, 768.0f}})
+    {
+        CAIMeshGraph graph(nullptr);
+        const AIMeshRegion hole = openHole(graph, c.inside);
+        ASSERT_EQ(graph.regionCorners(hole), c.corners);
+        std::vector<AIMeshRegion> list{hole};
+        AILinkTable links;
+        const size_t edgesBefore = graph.edges.size();
+        ASSERT_TRUE(graph.triangulateRegion(0, links, list));
+        ASSERT_EQ(list.size(), static_cast<size_t>(c.corners - 2));
+        EXPECT_EQ(graph.edges.size() - edgesBefore, static_cast<size_t>(c.corners - 3));
+        float total = 0.0f;
+        for (const AIMeshRegion& r : list)
+        {
+            ASSERT_EQ(graph.regionCorners(r), 3);
+            total += area(graph, r);
+        }
+        EXPECT_FLOAT_EQ(total, c.area); // no overlap, no gap
+        // Every cut is a flag-0 edge linking the two triangles that share it.
+        ASSERT_EQ(links.size(), static_cast<size_t>(c.corners - 3));
+        for (const auto& [edge, link] : links)
+        {
+            EXPECT_EQ(graph.edges[edge].flags, 0u);
+            ASSERT_GE(link.regionA, 0);
+            ASSERT_GE(link.regionB, 0);
+            EXPECT_NE(link.regionA, link.regionB);
+            for (int32_t side : {link.regionA, link.regionB})
+            {
+                const AIMeshRegion& r = list[static_cast<size_t>(side)];
+                uint32_t e = r.edge;
+                uint32_t v = r.vertex;
+                bool found = false;
+                for (int k = 0; k < 3; ++k)
+                {
+                    found = found || e == edge;
+                    graph.nextAroundFace(e, v);
+                }
+                EXPECT_TRUE(found) << "edge " << edge << " region " << side;
+            }
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/CRecord.h"
 #include "core/ResourceFiles.h"
+#include "platform/Files.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "tests/support/CTempFolder.h"
 
@@ -278,10 +279,26 @@ TEST_F(CGameConfigTest, SaveKeepsTheTemplateWhenItCannotWrite)
     EXPECT_FALSE(std::filesystem::exists(m_folder / "temp.tam"));
 
     m_folder.write("config.def", "SkidMarks 1\n");
-    std::filesystem::create_directory(m_folder / "temp.tam");
+    setFileFaultHook([](FileStep step) { return step == FileStep::WRITE; });
     config.skidMarks = false;
     EXPECT_FALSE(config.saveFile());
+    setFileFaultHook(nullptr);
     EXPECT_EQ(m_folder.read("config.def"), "SkidMarks 1\n");
-    EXPECT_EQ(messages(),
-              (std::vector<std::string>{"CGameConfig::saveFile|cannot create \"temp.tam\""}));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("CGameConfig::saveFile|", 0), 0u) << messages()[0];
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "config.def.tmp"));
+}
+
+// A file already under a temporary's name, even a link to another file, is never written.
+TEST_F(CGameConfigTest, SaveWritesThroughNoLink)
+{
+    m_folder.write("config.def", "SkidMarks 1\n");
+    m_folder.write("other.txt", "keep me");
+    std::filesystem::create_symlink(m_folder / "other.txt", m_folder / "temp.tam");
+    startFileSystem();
+    CGameConfig config;
+    config.skidMarks = false;
+    EXPECT_TRUE(config.saveFile());
+    EXPECT_EQ(m_folder.read("other.txt"), "keep me");
+    EXPECT_EQ(m_folder.read("config.def"), "SkidMarks\t\t0\n\n");
 }

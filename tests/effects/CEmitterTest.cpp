@@ -111,3 +111,24 @@ TEST(CEmitter, JitterKeepsPointsNearTheirPlaces)
 }
 
 } // namespace
+
+TEST(CEmitter, HoldsSpacingAndJitterWithinBoundsInEveryBuild)
+{
+    const struct
+    {
+        float spacing;
+        float jitter;
+        float keptSpacing;
+        float keptJitter;
+    } cases[] = {{0.0f, 50.0f, CEmitter::MIN_SPACING, 50.0f},
+                 {-1.0f, -5.0f, CEmitter::MIN_SPACING, 0.0f},
+                 {0.5f, 100.0f, 0.5f, CEmitter::MAX_JITTER}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spacing);
+        auto* emitter = new CEmitter(true, c.spacing, c.jitter, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(emitter->spacing, c.keptSpacing);
+        EXPECT_FLOAT_EQ(emitter->jitterPercent, c.keptJitter);
+        emitter->release();
+    }
+}

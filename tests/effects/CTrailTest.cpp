@@ -138,3 +138,15 @@ TEST_F(CTrailDrawTest, OnePointDrawsNothing)
 }
 
 } // namespace
+
+TEST(CTrail, HoldsItsCapacityWithinTheDrawingArrayInEveryBuild)
+{
+    for (const auto& [asked, kept] : {std::pair{1, 2}, std::pair{1000, TRAIL_MAX_POINTS}})
+    {
+        SCOPED_TRACE(asked);
+        auto* trail = new CTrail(asked, false);
+        EXPECT_EQ(trail->capacity, kept);
+        EXPECT_EQ(static_cast<int32_t>(trail->points.size()), kept);
+        trail->release();
+    }
+}

@@ -1,8 +1,10 @@
 #include "physics/CCollisionWorld.h"
 
+#include "core/CEntity.h"
 #include "core/CHierarchyNode.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CCollisionVolume.h"
+#include "physics/CRigidBody.h"
 #include "physics/CShapeVolumes.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -119,4 +121,41 @@ TEST(CCollisionWorld, KeepsMovingTreesOutOfTheCellsAndDefersTheirRemoval)
     ASSERT_EQ(world.world.deferredCellCount, 1);
     EXPECT_EQ(world.world.deferredCells[0], 129);
     EXPECT_EQ(owner.node->refCount(), 1);
+}
+
+TEST(CCollisionWorld, APassResolvesOverlappingMovingBoxesAndDefersRemovals)
+{
+    World w;
+    // Two cubes half a unit deep in each other, closing at 2 along x, and one far away.
+    const struct
+    {
+        float x;
+        float vx;
+    } placed[] = {{0.0f, 1.0f}, {1.5f, -1.0f}, {40.0f, 0.0f}};
+    std::vector<CEntity*> owners;
+    for (const auto& p : placed)
+    {
+        auto* owner = new CEntity("cube.stf", nullptr, 0);
+        owner->transform.setRow(3, {p.x, 5.0f, 0.0f});
+        owner->setRigidBody(new CRigidBody(1000.0f, owner->transform));
+        owner->rigidBody->setVelocity({p.vx, 0.0f, 0.0f});
+        owner->rigidBody->savePreviousState();
+        owner->collisionTree =
+            std::make_unique<CMovingBoxVolume>(owner, CVector3{1, 1, 1}, CVector3{-1, -1, -1});
+        w.world.addVolume(owner->collisionTree.get());
+        owners.push_back(owner);
+    }
+    EXPECT_EQ(w.world.runPass(0), 1);
+    EXPECT_EQ(gContactTable->count, 0);
+    CVector3 v;
+    EXPECT_LT(owners[0]->rigidBody->getVelocity(v).x, 0.0f);
+    EXPECT_GT(owners[1]->rigidBody->getVelocity(v).x, 0.0f);
+    EXPECT_EQ(owners[2]->rigidBody->getVelocity(v).x, 0.0f);
+    EXPECT_FALSE(w.world.passRunning);
+    for (CEntity* owner : owners)
+    {
+        w.world.removeMovingVolume(owner->collisionTree.get());
+        owner->release();
+    }
+    EXPECT_TRUE(w.world.movingVolumes.empty());
 }

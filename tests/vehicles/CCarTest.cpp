@@ -3,7 +3,10 @@
 #include "ObjectTestFiles.h"
 #include "physics/CRigidBody.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CWeapon.h"
+#include "weapons/CWeaponSystem.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -20,6 +23,13 @@ std::string carMesh()
         {"WHRF", 2, 0.0f, 0.3f},
         {"WHLB", 2, 0.0f, 0.5f},
         {"WHRB", 2, 0.0f, 0.5f},
+        {"frm-H_WEAPONS"},
+        {"GNF1", 7, 0.0f, 1.0f},
+        {"GNF2", 7, 0.0f, 1.1f},
+        {"GNT1", 7, 0.0f, 1.2f},
+        {"GNT2", 7, 0.0f, 1.3f},
+        {"UMPL", 7, 0.0f, 0.1f},
+        {"UMPR", 7, 0.0f, 0.2f},
     });
 }
 
@@ -218,7 +228,7 @@ TEST_F(CarFiles, ActivationBuildsTheBoxBodyAndSprings)
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(car->probes[i].point.y, 0.0f); // the bottom corners lie on the ground
-        EXPECT_FLOAT_EQ(car->wheels[i]->load, 0.25f * 100.0f * 19.6f);
+        EXPECT_FLOAT_EQ(car->wheels[i]->staticLoad, 0.25f * 100.0f * 19.6f);
         EXPECT_FLOAT_EQ(car->wheels[i]->brakeTorque, 1000.0f);
     }
     EXPECT_FLOAT_EQ(car->probes[4].point.y, car->boxMax.y);
@@ -242,5 +252,120 @@ TEST(CCombatVehicle, PedalDrivesThrottleOrBrake)
         EXPECT_EQ(car.brake, c.brake);
         EXPECT_EQ(car.braking, c.braking);
         EXPECT_EQ(car.getPedal(), c.pedal);
+    }
+}
+
+TEST_F(CarFiles, SaveRoundTripsTheCarItsWheelsAndBody)
+{
+    const std::string definition = "Vehicle_Data {\n Chassis = test.cdf\n Engine = 1\n}\n";
+    const std::string chassis = " Weight = 2200\n Wheels {\n  wheel.six none\n }\n";
+    CRef<CCar> from = car(definition, chassis);
+    CRef<CCar> to = car(definition, chassis);
+    ASSERT_TRUE(from && to);
+    from->transform.m[3][0] = 7.0f;
+    from->activate();
+    from->lightsOn = 1;
+    from->transmissionMode = 1;
+    from->suspensionGrade = 2;
+    from->brakesGrade = 1;
+    from->transmissionGrade = 3;
+    from->cost = 1234.0f;
+    from->wheels[2]->slickTimer = 1.5f;
+    from->keptVector = CVector3{1.0f, 2.0f, 3.0f};
+    from->structoBumper = 1;
+    from->setDriverFile("walker.stf");
+    from->steering = -0.5f;
+    from->engine.gear = 2;
+    from->damage.armor = 3.0f;
+    ASSERT_TRUE(roundTrip(*from, *to));
+    EXPECT_EQ(to->lightsOn, 1);
+    EXPECT_EQ(to->transmissionMode, 1);
+    EXPECT_EQ(to->suspensionGrade, 2);
+    EXPECT_EQ(to->brakesGrade, 1);
+    EXPECT_EQ(to->engineGrade, 1);
+    EXPECT_EQ(to->transmissionGrade, 3);
+    EXPECT_EQ(to->cost, 1234.0f);
+    EXPECT_EQ(to->wheels[2]->slickTimer, 1.5f);
+    EXPECT_EQ(to->wheels[1]->slickTimer, -1.0f);
+    EXPECT_EQ(to->keptVector.z, 3.0f);
+    EXPECT_EQ(to->structoBumper, 1);
+    EXPECT_STREQ(to->driverFile, "walker.stf");
+    EXPECT_EQ(to->steering, -0.5f);
+    EXPECT_EQ(to->engine.gear, 2);
+    EXPECT_EQ(to->damage.armor, 3.0f);
+    ASSERT_NE(to->rigidBody, nullptr);
+    CMatrix43 body;
+    to->rigidBody->getTransform(body);
+    EXPECT_FLOAT_EQ(body.m[3][0], 7.0f + to->rigidBodyOrigin.x);
+}
+
+TEST_F(CarFiles, RefusesOtherRecordVersions)
+{
+    CRef<CCar> from = car("Vehicle_Data {\n}\n");
+    CRef<CCar> to = car("Vehicle_Data {\n}\n");
+    ASSERT_TRUE(from && to);
+    from->lightsOn = 1;
+    for (int version : {1, 3})
+    {
+        SCOPED_TRACE(version);
+        FILE* file = std::tmpfile();
+        ASSERT_TRUE(from->save(file));
+        std::rewind(file);
+        std::fputc(version, file); // the version's low byte
+        std::rewind(file);
+        EXPECT_FALSE(to->load(file));
+        EXPECT_EQ(to->lightsOn, 0); // refused before anything changed
+        std::fclose(file);
+    }
+}
+
+TEST_F(CarFiles, MountsItsWeaponsOnTheirFrames)
+{
+    CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n Weapons {\n"
+                               "  Front {\n   Name = Light_Machine_Gun\n  }\n"
+                               "  Front {\n   Name = Cannon\n  }\n"
+                               "  Front {\n   Name = Cannon\n  }\n" // no GNF3: not mounted
+                               "  Top {\n   Name = Cannon\n  }\n"
+                               "  Top_Turret {\n   Name = Turreted_Cannon\n  }\n"
+                               "  Bumper {\n   Name = Cannon\n  }\n"
+                               " }\n}\n");
+    ASSERT_TRUE(car);
+    std::vector<std::pair<float, int32_t>> mounted; // height of the mount and its kind
+    for (CHierarchyNode* node = car->firstChild; node != nullptr; node = node->nextSibling)
+    {
+        if (node->isKindOf(CWeapon::TAG))
+        {
+            mounted.emplace_back(node->transform.m[3][1], static_cast<CWeapon*>(node)->mountKind);
+        }
+    }
+    const std::vector<std::pair<float, int32_t>> expected = {{0.1f, 5}, {0.2f, 6}, {1.0f, 0},
+                                                             {1.1f, 0}, {1.2f, 1}, {1.3f, 2}};
+    std::sort(mounted.begin(), mounted.end());
+    ASSERT_EQ(mounted.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(mounted[i].first, expected[i].first) << i;
+        EXPECT_EQ(mounted[i].second, expected[i].second) << i;
+    }
+    int inSystem = 0;
+    for (int slot = 0; slot < CWeaponSystem::MAX_WEAPONS; ++slot)
+    {
+        inSystem += car->weaponSystem->weapon(slot) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(inSystem, 4); // the bumper's pair stays out of the weapon system
+    EXPECT_EQ(car->structoBumper, 0);
+    // A bumper tag beginning "Str" (with case) marks the chassis even without its weapon.
+    const struct
+    {
+        const char* tag;
+        uint8_t flag;
+    } cases[] = {{"Str_Bumper", 1}, {"str_bumper", 0}};
+    for (const auto& c : cases)
+    {
+        CRef<CCar> other = this->car(std::string("Vehicle_Data {\n Chassis = test.cdf\n Weapons {\n"
+                                                 "  Bumper {\n   Name = ") +
+                                     c.tag + "\n  }\n }\n}\n");
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->structoBumper, c.flag) << c.tag;
     }
 }

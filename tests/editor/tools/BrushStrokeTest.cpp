@@ -7,6 +7,7 @@
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CHeightBrushes.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 #include "tests/support/CTempFolder.h"
 
@@ -135,4 +136,41 @@ TEST_F(BrushStrokeTest, F8StandsTheObjectShownInObjectModeOnTheGroundUnderTheCur
     EXPECT_NE(placed, nullptr);
     EXPECT_TRUE(ui.messageBoxes().empty());
     EXPECT_GT(ground, 0.0f);
+}
+
+TEST_F(BrushStrokeTest, TheTextureBrushPaintsTheQuadrantUnderTheCursorWithTheLoadedTexture)
+{
+    std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/gdirt1.bmp",
+                               folder / "data/gdirt1.bmp");
+    std::string zone;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            CTerrain* terrain = gTerrainView->terrain();
+            const CCluster* cluster = terrain->getCluster(terrain->clusterIndexAt(10.0f, 10.0f));
+            zone = terrain->zones->textureNameOf(cluster->getQuadrantZone(10.0f, 10.0f));
+            statuses.push_back(ui.statusTexts().back());
+            return true;
+        });
+    run("frame\ncommand 40047\nfile gdirt1.bmp\nframe\nldown 320 240\nframe\nlup 320 "
+        "240\nframe\nscreenshot painted\nquit\n");
+    EXPECT_EQ(zone, "gdirt1.bmp");
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].rfind("Texture - gdirt1.bmp, Single Cell, Auto-Flipping       X:", 0), 0u)
+        << statuses[0];
+}
+
+TEST_F(BrushStrokeTest, TheSmoothFactorIsKeptWithinATenthAndOne)
+{
+    std::vector<float> factors;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            factors.push_back(gTerrainView->brushSet()->findByType(BRUSH_SMOOTH)->strength);
+            return true;
+        });
+    run("frame\ncommand 40056\nkey F5\ndialog ok 1007=5\nframe\nscreenshot high\nkey F5\n"
+        "dialog ok 1007=0\nframe\nscreenshot low\nkey F5\ndialog ok 1007=0.5\nframe\n"
+        "screenshot half\nquit\n");
+    EXPECT_EQ(factors, (std::vector<float>{1.0f, 0.1f, 0.5f}));
 }

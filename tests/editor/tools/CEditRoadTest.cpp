@@ -1,6 +1,7 @@
 #include "editor/tools/CEditRoad.h"
 
 #include "editor/CMissionCursor.h"
+#include "tests/editor/tools/CurveBuilders.h"
 #include "tests/support/WrittenText.h"
 
 #include <cmath>
@@ -9,17 +10,6 @@
 
 namespace
 {
-
-std::unique_ptr<CEditRoad> roadThrough(const std::vector<CVector3>& knots)
-{
-    auto road = std::make_unique<CEditRoad>(0xAAAAAA, 0xFFFFFF);
-    road->init();
-    for (const CVector3& knot : knots)
-    {
-        road->appendPoint(knot);
-    }
-    return road;
-}
 
 std::vector<double> xsOf(const std::vector<CVector3>& points)
 {

@@ -190,9 +190,6 @@ TEST_F(CTerrainBrushTest, SmoothFlattensToTheMeanOncePerPress)
     terrain->setHeightAt(496.0f, 496.0f, 30.0f);
     frame(brush, at, MOUSE_BUTTON_LEFT); // still held: no second smoothing
     EXPECT_NEAR(terrain->heightAt(496.0f, 496.0f), 30.0f, 0.011f);
-    EXPECT_FLOAT_EQ(stepSmoothFactor(1.0f, 1), 1.0f);
-    EXPECT_FLOAT_EQ(stepSmoothFactor(0.1f, -1), 0.1f);
-    EXPECT_FLOAT_EQ(stepSmoothFactor(0.5f, 1), 0.6f);
 }
 
 TEST_F(CTerrainBrushTest, FixedHeightLevelsAnEightUnitGridCutAtTheMapEdge)

@@ -2,6 +2,7 @@
 
 #include "editor/tools/CEditRoad.h"
 #include "tests/editor/map2d/Map2DFixture.h"
+#include "tests/editor/tools/CurveBuilders.h"
 #include "tests/support/CTempFolder.h"
 
 #include <fstream>
@@ -38,17 +39,6 @@ struct RoadSmoothingTest : Map2DFixture
     }
     std::vector<std::string> debugLines() const { return linesOf(folder / "MyDebug.txt"); }
 };
-
-std::unique_ptr<CEditRoad> roadThrough(const std::vector<CVector3>& knots)
-{
-    auto road = std::make_unique<CEditRoad>(0xAAAAAA, 0xFFFFFF);
-    road->init();
-    for (const CVector3& knot : knots)
-    {
-        road->appendPoint(knot);
-    }
-    return road;
-}
 
 } // namespace
 

@@ -1,0 +1,114 @@
+// Steps worlds of moving boxes over a terrain: each step integrates every body, bounces it off
+// the walls of its square, and runs one collision pass. The square grows with the box count so
+// the density stays the same; the figures show the cost per step growing about linearly.
+#include "core/CEntity.h"
+#include "physics/CBoxVolumes.h"
+#include "physics/CCollisionWorld.h"
+#include "physics/CRigidBody.h"
+#include "terrain/CTerrain.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+constexpr int STEPS = 1000;
+constexpr float DT = 0.025f;
+constexpr float AREA_PER_BOX = 64.0f; // one box per 8 x 8 units
+constexpr float ORIGIN = 100.0f;
+
+struct BoxWorld
+{
+    explicit BoxWorld(int count) : world(&terrain)
+    {
+        terrain.createFlat();
+        side = std::sqrt(AREA_PER_BOX * static_cast<float>(count));
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> place(0.0f, side);
+        std::uniform_real_distribution<float> speed(-6.0f, 6.0f);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* owner = new CEntity("box.stf", nullptr, 0);
+            owner->transform.setRow(3, {ORIGIN + place(random), 1.0f, ORIGIN + place(random)});
+            owner->setRigidBody(new CRigidBody(1000.0f, owner->transform));
+            owner->rigidBody->setVelocity({speed(random), 0.0f, speed(random)});
+            owner->collisionTree = std::make_unique<CMovingBoxVolume>(
+                owner, CVector3{1.0f, 1.0f, 1.0f}, CVector3{-1.0f, -1.0f, -1.0f});
+            world.addVolume(owner->collisionTree.get());
+            owner->release(); // the world's reference keeps it
+            owners.push_back(owner);
+        }
+    }
+    ~BoxWorld()
+    {
+        for (CEntity* owner : owners)
+        {
+            owner->addRef();
+            world.removeMovingVolume(owner->collisionTree.get());
+            owner->release();
+        }
+    }
+
+    int32_t step(int32_t stamp)
+    {
+        for (CEntity* owner : owners)
+        {
+            CRigidBody& body = *owner->rigidBody;
+            body.savePreviousState();
+            body.integrate(owner->transform, DT);
+            CVector3 p = owner->transform.row(3);
+            CVector3 v;
+            body.getVelocity(v);
+            if (p.x < ORIGIN || p.x > ORIGIN + side)
+            {
+                v.x = -v.x;
+            }
+            if (p.z < ORIGIN || p.z > ORIGIN + side)
+            {
+                v.z = -v.z;
+            }
+            v.y = 0.0f;
+            p.y = 1.0f;
+            owner->transform.setRow(3, p);
+            body.setState(owner->transform, v, {});
+        }
+        return world.runPass(stamp);
+    }
+
+    CTerrain terrain;
+    CCollisionWorld world;
+    float side = 0.0f;
+    std::vector<CEntity*> owners;
+};
+
+void stepBoxes(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    int64_t contacts = 0;
+    int64_t steps = 0;
+    for (auto _ : state)
+    {
+        BoxWorld boxes(count);
+        for (int s = 0; s < STEPS; ++s)
+        {
+            contacts += boxes.step(s);
+        }
+        steps += STEPS;
+    }
+    state.counters["steps_per_s"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    state.counters["contacts_per_step"] =
+        static_cast<double>(contacts) / static_cast<double>(steps);
+    state.counters["us_per_box_step"] =
+        benchmark::Counter(static_cast<double>(steps) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(stepBoxes)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/CRefCounted.h"
+#include "display/CMaterial.h"
+#include "editor/tools/CTerrainBrush.h"
+
+// Paints the 16 x 16 quadrant under the cursor with its material: a press paints once (or turns
+// the texture of a quadrant that already has it), a drag paints every quadrant it enters; the
+// right button flips the quadrant's texture, with Shift turns it, with Ctrl clears it.
+class CTextureBrush : public CTerrainBrush
+{
+  public:
+    explicit CTextureBrush(CTerrain* terrain);
+    void getStatusText(char* buffer, size_t size) const override;
+    void handleInput() override;
+    void apply(int place) override;
+
+    void setMaterial(CMaterial* material) { m_material = CRef<CMaterial>(material); }
+    CMaterial* material() const { return m_material.get(); }
+
+    bool autoFlipping = true;
+
+  private:
+    void paintQuadrant(float x, float z);
+    // Each painted quadrant turns one step further than the last, every fifth flips instead,
+    // so a painted area does not repeat its texture.
+    void autoFlip(float x, float z);
+
+    CRef<CMaterial> m_material;
+    int32_t m_flipCounter = 0;
+    bool m_leftLatch = false;
+};

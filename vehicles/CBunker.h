@@ -1,0 +1,59 @@
+#pragma once
+
+#include "vehicles/CCombatVehicle.h"
+
+#include <cstdint>
+
+constexpr int32_t BUNKER_RECORD_VERSION = 4;
+
+// The stationary combat vehicle of the "Bunker_Object" files: a gun emplacement whose turret
+// ("PIVOTY") turns about its up axis and whose barrel ("PIVOTX") pitches.
+class CBunker : public CCombatVehicle
+{
+  public:
+    static constexpr uint32_t TAG = typeTag("BUNK");
+    static constexpr float HALF_PI = 1.5707964f;
+    static constexpr float TWENTY_DEGREES = 0.34906587f;
+
+    CBunker(const char* objectName, const CRecordCursor* cursor);
+
+    bool isKindOf(uint32_t tag) const override;
+    void activate() override;
+    bool save(FILE* stream) override;
+    // Refuses a record of another version than 4.
+    bool load(FILE* stream) override;
+    bool resolveReferences() override;
+    const char* getDisplayName() override { return "Bunker"; }
+
+    // False when the chassis file it names is missing (the bunker is then dead).
+    bool readVehicleData(CRecordCursor& cursor);
+    bool readChassisFile(const char* name);
+
+    float yawRate = 0.0f;        // fraction of yawSpeed
+    float pitchRate = 0.0f;      // fraction of pitchSpeed
+    float pitchSpeed = HALF_PI;  // radians per second
+    float yawSpeed = HALF_PI;    // radians per second
+    float spinInertia = HALF_PI; // radians per second squared
+    float pitchMin = -TWENTY_DEGREES;
+    float pitchMax = TWENTY_DEGREES;
+    float rateLimit = 1.0f;
+    float aimAccuracy = 0.5f;
+    float fireEagerness = 0.5f;
+    CVector3 aimOffset;
+    uint8_t leadTarget = 1;
+    int32_t autoAim = 0;
+    double nextBurstTime = 0.0; // seconds of game time
+    double burstEndTime = 0.0;
+    CEntity* target = nullptr; // not counted
+    int32_t targetIndex = -1;  // a loaded target until references are resolved
+    uint8_t fireNow = 0;
+    CHierarchyNode* pivotY = nullptr; // nodes of the bunker's own tree
+    CHierarchyNode* pivotX = nullptr;
+    CMatrix43 pivotMatrix;
+
+  private:
+    void readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& ok);
+    void skipStrings(CRecordCursor& cursor);
+    void readWeapons(CRecordCursor& cursor);
+    void updatePivotMatrix();
+};
