@@ -16,6 +16,7 @@
 #include "editor/WindowChrome.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CurveLists.h"
+#include "editor/tools/Curves3D.h"
 #include "editor/tools/RoadPolygons.h"
 #include "editor/tools/RoadTypes.h"
 #include "input/CInputSystem.h"
@@ -234,6 +235,12 @@ void CTerrainEditorView::drawPass(float seconds)
     {
         drawSkyBehind(*view);
         drawWorld(*view);
+        const CTerrainBrush* brush = m_brushSet != nullptr ? m_brushSet->current() : nullptr;
+        if (gShowPaths != 0 || (brush != nullptr && brush->type() == BRUSH_PATH_POINT))
+        {
+            drawCurves3D(*m_terrain, *view,
+                         brush != nullptr ? brush->position() : m_cursor->transform.row(3));
+        }
     }
 }
 

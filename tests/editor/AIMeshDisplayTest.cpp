@@ -1,5 +1,6 @@
 // The AI mesh in the 3D terrain view: loaded with command 40203, shown with 40200, it colours the
 // node under the cursor green and its neighbours blue or red.
+#include "core/CGameClock.h"
 #include "editor/EditorMain.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "platform/headless/SurfacePng.h"
@@ -70,7 +71,9 @@ struct AIMeshDisplayTest : testing::Test
             });
         std::string error;
         EXPECT_TRUE(loadHeadlessScript(script, platform.userInterface(), error)) << error;
+        gGameClock.fixedStep = 0.05; // the camera moves the same way however busy the machine
         runEditor({folder / "groundsmith", 0});
+        gGameClock.fixedStep = 0.0;
         std::filesystem::current_path(start);
         return probes;
     }
