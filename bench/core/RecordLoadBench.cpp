@@ -1,5 +1,6 @@
 // Loads 1000 records of 1 KB from a resource archive and from loose files, through the record
 // cache (every load a miss), and compares each with one plain read of the same bytes.
+#include "bench/support/CRatioReporter.h"
 #include "core/CRecord.h"
 #include "core/ResourceFiles.h"
 #include "tests/support/VmzWriter.h"
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,21 +106,6 @@ void BM_PlainRead(benchmark::State& state)
 BENCHMARK(BM_ArchiveRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LooseRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
-
-// Keeps each run's time so the ratios can be printed after the table.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
