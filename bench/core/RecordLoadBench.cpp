@@ -117,14 +117,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(gFolder);
-    const double plain = reporter.times["BM_PlainRead"];
+    const double plain = reporter.seconds["BM_PlainRead"];
     for (const char* name : {"BM_ArchiveRecords", "BM_LooseRecords"})
     {
-        const auto found = reporter.times.find(name);
-        if (found != reporter.times.end() && plain > 0)
+        const auto found = reporter.seconds.find(name);
+        if (found != reporter.seconds.end() && plain > 0)
         {
             std::printf("%s: %.0f records/s; %.1f times one plain read of the same %zu bytes\n",
-                        name, RECORD_COUNT * 1e6 / found->second, found->second / plain,
+                        name, RECORD_COUNT / found->second, found->second / plain,
                         RECORD_COUNT * RECORD_BYTES);
         }
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// The console table, with each run's time kept so that a benchmark can be printed as a ratio to
-// its reference measured in the same run.
+// The console table, with each run's real seconds per iteration kept so that a benchmark can be
+// printed as a ratio to its reference measured in the same run.
 class CRatioReporter : public benchmark::ConsoleReporter
 {
   public:
@@ -16,20 +16,24 @@ class CRatioReporter : public benchmark::ConsoleReporter
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+            {
+                seconds[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
         }
     }
 
     // Prints "ours / reference = r" when both ran.
     void printRatio(const char* ours, const char* reference) const
     {
-        const auto a = times.find(ours);
-        const auto b = times.find(reference);
-        if (a != times.end() && b != times.end() && b->second > 0.0)
+        const auto a = seconds.find(ours);
+        const auto b = seconds.find(reference);
+        if (a != seconds.end() && b != seconds.end() && b->second > 0.0)
         {
             std::printf("%s / %s = %.2f\n", ours, reference, a->second / b->second);
         }
     }
 
-    std::map<std::string, double> times;
+    std::map<std::string, double> seconds;
 };
