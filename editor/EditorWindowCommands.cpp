@@ -18,6 +18,7 @@
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CGradeTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
+#include "editor/tools/CObjectTools2D.h"
 #include "editor/tools/CSlopeTools2D.h"
 #include "editor/tools/CSmoothRoadTool.h"
 #include "editor/tools/RoadPolygons.h"
@@ -151,6 +152,22 @@ void zoomOrBrush(int zoomDelta)
     }
 }
 
+// Only once object mode has loaded an object file, which the copies come from.
+void makePlaceObjectTool()
+{
+    const CObjectHeader* chosen = gObjectView != nullptr ? gObjectView->currentObject() : nullptr;
+    if (chosen == nullptr)
+    {
+        return;
+    }
+    setCurrentTool2D(
+        new CPlaceObjectTool(gTerrainView, MAP_SCALE_FACTOR, getSurfaceLock2D(), chosen->name()));
+    if (isLayerOn2D(LAYER_OBJECT) == 0)
+    {
+        setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
+    }
+}
+
 } // namespace
 
 CMaterial* findOrMakeTerrainMaterial(const std::string& textureName)
@@ -200,6 +217,17 @@ bool handleMapCommand(int commandId)
         return true;
     case 40097:
         setCurrentTool2D(new CSelectAreaTool(ground, MAP_SCALE_FACTOR));
+        return true;
+    case 40120:
+        makePlaceObjectTool();
+        return true;
+    case 40121:
+        setCurrentTool2D(new CMoveObjectTool(ground, MAP_SCALE_FACTOR, getSurfaceLock2D(),
+                                             &gTerrainView->world()->objectList));
+        return true;
+    case 40154:
+        setCurrentTool2D(
+            new CCameraMoveTool(ground, gTerrainView, MAP_SCALE_FACTOR, getSurfaceLock2D()));
         return true;
     case 40098:
         makeConstantElevationTool();

@@ -74,7 +74,17 @@ void defineEditorMenus()
            {"Mission Name...", 40206},
            {"", 0},
            {"&Apply Filter", 40077},
-           {"&Export Terrain Bitmap", 40176}}}});
+           {"&Export Terrain Bitmap", 40176}}},
+         {"&Brushes",
+          {{"&Select", 40073},
+           {"&Elevator", 40054},
+           {"&Texture", 40057},
+           {"Grid Flip", 40188},
+           {"&Fixed Height", 40072},
+           {"Pla&ce Pathpoint", 40166},
+           {"Place L&ightpoint", 40178},
+           {"", 0},
+           {"&Brush Parameters", 40058}}}});
     window.defineMenu(MENU_OBJECT, {{"File", {{"Load", 40037}, {"Create New", 40050}}},
                                     {"View", {{"&3D Terrain Editor", 40182}}}});
     window.defineMenu(MENU_TERRAIN_2D, {{"View",

@@ -238,15 +238,28 @@ bool parseDialog(std::istringstream& words, ScriptedDialog& dialog)
         return false;
     }
     dialog.ok = word == "ok";
+    // ID=text sets an edit field, ID:on and ID:off a check box.
     while (words >> word)
     {
-        const size_t equals = word.find('=');
+        const size_t equals = word.find_first_of("=:");
         int id = 0;
         if (equals == std::string::npos || !parseInt(word.substr(0, equals), id))
         {
             return false;
         }
-        dialog.texts[id] = word.substr(equals + 1);
+        const std::string value = word.substr(equals + 1);
+        if (word[equals] == '=')
+        {
+            dialog.texts[id] = value;
+        }
+        else if (value == "on" || value == "off")
+        {
+            dialog.checks[id] = value == "on";
+        }
+        else
+        {
+            return false;
+        }
     }
     return true;
 }
