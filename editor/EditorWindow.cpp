@@ -1,5 +1,6 @@
 #include "editor/EditorWindow.h"
 
+#include "ai/CAIMesh.h"
 #include "core/CObjectBuilder.h"
 #include "display/CProgressBar.h"
 #include "editor/AIMeshCommand.h"
@@ -11,9 +12,11 @@
 #include "editor/MissionFile.h"
 #include "editor/TerrainUtilities.h"
 #include "editor/WindowChrome.h"
+#include "editor/dialogs/CObjectPropertiesDialog.h"
 #include "editor/dialogs/ModelessDialogs.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/tools/CBrushSet.h"
+#include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CTextureBrush.h"
 #include "platform/CPlatform.h"
@@ -279,6 +282,7 @@ bool toggleOption(int command)
         if (option.command == command)
         {
             toggleMenuFlag(command, option.flag);
+            gShowAIMesh = gShowAIMeshNode != 0;
             return true;
         }
     }
@@ -338,9 +342,20 @@ void loadTextureForBrush()
 void placeShownObject()
 {
     CObjectHeader* object = gObjectView != nullptr ? gObjectView->currentObject() : nullptr;
-    if (gModelessDialogOpen == 0 && gCurrentView == gTerrainView && object != nullptr)
+    if (gModelessDialogOpen == 0 && gSelectedObject == nullptr && gCurrentView == gTerrainView &&
+        object != nullptr)
     {
         gTerrainView->placeObjectAtCursor(object);
+        openPlaceObjectDialog(object);
+    }
+}
+
+void loadChosenAIMesh()
+{
+    if (const char* name = chooseAiMeshToLoad())
+    {
+        gAIMeshFileName = name;
+        loadAIMesh(gAIMeshFileName.c_str());
     }
 }
 
@@ -390,6 +405,9 @@ void command(int id)
     case 40202:
         buildAndSaveAIMesh();
         break;
+    case 40203:
+        loadChosenAIMesh();
+        break;
     case 40063:
         sendKey(VK_F1 + 6);
         break;
@@ -416,6 +434,9 @@ void command(int id)
         break;
     case 40057:
         selectBrushCommand(BRUSH_TEXTURE);
+        break;
+    case 40073:
+        selectBrushCommand(BRUSH_SELECT);
         break;
     case 40047:
         loadTextureForBrush();
@@ -593,6 +614,7 @@ void editorWindowProc(const WindowEvent& event)
         break;
     case WindowEventKind::DIALOG_ARROW:
     case WindowEventKind::DIALOG_DONE:
+    case WindowEventKind::DIALOG_BUTTON:
         modelessDialogEvent(event);
         break;
     case WindowEventKind::QUIT:

@@ -157,6 +157,8 @@ class CTerrain : public CObjectHeader
     void listClustersForLighting(const ClusterRect& rect, CLightManager& lightManager) const;
     IntRect visibleRect(const CCameraView& view) const;
     void drawClusters(CCameraView& view, const IntRect& area);
+    // The pooled effect records filed on the cluster.
+    void drawClusterEffects(CCluster& cluster, CCameraView& view);
     // Follows the global objects and the dynamic lights, dropping those that died.
     void refreshMovingEntries();
 
