@@ -2,6 +2,7 @@
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "meshes/CAnimController.h"
+#include "physics/CCollisionVolume.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -56,12 +57,17 @@ TEST_F(PedestrianFiles, ThinksFromItsInputs)
         bool animationEnded;
         int32_t next;
     } cases[] = {
-        {2, 0.4f, 0.0f, false, 2},                                // running stops only below 0.3
-        {2, 0.29f, 0.0f, false, 3},   {1, 0.51f, 0.0f, false, 2}, // starting needs more than 0.5
-        {1, 0.5f, 0.0f, true, 1},     {1, 0.0f, 0.2f, true, 1},   // 0.2 does not start turning in
-                                                                  // place
-        {1, 0.0f, -0.21f, false, 21}, {21, 0.0f, 0.2f, true, 21}, // nor does it stop it
-        {21, 0.0f, 0.19f, true, 1},   {3, -0.51f, 0.0f, false, 6}, {6, 0.0f, 0.0f, true, 1},
+        {2, 0.4f, 0.0f, false, 2}, // running stops only below 0.3
+        {2, 0.29f, 0.0f, false, 3},
+        {1, 0.51f, 0.0f, false, 2}, // starting needs more than 0.5
+        {1, 0.5f, 0.0f, true, 1},
+        {1, 0.0f, 0.2f, true, 1}, // 0.2 does not start turning in
+                                  // place
+        {1, 0.0f, -0.21f, false, 21},
+        {21, 0.0f, 0.2f, true, 21}, // nor does it stop it
+        {21, 0.0f, 0.19f, true, 1},
+        {3, -0.51f, 0.0f, false, 6},
+        {6, 0.0f, 0.0f, true, 1},
     };
     for (const auto& c : cases)
     {
@@ -251,4 +257,18 @@ TEST_F(PedestrianFiles, BuildsItsMountsAndStartsWithTheLampOff)
     EXPECT_EQ(p->headLampOn, 0);
     EXPECT_EQ(p->animationSlot, 2);
     EXPECT_EQ(p->fireTime, p->fireEnd);
+}
+
+TEST_F(PedestrianFiles, ActivationGetsOutOfTheSeatWithABodyOfAHundred)
+{
+    CRef<CPedestrian> p = standing(CVector3(100.0f, 3.0f, 100.0f));
+    p->activate();
+    EXPECT_EQ(p->inVehicle, 0);
+    ASSERT_NE(p->rigidBody, nullptr);
+    EXPECT_FLOAT_EQ(p->rigidBody->mass, 100.0f);
+    ASSERT_TRUE(p->collisionTree);
+    EXPECT_TRUE(p->collisionTree->pedestrianFlag);
+    EXPECT_FALSE(p->collisionTree->staticFlag);
+    EXPECT_FLOAT_EQ(p->referenceHeight, 0.0f); // the ground under it
+    EXPECT_TRUE(p->isActivated());
 }

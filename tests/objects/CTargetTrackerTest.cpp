@@ -85,6 +85,23 @@ TEST_F(TrackerFiles, WithoutATargetTheNearestIsChosen)
     seated(CVector3(30, 0, 0), 1);
     ASSERT_TRUE(owner->tracker->selectNext(1, true, true));
     EXPECT_EQ(owner->tracker->getTarget(), near);
+    EXPECT_EQ(gTargetableList->first(), near); // a nearest choice moves to the list's head
+}
+
+TEST_F(TrackerFiles, ThePlayersTrackerPicksTheNearestEnemyByItself)
+{
+    CPedestrian* owner = seated(CVector3(), 1);
+    CPedestrian* enemy = seated(CVector3(40, 0, 0), 2);
+    CPedestrian* other = seated(CVector3(10, 0, 0), 3);
+    owner->tracker->update(0.1f);
+    EXPECT_EQ(owner->tracker->getTarget(), nullptr); // only for the player's own pedestrian
+    gUserEntity = owner;
+    owner->tracker->update(0.1f);
+    EXPECT_EQ(owner->tracker->getTarget(), other);
+    EXPECT_FLOAT_EQ(owner->tracker->noTargetTimer, 0.2f); // grown while there was none
+    owner->tracker->setTarget(enemy, false);
+    EXPECT_EQ(enemy->holdTimer, 0.0f);
+    gUserEntity = nullptr;
 }
 
 TEST_F(TrackerFiles, FriendlyTargetWhileAnEnemyIsTargetedPicksTheNearestFriend)
