@@ -4,22 +4,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-class CKillLog : public CSessionInterface
-{
-  public:
-    CObjectHeader* getLocalPlayerObject(uint32_t&) override { return nullptr; }
-    int32_t send(uint16_t code, const void* data, int32_t size, uint32_t) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        events.push_back({code, std::vector<uint8_t>(bytes, bytes + size)});
-        return 0;
-    }
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> events;
-};
-} // namespace
-
 TEST_F(PedestrianFiles, DiesOnceAndFallsOnFoot)
 {
     CRef<CPedestrian> p = standing(CVector3(100.0f, 0.0f, 100.0f));
@@ -58,7 +42,7 @@ TEST_F(PedestrianFiles, RevivesAtFullHitPoints)
 
 TEST_F(PedestrianFiles, ALocalDeathInANetworkedGameSendsTheKillRecord)
 {
-    CKillLog log;
+    CEventLog log;
     services.session.session = &log;
     CRef<CPedestrian> p = standing(CVector3(100.0f, 0.0f, 100.0f));
     CRef<CTestActor> killer = actor(0, 2, 0x0a0b0c0d);
@@ -81,7 +65,7 @@ TEST_F(PedestrianFiles, ALocalDeathInANetworkedGameSendsTheKillRecord)
 
 TEST_F(PedestrianFiles, ASinglePlayerDeathSendsNothing)
 {
-    CKillLog log;
+    CEventLog log;
     services.session.session = &log;
     CRef<CPedestrian> p = standing(CVector3(100.0f, 0.0f, 100.0f));
     p->die();
