@@ -1,6 +1,7 @@
 #include "PedestrianTestSupport.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
+#include "input/CControls.h"
 #include "meshes/CAnimController.h"
 #include "physics/CCollisionVolume.h"
 
@@ -271,4 +272,29 @@ TEST_F(PedestrianFiles, ActivationGetsOutOfTheSeatWithABodyOfAHundred)
     EXPECT_FALSE(p->collisionTree->staticFlag);
     EXPECT_FLOAT_EQ(p->referenceHeight, 0.0f); // the ground under it
     EXPECT_TRUE(p->isActivated());
+}
+
+TEST_F(PedestrianFiles, ReadsItsInputsFromAControlsRecord)
+{
+    auto controls = CRef<CVehicleControls>::adopt(new CVehicleControls());
+    const std::pair<int, float> values[] = {{0, 0.8f},  {1, -0.5f}, {35, 0.3f}, {34, 1.0f},
+                                            {18, 1.0f}, {37, 1.0f}, {13, 1.0f}};
+    for (const auto& [slot, value] : values)
+    {
+        controls->slots[slot]->setValue(value);
+    }
+    CRef<CPedestrian> p = pedestrian();
+    p->readControls(*controls);
+    EXPECT_FLOAT_EQ(p->forwardInput, 0.8f);
+    EXPECT_FLOAT_EQ(p->turnInput, -0.5f);
+    EXPECT_FLOAT_EQ(p->lookInput, 0.3f);
+    EXPECT_EQ(p->useRequest, 1);
+    EXPECT_EQ(p->fireRequest, 1); // "Hardpoint 1 Fire" fires the hand weapon too
+    EXPECT_EQ(p->rollLeftRequest, 1);
+    EXPECT_EQ(p->rollRightRequest, 0);
+    EXPECT_EQ(p->headLampOn, 1);
+    p->countdown = 0.1f; // the use key waits for the cooldown
+    p->readControls(*controls);
+    EXPECT_EQ(p->useRequest, 0);
+    EXPECT_EQ(p->headLampOn, 0);
 }
