@@ -7,6 +7,7 @@
 #include "core/CRecord.h"
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
+#include "effects/CCollapseEffect.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CNetSession.h"
 #include "objects/CScoreBoard.h"
@@ -376,6 +377,8 @@ void CStructure::applyFrame(const char* frameName, int32_t playFlags)
 
 void CStructure::collapse()
 {
+    // The collapse keeps itself alive through the world's lists.
+    (new CCollapseEffect(this, lastImpactPoint))->release();
     if (gCollisionWorld != nullptr && collisionTree)
     {
         gCollisionWorld->removeStaticVolume(collisionTree.get());
