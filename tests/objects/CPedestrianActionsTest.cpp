@@ -4,6 +4,7 @@
 #include "input/CControls.h"
 #include "meshes/CAnimController.h"
 #include "physics/CCollisionVolume.h"
+#include "terrain/CTerrain.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -297,4 +298,49 @@ TEST_F(PedestrianFiles, ReadsItsInputsFromAControlsRecord)
     p->readControls(*controls);
     EXPECT_EQ(p->useRequest, 0);
     EXPECT_EQ(p->headLampOn, 0);
+}
+
+TEST_F(PedestrianFiles, SlidesDownASteepSlopeAndStandsOnAGentleOne)
+{
+    const struct
+    {
+        float rise; // height gained per unit of x
+        int32_t state;
+    } cases[] = {{0.5f, 0}, {4.0f, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rise);
+        CTerrain terrain;
+        terrain.createFlat();
+        for (float x = 80.0f; x <= 120.0f; x += 1.0f)
+        {
+            for (float z = 80.0f; z <= 120.0f; z += 1.0f)
+            {
+                terrain.setHeightAt(x, z, 100.0f + (x - 100.0f) * c.rise);
+            }
+        }
+        gTerrain = &terrain;
+        CVector3 n;
+        const float ground = groundHeightAt(100.5f, 200.0f, 100.5f, &n, nullptr, true);
+        CRef<CPedestrian> p = standing(CVector3(100.5f, ground, 100.5f));
+        p->transform.m[2][0] = 1.0f; // facing uphill
+        p->transform.m[2][2] = 0.0f;
+        p->moveOnGround(0.01f);
+        EXPECT_EQ(p->groundState, c.state);
+        if (c.state == 3)
+        {
+            EXPECT_LT(n.y, 0.707f);
+            EXPECT_EQ(p->action, 8);
+            // Pulled down the slope, along it, by (1 - n.y) x 9.8.
+            EXPECT_LT(p->acceleration.x, 0.0f);
+            EXPECT_LT(p->acceleration.y, 0.0f);
+            EXPECT_NEAR(p->acceleration.length(), (1.0f - n.y) * 9.8f, 0.05f);
+        }
+        else
+        {
+            EXPECT_GE(n.y, 0.707f);
+            EXPECT_EQ(p->action, 1);
+        }
+        gTerrain = nullptr;
+    }
 }
