@@ -2,6 +2,7 @@
 
 #include "ai/CAIMesh.h"
 #include "ai/CVehicleAI.h"
+#include "ai/GridPathSearch.h"
 #include "ai/SearchGate.h"
 #include "ai/SearchPool.h"
 #include "objects/CActor.h"
@@ -221,8 +222,8 @@ void enterExactPath(CActor& actor, CEntity*)
     driveForward(actor);
 }
 
-// Plans on the AI mesh; an actor off the mesh has no plan (the terrain-grid search is not
-// built) and is refused, creeping straight until it stands on the mesh again.
+// Plans on the AI mesh, or over the terrain grid while the actor stands off the mesh; a change
+// between the two starts the route's plan again.
 void runRouteSearch(CActor& actor, CEntity*)
 {
     CVehicleAI* ai = vehicleAIOf(actor);
@@ -231,21 +232,33 @@ void runRouteSearch(CActor& actor, CEntity*)
         return;
     }
     CPathFollower& follower = *ai->pathFollower;
-    if (actor.aiMeshNode == -1)
-    {
-        follower.searchMark = -10.0f;
-        gSearchRefused = true;
-        waitingRule(actor, *ai);
-        return;
-    }
-    if (follower.planMode == 2)
+    const bool offMesh = actor.aiMeshNode == -1;
+    if (follower.planMode == (offMesh ? 1 : 2))
     {
         enterRouteSearch(actor, nullptr);
         resetSearchPool();
         resetSearchProgress(follower);
-        follower.planMode = 1;
+        follower.planMode = offMesh ? 2 : 1;
     }
-    searchTowardRoutePoint(actor, *ai);
+    if (!offMesh)
+    {
+        searchTowardRoutePoint(actor, *ai);
+        return;
+    }
+    follower.searchMark = -10.0f;
+    if (!searchGateOpen(actor))
+    {
+        gSearchRefused = true;
+    }
+    else
+    {
+        follower.waypointReached = 0;
+        follower.planMode = 2;
+        int expansions = 0;
+        follower.searchStatus = searchGridPath(follower, actor.transform.row(3), expansions);
+        afterSearchStep(actor, follower);
+    }
+    waitingRule(actor, *ai);
 }
 
 void runPathFollow(CActor& actor, CEntity* target)
