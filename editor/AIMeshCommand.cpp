@@ -148,6 +148,7 @@ void buildAndSaveAIMesh()
     const std::string path = name;
     if (buildAIMesh(path.c_str(), gTerrainView))
     {
-        loadAIMesh(path.c_str());
+        // The mesh is a data record, found by its name through the data folders.
+        loadAIMesh(path.substr(path.find_last_of('/') + 1).c_str());
     }
 }
