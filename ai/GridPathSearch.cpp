@@ -197,22 +197,9 @@ class CGridPathSearch
 
     void merge(SearchNode* current)
     {
-        for (int i = 0; i < current->successorCount; ++i)
-        {
-            SearchNode* successor = current->successors[i];
-            SearchNode* existing = nodeSetFind(m_all, successor->key);
-            if (existing == nullptr)
-            {
-                add(successor);
-                continue;
-            }
-            if (successor->g < existing->g)
-            {
-                propagate(existing, current);
-            }
-            searchNodeFree(successor);
-            current->successors[i] = existing;
-        }
+        mergeSuccessors(
+            current, m_all, [this](SearchNode* record) { add(record); },
+            [this, current](SearchNode* record) { propagate(record, current); });
     }
 
     void propagate(SearchNode* record, SearchNode* parent)

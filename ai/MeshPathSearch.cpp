@@ -156,27 +156,11 @@ class CMeshPathSearch
         m_all = nodeSetInsert(m_all, record);
     }
 
-    // A successor already on the tree is dropped for the record there, which may get the
-    // expanded record as a cheaper parent. The slot then names that record, so that a later
-    // propagation through the expanded record never walks a freed one.
     void merge(SearchNode* current)
     {
-        for (int i = 0; i < current->successorCount; ++i)
-        {
-            SearchNode* successor = current->successors[i];
-            SearchNode* existing = nodeSetFind(m_all, successor->key);
-            if (existing == nullptr)
-            {
-                add(successor);
-                continue;
-            }
-            if (successor->g < existing->g)
-            {
-                propagate(existing, current);
-            }
-            searchNodeFree(successor);
-            current->successors[i] = existing;
-        }
+        mergeSuccessors(
+            current, m_all, [this](SearchNode* record) { add(record); },
+            [this, current](SearchNode* record) { propagate(record, current); });
     }
 
     void propagate(SearchNode* record, SearchNode* parent)

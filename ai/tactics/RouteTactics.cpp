@@ -31,6 +31,20 @@ void driveForward(CActor& actor)
     }
 }
 
+// The assigned route becomes the current one, from its first point, driven forward.
+void startAssignedRoute(CActor& actor, CVehicleAI& ai, int32_t searchStatus)
+{
+    CPathFollower& follower = *ai.pathFollower;
+    follower.currentRoute = follower.assignedRoute;
+    follower.routeIndex = 0;
+    follower.routeCount = follower.currentRoute != nullptr ? follower.currentRoute->pointCount : 0;
+    follower.waypointIndex = 0;
+    follower.searchStatus = searchStatus;
+    follower.routeDone = 0;
+    ai.setControl(AI_EBRAKE_SLOT, 0.0f);
+    driveForward(actor);
+}
+
 void resetSearchProgress(CPathFollower& follower)
 {
     follower.expansionTotal = 0;
@@ -159,16 +173,8 @@ void enterRouteSearch(CActor& actor, CEntity*)
     {
         return;
     }
-    CPathFollower& follower = *ai->pathFollower;
-    follower.currentRoute = follower.assignedRoute;
-    follower.routeIndex = 0;
-    follower.routeCount = follower.currentRoute != nullptr ? follower.currentRoute->pointCount : 0;
-    follower.waypointIndex = 0;
-    follower.searchStatus = 2;
-    follower.routeDone = 0;
-    follower.planMode = 0;
-    driveForward(actor);
-    ai->setControl(AI_EBRAKE_SLOT, 0.0f);
+    startAssignedRoute(actor, *ai, 2);
+    ai->pathFollower->planMode = 0;
 }
 
 void enterPathFollow(CActor& actor, CEntity*)
@@ -210,16 +216,8 @@ void enterExactPath(CActor& actor, CEntity*)
     {
         return;
     }
-    CPathFollower& follower = *ai->pathFollower;
-    follower.currentRoute = follower.assignedRoute;
-    follower.routeIndex = 0;
-    follower.routeCount = follower.currentRoute != nullptr ? follower.currentRoute->pointCount : 0;
-    follower.waypointIndex = 0;
-    follower.searchStatus = 0;
-    follower.routeDone = 0;
-    follower.pathDone = 0;
-    ai->setControl(AI_EBRAKE_SLOT, 0.0f);
-    driveForward(actor);
+    startAssignedRoute(actor, *ai, 0);
+    ai->pathFollower->pathDone = 0;
 }
 
 // Plans on the AI mesh, or over the terrain grid while the actor stands off the mesh; a change
