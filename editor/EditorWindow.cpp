@@ -434,6 +434,12 @@ void command(int id)
     case 40073:
         selectBrushCommand(BRUSH_SELECT);
         break;
+    case 40166:
+        selectBrushCommand(BRUSH_PATH_POINT);
+        break;
+    case 40178:
+        selectBrushCommand(BRUSH_LIGHT_POINT);
+        break;
     case 40047:
         loadTextureForBrush();
         break;
