@@ -1,5 +1,6 @@
 #include "editor/tools/CBrushSet.h"
 
+#include "editor/tools/CClusterBrushes.h"
 #include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
 #include "editor/tools/CObjectBrush.h"
@@ -15,6 +16,8 @@ CBrushSet::CBrushSet(CTerrain* terrain)
     m_brushes.push_back(std::make_unique<CGridFlipBrush>(terrain));
     m_brushes.push_back(std::make_unique<CFixedHeightBrush>(terrain));
     m_brushes.push_back(std::make_unique<CObjectBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CSelectAreaBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CPasteBrush>(terrain));
     m_brushes.push_back(std::make_unique<CPathPointBrush>(terrain));
     m_brushes.push_back(std::make_unique<CLightPointBrush>(terrain));
 }

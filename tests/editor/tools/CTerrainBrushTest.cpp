@@ -343,3 +343,35 @@ TEST_F(CTerrainBrushTest, TheFillModesPaintTheWholeMapOrItsOpenQuadrants)
     brush.getStatusText(status, sizeof status);
     EXPECT_NE(std::string(status).find(", All Cells, Auto-Flipping"), std::string::npos) << status;
 }
+
+TEST_F(CTerrainBrushTest, TheSetHoldsOneBrushOfEachSelectableKind)
+{
+    CBrushSet brushes(terrain);
+    const struct
+    {
+        int32_t type;
+        bool held;
+        int32_t width;
+    } cases[] = {
+        {BRUSH_ELEVATION, true, 2},   {BRUSH_GAUSSIAN, true, 4},      {BRUSH_SMOOTH, true, 4},
+        {BRUSH_TEXTURE, true, 4},     {BRUSH_FIXED_HEIGHT, true, 4},  {BRUSH_SELECT, true, 4},
+        {BRUSH_SELECT_AREA, true, 4}, {BRUSH_PASTE, true, 4},         {8, false, 0},
+        {BRUSH_PATH_POINT, true, 1},  {BRUSH_POINT_SELECT, false, 0}, {BRUSH_LIGHT_POINT, true, 4},
+        {BRUSH_GRID_FLIP, true, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        const CTerrainBrush* brush = brushes.findByType(c.type);
+        ASSERT_EQ(brush != nullptr, c.held);
+        if (brush != nullptr)
+        {
+            EXPECT_EQ(brush->width(), c.width);
+        }
+    }
+    // The select-area brush marks the cluster under it.
+    ASSERT_TRUE(brushes.selectBrush(BRUSH_SELECT_AREA));
+    brushes.current()->setPosition({100.0f, 0.0f, 70.0f});
+    brushes.current()->apply(1);
+    EXPECT_EQ(terrain->isClusterSelected(terrain->clusterIndexAt(100.0f, 70.0f)), 1);
+}
