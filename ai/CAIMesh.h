@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/AIMeshFile.h"
+#include "ai/DebugOverlay.h"
 #include "core/CObjectHeader.h"
 
 #include <array>
@@ -22,6 +23,8 @@ class CAIMesh : public CObjectHeader
 
     // Reads the named file; a file that cannot be read leaves an empty mesh (its message shown).
     explicit CAIMesh(const char* fileName);
+    // Takes its overlay item out of gDebugOverlays.
+    ~CAIMesh() override;
 
     bool readFile(const char* name);
     void buildCellIndex();
@@ -51,8 +54,12 @@ class CAIMesh : public CObjectHeader
     std::vector<CVector3> points;
     std::vector<AIMeshNode> nodes;
     int32_t visitCounter = 1; // stamp of the hint searches, one more per search
+    // Made visible with the mesh and pushed on gDebugOverlays, when the list exists.
+    CRef<DebugOverlayItem> overlay = makeOverlayItem();
 
   private:
+    static CRef<DebugOverlayItem> makeOverlayItem();
+
     struct CellRange
     {
         uint16_t first = 0; // inclusive

@@ -17,6 +17,25 @@ constexpr float NODE_LIFT = 0.3f; // above the ground, so the polygons do not fi
 
 } // namespace
 
+CRef<DebugOverlayItem> CAIMesh::makeOverlayItem()
+{
+    CRef<DebugOverlayItem> item = CRef<DebugOverlayItem>::adopt(new DebugOverlayItem());
+    item->visible = 1;
+    if (gDebugOverlays != nullptr)
+    {
+        gDebugOverlays->push(item.get());
+    }
+    return item;
+}
+
+CAIMesh::~CAIMesh()
+{
+    if (gDebugOverlays != nullptr)
+    {
+        gDebugOverlays->remove(overlay.get());
+    }
+}
+
 void CAIMesh::drawNode(
     int32_t node, CCameraView& view, int alpha, int red, int green, int blue) const
 {
