@@ -236,6 +236,10 @@ bool handleMapCommand(int commandId)
     case 40173:
         makeStringedObjectTool();
         return true;
+    case 40125:
+        setCurrentTool2D(new CEditObjectPropertiesTool(ground, MAP_SCALE_FACTOR,
+                                                       &gTerrainView->world()->objectList));
+        return true;
     case 40154:
         setCurrentTool2D(
             new CCameraMoveTool(ground, gTerrainView, MAP_SCALE_FACTOR, getSurfaceLock2D()));
