@@ -48,6 +48,9 @@ class CAIMesh : public CObjectHeader
     // One node as a filled polygon 0.3 above its corners, in ARGB from the four bytes.
     void drawNode(int32_t node, CCameraView& view, int alpha, int red, int green, int blue) const;
 
+    // Marks the mesh dead: lists that meet it drop it.
+    void retire() { setAlive(false); }
+
     // The terrain cell of (x, z), CELL_COUNT outside the terrain.
     static int cellIndexAt(float x, float z);
 
@@ -78,5 +81,5 @@ extern int32_t gAIMeshDebugNode; // the node the display found last; -1 after a 
 // Replaces gAIMesh with a mesh read from the file, appended to the current draw list (gDrawList);
 // true once a mesh exists, even an empty one.
 bool loadAIMesh(const char* fileName);
-// Takes gAIMesh out of the draw list it joined, releases it and clears it.
+// Marks gAIMesh dead, so the draw list it joined drops it, releases it and clears it.
 void unloadAIMesh();

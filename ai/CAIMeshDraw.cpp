@@ -11,8 +11,6 @@
 namespace
 {
 
-CList<CObjectHeader>* gAIMeshDrawList = nullptr; // the draw list that holds gAIMesh, if any
-
 constexpr float NODE_LIFT = 0.3f; // above the ground, so the polygons do not fight with it
 
 } // namespace
@@ -97,27 +95,19 @@ bool loadAIMesh(const char* fileName)
     {
         gAIMesh->addRef();
         gDrawList->append(gAIMesh);
-        gAIMeshDrawList = gDrawList;
     }
     return gAIMesh != nullptr;
 }
 
+// The draw list that holds the mesh drops it, and its reference, at its next walk (or with its
+// world), so no list has to be remembered that may be gone by now.
 void unloadAIMesh()
 {
     if (gAIMesh == nullptr)
     {
         return;
     }
-    if (gAIMeshDrawList != nullptr)
-    {
-        bool found = false;
-        gAIMeshDrawList->remove(gAIMesh, &found);
-        if (found)
-        {
-            gAIMesh->release();
-        }
-        gAIMeshDrawList = nullptr;
-    }
+    gAIMesh->retire();
     gAIMesh->release();
     gAIMesh = nullptr;
 }
