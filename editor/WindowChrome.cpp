@@ -74,7 +74,8 @@ void defineEditorMenus()
            {"Pla&ce Pathpoint", 40166},
            {"Place L&ightpoint", 40178},
            {"", 0},
-           {"&Brush Parameters", 40058}}}});
+           {"&Brush Parameters", 40058}}},
+         {"AI Mesh", {{"Load...", 40203}, {"Build and Save...", 40202}, {"Show Node", 40200}}}});
     window.defineMenu(MENU_OBJECT, {{"File", {{"Load", 40037}, {"Create New", 40050}}},
                                     {"View", {{"&3D Terrain Editor", 40182}}}});
     window.defineMenu(MENU_TERRAIN_2D, {{"View", {{"&3D Terrain Editor", 40182}}},
