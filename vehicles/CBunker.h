@@ -24,6 +24,14 @@ class CBunker : public CCombatVehicle
     bool load(FILE* stream) override;
     bool resolveReferences() override;
     const char* getDisplayName() override { return "Bunker"; }
+    void update(float dt) override { advance(dt, true); }
+    void extrapolate(float dt) override { advance(dt, false); }
+
+    // One frame of the turret: aimed at the target (auto-aim) or following the steering (yaw)
+    // and drive (pitch) commands, held within the pitch limits and the engine's power.
+    void advance(float dt, bool alsoEntityStep);
+    // The barrel's pitch, radians, 0 without a barrel frame.
+    float barrelPitch() const;
 
     // False when the chassis file it names is missing (the bunker is then dead).
     bool readVehicleData(CRecordCursor& cursor);
@@ -52,6 +60,8 @@ class CBunker : public CCombatVehicle
     CMatrix43 pivotMatrix;
 
   private:
+    void aimAtTarget(float dt, float pitch0, float& yawStep, float& pitchStep);
+    void followCommands(float dt, float& yawStep, float& pitchStep);
     void readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& ok);
     void skipStrings(CRecordCursor& cursor);
     void readWeapons(CRecordCursor& cursor);

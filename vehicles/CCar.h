@@ -109,7 +109,6 @@ class CCar : public CCombatVehicle
     uint8_t brakeSqueal = 0;
     uint8_t suspensionKnock = 0;
     uint8_t eBrake = 0;
-    uint8_t remote = 0;      // a network copy of another machine's car
     uint8_t removalMark = 0; // counted destroyed
     float peakHeight = 0.0f; // highest y while airborne
     float lastImpactDamage = 0.0f;

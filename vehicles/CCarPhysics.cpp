@@ -443,7 +443,7 @@ void CCar::stepFullModel(float dt)
         {
             if (peakHeight - y > LETHAL_FALL)
             {
-                if (remote == 0 && removalMark == 0)
+                if (remoteWord == 0 && removalMark == 0)
                 {
                     die();
                     break;
