@@ -105,6 +105,23 @@ class CCar : public CCombatVehicle
     bool isViewed() const;
     bool isUpsideDown() const { return transform.m[1][1] < 0.0f; }
 
+    static constexpr int HEADER_SIZE = 5;
+    static constexpr int EXTRA_STATE_SIZE = 18;
+    static constexpr int REFRESH_CAPACITY = 231; // the record of a rest refresh event
+    static constexpr uint16_t REFRESH_EVENT = 0x3A49;
+    // The car header, the combat-vehicle record and the entity record. 0 when nothing is to be
+    // sent or the record went out as a rest refresh; -1 when the capacity is too small.
+    int packNetState(uint8_t* record, int capacity, int full, int passThrough) override;
+    // Bytes read, -1 for a record shorter than its parts.
+    int unpackNetState(const uint8_t* record, int size, double time) override;
+    // The pose alone: angles, spin about up, position and velocity.
+    int packExtraState(uint8_t* record) const;
+    int unpackExtraState(const uint8_t* record);
+
+    uint8_t inMotion = 1;       // the last record sent or received described a moving car
+    double lastRestTime = 0.0;  // game time the car last came to rest, seconds
+    uint8_t hornSounded = 0;    // the horn was pressed since the last record
+    uint8_t remoteSkidBits = 0; // the four wheels' skid bits of the last record received
     uint8_t contactThisFrame = 0;
     uint8_t brakeSqueal = 0;
     uint8_t suspensionKnock = 0;
@@ -151,6 +168,9 @@ class CCar : public CCombatVehicle
     float gravity = 19.6f;
 
   private:
+    void stopAtRest();
+    void writeHeader(uint8_t* record, bool full);
+    void readHeader(const uint8_t* record);
     void readKey(int32_t code, CRecordCursor& cursor, bool chassis);
     void readBoxOffsets(CRecordCursor& cursor);
     void readWheelsBlock(CRecordCursor& cursor);

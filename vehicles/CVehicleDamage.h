@@ -37,6 +37,11 @@ class CVehicleDamage
     // From the component of that code on, cyclically, the first with a state above 0 loses
     // levels (not below 0); nothing without such a component.
     void damageComponent(const char* code, int32_t levels);
+    // A received state: taken only when the vehicle has the component and the state lies
+    // below the component's count of states.
+    void setComponentLevel(const char* code, int32_t level);
+    // Spreads percent of all the points over the internal points first, then the armour.
+    void setHealthPercent(float percent);
 
     // componentCount, (kind, state) per component, then the five pools.
     bool save(FILE* stream) const;

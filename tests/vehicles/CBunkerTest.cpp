@@ -317,3 +317,81 @@ TEST_F(BunkerTurret, NothingTurnsWhileTheEngineStarts)
     EXPECT_FLOAT_EQ(b->yawRate, 0.1f); // the rate keeps its value
     EXPECT_FLOAT_EQ(b->engine.busyTime, 0.9f);
 }
+
+TEST_F(BunkerTurret, TheStateRecordCarriesHealthEngineAndTurret)
+{
+    CRef<CBunker> from = turret("Engine = 1\n Armor = 100\n");
+    CRef<CBunker> to = turret("Engine = 1\n Armor = 100\n");
+    ASSERT_TRUE(from && to);
+    from->pivotY->transform.setEuler(0.5f, 0.0f, 0.0f, from->pivotY->transform.row(3));
+    from->pivotX->transform.setEuler(0.0f, -0.25f, 0.0f, from->pivotX->transform.row(3));
+    from->setPosition(CVector3(4090.55f, 12.0f, 300.0f));
+    from->steering = 0.5f;
+    uint8_t record[64] = {};
+    const int size = from->packNetState(record, int(sizeof record), 1, 0);
+    ASSERT_EQ(size, CBunker::HEADER_SIZE + 9 + CBunker::POSE_SIZE);
+    EXPECT_EQ(record[0], 127);                             // full health
+    EXPECT_EQ(record[1], 0x08 | 4);                        // a pose follows; the engine intact
+    EXPECT_EQ(int16_t(record[2] | record[3] << 8), 5000);  // 0.5 rad of yaw
+    EXPECT_EQ(int16_t(record[4] | record[5] << 8), -2500); // the barrel up 0.25 rad
+    const uint8_t* pose = record + CBunker::HEADER_SIZE + 9;
+    EXPECT_EQ(pose[0] | pose[1] << 8, 40905);
+
+    ASSERT_EQ(to->unpackNetState(record, size, 0.0), size);
+    EXPECT_NEAR(to->turretYaw(), 0.5f, 1e-4f);
+    EXPECT_NEAR(to->barrelPitch(), -0.25f, 1e-4f);
+    EXPECT_NEAR(to->position().x, 4090.5f, 1e-3f);
+    EXPECT_NEAR(to->yawRate, 0.5f, 0.01f); // the rates follow the received commands
+    for (const int cut : {7, CBunker::HEADER_SIZE + 8, size - 1})
+    {
+        EXPECT_EQ(to->unpackNetState(record, cut, 0.0), -1) << cut;
+    }
+    EXPECT_EQ(from->packNetState(record, size - 1, 1, 0), -1);
+    EXPECT_EQ(from->packNetState(record, 7, 1, 0), -1);
+}
+
+TEST_F(BunkerTurret, HealthAndEngineBitsFollowTheDamageModel)
+{
+    const struct
+    {
+        const char* keys;
+        float armour;
+        uint8_t health;
+        uint8_t engine;
+    } cases[] = {
+        {"Armor = 200\n", 200.0f, 127, 7}, // no engine component: 7
+        {"Armor = 200\n", 1.0f, 1, 7},     // 0.5 percent still shows as alive
+        {"Armor = 200\n", 0.0f, 0, 7},
+        {"Engine = 1\n Armor = 200\n", 100.0f, 63, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.armour);
+        CRef<CBunker> b = turret(c.keys);
+        ASSERT_TRUE(b);
+        b->damage.armor = c.armour;
+        uint8_t record[64] = {};
+        ASSERT_GT(b->packNetState(record, int(sizeof record), 1, 0), 0);
+        EXPECT_EQ(record[0], c.health);
+        EXPECT_EQ(record[1] & 7, c.engine);
+    }
+}
+
+TEST_F(BunkerTurret, TheExtraStateCarriesTheTurretAlone)
+{
+    CRef<CBunker> from = turret();
+    CRef<CBunker> to = turret();
+    ASSERT_TRUE(from && to);
+    from->pivotY->transform.setEuler(-0.5f, 0.0f, 0.0f, from->pivotY->transform.row(3));
+    from->yawRate = 2.0f;
+    from->pitchRate = -0.5f;
+    uint8_t record[CBunker::EXTRA_STATE_SIZE] = {};
+    ASSERT_EQ(from->packExtraState(record), CBunker::EXTRA_STATE_SIZE);
+    EXPECT_EQ(int16_t(record[0] | record[1] << 8), -5000);
+    EXPECT_EQ(int8_t(record[4]), 127);
+    EXPECT_EQ(int8_t(record[5]), -63);
+    ASSERT_EQ(to->unpackExtraState(record), CBunker::EXTRA_STATE_SIZE);
+    EXPECT_NEAR(to->turretYaw(), -0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(to->yawRate, 1.0f);
+    EXPECT_FLOAT_EQ(to->pitchRate, -63.0f / 127.0f);
+}
