@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CLightFlare;
+class CSpotLight;
 class CWheel;
 struct SurfaceQuality;
 
@@ -118,6 +120,23 @@ class CCar : public CCombatVehicle
     int packExtraState(uint8_t* record) const;
     int unpackExtraState(const uint8_t* record);
 
+    // The lamps of the car's "HLGTL", "HLGTR", "TLGTL", "TLGTR", "RLGTL" and "RLGTR" frames:
+    // the head beam and the head, tail, brake and reverse flares; a missing frame makes none.
+    void buildLights();
+    // Shows the lamps while the lights are on, the engine runs and the car lives; refresh
+    // applies that even when nothing changed.
+    void updateLights(bool refresh, float dt);
+    void toggleLights();
+    // The brake flares show from the second frame of braking on, never for a killed car.
+    void updateBrakeLights();
+
+    CSpotLight* headlightBeam = nullptr;  // its holder node under the lamp frame keeps it
+    CLightFlare* headlightFlares[2] = {}; // left, right; counted
+    CLightFlare* tailFlares[2] = {};      // counted
+    CLightFlare* brakeFlares[2] = {};     // counted
+    CLightFlare* reverseFlares[2] = {};   // counted
+    uint8_t lightsShown = 0;
+    uint32_t brakeStartFrame = 0;
     uint8_t inMotion = 1;       // the last record sent or received described a moving car
     double lastRestTime = 0.0;  // game time the car last came to rest, seconds
     uint8_t hornSounded = 0;    // the horn was pressed since the last record

@@ -77,7 +77,8 @@ bool CCar::isViewed() const { return gViewedObject == this; }
 
 void CCar::update(float dt)
 {
-    contactThisFrame = contactThisFrame != 0 ? 1 : 0;
+    updateLights(false, dt);
+    updateBrakeLights();
     collisionFlag = 0;
     if (dt >= 0.0001f && rigidBody != nullptr &&
         (isViewed() || !CActor::isNonPlayerThinkingSuspended()))

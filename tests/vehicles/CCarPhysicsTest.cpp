@@ -1,4 +1,6 @@
 #include "DrivenCarFiles.h"
+#include "core/CGameClock.h"
+#include "objects/CLightFlare.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -216,4 +218,53 @@ TEST(CVehicleDamage, ComponentDamageMovesOnToTheNextLivingComponent)
     EXPECT_EQ(model.componentLevel("BRAKES__"), 0);
     model.damageComponent("MISSING_", 1);
     EXPECT_EQ(model.componentLevel("ENGINE__"), 4);
+}
+
+TEST_F(DrivenCar, LampsShowWhileTheLightsAreOnAndTheEngineRuns)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    ASSERT_NE(car->headlightFlares[0], nullptr);
+    ASSERT_NE(car->tailFlares[0], nullptr);
+    ASSERT_NE(car->brakeFlares[0], nullptr);
+    for (CLightFlare** pair : {car->headlightFlares, car->tailFlares, car->brakeFlares})
+    {
+        EXPECT_EQ(pair[1], nullptr); // no right lamp frames
+    }
+    EXPECT_EQ(car->headlightFlares[0]->on, 0);
+    car->toggleLights();
+    EXPECT_EQ(car->headlightFlares[0]->on, 1);
+    EXPECT_EQ(car->tailFlares[0]->on, 1);
+    car->engine.running = 0; // a stopped engine shows nothing
+    car->updateLights(false, 0.0f);
+    EXPECT_EQ(car->headlightFlares[0]->on, 0);
+    car->engine.running = 1;
+    car->toggleLights();
+    EXPECT_EQ(car->tailFlares[0]->on, 0);
+}
+
+TEST_F(DrivenCar, BrakeLampsShowFromTheSecondFrameOfBraking)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    const struct
+    {
+        uint32_t frame;
+        bool braking;
+        bool killed;
+        uint8_t shown;
+    } frames[] = {
+        {10, false, false, 0}, {11, true, false, 0}, {12, true, false, 1},
+        {13, true, false, 1},  {14, true, true, 0},  {15, false, false, 0},
+    };
+    for (const auto& f : frames)
+    {
+        gGameClock.frameCount = f.frame;
+        f.braking ? car->applyFullBrake() : car->releaseBrake();
+        car->stateFlags =
+            f.killed ? car->stateFlags | CEntity::KILLED : car->stateFlags & ~CEntity::KILLED;
+        car->updateBrakeLights();
+        EXPECT_EQ(car->brakeFlares[0]->on, f.shown) << f.frame;
+    }
+    gGameClock.frameCount = 0;
 }

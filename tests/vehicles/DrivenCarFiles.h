@@ -20,17 +20,20 @@ boxObject(const char* name, int16_t parent, const float low[3], const float high
     return object;
 }
 
-// A 2 x 1 x 4 body with its wheel mounts at the four corners, 0.3 above the car's origin.
+// A 2 x 1 x 4 body with its wheel mounts at the four corners, 0.3 above the car's origin, and
+// the left head and tail lamp frames only.
 inline std::string drivingCarMesh()
 {
     const float low[3] = {-1.0f, 0.4f, -2.0f};
     const float high[3] = {1.0f, 1.4f, 2.0f};
     std::vector<TestMeshObject> objects = {
-        frameObject("ROOT", -1, -1, 1),      frameObject("frm-H_LOD1", 0, 3, 2),
-        boxObject("BDY", 1, low, high),      frameObject("frm-H_WHEELS", 0, -1, 4),
-        frameObject("WHLF", 3, 5, -1, 0.3f), frameObject("WHRF", 3, 6, -1, 0.3f),
-        frameObject("WHLB", 3, 7, -1, 0.3f), frameObject("WHRB", 3, -1, -1, 0.3f),
+        frameObject("ROOT", -1, -1, 1),       frameObject("frm-H_LOD1", 0, 3, 2),
+        boxObject("BDY", 1, low, high),       frameObject("frm-H_WHEELS", 0, -1, 4),
+        frameObject("WHLF", 3, 5, -1, 0.3f),  frameObject("WHRF", 3, 6, -1, 0.3f),
+        frameObject("WHLB", 3, 7, -1, 0.3f),  frameObject("WHRB", 3, -1, -1, 0.3f),
+        frameObject("HLGTL", 2, 9, -1, 0.8f), frameObject("TLGTL", 2, -1, -1, 0.8f),
     };
+    objects[2].child = 8;
     const float corners[4][2] = {{-0.9f, 1.5f}, {0.9f, 1.5f}, {-0.9f, -1.5f}, {0.9f, -1.5f}};
     for (int i = 0; i < 4; ++i)
     {
