@@ -38,8 +38,6 @@ class CBunker : public CCombatVehicle
     static constexpr int HEADER_SIZE = 8;
     static constexpr int POSE_SIZE = 12;
     static constexpr int EXTRA_STATE_SIZE = 6;
-    static constexpr int REFRESH_CAPACITY = 231; // the state record of a refresh event
-    static constexpr uint16_t REFRESH_EVENT = 0x3A49;
     // The header, the combat-vehicle record and, when complete, the pose. 0 when nothing is to
     // be sent or the record went out as a refresh event; -1 when the capacity is too small.
     int packNetState(uint8_t* record, int capacity, int full, int passThrough) override;

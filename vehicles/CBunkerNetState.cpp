@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 using namespace netrecord;
 
@@ -96,14 +95,7 @@ int CBunker::packNetState(uint8_t* record, int capacity, int full, int passThrou
     if (full == 0 && hasNetState == 0)
     {
         record[1] |= REFRESH;
-        std::vector<uint8_t> event(11 + size_t(count));
-        putU32(event.data(), uint32_t(now * 1000.0));
-        event[4] = 0;
-        putU32(event.data() + 5, uint32_t(networkId));
-        event[9] = 0;
-        event[10] = uint8_t(count);
-        std::copy(record, record + count, event.begin() + 11);
-        sendSessionEvent(REFRESH_EVENT, event.data(), int32_t(event.size()));
+        sendRefreshEvent(record, count);
         return 0;
     }
     return count;

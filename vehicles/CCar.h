@@ -109,8 +109,6 @@ class CCar : public CCombatVehicle
 
     static constexpr int HEADER_SIZE = 5;
     static constexpr int EXTRA_STATE_SIZE = 18;
-    static constexpr int REFRESH_CAPACITY = 231; // the record of a rest refresh event
-    static constexpr uint16_t REFRESH_EVENT = 0x3A49;
     // The car header, the combat-vehicle record and the entity record. 0 when nothing is to be
     // sent or the record went out as a rest refresh; -1 when the capacity is too small.
     int packNetState(uint8_t* record, int capacity, int full, int passThrough) override;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 using namespace netrecord;
 
@@ -117,13 +116,7 @@ int CCar::packNetState(uint8_t* record, int capacity, int full, int passThrough)
     if (full == 0 && inMotion == 0)
     {
         putU16(record, getU16(record) | REST_REFRESH);
-        std::vector<uint8_t> event(11 + size_t(count));
-        putU32(event.data(), uint32_t(gGameClock.elapsedTime() * 1000.0));
-        putU32(event.data() + 5, uint32_t(networkId));
-        event[9] = gViewedObject == this ? 1 : 0;
-        event[10] = uint8_t(count);
-        std::copy(record, record + count, event.begin() + 11);
-        sendSessionEvent(REFRESH_EVENT, event.data(), int32_t(event.size()));
+        sendRefreshEvent(record, count);
         return 0;
     }
     return count;

@@ -20,6 +20,8 @@ class CCombatVehicle : public CActor
   public:
     static constexpr uint32_t TAG = typeTag("VHCL");
     static constexpr uint32_t DRIVERLESS = 0x400000; // state flag: nobody sits inside
+    static constexpr uint16_t REFRESH_EVENT = 0x3A49;
+    static constexpr int REFRESH_CAPACITY = 231; // the state record of a refresh event
 
     CCombatVehicle(const char* objectName, const CRecordCursor* cursor, uint32_t flag);
     ~CCombatVehicle() override;
@@ -78,4 +80,6 @@ class CCombatVehicle : public CActor
 
   protected:
     void writeDriverLines(FILE* file) const override;
+    // Sends a state record of count bytes as the refresh event of a vehicle gone to rest.
+    void sendRefreshEvent(const uint8_t* record, int count) const;
 };

@@ -1,10 +1,12 @@
 #include "core/CGameClock.h"
+#include "core/WorldGlobals.h"
 #include "objects/CNetSession.h"
 #include "vehicles/CCombatVehicle.h"
 #include "vehicles/NetRecord.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace netrecord;
 
@@ -141,4 +143,16 @@ int CCombatVehicle::unpackNetState(const uint8_t* record, int size, double)
     engine.running = running ? 1 : 0;
     engine.engineSpeed = float(record[4]) / 255.0f * SPEED_SPAN + IDLE_SPEED;
     return read;
+}
+
+void CCombatVehicle::sendRefreshEvent(const uint8_t* record, int count) const
+{
+    // time in milliseconds, the player's delay (none here), network id, viewed flag, length
+    std::vector<uint8_t> event(11 + size_t(count));
+    putU32(event.data(), uint32_t(gGameClock.elapsedTime() * 1000.0));
+    putU32(event.data() + 5, uint32_t(networkId));
+    event[9] = gViewedObject == this ? 1 : 0;
+    event[10] = uint8_t(count);
+    std::copy(record, record + count, event.begin() + 11);
+    sendSessionEvent(REFRESH_EVENT, event.data(), int32_t(event.size()));
 }
