@@ -133,6 +133,13 @@ class CCar : public CCombatVehicle
     CLightFlare* tailFlares[2] = {};      // counted
     CLightFlare* brakeFlares[2] = {};     // counted
     CLightFlare* reverseFlares[2] = {};   // counted
+    // The AI's controls: a throttle toward a wanted speed (a dead band of 0.4 either side) and a
+    // steering toward a wanted heading (radians).
+    float throttleForSpeed(float target);
+    float steeringToward(float heading) const;
+    // An explosion's push: velocity and spin from the impulse; the car moves again.
+    void applyBlast(const CVector3& impulse);
+
     uint8_t lightsShown = 0;
     uint32_t brakeStartFrame = 0;
     uint8_t inMotion = 1;       // the last record sent or received described a moving car

@@ -1,6 +1,7 @@
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/CRandom.h"
+#include "core/NumericHelpers.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraView.h"
 #include "display/CClipRect.h"
@@ -612,4 +613,55 @@ void CCar::placeOnGround(const CMatrix43& frame, float speed)
         settled.m[3][1] -= lower;
     }
     setBodyTransform(settled, vectorScale(speed, settled.row(2)), CVector3{});
+}
+
+float CCar::throttleForSpeed(float target)
+{
+    const float s = getSpeed();
+    if (s + 0.4f < target)
+    {
+        return std::min((target - s) * 0.5f, 0.9999f);
+    }
+    if (target + 0.4f < s)
+    {
+        return std::max(-(s - target) * 0.5f, -0.9999f);
+    }
+    return 0.0f;
+}
+
+float CCar::steeringToward(float heading) const
+{
+    const double step = gGameClock.fixedStep != 0.0 ? gGameClock.fixedStep : gGameClock.delta;
+    if (step < 0.01)
+    {
+        return 0.0f;
+    }
+    const float d = angleDelta(std::atan2(transform.m[2][0], transform.m[2][2]), heading);
+    return std::clamp(d * 1.8f / (PI / 4.0f), -1.0f, 1.0f);
+}
+
+void CCar::applyBlast(const CVector3& impulse)
+{
+    if (rigidBody == nullptr)
+    {
+        return;
+    }
+    const float k = 2.0f / getMass();
+    CVector3 velocity;
+    rigidBody->getVelocity(velocity);
+    CVector3 dv = vectorScale(k, impulse);
+    dv.z *= 2.0f;
+    CVector3 spin;
+    rigidBody->getAngularVelocity(spin);
+    const float length = impulse.length();
+    if (length > 0.0f) // a zero push turns nothing
+    {
+        const CVector3 up = transform.row(1);
+        const CVector3 turn = vectorScale(k * impulse.dot(up) / length, vectorCross(up, impulse));
+        CVector3 bodyTurn; // the body keeps its spin in its own axes
+        transform.inverseRotateVector(bodyTurn, turn);
+        spin = vectorAdd(spin, bodyTurn);
+    }
+    setBodyTransform(transform, vectorAdd(velocity, dv), spin);
+    stateFlags &= ~AT_REST;
 }

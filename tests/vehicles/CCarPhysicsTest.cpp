@@ -268,3 +268,55 @@ TEST_F(DrivenCar, BrakeLampsShowFromTheSecondFrameOfBraking)
     }
     gGameClock.frameCount = 0;
 }
+
+TEST_F(DrivenCar, AIControlsAimAtASpeedAndAHeading)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    car->setBodyTransform(car->transform, CVector3(0.0f, 0.0f, 10.0f), CVector3{});
+    const struct
+    {
+        float target;
+        float throttle;
+    } speeds[] = {{10.3f, 0.0f}, {9.7f, 0.0f}, {11.0f, 0.5f}, {12.0f, 0.9999f}, {7.0f, -0.9999f}};
+    for (const auto& c : speeds)
+    {
+        EXPECT_FLOAT_EQ(car->throttleForSpeed(c.target), c.throttle) << c.target;
+    }
+    gGameClock.fixedStep = 0.025;
+    EXPECT_FLOAT_EQ(car->steeringToward(0.7853982f), 1.0f); // 1.8 before the limit
+    EXPECT_NEAR(car->steeringToward(-0.1f), -0.1f * 1.8f / 0.7853982f, 1e-5f);
+    gGameClock.fixedStep = 0.005; // too short a frame to steer by
+    EXPECT_EQ(car->steeringToward(0.5f), 0.0f);
+    gGameClock.fixedStep = 0.0;
+}
+
+TEST_F(DrivenCar, ABlastPushesAndOnlyASidewaysOneSpins)
+{
+    const struct
+    {
+        CVector3 impulse;
+        CVector3 velocity; // 2 J / m, the third component twice that
+        bool spins;
+    } cases[] = {
+        {{0.0f, 3000.0f, 0.0f}, {0.0f, 4.0f, 0.0f}, false},
+        {{1500.0f, 1500.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, true},
+        {{0.0f, 0.0f, 750.0f}, {0.0f, 0.0f, 2.0f}, false},
+    };
+    for (const auto& c : cases)
+    {
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        car->stateFlags |= CCar::AT_REST;
+        car->applyBlast(c.impulse);
+        CVector3 v;
+        CVector3 w;
+        car->rigidBody->getVelocity(v);
+        car->rigidBody->getAngularVelocity(w);
+        EXPECT_NEAR(v.x, c.velocity.x, 1e-3f);
+        EXPECT_NEAR(v.y, c.velocity.y, 1e-3f);
+        EXPECT_NEAR(v.z, c.velocity.z, 1e-3f);
+        EXPECT_EQ(w.dot(w) > 1e-6f, c.spins);
+        EXPECT_EQ(car->stateFlags & CCar::AT_REST, 0u);
+    }
+}
