@@ -320,3 +320,23 @@ TEST_F(DrivenCar, ABlastPushesAndOnlyASidewaysOneSpins)
         EXPECT_EQ(car->stateFlags & CCar::AT_REST, 0u);
     }
 }
+
+TEST_F(DrivenCar, ACarBeyondTheMapEdgeDies)
+{
+    const struct
+    {
+        float x;
+        bool dies;
+    } cases[] = {{4064.0f, false}, {4064.5f, true}, {32.0f, false}, {31.5f, true}};
+    for (const auto& c : cases)
+    {
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        CMatrix43 placed = car->transform;
+        placed.m[3][0] = c.x;
+        placed.m[3][2] = 500.0f;
+        car->setBodyTransform(placed, CVector3{}, CVector3{});
+        car->update(FRAME);
+        EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, c.dies) << c.x;
+    }
+}
