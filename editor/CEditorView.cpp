@@ -1,5 +1,6 @@
 #include "editor/CEditorView.h"
 
+#include "ai/CAIMesh.h"
 #include "core/CEntity.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
@@ -15,6 +16,7 @@
 #include "editor/WindowChrome.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CurveLists.h"
+#include "editor/tools/Curves3D.h"
 #include "editor/tools/RoadPolygons.h"
 #include "editor/tools/RoadTypes.h"
 #include "input/CInputSystem.h"
@@ -233,6 +235,12 @@ void CTerrainEditorView::drawPass(float seconds)
     {
         drawSkyBehind(*view);
         drawWorld(*view);
+        const CTerrainBrush* brush = m_brushSet != nullptr ? m_brushSet->current() : nullptr;
+        if (gShowPaths != 0 || (brush != nullptr && brush->type() == BRUSH_PATH_POINT))
+        {
+            drawCurves3D(*m_terrain, *view,
+                         brush != nullptr ? brush->position() : m_cursor->transform.row(3));
+        }
     }
 }
 
@@ -294,9 +302,9 @@ void CTerrainEditorView::drawWorld(CCameraView& view)
             object = list.current();
             continue;
         }
-        const bool visible = object == m_cursor.get() ? gShowCursorObject != 0
-                             : object == m_terrain    ? true
-                                                      : gShowObjects != 0;
+        const bool visible = object == m_cursor.get()                   ? gShowCursorObject != 0
+                             : object == m_terrain || object == gAIMesh ? true
+                                                                        : gShowObjects != 0;
         if (visible)
         {
             object->draw(object->transform, &view);

@@ -20,6 +20,18 @@ void CVehicleDamage::addComponent(const char* code, int32_t states)
                                                           : 14;
 }
 
+void CVehicleDamage::damageComponent(const char* code, int32_t levels)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (std::strncmp(components[i].code, code, COMPONENT_CODE_SIZE) == 0)
+        {
+            damageComponentFrom(i, levels);
+            return;
+        }
+    }
+}
+
 int32_t CVehicleDamage::componentLevel(const char* code) const
 {
     for (int i = 0; i < count; ++i)
@@ -35,6 +47,10 @@ int32_t CVehicleDamage::componentLevel(const char* code) const
 
 void CVehicleDamage::damageComponentFrom(int32_t index, int32_t levels)
 {
+    if (index < 0 || index >= count)
+    {
+        return;
+    }
     for (int32_t step = 0; step < count; ++step)
     {
         Component& component = components[(index + step) % count];

@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -143,15 +142,40 @@ void normalPalette(benchmark::State& state)
     }
 }
 
-// Reference: the file's bytes read once into memory.
+// Reference: the file's bytes read once into memory with one read call.
 void readBytes(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        std::ifstream in("BENCH.MRM", std::ios::binary);
-        std::vector<char> bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        benchmark::DoNotOptimize(bytes.data());
+        FILE* in = std::fopen("BENCH.MRM", "rb");
+        const size_t size = std::filesystem::file_size("BENCH.MRM");
+        std::unique_ptr<char[]> bytes(new char[size]);
+        benchmark::DoNotOptimize(std::fread(bytes.get(), 1, size, in));
+        std::fclose(in);
+    }
+}
+
+void saveFile(benchmark::State& state)
+{
+    CTerrain& terrain = hillyTerrain();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(terrain.saveFile());
+    }
+}
+
+// Reference: the file's bytes written with one write call, flushed to the disk as the save is.
+void writeBytes(benchmark::State& state)
+{
+    const size_t size = std::filesystem::file_size("BENCH.MRM");
+    std::vector<char> bytes(size, 'x');
+    for (auto _ : state)
+    {
+        FILE* out = std::fopen("RAW.MRM", "wb");
+        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, size, out));
+        std::fflush(out);
+        fsync(fileno(out));
+        std::fclose(out);
     }
 }
 
@@ -162,6 +186,8 @@ BENCHMARK(plainArray);
 BENCHMARK(loadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(normalPalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeBytes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -190,6 +216,7 @@ int main(int argc, char** argv)
     };
     ratio("groundAt", "plainArray");
     ratio("loadFile", "readBytes");
+    ratio("saveFile", "writeBytes");
     std::filesystem::current_path("/");
     std::filesystem::remove_all(gFolder);
     benchmark::Shutdown();
