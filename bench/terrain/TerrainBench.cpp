@@ -1,6 +1,7 @@
 // Ground-height queries at random points of a hilly terrain, beside the same triangle
 // interpolation over a plain array of its heights; and the terrain file's load, beside one
 // plain read of its bytes.
+#include "bench/support/CRatioReporter.h"
 #include "core/ResourceFiles.h"
 #include "terrain/CTerrain.h"
 
@@ -193,30 +194,11 @@ int main(int argc, char** argv)
 {
     writeSample();
     benchmark::Initialize(&argc, argv);
-    struct CRatioReporter : benchmark::ConsoleReporter
-    {
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs)
-            {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        std::map<std::string, double> times;
-    } reporter;
+    CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* ours, const char* reference)
-    {
-        if (reporter.times.count(ours) != 0 && reporter.times.count(reference) != 0)
-        {
-            std::printf("%s / %s = %.2f\n", ours, reference,
-                        reporter.times[ours] / reporter.times[reference]);
-        }
-    };
-    ratio("groundAt", "plainArray");
-    ratio("loadFile", "readBytes");
-    ratio("saveFile", "writeBytes");
+    reporter.printRatio("groundAt", "plainArray");
+    reporter.printRatio("loadFile", "readBytes");
+    reporter.printRatio("saveFile", "writeBytes");
     std::filesystem::current_path("/");
     std::filesystem::remove_all(gFolder);
     benchmark::Shutdown();
