@@ -7,8 +7,11 @@
 #include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "weapons/CCannonShell.h"
+#include "weapons/CDroppedMine.h"
 #include "weapons/CHeavyBullet.h"
 #include "weapons/CLightBullet.h"
+#include "weapons/CMortarShell.h"
+#include "weapons/CRocket.h"
 #include "weapons/CWeaponBuilder.h"
 
 #include <cstdio>
@@ -120,6 +123,15 @@ void CGenericGun::fire(float, float timeAgo)
     case 3:
         shot = new CCannonShell(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
         break;
+    case 4:
+        shot = new CRocket(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
+        break;
+    case 11:
+        shot = new CMortarShell(muzzleNode, bulletVelocity, flightTime, hitDamage);
+        break;
+    case 12:
+        placeInWorld(new CDroppedMine(muzzleNode, flightTime, hitDamage)); // no catching up
+        return;
     case 14:
         spawnMuzzleEffect(MUZZLE_SMOKE);
         return;
@@ -140,20 +152,26 @@ void CGenericGun::spawnMuzzleEffect(int32_t kind)
     gEffectManager->spawn(kind, &point, nullptr, nullptr, 0.0f);
 }
 
-void CGenericGun::launch(CProjectile* shot, float timeAgo)
+void CGenericGun::placeInWorld(CHierarchyNode* object)
 {
-    const CRef<CProjectile> local = CRef<CProjectile>::adopt(shot);
+    const CRef<CHierarchyNode> local = CRef<CHierarchyNode>::adopt(object);
     if (gUpdateList == nullptr)
     {
-        return; // no world to fly in: the shot goes with the local reference
+        return; // no world: the object goes with the local reference
     }
-    shot->addRef();
-    gUpdateList->append(shot); // the update list holds that reference
+    object->addRef();
+    gUpdateList->append(object); // the update list holds that reference
     if (gTerrain != nullptr)
     {
-        gTerrain->insertObject(shot, true);
+        gTerrain->insertObject(object, true);
     }
-    if (timeAgo > 0.0f)
+}
+
+void CGenericGun::launch(CProjectile* shot, float timeAgo)
+{
+    const CRef<CProjectile> local(shot); // kept across the catch-up
+    placeInWorld(shot);
+    if (gUpdateList != nullptr && timeAgo > 0.0f)
     {
         shot->advance(CATCH_UP_STEP, timeAgo, CATCH_UP_STEPS);
     }

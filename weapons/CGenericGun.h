@@ -39,4 +39,6 @@ class CGenericGun : public CWeapon
     // Hands a new shot to the world's update list and the terrain's global objects and lets it
     // catch up with the time since the shot.
     void launch(CProjectile* shot, float timeAgo);
+    // The update list and the terrain's global objects take the new object's reference.
+    void placeInWorld(CHierarchyNode* object);
 };
