@@ -9,8 +9,10 @@
 #include "weapons/CCannonShell.h"
 #include "weapons/CDroppedMine.h"
 #include "weapons/CHeavyBullet.h"
+#include "weapons/CIRMissile.h"
 #include "weapons/CLightBullet.h"
 #include "weapons/CMortarShell.h"
+#include "weapons/CRadarMissile.h"
 #include "weapons/CRocket.h"
 #include "weapons/CWeaponBuilder.h"
 
@@ -125,6 +127,13 @@ void CGenericGun::fire(float, float timeAgo)
         break;
     case 4:
         shot = new CRocket(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
+        break;
+    case 5:
+        shot = new CIRMissile(muzzleNode, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
+        break;
+    case 6:
+        shot =
+            new CRadarMissile(muzzleNode, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
         break;
     case 11:
         shot = new CMortarShell(muzzleNode, bulletVelocity, flightTime, hitDamage);

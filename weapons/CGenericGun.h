@@ -25,6 +25,7 @@ class CGenericGun : public CWeapon
     static constexpr int32_t MUZZLE_FLASH = 11;
     static constexpr float CATCH_UP_STEP = 0.05f; // seconds
     static constexpr int CATCH_UP_STEPS = 20;
+    static constexpr const char* MISSILE_GEOMETRY = "missile1.six";
 
     int32_t weaponType = 0; // 1..15 by tag, 0 for a name outside the table
 
