@@ -9,16 +9,11 @@
 #include "physics/Explosion.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCombatVehicle.h"
+#include "weapons/CProjectile.h"
 
 namespace
 {
 constexpr int EXPLOSION_KIND = 4;
-
-CEntity* asEntity(CObjectHeader* object)
-{
-    return object != nullptr && object->isKindOf(CEntity::TAG) ? static_cast<CEntity*>(object)
-                                                               : nullptr;
-}
 } // namespace
 
 CMineEffect::CMineEffect(const CVector3& position, float effectRadius, CDroppedMine* owningMine)

@@ -3,6 +3,7 @@
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
 #include "weapons/CGenericGun.h"
+#include "weapons/CProjectile.h"
 
 #include <cmath>
 
@@ -18,18 +19,17 @@ constexpr float BEHIND_DISTANCE = 20.0f;
 CVector3 velocityOf(CObjectHeader* object)
 {
     CVector3 v;
-    if (object != nullptr && object->isKindOf(CEntity::TAG))
+    if (CEntity* entity = asEntity(object))
     {
-        static_cast<CEntity*>(object)->getVelocity(v);
+        entity->getVelocity(v);
     }
     return v;
 }
 
 float speedOf(CObjectHeader* object)
 {
-    return object != nullptr && object->isKindOf(CEntity::TAG)
-               ? static_cast<CEntity*>(object)->getSpeed()
-               : 0.0f;
+    CEntity* entity = asEntity(object);
+    return entity != nullptr ? entity->getSpeed() : 0.0f;
 }
 
 float lengthSquared(const CVector3& v) { return v.dot(v); }

@@ -248,8 +248,7 @@ void CGuidedMissile::afterStep(float)
 
 bool CGuidedMissile::save(FILE* stream)
 {
-    CEntity* entity =
-        target && target->isKindOf(CEntity::TAG) ? static_cast<CEntity*>(target.get()) : nullptr;
+    CEntity* entity = asEntity(target.get());
     float trail[3] = {trailPoint.x, trailPoint.y, trailPoint.z};
     return saveEntityRef(stream, entity, false) && writeFloat(stream, reserved1) &&
            writeFloat(stream, reserved2) && writeMatrixRow(stream, trail) &&

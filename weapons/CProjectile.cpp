@@ -31,12 +31,6 @@ constexpr float AIM_LIFT = 0.6f;         // aim above a vehicle's or pedestrian'
 constexpr float AIM_SIDE_WEIGHT = 57.7f; // about 7.5 degrees to the sides
 constexpr float AIM_UP_WEIGHT = 3.0f;    // about 30 degrees up and down
 
-CEntity* asEntity(CObjectHeader* object)
-{
-    return object != nullptr && object->isKindOf(CEntity::TAG) ? static_cast<CEntity*>(object)
-                                                               : nullptr;
-}
-
 CVector3 aimPoint(CObjectHeader* object)
 {
     if (object->isKindOf(CPedestrian::TAG))
@@ -393,6 +387,12 @@ bool CProjectile::load(FILE* stream)
         startFollowingTerrain();
     }
     return true;
+}
+
+CEntity* asEntity(CObjectHeader* object)
+{
+    return object != nullptr && object->isKindOf(CEntity::TAG) ? static_cast<CEntity*>(object)
+                                                               : nullptr;
 }
 
 void playWeaponCollisionSound(CObjectHeader* hitObject, const CVector3& point)

@@ -81,3 +81,5 @@ class CProjectile : public CHierarchyNode
 
 // The "Weapon_Collision" event of the hit object's surface sound, once at the point.
 void playWeaponCollisionSound(CObjectHeader* hitObject, const CVector3& point);
+// The object as an entity when it is one, else null.
+CEntity* asEntity(CObjectHeader* object);
