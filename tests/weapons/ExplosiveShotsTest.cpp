@@ -3,6 +3,8 @@
 #include "core/ArchiveStream.h"
 #include "core/CList.h"
 #include "core/ProximityList.h"
+#include "core/WorldGlobals.h"
+#include "effects/CTrail.h"
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
 #include "weapons/CDroppedMine.h"
@@ -203,4 +205,26 @@ TEST(CDroppedMine, SaveAndLoadKeepFuseAndDamage)
     EXPECT_EQ(loaded->damage, 400.0f);
     EXPECT_FALSE(loaded->trigger); // only a laid mine has a trigger
     std::fclose(stream);
+}
+
+TEST(CRocket, ItsSmokeTrailJoinsTheWorldAndOutlivesIt)
+{
+    CList<CObjectHeader> updates;
+    CList<CObjectHeader> draws;
+    gUpdateList = &updates;
+    gDrawList = &draws;
+    CRef<CRocket> rocket = CRef<CRocket>::adopt(new CRocket(nullptr, 80.0f, 2.0f, 300.0f, false));
+    CObjectHeader* trail = rocket->smokeTrail.get();
+    EXPECT_EQ(updates.first(), trail);
+    EXPECT_EQ(draws.first(), trail);
+    EXPECT_EQ(trail->refCount(), 3);
+    rocket.reset();
+    EXPECT_EQ(trail->refCount(), 2); // the lists keep it
+    for (CList<CObjectHeader>* list : {&updates, &draws})
+    {
+        list->first()->release();
+        list->removeAll();
+    }
+    gUpdateList = nullptr;
+    gDrawList = nullptr;
 }
