@@ -5,6 +5,14 @@
 #include <cstdint>
 
 class CWheel;
+struct SurfaceQuality;
+
+// How a frame of dt seconds is cut into substeps: count and length.
+struct Substeps
+{
+    int count;
+    float step;
+};
 
 constexpr int32_t CAR_RECORD_VERSION = 2;
 constexpr size_t STOCK_PAINT_SIZE = 16;  // 15 characters and the terminator
@@ -54,6 +62,57 @@ class CCar : public CCombatVehicle
     // "WH??" mount frames below "H_WHEELS"; false when the front mesh is "none" or missing.
     bool setupWheels(const char* front, const char* back);
     void setupSuspension();
+
+    // State flags of the simulation.
+    static constexpr uint32_t TRACTION = 0x2;
+    static constexpr uint32_t AIRBORNE = 0x4;
+    static constexpr uint32_t SIMPLIFIED = 0x20000;
+    static constexpr uint32_t AT_REST = 0x40000;
+    static constexpr float FRAME_CAP = 0.1f;    // seconds: a longer frame is stepped so
+    static constexpr float LETHAL_FALL = 30.0f; // units of fall that kill on landing
+    static constexpr float EDGE_LOW = 32.0f;    // a car outside 32..4064 in x or z dies
+    static constexpr float EDGE_HIGH = 4064.0f;
+
+    // The substeps of a frame: 40 a second (80 for the viewed car, 40 again when upside down),
+    // at most 4 (8) of them, the frame first capped at 0.1 s.
+    static Substeps substepsFor(float dt, bool viewed, bool upsideDown);
+    // Landing damage from the impact speed into the ground, the body speed and the dot of the
+    // impact normal with the car's up axis (below 0: on the roof).
+    static float impactDamage(float impactSpeed, float bodySpeed, float roof);
+    // The front wheels' steer angle for a steering value at a forward speed.
+    static float steerAngleFor(float steeringValue, float forwardSpeed);
+
+    // One frame of the running game: lights, the step, the base update, the map-edge death.
+    void update(float dt) override;
+    void stepPhysics(float dt);
+    bool updateRestState();
+    void stepFullModel(float dt);
+    void stepWreck(float dt);
+    void enterSimplifiedModel();
+    void leaveSimplifiedModel();
+    void stepSimplifiedModel(float dt);
+    void placeOnGround(const CMatrix43& frame, float speed);
+    // The deepest penetration of the body probes into the ground, 0 when none touches; normal
+    // ends with the ground normal under the last probe tested.
+    float probeBodyContacts(CVector3& normal, CVector3* point, const SurfaceQuality** surface);
+    void steerWheels(float dt);
+    void addWheelForce(CWheel& wheel);
+    void addProbeForces(BodyProbe* list, int count, float dt);
+    void addDragAndTyreForces();
+    void limitContactSpeed(float speedBefore);
+    void applyYawAssist(const CVector3& spinBefore, float dt);
+    void updateTraction();
+    bool isViewed() const;
+    bool isUpsideDown() const { return transform.m[1][1] < 0.0f; }
+
+    uint8_t contactThisFrame = 0;
+    uint8_t brakeSqueal = 0;
+    uint8_t suspensionKnock = 0;
+    uint8_t eBrake = 0;
+    uint8_t remote = 0;      // a network copy of another machine's car
+    uint8_t removalMark = 0; // counted destroyed
+    float peakHeight = 0.0f; // highest y while airborne
+    float lastImpactDamage = 0.0f;
 
     float mass = 0.0f; // kilograms
     int32_t suspensionGrade = 0;

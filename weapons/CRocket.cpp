@@ -1,8 +1,6 @@
 #include "weapons/CRocket.h"
 
 #include "core/ArchiveStream.h"
-#include "core/CList.h"
-#include "core/WorldGlobals.h"
 #include "effects/CTrail.h"
 #include "physics/CDamageManager.h"
 #include "physics/Explosion.h"
@@ -25,15 +23,6 @@ CRocket::CRocket(
     transform.rotateVector(velocity, {0.0f, 0.0f, speed}); // the vehicle's velocity is not kept
     smokeTrail = CRef<CSmokeTrail>::adopt(new CSmokeTrail(SMOKE_TRAIL_KIND));
     smokeTrail->addPoint(position);
-    // The world's lists step and draw the trail, which fades on after the rocket is gone.
-    for (CList<CObjectHeader>* list : {gUpdateList, gDrawList})
-    {
-        if (list != nullptr)
-        {
-            smokeTrail->addRef();
-            list->append(smokeTrail.get());
-        }
-    }
     skimTerrainWhenLow();
 }
 
