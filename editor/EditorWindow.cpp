@@ -20,6 +20,7 @@
 #include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CTextureBrush.h"
+#include "editor/tools/CTool2D.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -40,6 +41,7 @@ void toggle2D3DMode()
 {
     gTerrainViewMode ^= TERRAIN_MODE_3D;
     setWindowTitleForMode();
+    CBrushKindTool2D::showWindow(!is3DMode());
     if (is3DMode())
     {
         destroyToolBar();

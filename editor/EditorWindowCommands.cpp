@@ -272,6 +272,11 @@ bool handleMapCommand(int commandId)
             new CPlaceRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA, 0xFFFFFF),
             LAYER_ROAD);
         return true;
+    case 40105:
+        makeCurveTool(
+            new CBezierPathTool(ground, MAP_SCALE_FACTOR, getPathList(), 0xFFFFFF, 0xAAAAAA),
+            LAYER_PATHING);
+        return true;
     case 40106:
         makeCurveTool(new CMoveSlopeTool(ground, MAP_SCALE_FACTOR, getPathList()), LAYER_PATHING);
         return true;
