@@ -21,6 +21,7 @@
 #include "editor/tools/CObjectTools2D.h"
 #include "editor/tools/CSlopeTools2D.h"
 #include "editor/tools/CSmoothRoadTool.h"
+#include "editor/tools/CStringedObjectTool.h"
 #include "editor/tools/RoadPolygons.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -168,6 +169,15 @@ void makePlaceObjectTool()
     }
 }
 
+// The tool's properties come first; it is current whether or not they were confirmed.
+void makeStringedObjectTool()
+{
+    auto* tool = new CStringedObjectTool(terrain(), gTerrainView->world(), MAP_SCALE_FACTOR,
+                                         getSurfaceLock2D(), getGuideList());
+    tool->showPropertiesDialog();
+    setCurrentTool2D(tool);
+}
+
 } // namespace
 
 CMaterial* findOrMakeTerrainMaterial(const std::string& textureName)
@@ -224,6 +234,13 @@ bool handleMapCommand(int commandId)
     case 40121:
         setCurrentTool2D(new CMoveObjectTool(ground, MAP_SCALE_FACTOR, getSurfaceLock2D(),
                                              &gTerrainView->world()->objectList));
+        return true;
+    case 40173:
+        makeStringedObjectTool();
+        return true;
+    case 40125:
+        setCurrentTool2D(new CEditObjectPropertiesTool(ground, MAP_SCALE_FACTOR,
+                                                       &gTerrainView->world()->objectList));
         return true;
     case 40154:
         setCurrentTool2D(

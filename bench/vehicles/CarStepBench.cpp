@@ -156,6 +156,15 @@ int main(int argc, char** argv)
         std::printf("carSteps / groundQueries = %.2f\n",
                     reporter.times["carSteps"] / reporter.times["groundQueries"]);
     }
+    // What the cars did: a step that lost them would make the figure meaningless.
+    int moving = 0;
+    int upright = 0;
+    for (CCar* car : scene().cars)
+    {
+        moving += car->getSpeed() > 1.0f ? 1 : 0;
+        upright += car->transform.m[1][1] > 0.7f ? 1 : 0;
+    }
+    std::printf("cars moving: %d, upright: %d of %zu\n", moving, upright, scene().cars.size());
     benchmark::Shutdown();
     return 0;
 }
