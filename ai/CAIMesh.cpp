@@ -212,19 +212,3 @@ bool CAIMesh::pointInNode(int32_t index, float x, float z) const
     }
     return false;
 }
-
-bool loadAIMesh(const char* fileName)
-{
-    unloadAIMesh();
-    gAIMesh = new CAIMesh(fileName);
-    return gAIMesh != nullptr;
-}
-
-void unloadAIMesh()
-{
-    if (gAIMesh != nullptr)
-    {
-        gAIMesh->release();
-        gAIMesh = nullptr;
-    }
-}

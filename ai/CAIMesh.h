@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class CCameraView;
 class CPathFollower;
 
 // The loaded navigation mesh of the current map: its points and nodes, an index from terrain cells
@@ -38,6 +39,12 @@ class CAIMesh : public CObjectHeader
     // are not in the mesh, and a start that is the goal, give no path.
     int searchPath(CPathFollower& follower, int32_t start, int32_t goal);
 
+    // While the display switch is on: the node under the viewed object in green, its neighbours
+    // in blue (no surface across the edge) or red.
+    void draw(const CMatrix43& objectToWorld, CView* view) override;
+    // One node as a filled polygon 0.3 above its corners, in ARGB from the four bytes.
+    void drawNode(int32_t node, CCameraView& view, int alpha, int red, int green, int blue) const;
+
     // The terrain cell of (x, z), CELL_COUNT outside the terrain.
     static int cellIndexAt(float x, float z);
 
@@ -61,7 +68,8 @@ extern CAIMesh* gAIMesh;         // the loaded mesh, or null
 extern bool gShowAIMesh;         // the editor's AI-mesh display switch
 extern int32_t gAIMeshDebugNode; // the node the display found last; -1 after a mesh is made
 
-// Replaces gAIMesh with a mesh read from the file; true once a mesh exists, even an empty one.
+// Replaces gAIMesh with a mesh read from the file, appended to the current draw list (gDrawList);
+// true once a mesh exists, even an empty one.
 bool loadAIMesh(const char* fileName);
-// Releases gAIMesh, if any, and clears it.
+// Takes gAIMesh out of the draw list it joined, releases it and clears it.
 void unloadAIMesh();

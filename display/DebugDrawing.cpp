@@ -110,6 +110,28 @@ void drawDebugBox(const CMatrix43&,
               colour);
 }
 
+void drawDebugPolygon(CCameraView& view, const CVector3* corners, int count, uint32_t colour)
+{
+    count = std::min(count, DEBUG_POLYGON_CORNERS);
+    const std::optional<uint16_t> first = count >= 3 ? allocVertices(view, count) : std::nullopt;
+    if (first)
+    {
+        PolygonRecord& polygon = gDebugPolygons[0];
+        polygon.count = static_cast<int16_t>(count);
+        for (int k = 0; k < count; ++k)
+        {
+            setVertex(view, static_cast<uint16_t>(*first + k),
+                      corners[k].transformPoint(view.worldToView), colour);
+            polygon.indices[k] = static_cast<uint16_t>(*first + k);
+        }
+        submit(view, RS_DIFFUSE, 1);
+    }
+    if (view.ownsStorage())
+    {
+        view.vertexPool->reset();
+    }
+}
+
 void drawDebugMarker(
     CCameraView& view, bool filled, const CVector3& position, float size, uint32_t colour)
 {

@@ -40,5 +40,8 @@ void drawDebugSphere(const CMatrix43& matrix,
                      float radius,
                      int segments,
                      uint32_t colour);
+// A filled polygon of up to DEBUG_POLYGON_CORNERS world corners, drawn without texture.
+constexpr int DEBUG_POLYGON_CORNERS = 8;
+void drawDebugPolygon(CCameraView& view, const CVector3* corners, int count, uint32_t colour);
 // A strip 1.0 unit wide from A to B, facing the camera; nothing when seen exactly end-on.
 void drawDebugLine(CCameraView& view, const CVector3& a, const CVector3& b, uint32_t colour);

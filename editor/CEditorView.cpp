@@ -1,5 +1,6 @@
 #include "editor/CEditorView.h"
 
+#include "ai/CAIMesh.h"
 #include "core/CEntity.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
@@ -15,6 +16,7 @@
 #include "editor/WindowChrome.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CurveLists.h"
+#include "editor/tools/Curves3D.h"
 #include "editor/tools/RoadPolygons.h"
 #include "editor/tools/RoadTypes.h"
 #include "input/CInputSystem.h"
@@ -113,12 +115,25 @@ void CEditorView::present()
     }
 }
 
+// Objects that end themselves (effects clear their alive flag) leave the list as they are met.
 bool CEditorView::frame(float seconds)
 {
-    for (CObjectHeader* object = m_world->updateList.first(); object != nullptr;
-         object = m_world->updateList.next())
+    CList<CObjectHeader>& list = m_world->updateList;
+    CObjectHeader* object = list.first();
+    while (object != nullptr)
     {
-        object->update(seconds);
+        if (object->isAlive())
+        {
+            object->update(seconds);
+        }
+        if (!object->isAlive())
+        {
+            list.remove(object);
+            object->release();
+            object = list.current();
+            continue;
+        }
+        object = list.next();
     }
     return true;
 }
@@ -220,6 +235,12 @@ void CTerrainEditorView::drawPass(float seconds)
     {
         drawSkyBehind(*view);
         drawWorld(*view);
+        const CTerrainBrush* brush = m_brushSet != nullptr ? m_brushSet->current() : nullptr;
+        if (gShowPaths != 0 || (brush != nullptr && brush->type() == BRUSH_PATH_POINT))
+        {
+            drawCurves3D(*m_terrain, *view,
+                         brush != nullptr ? brush->position() : m_cursor->transform.row(3));
+        }
     }
 }
 
@@ -281,9 +302,9 @@ void CTerrainEditorView::drawWorld(CCameraView& view)
             object = list.current();
             continue;
         }
-        const bool visible = object == m_cursor.get() ? gShowCursorObject != 0
-                             : object == m_terrain    ? true
-                                                      : gShowObjects != 0;
+        const bool visible = object == m_cursor.get()                   ? gShowCursorObject != 0
+                             : object == m_terrain || object == gAIMesh ? true
+                                                                        : gShowObjects != 0;
         if (visible)
         {
             object->draw(object->transform, &view);

@@ -1,5 +1,6 @@
 #include "editor/EditorMain.h"
 
+#include "ai/CAIMesh.h"
 #include "core/CEntity.h"
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
@@ -163,6 +164,7 @@ void releaseView(CEditorView*& view)
 
 void shutdownEditor()
 {
+    unloadAIMesh(); // before the world whose draw list holds it
     delete gNameRegistry;
     gNameRegistry = nullptr;
     gPlayerFeedback.reset();
@@ -175,6 +177,7 @@ void shutdownEditor()
     releaseView(object);
     gTerrainView = nullptr;
     gObjectView = nullptr;
+    gDrawList = nullptr;
     shutdown2DView();
     if (gWorldObjects != nullptr)
     {

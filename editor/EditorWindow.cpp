@@ -1,5 +1,6 @@
 #include "editor/EditorWindow.h"
 
+#include "ai/CAIMesh.h"
 #include "core/CObjectBuilder.h"
 #include "display/CProgressBar.h"
 #include "editor/AIMeshCommand.h"
@@ -11,9 +12,11 @@
 #include "editor/MissionFile.h"
 #include "editor/TerrainUtilities.h"
 #include "editor/WindowChrome.h"
+#include "editor/dialogs/CObjectPropertiesDialog.h"
 #include "editor/dialogs/ModelessDialogs.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/tools/CBrushSet.h"
+#include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CTextureBrush.h"
 #include "platform/CPlatform.h"
@@ -173,8 +176,8 @@ bool canSave(const std::string& folder, const std::string& terrainFile)
     return true;
 }
 
-// The terrain writes its file under its name; the map walls travel in it.
-bool saveTerrain(const std::string& terrainFile)
+// The terrain writes its file under its name in the folder; the map walls travel in it.
+bool saveTerrain(const std::string& folder, const std::string& terrainFile)
 {
     CTerrain* terrain = gTerrainView->terrain();
     if (terrain == nullptr)
@@ -183,7 +186,7 @@ bool saveTerrain(const std::string& terrainFile)
     }
     terrain->setName(terrainFile.c_str());
     postLoadMapWalls(*gTerrainView, getPathList(), true);
-    const bool saved = terrain->saveFile();
+    const bool saved = terrain->saveFileIn(folder);
     postLoadMapWalls(*gTerrainView, getPathList(), false);
     return saved;
 }
@@ -202,7 +205,7 @@ void saveMission()
     MissionSave save;
     save.missionPath = path;
     save.scriptPath = gTerrainView->scriptPath;
-    save.linkPath = base + ".IXP";
+    save.linkPath = folder + base + ".IXP";
     save.terrainFile = base + ".MRM";
     save.view = gTerrainView;
     save.paths = &getPathList();
@@ -222,18 +225,22 @@ void saveMission()
     const MissionWrite written = writeMissionFile(save, error);
     if (written != MissionWrite::WRITTEN)
     {
-        reportSaveFailure(written == MissionWrite::LINK_FAILED ? save.linkPath : path, error);
+        // The box is titled with the file's name; the reason gives its whole path.
+        const std::string& failed = written == MissionWrite::LINK_FAILED ? save.linkPath : path;
+        reportSaveFailure(failed.substr(folder.size()), error);
         return;
     }
     showProgressBox("One Moment - Saving Terrain...");
-    if (!saveTerrain(save.terrainFile))
+    if (!saveTerrain(folder, save.terrainFile))
     {
         reportSaveFailure(save.terrainFile, "");
         return;
     }
     if (!save.scriptPath.empty())
     {
-        compileScript(save.scriptPath, save.linkPath, folder);
+        // A script named without a folder lies beside the mission.
+        const bool absolute = save.scriptPath[0] == '/';
+        compileScript(absolute ? save.scriptPath : folder + save.scriptPath, save.linkPath, folder);
     }
     closeProgressBox();
 }
@@ -275,6 +282,7 @@ bool toggleOption(int command)
         if (option.command == command)
         {
             toggleMenuFlag(command, option.flag);
+            gShowAIMesh = gShowAIMeshNode != 0;
             return true;
         }
     }
@@ -334,9 +342,20 @@ void loadTextureForBrush()
 void placeShownObject()
 {
     CObjectHeader* object = gObjectView != nullptr ? gObjectView->currentObject() : nullptr;
-    if (gModelessDialogOpen == 0 && gCurrentView == gTerrainView && object != nullptr)
+    if (gModelessDialogOpen == 0 && gSelectedObject == nullptr && gCurrentView == gTerrainView &&
+        object != nullptr)
     {
         gTerrainView->placeObjectAtCursor(object);
+        openPlaceObjectDialog(object);
+    }
+}
+
+void loadChosenAIMesh()
+{
+    if (const char* name = chooseAiMeshToLoad())
+    {
+        gAIMeshFileName = name;
+        loadAIMesh(gAIMeshFileName.c_str());
     }
 }
 
@@ -386,6 +405,9 @@ void command(int id)
     case 40202:
         buildAndSaveAIMesh();
         break;
+    case 40203:
+        loadChosenAIMesh();
+        break;
     case 40063:
         sendKey(VK_F1 + 6);
         break;
@@ -412,6 +434,9 @@ void command(int id)
         break;
     case 40057:
         selectBrushCommand(BRUSH_TEXTURE);
+        break;
+    case 40073:
+        selectBrushCommand(BRUSH_SELECT);
         break;
     case 40047:
         loadTextureForBrush();
@@ -589,6 +614,7 @@ void editorWindowProc(const WindowEvent& event)
         break;
     case WindowEventKind::DIALOG_ARROW:
     case WindowEventKind::DIALOG_DONE:
+    case WindowEventKind::DIALOG_BUTTON:
         modelessDialogEvent(event);
         break;
     case WindowEventKind::QUIT:

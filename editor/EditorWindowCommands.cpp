@@ -14,9 +14,12 @@
 #include "editor/map2d/MapView2D.h"
 #include "editor/map2d/SelectionSmoothing.h"
 #include "editor/tools/CClusterTools2D.h"
+#include "editor/tools/CCurvePropertyTools2D.h"
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CGradeTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
+#include "editor/tools/CObjectTools2D.h"
+#include "editor/tools/CSlopeTools2D.h"
 #include "editor/tools/CSmoothRoadTool.h"
 #include "editor/tools/RoadPolygons.h"
 #include "terrain/CCluster.h"
@@ -149,6 +152,22 @@ void zoomOrBrush(int zoomDelta)
     }
 }
 
+// Only once object mode has loaded an object file, which the copies come from.
+void makePlaceObjectTool()
+{
+    const CObjectHeader* chosen = gObjectView != nullptr ? gObjectView->currentObject() : nullptr;
+    if (chosen == nullptr)
+    {
+        return;
+    }
+    setCurrentTool2D(
+        new CPlaceObjectTool(gTerrainView, MAP_SCALE_FACTOR, getSurfaceLock2D(), chosen->name()));
+    if (isLayerOn2D(LAYER_OBJECT) == 0)
+    {
+        setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
+    }
+}
+
 } // namespace
 
 CMaterial* findOrMakeTerrainMaterial(const std::string& textureName)
@@ -199,6 +218,17 @@ bool handleMapCommand(int commandId)
     case 40097:
         setCurrentTool2D(new CSelectAreaTool(ground, MAP_SCALE_FACTOR));
         return true;
+    case 40120:
+        makePlaceObjectTool();
+        return true;
+    case 40121:
+        setCurrentTool2D(new CMoveObjectTool(ground, MAP_SCALE_FACTOR, getSurfaceLock2D(),
+                                             &gTerrainView->world()->objectList));
+        return true;
+    case 40154:
+        setCurrentTool2D(
+            new CCameraMoveTool(ground, gTerrainView, MAP_SCALE_FACTOR, getSurfaceLock2D()));
+        return true;
     case 40098:
         makeConstantElevationTool();
         return true;
@@ -224,6 +254,19 @@ bool handleMapCommand(int commandId)
         makeCurveTool(
             new CPlaceRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA, 0xFFFFFF),
             LAYER_ROAD);
+        return true;
+    case 40106:
+        makeCurveTool(new CMoveSlopeTool(ground, MAP_SCALE_FACTOR, getPathList()), LAYER_PATHING);
+        return true;
+    case 40110:
+        makeCurveTool(new CMoveRoadSlopeTool(ground, MAP_SCALE_FACTOR, getRoadList()), LAYER_ROAD);
+        return true;
+    case 40123:
+        makeCurveTool(new CEditPathLabelTool(ground, MAP_SCALE_FACTOR, getPathList()),
+                      LAYER_PATHING);
+        return true;
+    case 40124:
+        setCurrentTool2D(new CEditRoadPropertiesTool(ground, MAP_SCALE_FACTOR, getRoadList()));
         return true;
     case 40107:
         makeCurveTool(new CMovePathPointTool(ground, MAP_SCALE_FACTOR, getPathList()),
@@ -263,6 +306,9 @@ bool handleMapCommand(int commandId)
     case 40148:
         setCurrentTool2D(
             new CBezierPathTool(ground, MAP_SCALE_FACTOR, getGuideList(), 0xFFF000, 0xAAA000));
+        return true;
+    case 40149:
+        setCurrentTool2D(new CMoveSlopeTool(ground, MAP_SCALE_FACTOR, getGuideList()));
         return true;
     case 40150:
         setCurrentTool2D(new CMovePathPointTool(ground, MAP_SCALE_FACTOR, getGuideList()));

@@ -1,3 +1,4 @@
+#include "ai/CAIMesh.h"
 #include "core/CEntity.h"
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
@@ -388,6 +389,15 @@ bool readAIMeshBlock(CMissionCursor& in, const std::string& missionPath)
         gAIMeshFileName = (hasDot ? missionPath.substr(0, dot) : missionPath) + ".aim";
     }
     gMissionHasAIMesh = read ? 1 : 0;
+    // The block follows the terrain file, which the mesh's cell index needs.
+    if (read)
+    {
+        loadAIMesh(gAIMeshFileName.c_str());
+    }
+    else
+    {
+        unloadAIMesh();
+    }
     setMenuChecks3D();
     return read;
 }
@@ -788,8 +798,10 @@ bool readMissionText(const std::string& path, const std::string& text, MissionLo
     }
     if (load.loadTerrain && view.terrain() != nullptr)
     {
+        // The terrain file lies beside the mission.
+        const size_t slash = path.find_last_of('/');
         view.terrain()->setName(load.terrainFile.c_str());
-        view.terrain()->loadFile();
+        view.terrain()->loadFileFrom(slash == std::string::npos ? "" : path.substr(0, slash + 1));
     }
     return true;
 }

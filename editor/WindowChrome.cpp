@@ -64,7 +64,17 @@ void defineEditorMenus()
            {"Paths", 40191},
            {"Lights as Circles", 40198}}},
          {"Mission",
-          {{"S&nap to Ground", 40164}, {"Underground", 40207}, {"Instant Action Map", 40208}}}});
+          {{"S&nap to Ground", 40164}, {"Underground", 40207}, {"Instant Action Map", 40208}}},
+         {"&Brushes",
+          {{"&Select", 40073},
+           {"&Elevator", 40054},
+           {"&Texture", 40057},
+           {"Grid Flip", 40188},
+           {"&Fixed Height", 40072},
+           {"Pla&ce Pathpoint", 40166},
+           {"Place L&ightpoint", 40178},
+           {"", 0},
+           {"&Brush Parameters", 40058}}}});
     window.defineMenu(MENU_OBJECT, {{"File", {{"Load", 40037}, {"Create New", 40050}}},
                                     {"View", {{"&3D Terrain Editor", 40182}}}});
     window.defineMenu(MENU_TERRAIN_2D, {{"View", {{"&3D Terrain Editor", 40182}}},

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class CEmitter;
 class CSoundInstance;
 class CWeaponSystem;
 
@@ -77,6 +78,9 @@ class CCombatVehicle : public CActor
     float splatFade = 0.0f;
     int32_t boardingState = 0;
     double boardingTime = -1e30; // seconds of game time
+    // Throws flames on the body while the vehicle burns; off until the damage manager sets it
+    // burning. Owned.
+    CEmitter* bodyFireEmitter = nullptr;
 
   protected:
     void writeDriverLines(FILE* file) const override;

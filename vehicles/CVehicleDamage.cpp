@@ -23,20 +23,11 @@ void CVehicleDamage::addComponent(const char* code, int32_t states)
 
 void CVehicleDamage::damageComponent(const char* code, int32_t levels)
 {
-    int first = -1;
-    for (int i = 0; i < count && first < 0; ++i)
+    for (int i = 0; i < count; ++i)
     {
         if (std::strncmp(components[i].code, code, COMPONENT_CODE_SIZE) == 0)
         {
-            first = i;
-        }
-    }
-    for (int n = 0; first >= 0 && n < count; ++n)
-    {
-        Component& component = components[(first + n) % count];
-        if (component.state > 0)
-        {
-            component.state = component.state > levels ? component.state - levels : 0;
+            damageComponentFrom(i, levels);
             return;
         }
     }
@@ -76,6 +67,23 @@ int32_t CVehicleDamage::componentLevel(const char* code) const
         }
     }
     return -1;
+}
+
+void CVehicleDamage::damageComponentFrom(int32_t index, int32_t levels)
+{
+    if (index < 0 || index >= count)
+    {
+        return;
+    }
+    for (int32_t step = 0; step < count; ++step)
+    {
+        Component& component = components[(index + step) % count];
+        if (component.state > 0)
+        {
+            component.state = component.state > levels ? component.state - levels : 0;
+            return;
+        }
+    }
 }
 
 bool CVehicleDamage::save(FILE* stream) const

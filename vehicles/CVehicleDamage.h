@@ -34,8 +34,10 @@ class CVehicleDamage
     // The component's state, -1 when the vehicle has none of that code.
     int32_t componentLevel(const char* code) const;
     int componentCount() const { return count; }
-    // From the component of that code on, cyclically, the first with a state above 0 loses
-    // levels (not below 0); nothing without such a component.
+    // From index on, cyclically, the first component with a level left loses levels (not below
+    // 0); nothing happens when every component is destroyed or the index is out of range.
+    void damageComponentFrom(int32_t index, int32_t levels);
+    // The same from the component of that code on; nothing without such a component.
     void damageComponent(const char* code, int32_t levels);
     // A received state: taken only when the vehicle has the component and the state lies
     // below the component's count of states.

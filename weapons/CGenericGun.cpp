@@ -1,5 +1,13 @@
 #include "weapons/CGenericGun.h"
 
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
+#include "effects/CEffectManager.h"
+#include "effects/EffectGlobals.h"
+#include "terrain/CTerrain.h"
+#include "weapons/CCannonShell.h"
+#include "weapons/CHeavyBullet.h"
+#include "weapons/CLightBullet.h"
 #include "weapons/CWeaponBuilder.h"
 
 #include <cstdio>
@@ -39,15 +47,7 @@ const GunKind gGunKinds[] = {
     {"Turreted_Flame_Thrower", 15, "gflthrot.wdf", 5},
 };
 
-class CGenericGunBuilder : public CWeaponBuilder
-{
-  public:
-    using CWeaponBuilder::CWeaponBuilder;
-    CWeapon* build(const char* tag, int32_t mountKind) override
-    {
-        return new CGenericGun(tag, mountKind);
-    }
-};
+using CGenericGunBuilder = CWeaponBuilderFor<CGenericGun>;
 
 // The flame thrower registers its own two names; the turreted missile launchers have none.
 CGenericGunBuilder gLightMachineGunBuilder("Light_Machine_Gun");
@@ -84,7 +84,7 @@ CGenericGun::CGenericGun(const char* tag, int32_t mount) : CWeapon(tag, mount)
     }
 }
 
-void CGenericGun::fire(float, float)
+void CGenericGun::fire(float, float timeAgo)
 {
     if (ammo == 0)
     {
@@ -94,6 +94,57 @@ void CGenericGun::fire(float, float)
     if (ammo < 0)
     {
         setAmmo(0);
+        return;
+    }
+    const float hitDamage = static_cast<float>(damage);
+    CProjectile* shot = nullptr;
+    switch (weaponType)
+    {
+    case 1:
+        shot = new CLightBullet(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
+        break;
+    case 2:
+        shot = new CHeavyBullet(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
+        break;
+    case 3:
+        shot = new CCannonShell(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
+        break;
+    case 14:
+        spawnMuzzleEffect(MUZZLE_SMOKE);
+        return;
+    default:
+        return;
+    }
+    spawnMuzzleEffect(MUZZLE_FLASH);
+    launch(shot, timeAgo);
+}
+
+void CGenericGun::spawnMuzzleEffect(int32_t kind)
+{
+    if (muzzleNode == nullptr || gEffectManager == nullptr)
+    {
+        return;
+    }
+    const CVector3 point = muzzleNode->getWorldTransform(nullptr).row(3);
+    gEffectManager->spawn(kind, &point, nullptr, nullptr, 0.0f);
+}
+
+void CGenericGun::launch(CProjectile* shot, float timeAgo)
+{
+    const CRef<CProjectile> local = CRef<CProjectile>::adopt(shot);
+    if (gUpdateList == nullptr)
+    {
+        return; // no world to fly in: the shot goes with the local reference
+    }
+    shot->addRef();
+    gUpdateList->append(shot); // the update list holds that reference
+    if (gTerrain != nullptr)
+    {
+        gTerrain->insertObject(shot, true);
+    }
+    if (timeAgo > 0.0f)
+    {
+        shot->advance(CATCH_UP_STEP, timeAgo, CATCH_UP_STEPS);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "weapons/CWeapon.h"
 
+class CProjectile;
+
 // The one weapon class behind the machine guns, cannons, rocket and missile launchers, shell
 // launchers, the mortar, the mine dropper and the smoke sprayer: the tag it is built with picks
 // its weapon file, family and weapon type.
@@ -14,5 +16,16 @@ class CGenericGun : public CWeapon
     void fire(float dt, float timeAgo) override;
     void fireSingle(float dt);
 
+    static constexpr int32_t MUZZLE_SMOKE = 6;
+    static constexpr int32_t MUZZLE_FLASH = 11;
+    static constexpr float CATCH_UP_STEP = 0.05f; // seconds
+    static constexpr int CATCH_UP_STEPS = 20;
+
     int32_t weaponType = 0; // 1..15 by tag, 0 for a name outside the table
+
+  private:
+    void spawnMuzzleEffect(int32_t kind);
+    // Hands a new shot to the world's update list and the terrain's global objects and lets it
+    // catch up with the time since the shot.
+    void launch(CProjectile* shot, float timeAgo);
 };

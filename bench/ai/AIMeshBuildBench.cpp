@@ -38,7 +38,7 @@ void BM_AIMeshBuild(benchmark::State& state)
     size_t bytes = 0;
     for (auto _ : state)
     {
-        const AIMeshBuildResult result = buildAIMeshFile(&terrain, {2040.0f, 10.0f, 2040.0f},
+        const AIMeshBuildResult result = buildAIMeshFile(&terrain, {2040.0f, 10.0f, 2040.0f}, {},
                                                          [](const std::string&) { return true; });
         bytes = result.file.size();
         benchmark::DoNotOptimize(bytes);

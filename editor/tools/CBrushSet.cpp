@@ -2,6 +2,7 @@
 
 #include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
+#include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTextureBrush.h"
 
 CBrushSet::CBrushSet(CTerrain* terrain)
@@ -12,6 +13,7 @@ CBrushSet::CBrushSet(CTerrain* terrain)
     m_brushes.push_back(std::make_unique<CTextureBrush>(terrain));
     m_brushes.push_back(std::make_unique<CGridFlipBrush>(terrain));
     m_brushes.push_back(std::make_unique<CFixedHeightBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CObjectBrush>(terrain));
 }
 
 CTerrainBrush* CBrushSet::findByType(int32_t type) const

@@ -4,6 +4,7 @@
 #include "editor/map2d/MapView2D.h"
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
+#include "editor/tools/RoadSnapping.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -106,12 +107,19 @@ void CMovePathPointTool::apply()
         }
         return;
     }
+    movePointToCursor();
     if (m_left == 0)
     {
-        m_curve = nullptr; // the drag ends where the cursor let go
-        redraw2DView();
-        return;
+        // The drag ends where the cursor let go.
+        CEditCurve& moved = *m_curve;
+        m_curve = nullptr;
+        released(moved);
     }
+    redraw2DView();
+}
+
+void CMovePathPointTool::movePointToCursor()
+{
     const CVector3 to{worldX(0), 0.0f, worldZ(0)};
     if (m_curve->kind == CEditCurve::KIND_ROAD)
     {
@@ -130,13 +138,27 @@ void CMovePathPointTool::apply()
         point.x = to.x;
         point.z = to.z;
     }
-    redraw2DView();
 }
 
 CMoveRoadPointTool::CMoveRoadPointTool(CTerrain* terrain, int zoom, CurveList& list)
     : CMovePathPointTool(terrain, zoom, list)
 {
     m_type = 24;
+}
+
+void CMoveRoadPointTool::released(CEditCurve& curve)
+{
+    bool isFirst = false;
+    if (!isCurveEndpoint(curve, worldX(0), worldZ(0), &isFirst))
+    {
+        return;
+    }
+    SnapResult snap;
+    findSnapObject(snap);
+    if (snap.node != nullptr)
+    {
+        snapCurveEndToNode(snap.matrix.row(2), curve, snap.x, snap.z, isFirst, m_terrain);
+    }
 }
 
 CDeletePathPointTool::CDeletePathPointTool(CTerrain* terrain, int zoom, CurveList& list)

@@ -44,15 +44,24 @@ class CMovePathPointTool : public CTool2D
     void apply() override;
 
   protected:
+    // What follows the release of a dragged point, before the map is redrawn.
+    virtual void released(CEditCurve&) {}
+    void movePointToCursor();
+
     CurveList& m_list;
     CEditCurve* m_curve = nullptr;
     int m_point = -1;
 };
 
+// A road end let go near a snap frame of a world object jumps onto the frame and takes its
+// direction.
 class CMoveRoadPointTool : public CMovePathPointTool
 {
   public:
     CMoveRoadPointTool(CTerrain* terrain, int zoom, CurveList& list);
+
+  protected:
+    void released(CEditCurve& curve) override;
 };
 
 // Deletes the point a left click picks; a curve left without points goes from its list.

@@ -2,6 +2,7 @@
 
 #include "editor/CDialogObject.h"
 #include "editor/EditorGlobals.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -139,6 +140,7 @@ void CGaussianBrush::apply(int raise)
 {
     const int columnBase = x0 & ~1;
     const int rowBase = z0 & ~1;
+    beginFootprintEdit();
     forEachCell(
         [&](int x, int z, int n)
         {
@@ -155,7 +157,7 @@ void CGaussianBrush::apply(int raise)
                            : std::max(h - strength * w, 0.0f);
             setHeight(x, z, next);
         });
-    finishApply();
+    finishEdit();
 }
 
 void CGaussianBrush::resize(int grow)
@@ -233,13 +235,14 @@ void CSmoothBrush::apply(int)
         return;
     }
     const float mean = float(sum / count);
+    beginFootprintEdit();
     forEachCell(
         [&](int x, int z, int)
         {
             const float h = m_terrain->heightAt(float(x), float(z));
             setHeight(x, z, h + (mean - h) * strength);
         });
-    finishApply();
+    finishEdit();
 }
 
 CFixedHeightBrush::CFixedHeightBrush(CTerrain* terrain)
@@ -270,6 +273,7 @@ void CFixedHeightBrush::apply(int)
     const int xlo = std::max(cx - r, 0);
     const int xhi = std::min(cx + r, 4096);
     const float h = std::clamp(elevation, 0.0f, 500.0f);
+    beginEdit(xlo, zlo, xhi, zhi);
     for (int z = zlo; z <= zhi; z += 8)
     {
         for (int x = xlo; x <= xhi; x += 8)
@@ -277,5 +281,5 @@ void CFixedHeightBrush::apply(int)
             setHeight(x, z, h);
         }
     }
-    m_terrain->refreshRect(xlo, zlo, xhi, zhi);
+    finishEdit();
 }

@@ -1,6 +1,8 @@
 #include "editor/tools/CTerrainBrush.h"
 
 #include "editor/EditorGlobals.h"
+#include "editor/TerrainUtilities.h"
+#include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -100,19 +102,25 @@ void CTerrainBrush::updateFootprint()
 
 void CTerrainBrush::getStatusText(char*, size_t) const {}
 
+void CTerrainBrush::beginEdit(int xlo, int zlo, int xhi, int zhi)
+{
+    m_before.take(*m_terrain, xlo, zlo, xhi, zhi);
+}
+
 void CTerrainBrush::setHeight(int x, int z, float h) const
 {
-    gTerrainUndo.record(float(x), float(z), m_terrain->heightAt(float(x), float(z)));
     m_terrain->setHeightAt(float(x), float(z), h);
 }
 
-void CTerrainBrush::finishApply() const
+void CTerrainBrush::finishEdit()
 {
-    m_terrain->refreshRect(x0 & ~1, z0 & ~1, x1 & ~1, z1 & ~1);
+    m_terrain->refreshRect(m_before.x0, m_before.z0, m_before.x1, m_before.z1);
+    gTerrainUndo.recordChanges(*m_terrain, m_before);
 }
 
 void CTerrainBrush::apply(int raise)
 {
+    beginFootprintEdit();
     forEachCell(
         [&](int x, int z, int n)
         {
@@ -123,7 +131,7 @@ void CTerrainBrush::apply(int raise)
             const float h = m_terrain->heightAt(float(x), float(z));
             setHeight(x, z, raise != 0 ? h + strength : std::max(h - strength, 0.0f));
         });
-    finishApply();
+    finishEdit();
 }
 
 void CTerrainBrush::applyWhileHeld()
@@ -176,6 +184,11 @@ void CTerrainBrush::frame(const CVector3& at)
     // The footprint is taken at the position before the input, so the first frame's apply works
     // where the brush is.
     setPosition(at);
+    if (gSelectedObject != nullptr) // the carried object goes with the brush, on the ground
+    {
+        gSelectedObject->setPosition(m_position);
+        placeOnGround(gSelectedObject, m_terrain);
+    }
     handleInput();
     gMouseButtonsLatched = 0;
     gMouseButtonsLastFrame = gMouseButtons;

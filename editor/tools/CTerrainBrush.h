@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CVector3.h"
+#include "editor/tools/CTerrainUndo.h"
 
 #include <array>
 #include <cstdint>
@@ -83,10 +84,15 @@ class CTerrainBrush
     }
     // Raises every frame the left button is held, else lowers while the right one is.
     void applyWhileHeld();
-    // Records the sample's height for undo, then sets it within the terrain's range.
+    // An edit of the world rectangle starts: the samples it and its refresh can reach are kept.
+    void beginEdit(int xlo, int zlo, int xhi, int zhi);
+    void beginFootprintEdit() { beginEdit(x0 & ~1, z0 & ~1, x1 & ~1, z1 & ~1); }
+    // Sets the sample within the terrain's range; call between beginEdit and finishEdit.
     void setHeight(int x, int z, float h) const;
-    // Refreshes the footprint and asks for the 3D view and the map to be redrawn.
-    void finishApply() const;
+    // Refreshes the edited rectangle and records for undo the old value of every grid sample the
+    // edit or the refresh's seam stitching changed: a point shared by two clusters has a sample
+    // in each, and a world position reaches only one of them.
+    void finishEdit();
     void recomputeSteps();
 
     CTerrain* m_terrain; // counted
@@ -96,6 +102,7 @@ class CTerrainBrush
     int32_t m_type;
     float m_columnStep = 0.0f;
     float m_rowStep = 0.0f;
+    CTerrainGridSnapshot m_before; // the samples before the current edit
 };
 
 // Mouse bits of the last brush frame, to see the presses and releases between frames.

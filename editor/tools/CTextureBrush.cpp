@@ -2,25 +2,12 @@
 
 #include "display/CMaterial.h"
 #include "editor/EditorGlobals.h"
-#include "input/CInputSystem.h"
+#include "editor/tools/BrushKeys.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace
-{
-
-// DirectInput codes of the Shift and Ctrl keys, left and right.
-constexpr uint8_t KEY_LEFT_SHIFT = 0x2A;
-constexpr uint8_t KEY_RIGHT_SHIFT = 0x36;
-constexpr uint8_t KEY_LEFT_CONTROL = 0x1D;
-constexpr uint8_t KEY_RIGHT_CONTROL = 0x9D;
-
-bool keyDown(uint8_t code) { return gKeyState != nullptr && (gKeyState[code] & 0x80) != 0; }
-
-} // namespace
 
 CTextureBrush::CTextureBrush(CTerrain* terrain)
     : CTerrainBrush(terrain, 4, 4, BRUSH_TEXTURE, 0.0f),
@@ -85,11 +72,11 @@ void CTextureBrush::apply(int place)
             cluster->cycleQuadrantRotation(at.x, at.z);
         }
     }
-    else if (keyDown(KEY_LEFT_SHIFT) || keyDown(KEY_RIGHT_SHIFT))
+    else if (shiftDown())
     {
         cluster->cycleQuadrantRotation(at.x, at.z);
     }
-    else if (keyDown(KEY_LEFT_CONTROL) || keyDown(KEY_RIGHT_CONTROL))
+    else if (controlDown())
     {
         cluster->clearQuadrantZone(at.x, at.z);
     }

@@ -238,15 +238,28 @@ bool parseDialog(std::istringstream& words, ScriptedDialog& dialog)
         return false;
     }
     dialog.ok = word == "ok";
+    // ID=text sets an edit field, ID:on and ID:off a check box.
     while (words >> word)
     {
-        const size_t equals = word.find('=');
+        const size_t equals = word.find_first_of("=:");
         int id = 0;
         if (equals == std::string::npos || !parseInt(word.substr(0, equals), id))
         {
             return false;
         }
-        dialog.texts[id] = word.substr(equals + 1);
+        const std::string value = word.substr(equals + 1);
+        if (word[equals] == '=')
+        {
+            dialog.texts[id] = value;
+        }
+        else if (value == "on" || value == "off")
+        {
+            dialog.checks[id] = value == "on";
+        }
+        else
+        {
+            return false;
+        }
     }
     return true;
 }
@@ -338,6 +351,12 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
     else if (verb == "done" && parseInt(argument, value))
     {
         ui.queueEvent({WindowEventKind::DIALOG_DONE, 0, value}, number);
+        owner = number;
+    }
+    else if (verb == "button" && parseInt(argument, value) && (words >> argument) &&
+             parseInt(argument, y))
+    {
+        ui.queueEvent({WindowEventKind::DIALOG_BUTTON, y, value}, number);
         owner = number;
     }
     else if (verb == "answer" && parseAnswer(argument, answer))

@@ -69,6 +69,43 @@ bool matchesPattern(const std::string& name, const std::string& pattern)
            strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) == 0;
 }
 
+// A 34 x 34 button showing the picture's cells one pixel each, each row's runs as one rectangle;
+// true when clicked.
+bool drawPictureButton(const PictureButton& button, bool focused)
+{
+    constexpr int SIDE = 32;
+    ImGui::PushID(button.controlId);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const bool clicked = ImGui::InvisibleButton("##picture", ImVec2(SIDE + 2, SIDE + 2));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImU32 frame = ImGui::GetColorU32(focused || ImGui::IsItemHovered() ? ImGuiCol_ButtonActive
+                                                                             : ImGuiCol_Button);
+    draw->AddRectFilled(origin, ImVec2(origin.x + SIDE + 2, origin.y + SIDE + 2), frame);
+    const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+    for (int row = 0; row < SIDE && button.picture.size() == size_t(SIDE * SIDE); ++row)
+    {
+        for (int column = 0; column < SIDE;)
+        {
+            const uint8_t* cells = &button.picture[size_t(row * SIDE)];
+            if (cells[column] == 0)
+            {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < SIDE && cells[column] != 0)
+            {
+                ++column;
+            }
+            const float x = origin.x + 1;
+            const float y = origin.y + 1 + float(row);
+            draw->AddRectFilled(ImVec2(x + float(start), y), ImVec2(x + float(column), y + 1), ink);
+        }
+    }
+    ImGui::PopID();
+    return clicked;
+}
+
 } // namespace
 
 void CSdlUserInterface::setWindowTitle(const std::string& title)
@@ -241,7 +278,23 @@ void CSdlUserInterface::drawChrome()
     for (const auto& [templateId, dialog] : state.dialogs)
     {
         const std::string title = dialog.title + "##" + std::to_string(templateId);
+        if (dialog.belowDrawingArea)
+        {
+            ImGui::SetNextWindowPos(ImVec2(0, size.y - STATUS_BAR_HEIGHT), ImGuiCond_Appearing,
+                                    ImVec2(0, 1));
+        }
         ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+        for (const PictureButton& button : dialog.buttons)
+        {
+            if (!button.startsRow && &button != &dialog.buttons.front())
+            {
+                ImGui::SameLine();
+            }
+            if (drawPictureButton(button, button.controlId == dialog.focusedButton))
+            {
+                m_pending.push_back({WindowEventKind::DIALOG_BUTTON, button.controlId, templateId});
+            }
+        }
         for (const ArrowRow& row : dialog.rows)
         {
             const auto text = dialog.texts.find(row.textId);
@@ -260,7 +313,7 @@ void CSdlUserInterface::drawChrome()
                 m_pending.push_back({WindowEventKind::DIALOG_ARROW, row.arrowId, templateId, -1});
             }
         }
-        if (ImGui::Button("Done"))
+        if (dialog.hasDone && ImGui::Button("Done"))
         {
             m_pending.push_back({WindowEventKind::DIALOG_DONE, 0, templateId});
         }

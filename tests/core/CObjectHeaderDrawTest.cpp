@@ -3,6 +3,7 @@
 #include "core/CObjectHeader.h"
 #include "display/CCameraView.h"
 #include "display/CMaterial.h"
+#include "meshes/CLightManager.h"
 #include "meshes/CMesh.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -26,6 +27,7 @@ struct DrawCall
     bool clip;
     int32_t waterMask;
     bool reflected;
+    const QuickLightCache* staticLight;
 };
 
 std::vector<DrawCall> gDrawCalls;
@@ -43,7 +45,8 @@ class CRecordingQuickMesh : public CQuickMesh
               int32_t waterMask,
               bool reflectionPass) override
     {
-        gDrawCalls.push_back({label, *objectToWorld, eye, clip, waterMask, reflectionPass});
+        gDrawCalls.push_back(
+            {label, *objectToWorld, eye, clip, waterMask, reflectionPass, staticLight});
     }
 
     std::string label;
@@ -254,6 +257,57 @@ TEST_F(ObjectDrawTest, AnEntityDrawsAsItsTree)
     entity->draw(entity->transform, view.get());
     ASSERT_EQ(gDrawCalls.size(), 1u);
     EXPECT_EQ(gDrawCalls[0].part, "entity");
+}
+
+// Each part is lit with the object's own record for it, in both passes over water, and gets it
+// back afterwards (the mesh is shared); an object without static lighting lends none.
+TEST_F(ObjectDrawTest, EachPartIsLitWithTheObjectsStaticLightRecord)
+{
+    gTerrain = terrain.get();
+    for (const uint8_t noStaticLighting : {0, 1})
+    {
+        SCOPED_TRACE(int(noStaticLighting));
+        gDrawCalls.clear();
+        auto object = objectWithMesh(1.0f);
+        object->noStaticLighting = noStaticLighting;
+        object->resetStaticLighting();
+        object->draw(placedAt({100, 5, 140}), view.get());
+        ASSERT_EQ(gDrawCalls.size(), 2u);
+        const QuickLightCache* lent = noStaticLighting == 0 ? &object->staticLights.at(0) : nullptr;
+        EXPECT_EQ(gDrawCalls[0].staticLight, lent);
+        EXPECT_EQ(gDrawCalls[1].staticLight, lent);
+        EXPECT_EQ(object->getCurrentMesh()->quickMeshes[0]->staticLight, nullptr);
+    }
+}
+
+// The light manager fills a lent record once per static-light generation.
+TEST_F(ObjectDrawTest, AStaticLightRecordIsFilledByTheDraw)
+{
+    const uint8_t white[4] = {255, 255, 255, 255};
+    addTexture(0, "white", white);
+    auto material = CRef<CMaterial>::adopt(new CMaterial);
+    material->textures[MATERIAL_BASE_SLOT] = 0;
+    CMesh* mesh = makeMesh({{{{-5, -5, 0}, {5, 5, 0}, {5, -5, 0}}}}, material.get());
+    mesh->uvs.assign(3, MeshUv{0.5f, 0.5f});
+    mesh->buildQuickMeshes();
+    auto object = CRef<CObjectHeader>::adopt(new CObjectHeader("lit.stf"));
+    object->setLodMesh(mesh, 0);
+    mesh->release();
+    object->localRadius = 8.0f;
+    object->noStaticLighting = 0;
+    object->resetStaticLighting();
+    gTerrain = nullptr;
+    CMatrix43 camera;
+    camera.setFrame({0, 0, -10}, {0, 0, 1}, {0, 1, 0});
+    view->setCameraTransform(camera);
+    view->updateFrustum();
+    const int32_t generation = gStaticLightGeneration;
+    gStaticLightGeneration = 41;
+    object->draw(CMatrix43(), view.get());
+    gStaticLightGeneration = generation;
+    const StaticLightRecord& record = object->staticLights.at(0);
+    EXPECT_EQ(record.stamp, 41);
+    ASSERT_EQ(record.colours.size(), mesh->quickMeshes[0]->vertices.size());
 }
 
 // The whole way to the screen: a white 10 x 10 square ten units before the camera covers the

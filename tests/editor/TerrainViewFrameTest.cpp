@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0x9CDB5831;
+constexpr uint32_t FRAME_CRC = 0xA39046BD;
 
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
@@ -123,7 +123,8 @@ TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
     EXPECT_GT(sky.b, 150);
     EXPECT_GT(sky.b, sky.r + 60); // blue
     const Rgb water = probes[1];
-    EXPECT_LT(water.r + water.g + water.b, 3 * 110); // the dark lake
+    EXPECT_LT(water.r + water.g + water.b, 3 * 110); // the lake, half over its bed
+    EXPECT_GT(water.b, water.r + 10);                // tinted blue by the water texture
     const Rgb ground = probes[2];
     EXPECT_GT(ground.r, ground.b + 30); // brown dirt
     EXPECT_EQ(crc, FRAME_CRC);

@@ -1,6 +1,6 @@
 #include "objects/CPedestrian.h"
 
-#include "ActorTestSupport.h"
+#include "PedestrianTestSupport.h"
 #include "objects/CFlag.h"
 #include "objects/CTargetTracker.h"
 
@@ -8,31 +8,6 @@
 
 namespace
 {
-// The three blocks of the base classes come first; the first keyword of Pedestrian_Data is
-// passed over with the block's name and its brace.
-std::string pedestrianFile(const std::string& data)
-{
-    return "Pedestrian_Object\nEntity_Data {\n  Geometry_Files {\n    Files = 1\n"
-           "    \"rider.six\" 0\n  }\n  Damages {\n    Points = 10\n  }\n}\n"
-           "Pedestrian_Data {\n  Jump_height = 1.0\n" +
-           data + "}\n";
-}
-
-class PedestrianFiles : public CActorFiles
-{
-  protected:
-    void SetUp() override
-    {
-        CActorFiles::SetUp();
-        gGameServices = &services;
-    }
-    CRef<CPedestrian> pedestrian(const std::string& data = "  Name = Dorvex\n")
-    {
-        files({{"rider.six", riderMesh()}, {"walker.stf", pedestrianFile(data)}});
-        return load<CPedestrian>("walker.stf");
-    }
-};
-
 // A session that records the events it is given.
 class CEventLog : public CSessionInterface
 {

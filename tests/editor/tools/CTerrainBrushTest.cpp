@@ -3,6 +3,7 @@
 #include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
 #include "editor/tools/CTerrainUndo.h"
+#include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
 #include <gtest/gtest.h>
@@ -236,4 +237,70 @@ TEST_F(CTerrainBrushTest, GridFlipFlipsOnPressAndPaintsThatSplitWhileHeld)
     frame(brush, second, 0);
     frame(brush, second, MOUSE_BUTTON_LEFT); // a new click flips it
     EXPECT_TRUE(terrain->getQuadrantBit(120.0f, 104.0f));
+}
+
+namespace
+{
+
+// Every grid sample of the clusters around (x, z), as the clusters hold them.
+std::vector<int> gridAround(CTerrain* terrain, int x, int z)
+{
+    std::vector<int> out;
+    for (int row = z / 32 - 2; row <= z / 32 + 2; ++row)
+    {
+        for (int column = x / 32 - 2; column <= x / 32 + 2; ++column)
+        {
+            const CCluster* cluster = terrain->getCluster(row * GRID_CLUSTERS + column);
+            for (int r = 0; r < cluster->gridSize; ++r)
+            {
+                for (int c = 0; c < cluster->gridSize; ++c)
+                {
+                    out.push_back(cluster->getGridHeight(c, r));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A stroke across a cluster seam changes, through the seam stitching, samples of the cluster
+// beside the one each world position reaches; undo puts back every one of them.
+TEST_F(CTerrainBrushTest, UndoAfterAStrokeAcrossClusterSeamsRestoresEverySampleExactly)
+{
+    const struct
+    {
+        int32_t kind;
+        CVector3 at;
+        uint32_t button;
+    } cases[] = {
+        {BRUSH_ELEVATION, {128.0f, 0.0f, 100.0f}, MOUSE_BUTTON_LEFT}, // on a +x seam
+        {BRUSH_GAUSSIAN, {160.0f, 0.0f, 160.0f}, MOUSE_BUTTON_LEFT},  // on a corner
+        {BRUSH_FIXED_HEIGHT, {96.0f, 0.0f, 64.0f}, MOUSE_BUTTON_LEFT},
+        {BRUSH_ELEVATION, {64.0f, 0.0f, 95.0f}, MOUSE_BUTTON_RIGHT},
+    };
+    CBrushSet brushes(terrain);
+    terrain->refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(brushes.selectBrush(c.kind));
+        CTerrainBrush& brush = *brushes.current();
+        if (c.kind == BRUSH_FIXED_HEIGHT)
+        {
+            static_cast<CFixedHeightBrush&>(brush).elevation = 23.45f;
+        }
+        brush.resize(1);
+        brush.resize(1);
+        const std::vector<int> before = gridAround(terrain, int(c.at.x), int(c.at.z));
+        for (int i = 0; i < 5; ++i)
+        {
+            frame(brush, {c.at.x + float(i) * 3.0f, 0.0f, c.at.z}, c.button);
+        }
+        frame(brush, c.at, 0);
+        ASSERT_NE(gridAround(terrain, int(c.at.x), int(c.at.z)), before);
+        gTerrainUndo.undo(terrain);
+        EXPECT_EQ(gridAround(terrain, int(c.at.x), int(c.at.z)), before);
+    }
 }

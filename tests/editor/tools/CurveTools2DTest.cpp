@@ -2,39 +2,11 @@
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
-#include "tests/editor/map2d/Map2DFixture.h"
+#include "tests/editor/tools/CurveToolFixture.h"
 
 #include <cstring>
 
-namespace
-{
-
-struct CurveTools2DTest : Map2DFixture
-{
-    void TearDown() override
-    {
-        getPathList().clear();
-        getRoadList().clear();
-        Map2DFixture::TearDown();
-    }
-
-    // One frame of the map with the mouse at the point and the buttons given.
-    void frameAt(int x, int y, uint32_t buttons)
-    {
-        gMouseX = x;
-        gMouseY = y;
-        gMouseButtons = buttons;
-        frame2DView();
-    }
-
-    void click(int x, int y)
-    {
-        frameAt(x, y, MOUSE_BUTTON_LEFT);
-        frameAt(x, y, 0);
-    }
-};
-
-} // namespace
+using CurveTools2DTest = CurveToolFixture;
 
 TEST_F(CurveTools2DTest, PlacesAPathPointByPointUntilTheRightClick)
 {

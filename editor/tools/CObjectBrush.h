@@ -1,0 +1,45 @@
+#pragma once
+
+#include "editor/tools/CTerrainBrush.h"
+
+class CCameraView;
+class CObjectHeader;
+template <typename T> class CPtrList;
+
+// The object the 3D brushes carry (one reference held), or null.
+extern CObjectHeader* gSelectedObject;
+
+// Places and arranges the mission's objects in the 3D view: a left click picks the object nearest
+// the pointer on screen and carries it with the brush, each further left click leaves a copy
+// behind; Ctrl and Shift turn it by the pointer's distance from the centre, R by a quarter turn,
+// Delete removes it; a right click opens its "Place Object" dialog.
+class CObjectBrush : public CTerrainBrush
+{
+  public:
+    explicit CObjectBrush(CTerrain* terrain);
+    ~CObjectBrush() override;
+
+    // The carried object's name (the object file it came from).
+    void getStatusText(char* buffer, size_t size) const override;
+    void handleInput() override;
+    void apply(int) override {}
+
+    void selectNearest();
+    void deleteSelected();
+    void openObjectDialog();
+
+  private:
+    void dropCopy();
+
+    bool m_rLatch = false;
+};
+
+// The object among the list whose origin is nearest to the client pixel (x, y) on screen, counting
+// only origins in front of the camera and within 20 pixels in x and in y; null when none.
+CObjectHeader*
+pickNodeNearCursor(CPtrList<CObjectHeader>& objects, const CCameraView& view, int x, int y);
+// Turns the object about its own axes by the angles (radians; yaw about up, then pitch about
+// right, then roll about forward), each applied before its transform, keeping its position.
+void turnObject(CObjectHeader& object, float yaw, float pitch, float roll);
+// The position on the 32-unit grid nearest to (x, z), as a stringed object stands.
+float snapToStringGrid(float v);

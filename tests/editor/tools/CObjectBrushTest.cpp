@@ -1,0 +1,166 @@
+// The object brush and "Place Object" as a user works them: the script loads an object in object
+// mode, F8 stands it under the cursor, then the Select brush picks, copies, turns and deletes.
+#include "editor/tools/CObjectBrush.h"
+
+#include "core/CEntity.h"
+#include "core/CGameClock.h"
+#include "core/CList.h"
+#include "core/CObjectHeader.h"
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "editor/EditorMain.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CTerrain.h"
+#include "tests/support/CTempFolder.h"
+
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Snapshot
+{
+    size_t objects = 0;
+    bool carrying = false;
+    CVector3 carriedAt;
+    CVector3 carriedForward;
+    std::string label;
+    CVector3 firstAt; // the first object's position
+    int32_t team = 0;
+    float cash = 0.0f;
+    float ground = 0.0f;
+    std::string status;
+};
+
+std::string repeat(const std::string& line, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+    {
+        text += line;
+    }
+    return text;
+}
+
+const std::string SETTLE = repeat("frame\n", 60);
+
+struct CObjectBrushTest : testing::Test
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CHeadlessUserInterface& ui = platform.userInterface();
+    CTempFolder folder;
+    std::string startDirectory = std::filesystem::current_path().string();
+    std::vector<Snapshot> shots;
+
+    void SetUp() override
+    {
+        platform.processes().setRunsPrograms(false);
+        std::filesystem::copy(GS_DATA_DIR, folder / "data",
+                              std::filesystem::copy_options::recursive);
+        ui.setScreenshotWriter(
+            [this](const std::string&)
+            {
+                Snapshot shot;
+                CPtrList<CObjectHeader>& objects = gTerrainView->world()->objectList;
+                for (CObjectHeader* o = objects.first(); o != nullptr; o = objects.next())
+                {
+                    ++shot.objects;
+                    if (o->isKindOf(CEntity::TAG) && shot.label.empty())
+                    {
+                        const CEntity* entity = static_cast<CEntity*>(o);
+                        shot.label = entity->getMissionName();
+                        shot.firstAt = o->transform.row(3);
+                        shot.team = entity->team;
+                        shot.cash = entity->cash;
+                    }
+                }
+                shot.carrying = gSelectedObject != nullptr;
+                if (gSelectedObject != nullptr)
+                {
+                    shot.carriedAt = gSelectedObject->transform.row(3);
+                    shot.carriedForward = gSelectedObject->transform.row(2);
+                    shot.ground = gTerrainView->terrain()->groundAt(
+                        shot.carriedAt.x, 1.0e16f, shot.carriedAt.z, nullptr, nullptr, true);
+                }
+                shot.status = ui.statusTexts().empty() ? "" : ui.statusTexts().back();
+                shots.push_back(shot);
+                return true;
+            });
+    }
+    void TearDown() override { std::filesystem::current_path(startDirectory); }
+
+    void run(const std::string& script)
+    {
+        std::string error;
+        ASSERT_TRUE(loadHeadlessScript(script, ui, error)) << error;
+        gGameClock.fixedStep = 0.05; // the camera settles the same way each run
+        runEditor({folder / "groundsmith", 0});
+        gGameClock.fixedStep = 0.0;
+        EXPECT_TRUE(ui.scriptProblems().empty());
+    }
+
+    // Object mode loads the hut; back in 3D, F8 stands it under the cursor and its "Place Object"
+    // dialog is answered with the given line.
+    std::string placeHut(const std::string& dialogLine)
+    {
+        return "frame\nkey F7\nframe\ncommand 40037\nfile " + (folder / "data/objects/hut.stf") +
+               "\nframe\nkey F7\nframe\nkey F8\n" + dialogLine + "\nframe\ncommand 40073\n" +
+               SETTLE;
+    }
+};
+
+// Once the camera has settled the hut's origin shows at about (320, 293).
+const std::string CLICK = "move 320 285\nldown 320 285\nframe\nlup 320 285\nframe\n";
+
+} // namespace
+
+TEST_F(CObjectBrushTest, AClickPicksTheObjectAndEachFurtherClickLeavesACopyBehind)
+{
+    run(placeHut("dialog ok 1259=Hut1 1269=3 1007=") + "screenshot placed\n" + CLICK +
+        "screenshot picked\n" + CLICK + CLICK + CLICK + "screenshot copied\nquit\n");
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(shots[0].objects, 1u);
+    EXPECT_FALSE(shots[0].carrying);
+    EXPECT_EQ(shots[0].label, "Hut1");
+    EXPECT_EQ(shots[0].team, 3);
+    EXPECT_EQ(shots[0].cash, -1.0f); // an empty "Cash Value" is unset
+    EXPECT_TRUE(shots[1].carrying);
+    EXPECT_EQ(shots[1].objects, 1u);
+    EXPECT_EQ(shots[1].status.rfind("Select - ", 0), 0u) << shots[1].status;
+    EXPECT_NE(shots[1].status.find("hut.stf"), std::string::npos) << shots[1].status;
+    EXPECT_EQ(shots[2].objects, 4u); // three left behind, the fourth carried
+    EXPECT_TRUE(shots[2].carrying);
+    EXPECT_FLOAT_EQ(shots[2].carriedAt.y, shots[2].ground); // it stands on the ground
+}
+
+TEST_F(CObjectBrushTest, RTurnsAQuarterOncePerPressAndDeleteRemovesTheCarriedObject)
+{
+    const std::string holdR = "hold 0x13\nframe\nframe\nframe\nrelease 0x13\nframe\n";
+    run(placeHut("dialog cancel") + CLICK + "screenshot picked\n" + holdR + "screenshot once\n" +
+        holdR + "screenshot twice\nhold 0xD3\nframe\nrelease 0xD3\nframe\nscreenshot deleted\n" +
+        "quit\n");
+    ASSERT_EQ(shots.size(), 4u);
+    const CVector3 f0 = shots[0].carriedForward;
+    const CVector3 f1 = shots[1].carriedForward;
+    const CVector3 f2 = shots[2].carriedForward;
+    EXPECT_NEAR(f0.x * f1.x + f0.z * f1.z, 0.0f, 1e-4f);  // a quarter turn
+    EXPECT_NEAR(f0.x * f2.x + f0.z * f2.z, -1.0f, 1e-4f); // two in all
+    EXPECT_EQ(shots[3].objects, 0u);
+    EXPECT_FALSE(shots[3].carrying);
+}
+
+TEST_F(CObjectBrushTest, PlaceObjectRefusesAHeightAboveSixHundredAndKeepsTheDialogOpen)
+{
+    run(placeHut("dialog ok 1237=700\ndialog ok 1237=12.5 1201:on") + "screenshot placed\nquit\n");
+    ASSERT_EQ(shots.size(), 1u);
+    ASSERT_FALSE(ui.messageBoxes().empty());
+    EXPECT_EQ(ui.messageBoxes().back().text,
+              "The minumum value for Y Position is -100.000.  The mamimum is 600.000.  Please "
+              "adjust Y Position");
+    EXPECT_FLOAT_EQ(shots[0].firstAt.y, 10.0f); // 12.5 taken, then "Set to Floor"
+}
