@@ -2,5 +2,14 @@
 
 class CObjectHeader;
 
+// Whether the straight way between the two objects' eye points (0.8 above their positions) is
+// free: nothing but b itself is met first, a being ignored. Without a terrain nothing is in the
+// way.
+bool hasLineOfSight(const CObjectHeader& a, const CObjectHeader& b);
+
 // Whether an object is a pedestrian, asked by its kind only.
 bool isPedestrianObject(const CObjectHeader& object);
+
+// Whether the AI-mesh build cuts the object's footprint out of the mesh: a structure that is not
+// also an actor or a tree, neither breaks away nor is marked "AI_Ignore".
+bool isAIMeshObstacle(const CObjectHeader& object);

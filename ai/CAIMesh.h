@@ -39,8 +39,13 @@ class CAIMesh : public CObjectHeader
 
     // Plans a path from the start node to the goal node into the follower's portals, at most 200
     // expansions a call: 1 while the search goes on (call again), 0 once it is written. Nodes that
-    // are not in the mesh, and a start that is the goal, give no path.
+    // are not in the mesh, a start that is the goal and a goal that cannot be reached give no
+    // path; a pool that runs out gives the path toward the most promising node.
     int searchPath(CPathFollower& follower, int32_t start, int32_t goal);
+    // Plans a way from the start node to a node at least 120 units from the threat node (60
+    // from a node marked for near escapes), keeping to the road once on one; one call of at most
+    // 200 expansions, 1 when it has not finished (it starts again next call), else 0.
+    int searchEscape(CPathFollower& follower, int32_t start, int32_t threat);
 
     // While the display switch is on: the node under the viewed object in green, its neighbours
     // in blue (no surface across the edge) or red.

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -41,7 +44,9 @@ bool byName(const FileSystemRecord& a, const FileSystemRecord& b) { return a.nam
 RecordData makeRecordData(uint32_t size)
 {
     RecordData data;
-    data.bytes.reset(new uint8_t[static_cast<size_t>(size) + RECORD_PADDING]());
+    // The reader fills the record's bytes; only the padding after them needs clearing.
+    data.bytes.reset(new uint8_t[static_cast<size_t>(size) + RECORD_PADDING]);
+    std::memset(data.bytes.get() + size, 0, RECORD_PADDING);
     data.size = size;
     return data;
 }
@@ -105,8 +110,24 @@ bool CFileSystem::readAt(const SearchPath& slot,
     {
         return false;
     }
-    return fseeko(slot.file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
-           std::fread(destination, 1, count, slot.file) == count;
+    // One positioned read per call: the stream is unbuffered, and no seek is shared.
+    auto* out = static_cast<uint8_t*>(destination);
+    while (count > 0)
+    {
+        const ssize_t got = pread(fileno(slot.file), out, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got <= 0)
+        {
+            return false;
+        }
+        out += got;
+        offset += static_cast<uint64_t>(got);
+        count -= static_cast<size_t>(got);
+    }
+    return true;
 }
 
 bool CFileSystem::mountArchiveFile(const std::string& path)
@@ -265,16 +286,21 @@ void CFileSystem::addEntries(std::vector<FileSystemRecord>& work)
 const FileSystemRecord* CFileSystem::findEntry(const std::string& key) const
 {
     const std::string full = lowerCase(key);
-    for (const std::string& name : {full, full.substr(0, ARCHIVE_NAME_CHARS)})
+    const auto find = [this](std::string_view name) -> const FileSystemRecord*
     {
-        const FileSystemRecord probe{name, 0, 0, 0};
-        const auto at = std::lower_bound(m_table.begin(), m_table.end(), probe, byName);
-        if (at != m_table.end() && at->name == name)
-        {
-            return &*at;
-        }
+        const auto at = std::lower_bound(m_table.begin(), m_table.end(), name,
+                                         [](const FileSystemRecord& entry, std::string_view probe)
+                                         { return std::string_view(entry.name) < probe; });
+        return at != m_table.end() && at->name == name ? &*at : nullptr;
+    };
+    // Archives keep names cut to their width: a longer name is found by its first characters.
+    if (const FileSystemRecord* const entry = find(full))
+    {
+        return entry;
     }
-    return nullptr;
+    return full.size() > ARCHIVE_NAME_CHARS
+               ? find(std::string_view(full).substr(0, ARCHIVE_NAME_CHARS))
+               : nullptr;
 }
 
 RecordData CFileSystem::readDirectoryFile(const SearchPath& slot, const FileSystemRecord& entry)

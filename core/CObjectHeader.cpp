@@ -344,7 +344,7 @@ void CObjectHeader::resetStaticLighting()
     for (const auto& quick : currentMesh->quickMeshes)
     {
         StaticLightRecord record;
-        record.colours.resize(12 * quick->vertices.size());
+        record.colours.resize(quick->vertices.size());
         staticLights.push_back(std::move(record));
     }
 }

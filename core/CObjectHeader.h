@@ -7,6 +7,7 @@
 #include "core/CRefCounted.h"
 #include "core/CStickySoundRecord.h"
 #include "core/CVector3.h"
+#include "meshes/QuickLightCache.h"
 #include "terrain/ClusterRect.h"
 
 #include <cstdint>
@@ -26,13 +27,8 @@ constexpr uint32_t typeTag(const char (&code)[5])
            (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 }
 
-// The static lighting of one quick mesh: a stamp and 12 bytes of colour per vertex.
-struct StaticLightRecord
-{
-    int32_t stamp = -1;
-    std::vector<uint8_t> colours;
-    int32_t spare = 0;
-};
+// The static lighting of one quick mesh: a stamp and a colour triple (12 bytes) per vertex.
+using StaticLightRecord = QuickLightCache;
 
 constexpr int MESH_SLOTS = 6; // slots 0-2 intact set, 3-5 killed set
 constexpr int KILLED_MESH_SET = 3;

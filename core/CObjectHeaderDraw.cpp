@@ -58,9 +58,13 @@ void CObjectHeader::draw(const CMatrix43& objectToWorld, CView* view)
     auto drawParts = [&](const CMatrix43& matrix, bool partClip, int32_t waterMask, bool reflected)
     {
         const CVector3 eye = eyeInObjectSpace(matrix, camera);
-        for (const std::unique_ptr<CQuickMesh>& part : parts)
+        for (size_t i = 0; i < parts.size(); ++i)
         {
-            part->draw(&matrix, camera, eye, partClip, waterMask, reflected);
+            // Meshes are shared: the record is this object's, lent for this draw only.
+            CQuickMesh& part = *parts[i];
+            part.staticLight = i < staticLights.size() ? &staticLights[i] : nullptr;
+            part.draw(&matrix, camera, eye, partClip, waterMask, reflected);
+            part.staticLight = nullptr;
         }
     };
     if (!overWater(centre))

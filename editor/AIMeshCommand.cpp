@@ -1,7 +1,9 @@
 #include "editor/AIMeshCommand.h"
 
+#include "ai/AIObjectTests.h"
 #include "ai/CAIMesh.h"
 #include "ai/build/AIMeshBuilder.h"
+#include "core/CHierarchyNode.h"
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
 #include "editor/CMissionWorld.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -40,6 +43,21 @@ bool canWrite(const char* path)
         std::remove(path);
     }
     return true;
+}
+
+// The placed objects whose footprints the build cuts out of the mesh, in object-list order.
+std::vector<const CHierarchyNode*> meshObstacles(CPtrList<CObjectHeader>& objects)
+{
+    std::vector<const CHierarchyNode*> obstacles;
+    for (CObjectHeader* object = objects.first(); object != nullptr; object = objects.next())
+    {
+        const auto* node = dynamic_cast<const CHierarchyNode*>(object);
+        if (node != nullptr && isAIMeshObstacle(*object))
+        {
+            obstacles.push_back(node);
+        }
+    }
+    return obstacles;
 }
 
 void addLeakPath(const std::vector<CVector3>& points)
@@ -74,7 +92,7 @@ bool buildAIMesh(const char* path, CTerrainEditorView* view)
     }
     bool silenced = false;
     const AIMeshBuildResult result =
-        buildAIMeshFile(view->terrain(), start,
+        buildAIMeshFile(view->terrain(), start, meshObstacles(view->world()->objectList),
                         [&silenced](const std::string& text)
                         {
                             if (silenced)
@@ -130,6 +148,7 @@ void buildAndSaveAIMesh()
     const std::string path = name;
     if (buildAIMesh(path.c_str(), gTerrainView))
     {
-        loadAIMesh(path.c_str());
+        // The mesh is a data record, found by its name through the data folders.
+        loadAIMesh(path.substr(path.find_last_of('/') + 1).c_str());
     }
 }

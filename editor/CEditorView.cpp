@@ -115,12 +115,25 @@ void CEditorView::present()
     }
 }
 
+// Objects that end themselves (effects clear their alive flag) leave the list as they are met.
 bool CEditorView::frame(float seconds)
 {
-    for (CObjectHeader* object = m_world->updateList.first(); object != nullptr;
-         object = m_world->updateList.next())
+    CList<CObjectHeader>& list = m_world->updateList;
+    CObjectHeader* object = list.first();
+    while (object != nullptr)
     {
-        object->update(seconds);
+        if (object->isAlive())
+        {
+            object->update(seconds);
+        }
+        if (!object->isAlive())
+        {
+            list.remove(object);
+            object->release();
+            object = list.current();
+            continue;
+        }
+        object = list.next();
     }
     return true;
 }
@@ -493,7 +506,11 @@ bool CObjectEditorView::loadObject(const char* path)
         m_currentObject->release();
     }
     m_currentObject = object; // the reference it was built with
-    m_world->cameraManager->orbitCamera().distance = 2.5f;
+    // The orbit starts at its new distance, so the object is framed whole from the first frame
+    // rather than seen from inside while the zoom ramp runs out from 0.
+    COrbitCamera& orbit = m_world->cameraManager->orbitCamera();
+    orbit.distance = 2.5f;
+    orbit.distanceRamp.value = orbit.distance;
     if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0 && (gLayers2D & LAYER_OBJECT) == 0)
     {
         setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));

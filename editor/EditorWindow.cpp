@@ -20,6 +20,7 @@
 #include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CTextureBrush.h"
+#include "editor/tools/CTool2D.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -40,6 +41,7 @@ void toggle2D3DMode()
 {
     gTerrainViewMode ^= TERRAIN_MODE_3D;
     setWindowTitleForMode();
+    CBrushKindTool2D::showWindow(!is3DMode());
     if (is3DMode())
     {
         destroyToolBar();
@@ -177,8 +179,8 @@ bool canSave(const std::string& folder, const std::string& terrainFile)
     return true;
 }
 
-// The terrain writes its file under its name; the map walls travel in it.
-bool saveTerrain(const std::string& terrainFile)
+// The terrain writes its file under its name in the folder; the map walls travel in it.
+bool saveTerrain(const std::string& folder, const std::string& terrainFile)
 {
     CTerrain* terrain = gTerrainView->terrain();
     if (terrain == nullptr)
@@ -187,7 +189,7 @@ bool saveTerrain(const std::string& terrainFile)
     }
     terrain->setName(terrainFile.c_str());
     postLoadMapWalls(*gTerrainView, getPathList(), true);
-    const bool saved = terrain->saveFile();
+    const bool saved = terrain->saveFileIn(folder);
     postLoadMapWalls(*gTerrainView, getPathList(), false);
     return saved;
 }
@@ -206,7 +208,7 @@ void saveMission()
     MissionSave save;
     save.missionPath = path;
     save.scriptPath = gTerrainView->scriptPath;
-    save.linkPath = base + ".IXP";
+    save.linkPath = folder + base + ".IXP";
     save.terrainFile = base + ".MRM";
     save.view = gTerrainView;
     save.paths = &getPathList();
@@ -226,18 +228,22 @@ void saveMission()
     const MissionWrite written = writeMissionFile(save, error);
     if (written != MissionWrite::WRITTEN)
     {
-        reportSaveFailure(written == MissionWrite::LINK_FAILED ? save.linkPath : path, error);
+        // The box is titled with the file's name; the reason gives its whole path.
+        const std::string& failed = written == MissionWrite::LINK_FAILED ? save.linkPath : path;
+        reportSaveFailure(failed.substr(folder.size()), error);
         return;
     }
     showProgressBox("One Moment - Saving Terrain...");
-    if (!saveTerrain(save.terrainFile))
+    if (!saveTerrain(folder, save.terrainFile))
     {
         reportSaveFailure(save.terrainFile, "");
         return;
     }
     if (!save.scriptPath.empty())
     {
-        compileScript(save.scriptPath, save.linkPath, folder);
+        // A script named without a folder lies beside the mission.
+        const bool absolute = save.scriptPath[0] == '/';
+        compileScript(absolute ? save.scriptPath : folder + save.scriptPath, save.linkPath, folder);
     }
     closeProgressBox();
 }
@@ -628,6 +634,7 @@ void editorWindowProc(const WindowEvent& event)
         break;
     case WindowEventKind::DIALOG_ARROW:
     case WindowEventKind::DIALOG_DONE:
+    case WindowEventKind::DIALOG_BUTTON:
         modelessDialogEvent(event);
         break;
     case WindowEventKind::QUIT:

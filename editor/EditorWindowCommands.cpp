@@ -14,10 +14,12 @@
 #include "editor/map2d/MapView2D.h"
 #include "editor/map2d/SelectionSmoothing.h"
 #include "editor/tools/CClusterTools2D.h"
+#include "editor/tools/CCurvePropertyTools2D.h"
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CGradeTools2D.h"
 #include "editor/tools/CHeightTools2D.h"
 #include "editor/tools/CObjectTools2D.h"
+#include "editor/tools/CSlopeTools2D.h"
 #include "editor/tools/CSmoothRoadTool.h"
 #include "editor/tools/CStringedObjectTool.h"
 #include "editor/tools/RoadPolygons.h"
@@ -270,6 +272,24 @@ bool handleMapCommand(int commandId)
             new CPlaceRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA, 0xFFFFFF),
             LAYER_ROAD);
         return true;
+    case 40105:
+        makeCurveTool(
+            new CBezierPathTool(ground, MAP_SCALE_FACTOR, getPathList(), 0xFFFFFF, 0xAAAAAA),
+            LAYER_PATHING);
+        return true;
+    case 40106:
+        makeCurveTool(new CMoveSlopeTool(ground, MAP_SCALE_FACTOR, getPathList()), LAYER_PATHING);
+        return true;
+    case 40110:
+        makeCurveTool(new CMoveRoadSlopeTool(ground, MAP_SCALE_FACTOR, getRoadList()), LAYER_ROAD);
+        return true;
+    case 40123:
+        makeCurveTool(new CEditPathLabelTool(ground, MAP_SCALE_FACTOR, getPathList()),
+                      LAYER_PATHING);
+        return true;
+    case 40124:
+        setCurrentTool2D(new CEditRoadPropertiesTool(ground, MAP_SCALE_FACTOR, getRoadList()));
+        return true;
     case 40107:
         makeCurveTool(new CMovePathPointTool(ground, MAP_SCALE_FACTOR, getPathList()),
                       LAYER_PATHING);
@@ -308,6 +328,9 @@ bool handleMapCommand(int commandId)
     case 40148:
         setCurrentTool2D(
             new CBezierPathTool(ground, MAP_SCALE_FACTOR, getGuideList(), 0xFFF000, 0xAAA000));
+        return true;
+    case 40149:
+        setCurrentTool2D(new CMoveSlopeTool(ground, MAP_SCALE_FACTOR, getGuideList()));
         return true;
     case 40150:
         setCurrentTool2D(new CMovePathPointTool(ground, MAP_SCALE_FACTOR, getGuideList()));

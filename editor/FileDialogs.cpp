@@ -4,7 +4,6 @@
 #include "platform/CPlatform.h"
 
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -23,69 +22,52 @@ std::string withoutExtension(const std::string& name)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// Runs the dialog; on a choice moves to the chosen file's folder unless told to keep it.
 std::optional<std::string> runDialog(bool save,
                                      const char* title,
                                      const Filters& filters,
                                      const std::string& start,
-                                     const char* defaultExtension,
-                                     bool keepDirectory)
+                                     const char* defaultExtension)
 {
     FileDialogRequest request{save, title, filters, start, defaultExtension};
-    const std::optional<std::string> path = gPlatform->userInterface().runFileDialog(request);
-    if (path && !keepDirectory)
-    {
-        const size_t slash = path->find_last_of('/');
-        if (slash != std::string::npos)
-        {
-            const std::string folder = slash == 0 ? "/" : path->substr(0, slash);
-            if (chdir(folder.c_str()) != 0)
-            {
-                return std::nullopt;
-            }
-        }
-    }
-    return path;
+    return gPlatform->userInterface().runFileDialog(request);
 }
 
-// The dialogs that start from their last name under the table's extension.
+// The dialogs that start from their last name under the table's extension. A data name (a
+// texture or an object, found through the data folders) comes back without its folder.
 const char* chooseWithExtension(std::string& buffer,
                                 const char* title,
                                 const Filters& filters,
                                 const char* startExtension,
                                 const char* defaultExtension,
-                                bool keepDirectory = false,
-                                bool fullPath = false,
+                                bool dataName,
                                 bool save = false)
 {
     buffer = withoutExtension(fileNameOf(buffer)) + "." + startExtension;
     const std::optional<std::string> path =
-        runDialog(save, title, filters, buffer, defaultExtension, keepDirectory);
+        runDialog(save, title, filters, buffer, defaultExtension);
     if (!path)
     {
         return nullptr;
     }
-    buffer = fullPath ? *path : fileNameOf(*path);
+    buffer = dataName ? fileNameOf(*path) : *path;
     return buffer.c_str();
 }
 
 std::string gFileDialogName;
 
-// The mission and AI-mesh dialogs: they start from the kept name as it is.
+// The mission and AI-mesh dialogs: they start from the kept path as it is.
 const char* runFileDialog(bool save,
                           const char* title,
                           const Filters& filters,
                           const char* defaultExtension,
                           std::string& keep)
 {
-    gFileDialogName = keep;
-    const std::optional<std::string> path =
-        runDialog(save, title, filters, gFileDialogName, defaultExtension, false);
+    const std::optional<std::string> path = runDialog(save, title, filters, keep, defaultExtension);
     if (!path)
     {
         return nullptr;
     }
-    gFileDialogName = fileNameOf(*path);
+    gFileDialogName = *path;
     keep = gFileDialogName;
     return gFileDialogName.c_str();
 }
@@ -105,7 +87,7 @@ const char* chooseSixFiles()
     return chooseWithExtension(
         gSixName, "Choose Six files to load",
         {{"six file (*.six)", "*.six"}, {"x file (*.x)", "*.x"}, {"All Files (*.*)", "*.*"}}, "six",
-        "MSN");
+        "MSN", false);
 }
 
 const char* chooseTextureFiles()
@@ -119,7 +101,8 @@ const char* chooseObjectFile()
 {
     return chooseWithExtension(
         gObjectName, "Choose Object to load",
-        {{"vx9 object file (*.stf)", "*.stf"}, {"vx9 car file (*.vdf)", "*.vdf"}}, "stf", "STF");
+        {{"vx9 object file (*.stf)", "*.stf"}, {"vx9 car file (*.vdf)", "*.vdf"}}, "stf", "STF",
+        true);
 }
 
 const char* chooseMissionToLoad()
@@ -146,5 +129,5 @@ const char* chooseAiMeshToSave()
 const char* chooseFilterBitmapToSave()
 {
     return chooseWithExtension(gFilterName, "Save a filter file",
-                               {{"Bitmap file (*.bmp)", "*.bmp"}}, "wld", "BMP", false, true, true);
+                               {{"Bitmap file (*.bmp)", "*.bmp"}}, "wld", "BMP", false, true);
 }

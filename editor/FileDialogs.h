@@ -1,9 +1,9 @@
 #pragma once
 
 // The editor's file dialogs. Each keeps the name it last gave back and starts from it; each
-// gives back the chosen file's name and extension only (the filter-bitmap dialog the whole
-// path), or null when cancelled. All but the texture dialog leave the current directory at the
-// chosen file's folder, where the bare name is then found.
+// gives back the chosen file's whole path, or null when cancelled. The texture and object dialogs
+// give back a data name (name and extension only), which the data folders resolve. None changes
+// the working folder.
 const char* chooseSixFiles();
 const char* chooseTextureFiles();
 const char* chooseObjectFile();

@@ -190,33 +190,25 @@ class CMissionSnapshot
     size_t m_roadCount = 0;
 };
 
-// The whole file, or false with the reason.
+// The whole file, or false with the reason in the mission's own words.
 bool readMissionBytes(const std::string& path, std::string& text, std::string& error)
 {
-    if (isDirectory(path))
+    std::string reason;
+    switch (readWholeFile(path, text, reason))
     {
-        error = path + ": is a folder, not a mission file";
-        return false;
-    }
-    FILE* file = openFile(path, "rb");
-    if (file == nullptr)
-    {
+    case FileRead::READ:
+        return true;
+    case FileRead::MISSING:
         error.clear(); // a file that is not there needs no more words
         return false;
+    case FileRead::FOLDER:
+        error = path + ": is a folder, not a mission file";
+        return false;
+    case FileRead::FAILED:
+        break;
     }
-    char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    {
-        text.append(buffer, count);
-    }
-    const bool read = std::ferror(file) == 0;
-    std::fclose(file);
-    if (!read)
-    {
-        error = path + ": cannot be read";
-    }
-    return read;
+    error = path + ": cannot be read";
+    return false;
 }
 
 } // namespace

@@ -798,8 +798,10 @@ bool readMissionText(const std::string& path, const std::string& text, MissionLo
     }
     if (load.loadTerrain && view.terrain() != nullptr)
     {
+        // The terrain file lies beside the mission.
+        const size_t slash = path.find_last_of('/');
         view.terrain()->setName(load.terrainFile.c_str());
-        view.terrain()->loadFile();
+        view.terrain()->loadFileFrom(slash == std::string::npos ? "" : path.substr(0, slash + 1));
     }
     return true;
 }

@@ -33,3 +33,5 @@ class CObjectHeader;
 
 // Emitter callback: one puff of light smoke (kind 6) at the point.
 void emitLightSmoke(const CVector3& point, const CVector3& velocity, CObjectHeader* owner);
+// Emitter callback of a car's exhaust: a puff of smoke (kind 5) greyed by the car's health.
+void emitExhaustSmoke(const CVector3& point, const CVector3& velocity, CObjectHeader* owner);

@@ -84,13 +84,43 @@ int32_t CEffectManager::spawn(int32_t kind,
         candidate->release();
         record = candidate;
     }
-    if (!record->init(kind, position, velocity, extra, firstStep))
+    if (!record->init(kind, position, velocity, extra, spriteAnimations.get(), firstStep))
     {
         return -1;
     }
     freeList.unlink(record);
     activeList.link(record);
     return record->id;
+}
+
+void CEffectManager::setSpriteSequence(int32_t sequence,
+                                       const std::vector<int32_t>& textures,
+                                       float frameSeconds)
+{
+    if (sequence < 0 || textures.empty())
+    {
+        return;
+    }
+    if (!spriteAnimations)
+    {
+        spriteAnimations = CRef<CAnimSequenceSet>::adopt(
+            new CAnimSequenceSet(std::vector<std::unique_ptr<CAnimSequence>>{}));
+    }
+    auto& sequences = spriteAnimations->sequences;
+    if (sequences.size() <= static_cast<size_t>(sequence))
+    {
+        sequences.resize(static_cast<size_t>(sequence) + 1);
+    }
+    std::vector<VertexKey> keys;
+    auto made = std::make_unique<CVertexSequence>(std::move(keys), 0.0f,
+                                                  frameSeconds * float(textures.size()), 0);
+    // One value per frame, the texture id; the keys point into the sequence's own storage.
+    made->vertexData.assign(textures.begin(), textures.end());
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        made->keys.push_back({frameSeconds * float(i), &made->vertexData[i]});
+    }
+    sequences[static_cast<size_t>(sequence)] = std::move(made);
 }
 
 void CEffectManager::stepEffects(float dt, const CCameraView* view)

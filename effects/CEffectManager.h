@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/CEffectRecord.h"
+#include "meshes/CAnimSequence.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,7 +41,13 @@ class CEffectManager
     // Draws one record into the view as a camera-facing sprite, a rain streak or a spark.
     void drawEffects(CEffectRecord& record, CCameraView& view);
 
+    // Sequence `sequence` of the sprite animations shows the textures in turn, each for
+    // frameSeconds; sequence 0 is the explosion (played once), 1 the body flame (looped).
+    void
+    setSpriteSequence(int32_t sequence, const std::vector<int32_t>& textures, float frameSeconds);
+
     std::vector<CEffectRecord*> records; // by id; each holds the table's reference
+    CRef<CAnimSequenceSet> spriteAnimations;
     CEffectList freeList;
     CEffectList activeList;
     int32_t protectedId = -1;

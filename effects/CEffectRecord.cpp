@@ -6,7 +6,9 @@
 #include "effects/CEffectController.h"
 #include "effects/CEmitter.h"
 #include "effects/EffectGlobals.h"
+#include "meshes/CAnimController.h"
 #include "meshes/CLight.h"
+#include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -50,6 +52,7 @@ bool CEffectRecord::init(int32_t newKind,
                          const CVector3* newPosition,
                          const CVector3* newVelocity,
                          const CVector3* extra,
+                         CAnimSequenceSet* animations,
                          float firstStep)
 {
     if (newPosition != nullptr)
@@ -65,7 +68,7 @@ bool CEffectRecord::init(int32_t newKind,
     {
         carrierVelocity = *extra;
     }
-    if (!setupKind())
+    if (!setupKind(animations))
     {
         return false;
     }
@@ -73,12 +76,17 @@ bool CEffectRecord::init(int32_t newKind,
     {
         timeLeft = lifeTime;
     }
+    if ((flags & EFX_GROUND) != 0)
+    {
+        groundHeight = groundHeightAt(position.x, position.y, position.z, nullptr, nullptr, true);
+    }
     if ((flags & EFX_LIGHT) != 0)
     {
         makeLight();
     }
     sinAngle = 0.0f;
     cosAngle = 1.0f;
+    joinCluster();
     // The answer is ignored: a record already finished ends at its first per-frame step.
     step(firstStep, gCameraView);
     return true;
@@ -105,15 +113,98 @@ bool CEffectRecord::step(float dt, const CCameraView* view)
     {
         wrapInWeatherBox();
     }
-    if ((flags & EFX_GROUND) != 0 && position.x == oldX && position.z == oldZ &&
-        position.y <= groundHeight)
+    if (!followCluster(position.x != oldX || position.z != oldZ))
     {
         return true;
     }
     stepSpin(dt);
     stepAppearance(dt);
+    if (!stepAnimation(dt))
+    {
+        return true;
+    }
     stepRiders(dt);
     return false;
+}
+
+void CEffectRecord::joinCluster()
+{
+    if (gTerrain == nullptr)
+    {
+        return;
+    }
+    const int32_t index = gTerrain->clusterIndexAt(position.x, position.z);
+    if (CCluster* cluster = gTerrain->getCluster(index))
+    {
+        cluster->addEffect(this);
+        clusterIndex = index;
+    }
+}
+
+void CEffectRecord::leaveCluster()
+{
+    if (gTerrain != nullptr && clusterIndex >= 0)
+    {
+        if (CCluster* cluster = gTerrain->getCluster(clusterIndex))
+        {
+            cluster->removeEffect(this);
+        }
+    }
+    clusterIndex = -1;
+}
+
+bool CEffectRecord::followCluster(bool moved)
+{
+    const bool grounded = (flags & EFX_GROUND) != 0;
+    if (!moved)
+    {
+        return !(grounded && position.y <= groundHeight);
+    }
+    if (gTerrain != nullptr && gTerrain->clusterIndexAt(position.x, position.z) != clusterIndex)
+    {
+        leaveCluster();
+        joinCluster();
+    }
+    if (grounded)
+    {
+        groundHeight = groundHeightAt(position.x, position.y, position.z, nullptr, nullptr, true);
+        return position.y > groundHeight;
+    }
+    return true;
+}
+
+bool CEffectRecord::startAnimation(int32_t sequence, CAnimSequenceSet* animations)
+{
+    if (animations == nullptr || sequence >= animations->count() ||
+        animations->sequences[static_cast<size_t>(sequence)] == nullptr)
+    {
+        return false;
+    }
+    animTarget = {0.0f, nullptr};
+    animController = new CVertexAnimController(animations, &animTarget);
+    animController->setSequence(sequence, PLAY_LOOP);
+    animController->statusWord = &animStatus;
+    animStatus = 0;
+    width = height = sequence == 0 ? 15.0f : 0.4f;
+    return true;
+}
+
+bool CEffectRecord::stepAnimation(float dt)
+{
+    if ((flags & EFX_ANIMATED) == 0 || animController == nullptr)
+    {
+        return true;
+    }
+    animController->update(dt);
+    if ((flags & EFX_LOOP) == 0 && (animStatus & PLAY_END_REACHED) != 0)
+    {
+        return false;
+    }
+    if (animTarget.vertices != nullptr)
+    {
+        texture = static_cast<int32_t>(animTarget.vertices[0]);
+    }
+    return true;
 }
 
 void CEffectRecord::makeLight()
@@ -278,6 +369,13 @@ void CEffectRecord::stepAppearance(float dt)
 
 void CEffectRecord::release()
 {
+    leaveCluster();
+    if (animController != nullptr)
+    {
+        animController->release();
+        animController = nullptr;
+        animTarget = {0.0f, nullptr};
+    }
     if (emitter != nullptr)
     {
         emitter->release();
@@ -300,5 +398,4 @@ void CEffectRecord::release()
         controller = nullptr;
     }
     flags = 0;
-    clusterIndex = -1;
 }

@@ -2,12 +2,15 @@
 
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
+#include "meshes/CAnimSequence.h"
 #include "meshes/CQuickMesh.h"
 
 #include <cstdint>
 
+class CAnimSequenceSet;
 class CCameraView;
 class CEffectController;
+class CVertexAnimController;
 class CEmitter;
 class CHierarchyNode;
 class CPointLight;
@@ -46,18 +49,24 @@ struct CEffectRecord : public CRefCounted
 {
     ~CEffectRecord() override;
 
-    // Fills the record for kind (0 to 40) and steps it once by firstStep; false for any other
-    // kind, with only position, velocity and kind written. Null pointers keep the old values.
+    // Fills the record for kind (0 to 40), files it on the terrain cluster under it and steps it
+    // once by firstStep; false for any other kind, with only position, velocity and kind
+    // written. Null pointers keep the old values. animations: the sprite sequences of kinds 25
+    // and 26 (sequence 0 the explosion, 1 the looping flame), each key's first vertex value a
+    // texture id.
     bool init(int32_t newKind,
               const CVector3* newPosition,
               const CVector3* newVelocity,
               const CVector3* extra,
+              CAnimSequenceSet* animations,
               float firstStep);
     // Advances by dt seconds; true when the record is finished.
     bool step(float dt, const CCameraView* view);
     // Frees what the record carries and clears its flags (the reference count is
     // CRefCounted::release).
     void release();
+    // An animated sprite from sequence of the set; false when the set lacks it.
+    bool startAnimation(int32_t sequence, CAnimSequenceSet* animations);
 
     CEffectRecord* older = nullptr; // list links, towards the oldest and newest ends
     CEffectRecord* newer = nullptr;
@@ -97,10 +106,13 @@ struct CEffectRecord : public CRefCounted
     CPointLight* light = nullptr;             // owned, with EFX_LIGHT
     CHierarchyNode* lightNode = nullptr;      // owned: where the light hangs
     float lightRange = 0.0f;
+    CVertexAnimController* animController = nullptr; // owned, with EFX_ANIMATED
+    VertexKey animTarget{0.0f, nullptr};             // the frame the controller wrote last
+    int32_t animStatus = 0;                          // PLAY_END_REACHED once the sequence ended
 
   private:
     // The per-kind part of init; false for an unknown kind.
-    bool setupKind();
+    bool setupKind(CAnimSequenceSet* animations);
     void stepMotion(float dt, const CCameraView* view);
     // False when a controller finished the record.
     bool stepController(float dt, const CCameraView* view);
@@ -108,6 +120,13 @@ struct CEffectRecord : public CRefCounted
     void stepSpin(float dt);
     void stepAppearance(float dt);
     void makeLight();
+    // Moves the record to the effect list of the cluster under it; false when it is on the
+    // ground (EFX_GROUND).
+    bool followCluster(bool moved);
+    void joinCluster();
+    void leaveCluster();
+    // False once a non-looping animation has ended.
+    bool stepAnimation(float dt);
     // The light follows the record's position and its colour scaled by its alpha.
     void stepRiders(float dt);
 };

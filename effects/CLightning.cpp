@@ -8,6 +8,7 @@
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "effects/CEmitter.h"
+#include "effects/EffectGlobals.h"
 #include "effects/ViewVertex.h"
 #include "meshes/CQuickMesh.h"
 
@@ -74,16 +75,7 @@ CLightning::CLightning(const CVector3& start, float ribbonHalfWidth, CHierarchyN
         gLightningMaterial->addRef();
     }
     points[0] = start;
-    if (gUpdateList != nullptr)
-    {
-        addRef();
-        gUpdateList->append(this);
-    }
-    if (gDrawList != nullptr)
-    {
-        addRef();
-        gDrawList->append(this);
-    }
+    joinWorldLists(this, true);
 }
 
 CLightning::~CLightning()

@@ -4,6 +4,7 @@
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "effects/CEmitter.h"
+#include "effects/EffectGlobals.h"
 #include "effects/ViewVertex.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ CTrail::CTrail(int32_t ringCapacity, bool faceCameraFlag)
     : CHierarchyNode(nullptr, nullptr), capacity(std::clamp(ringCapacity, 2, TRAIL_MAX_POINTS)),
       points(static_cast<size_t>(capacity)), faceCamera(faceCameraFlag)
 {
+    joinWorldLists(this, true);
 }
 
 void CTrail::update(float) {}

@@ -4,6 +4,7 @@
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "effects/CEmitter.h"
+#include "effects/EffectGlobals.h"
 #include "terrain/WaterLevel.h"
 
 #include <cmath>
@@ -56,6 +57,7 @@ CWake::CWake(const CVector3& at, const CVector3* travel, float speed)
     }
     timeLeft = life;
     alphaMax = b > 1.0f ? 127 : static_cast<int32_t>(127.0f * b);
+    joinWorldLists(this, true);
 }
 
 CWake::~CWake()

@@ -4,6 +4,10 @@
 #include "display/CameraGlobals.h"
 #include "effects/CEffectManager.h"
 #include "effects/EffectGlobals.h"
+#include "meshes/CLight.h"
+#include "meshes/CLightManager.h"
+#include "terrain/CCluster.h"
+#include "terrain/CTerrain.h"
 #include "terrain/WaterLevel.h"
 
 #include <cmath>
@@ -137,6 +141,60 @@ PolygonRecord worldSprite(CCameraView& view,
                       p.z, look);
 }
 
+// Additive sprites brighten by their alpha alone; lit ones take the lights at their position.
+uint32_t recordColour(const CEffectRecord& record, CCameraView& view)
+{
+    const uint8_t* c = record.colour;
+    if (record.renderState == RS_TEXTURE_ADD)
+    {
+        return packColour(255, c[3], c[3], c[3]);
+    }
+    if ((record.flags & (EFX_LIT | EFX_SUN_ONLY)) == 0 || !view.lightManager)
+    {
+        return packColour(c[3], c[0], c[1], c[2]);
+    }
+    EffectLightRecord lit;
+    lit.flags = record.flags;
+    const CVector3 at =
+        (record.flags & EFX_CAMERA) != 0 ? view.cameraTransform.row(3) : record.position;
+    lit.position[0] = at.x;
+    lit.position[1] = at.y;
+    lit.position[2] = at.z;
+    lit.clusterIndex = record.clusterIndex;
+    lit.red = c[0];
+    lit.green = c[1];
+    lit.blue = c[2];
+    lit.alpha = c[3];
+    const CCluster* cluster = gTerrain != nullptr && record.clusterIndex >= 0
+                                  ? gTerrain->getCluster(record.clusterIndex)
+                                  : nullptr; // null: lit by the sun alone
+    return view.lightManager->lightObject(lit, cluster);
+}
+
+// The record's mirror image in the water plane, in view space, when it floats over a water
+// cluster and the image lies within the depth range.
+std::optional<CVector3> mirrorInWater(const CEffectRecord& record, CCameraView& view)
+{
+    if ((record.flags & EFX_REFLECT) == 0 || gTerrain == nullptr || record.clusterIndex < 0)
+    {
+        return std::nullopt;
+    }
+    const CCluster* cluster = gTerrain->getCluster(record.clusterIndex);
+    if (cluster == nullptr || (cluster->flags & CLUSTER_UNDER_WATER) == 0)
+    {
+        return std::nullopt;
+    }
+    CVector3 image = record.position;
+    image.y = 2.0f * gWaterLevel - image.y;
+    CVector3 p;
+    view.worldToViewPoint(p, image);
+    if (p.z <= view.clipRect->near || p.z >= view.clipRect->far)
+    {
+        return std::nullopt;
+    }
+    return p;
+}
+
 } // namespace
 
 void CEffectManager::drawEffects(CEffectRecord& record, CCameraView& view)
@@ -169,10 +227,13 @@ void CEffectManager::drawEffects(CEffectRecord& record, CCameraView& view)
                    : index < FOG_TABLE_SIZE ? view.fogController->fogTable[index]
                                             : 0;
     }
-    const uint8_t* c = record.colour;
-    look.colour = record.renderState == RS_TEXTURE_ADD ? packColour(255, c[3], c[3], c[3])
-                                                       : packColour(c[3], c[0], c[1], c[2]);
-    const std::optional<uint16_t> pooled = view.vertexPool->alloc(record.kind == 39 ? 3 : 4);
+    look.colour = recordColour(record, view);
+    const bool sprite = record.kind != 39 && record.kind != 1;
+    const std::optional<CVector3> mirrored =
+        sprite && !onCamera ? mirrorInWater(record, view) : std::nullopt;
+    const std::optional<uint16_t> pooled = view.vertexPool->alloc(record.kind == 39 ? 3
+                                                                  : mirrored        ? 8
+                                                                                    : 4);
     if (!pooled)
     {
         return; // the caller left the pool full: nothing can be built
@@ -247,6 +308,11 @@ void CEffectManager::drawEffects(CEffectRecord& record, CCameraView& view)
     else
     {
         polygons[count++] = worldSprite(view, first, record, p, look);
+    }
+    if (mirrored)
+    {
+        polygons[count++] =
+            worldSprite(view, static_cast<uint16_t>(first + 4), record, *mirrored, look);
     }
     view.setRenderState(record.renderState, record.texture, -1, 8);
     if (inViewSpace)

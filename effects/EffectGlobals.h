@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CEffectManager;
+class CObjectHeader;
 
 constexpr int EFFECT_KINDS = 41;      // kinds 0 to 40
 constexpr int EFFECT_SIZE_STEPS = 31; // size-curve entries, age 0 to 1
@@ -16,3 +17,7 @@ extern CVector3 gWeatherBoxMin;               // wrap box of EFX_WRAP records, m
 extern CVector3 gWeatherBoxMax;
 extern CVector3 gWind;                            // units per second
 extern float gEffectSizeCurve[EFFECT_SIZE_STEPS]; // size factor by age (EFX_PULSE)
+
+// The world's update list (and, with draw, its draw list) takes the object, each list holding a
+// reference of its own; lists that do not exist are skipped.
+void joinWorldLists(CObjectHeader* object, bool draw);

@@ -28,8 +28,8 @@ struct KindLook
 };
 
 // Render state, flags, size and colour of each kind; the rest of a set-up is code. Kinds whose
-// riding objects (attached effect, sprite animation) this build cannot make are refused with
-// flags 0.
+// riding attached effect this build cannot make (the paint cloud and the burning flare) are
+// refused with flags 0.
 
 constexpr KindLook KIND_LOOKS[EFFECT_KINDS] = {
     {13, 0x400c03e, 0.5f, 0.5f, {255, 255, 255, 255}},
@@ -57,8 +57,8 @@ constexpr KindLook KIND_LOOKS[EFFECT_KINDS] = {
     {13, 0x2c387, 0.2f, 0.2f, {230, 255, 230, 128}},
     {13, 0x402c387, 0.5f, 0.5f, {255, 255, 255, 255}},
     {14, 0x40a1227, 2.0f, 2.0f, {255, 255, 255, 255}},
-    {14, 0, 15.0f, 15.0f, {255, 255, 255, 255}},
-    {14, 0, 0.4f, 0.4f, {255, 255, 255, 255}},
+    {14, 0x4020400, 15.0f, 15.0f, {255, 255, 255, 255}},
+    {14, 0x4040e01, 0.4f, 0.4f, {255, 255, 255, 255}},
     {13, 0, 0.5f, 0.5f, {255, 255, 255, 255}},
     {14, 0, 2.0f, 2.0f, {200, 166, 128, 255}},
     {13, 0x20c281, 0.5f, 0.5f, {255, 255, 255, 255}},
@@ -85,7 +85,7 @@ constexpr uint8_t LEAF_COLOURS[4][3] = {{110, 109, 5}, {153, 41, 6}, {3, 89, 45}
 
 } // namespace
 
-bool CEffectRecord::setupKind()
+bool CEffectRecord::setupKind(CAnimSequenceSet* animations)
 {
     if (kind < 0 || kind >= EFFECT_KINDS || KIND_LOOKS[kind].flags == 0)
     {
@@ -262,6 +262,21 @@ bool CEffectRecord::setupKind()
         acceleration = {0.0f, -gGravity, 0.0f};
         lightRange = 20.0f;
         emitter = new CEmitter(true, 1.0f, 0.5f, nullptr, emitLightSmoke);
+        break;
+    case 25:
+    case 26:
+        if (kind == 26)
+        {
+            lifeTime = rand100() * 0.005f - 0.25f + 0.75f;
+            ramps(0.5f * lifeTime, lifeTime - 0.5f * lifeTime);
+            position = {};
+            controller = nullptr; // the spawner attaches one
+        }
+        if (!startAnimation(kind - 25, animations))
+        {
+            flags = 0; // no sprite sequence to play
+            return false;
+        }
         break;
     case 29:
     case 30:

@@ -183,7 +183,9 @@ void CLightManager::lightQuickMesh(CQuickMesh& quick,
         gQuickMeshLight.resize(count);
     }
     const CVector3* light = gQuickMeshLight.data();
-    if (!quick.lightCache)
+    QuickLightCache* const stored =
+        quick.staticLight != nullptr ? quick.staticLight : quick.lightCache.get();
+    if (stored == nullptr)
     {
         base(gQuickMeshLight.data());
         if (quick.dynamicLightWeight > 0.0f)
@@ -194,7 +196,7 @@ void CLightManager::lightQuickMesh(CQuickMesh& quick,
     }
     else
     {
-        QuickLightCache& cache = *quick.lightCache;
+        QuickLightCache& cache = *stored;
         cache.colours.resize(count);
         if (cache.stamp == -1 || cache.stamp != gStaticLightGeneration)
         {

@@ -4,6 +4,7 @@
 #include "core/CNamedHeap.h"
 #include "core/CVector3.h"
 #include "display/PolygonRecord.h"
+#include "meshes/QuickLightCache.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,13 +57,6 @@ struct QuickUv
     float v;
 
     bool operator==(const QuickUv&) const = default;
-};
-
-// The static lighting of a road piece, one colour triple per vertex.
-struct QuickLightCache
-{
-    int32_t stamp = -1; // static-light generation it was filled in; -1 never
-    std::vector<CVector3> colours;
 };
 
 // The form in which a mesh is drawn: the triangles of one material with their own de-duplicated
@@ -120,6 +114,9 @@ class CQuickMesh
     bool receivesProjectedLight = false;
     CMaterial* material = nullptr; // not counted: the mesh's faces hold it
     std::unique_ptr<QuickLightCache> lightCache;
+    // The drawing object's static-light record for this part, set around each of its draws;
+    // null for none. Lighting prefers it to lightCache.
+    QuickLightCache* staticLight = nullptr;
     CVector3 sphereCentre;
     float sphereRadius = 0.0f;
     float dynamicLightWeight = 0.0f; // 0..1, set by every draw; dynamic lights need > 0

@@ -4,11 +4,14 @@
 #include "core/CGameClock.h"
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
+#include "display/CMaterial.h"
 #include "objects/CFlag.h"
+#include "objects/CLightFlare.h"
 #include "objects/CNetSession.h"
 #include "objects/CTargetTracker.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/CRigidBody.h"
+#include "sound/CSoundManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,9 +96,28 @@ CPedestrian::CPedestrian(const char* objectName, const CRecordCursor* cursor)
     {
         readData(*cursor);
     }
+    buildBody();
 }
 
-CPedestrian::~CPedestrian() { tracker.reset(); }
+CPedestrian::~CPedestrian()
+{
+    tracker.reset();
+    for (CSoundInstance* sound : {gunshotSound, enterVehicleSound, pushSound, regenerateSound})
+    {
+        CSoundManager::releaseSound(sound);
+    }
+    if (headLampFlare != nullptr)
+    {
+        headLampFlare->release();
+    }
+    for (CMaterial* material : {glowMaterial, ghostMaterial})
+    {
+        if (material != nullptr)
+        {
+            material->release();
+        }
+    }
+}
 
 // Three blocks of the base classes, three dropped keywords, then keywords up to "}".
 void CPedestrian::readData(CRecordCursor cursor)
@@ -321,6 +343,11 @@ bool CPedestrian::load(FILE* stream)
             return false;
         }
     }
+    if (animationSlot < 0 || animationSlot >= ANIMATION_SLOTS)
+    {
+        animationSlot = 2; // a damaged record never indexes past the table
+    }
+    transform.rotateVector(animationVelocity, rootVelocities[animationSlot]);
     deathTimer = 0.0f;
     return true;
 }

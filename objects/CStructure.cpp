@@ -2,8 +2,12 @@
 
 #include "core/ArchiveStream.h"
 #include "core/CGameConfig.h"
+#include "core/CList.h"
+#include "core/CRandom.h"
 #include "core/CRecord.h"
 #include "core/KeywordTable.h"
+#include "core/WorldGlobals.h"
+#include "effects/CCollapseEffect.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CNetSession.h"
 #include "objects/CScoreBoard.h"
@@ -13,8 +17,12 @@
 #include "physics/CShapeVolumes.h"
 #include "physics/Explosion.h"
 #include "sound/CSoundManager.h"
+#include "sound/CSurfaceSoundTable.h"
 #include "terrain/CTerrain.h"
+#include "vehicles/CChunk.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 
@@ -286,6 +294,76 @@ void CStructure::die()
     runDeathSequence();
 }
 
+namespace
+{
+constexpr float CHUNK_SECONDS = 10.0f;
+constexpr int32_t SMOKING_CHUNK = 5;
+constexpr float CHUNK_SPEED = 5.0f;
+constexpr float BREAKAWAY_SECONDS = 3.0f;
+constexpr float PI = 3.1415927f;
+
+float unitRandom() { return float(random15()) / 65535.0f; }         // [0, 0.5)
+float signedRandom() { return float(randomSigned16()) / 32768.0f; } // [-1, 1)
+
+} // namespace
+
+// Each child of "frm-H_CHUNK" flies off outwards from the structure, trailing smoke; a child at
+// the structure's origin has no outward direction and flies off by the random part alone.
+void CStructure::throwChunks()
+{
+    const MeshFrame* holder = geometry ? geometry->findFrame("frm-H_CHUNK", 0, false) : nullptr;
+    for (const MeshFrame* child = holder != nullptr ? holder->firstChild : nullptr;
+         child != nullptr; child = child->nextSibling)
+    {
+        CChunk* chunk = new CChunk(CHUNK_SECONDS, SMOKING_CHUNK, child);
+        matrixMultiply(chunk->transform, child->transform, transform);
+        const CVector3 offset = child->transform.row(3);
+        const float length = offset.length();
+        CVector3 velocity = length > 0.0f ? vectorScale(CHUNK_SPEED / length, offset) : CVector3();
+        velocity = vectorAdd(velocity, CVector3(float(random15()) / 32768.0f * 8.0f - 4.0f,
+                                                15.0f * float(random15()) / 65535.0f,
+                                                float(random15()) / 32768.0f * 8.0f - 4.0f));
+        const CVector3 spin(signedRandom() * 2.0f * PI, signedRandom() * 2.0f * PI,
+                            signedRandom() * 2.0f * PI);
+        chunk->launch(chunk->transform.row(3), velocity, spin);
+        chunk->releaseIntoWorld();
+    }
+}
+
+// The piece turns about a point 60% up the structure.
+void CStructure::breakAway(const CVector3& impulse, float mass)
+{
+    MeshFrame* root = geometry ? geometry->root() : nullptr;
+    if (root == nullptr)
+    {
+        return;
+    }
+    CVector3 low;
+    CVector3 high;
+    const float height = computeBoundingBox(low, high) ? (high.y - low.y) * 0.6f : 0.0f;
+    CChunk* chunk = new CChunk(BREAKAWAY_SECONDS, -1, root);
+    chunk->transform = transform;
+    for (int i = 0; i < 3; ++i)
+    {
+        chunk->transform.m[3][i] += transform.m[1][i] * height;
+    }
+    if (chunk->firstChild != nullptr)
+    {
+        chunk->firstChild->transform.m[3][1] -= height;
+    }
+    const float a = unitRandom();
+    const float b = 10.0f * unitRandom() + 5.0f;
+    const float c = signedRandom();
+    CVector3 velocity =
+        vectorAdd(vectorAdd(vectorScale(a, transform.row(0)), vectorScale(b, transform.row(1))),
+                  vectorScale(c, transform.row(2)));
+    velocity = vectorSubtract(velocity, vectorScale(0.8f * mass, impulse));
+    const CVector3 spin(signedRandom() * 0.8f * PI, signedRandom() * 2.8f * PI,
+                        signedRandom() * 1.5f * PI);
+    chunk->launch(chunk->transform.row(3), velocity, spin);
+    chunk->releaseIntoWorld();
+}
+
 // Applies the frame's meshes with their animation and starts sequence 0; false without it.
 void CStructure::applyFrame(const char* frameName, int32_t playFlags)
 {
@@ -299,6 +377,8 @@ void CStructure::applyFrame(const char* frameName, int32_t playFlags)
 
 void CStructure::collapse()
 {
+    // The collapse keeps itself alive through the world's lists.
+    (new CCollapseEffect(this, lastImpactPoint))->release();
     if (gCollisionWorld != nullptr && collisionTree)
     {
         gCollisionWorld->removeStaticVolume(collisionTree.get());
@@ -325,6 +405,7 @@ void CStructure::runDeathSequence()
     {
         spawnExplosion(localRadius > 4.0f ? 2 : 3, point, 0.0f, nullptr, 0);
     }
+    throwChunks();
     const bool hasAnim = geometry && geometry->findFrame("frm-H_ANIM", 0, false) != nullptr;
     const bool hasDead = geometry && geometry->findFrame("frm-H_DEAD", 0, false) != nullptr;
     if (hasAnim)
@@ -384,7 +465,7 @@ void CStructure::destroy(int how)
     stateFlags |= KILLED;
 }
 
-void CStructure::onCollision(const CVector3&, const CVector3& impulse, float)
+void CStructure::onCollision(const CVector3&, const CVector3& impulse, float mass)
 {
     if (!isAlive())
     {
@@ -396,6 +477,12 @@ void CStructure::onCollision(const CVector3&, const CVector3& impulse, float)
         die();
         return;
     }
+    breakAway(impulse, mass);
+    CSoundDescriptor sound;
+    std::snprintf(sound.soundName, sizeof sound.soundName, "%s", breakawaySound);
+    // The volume is the size of the hit, held within what the sound layer takes.
+    const float volume = std::min(impulse.length() / 250.0f, 65535.0f);
+    CSoundManager::playOneShot(transform.row(3), &sound, uint16_t(volume));
     stateFlags |= KILLED;
     CEntity::die();
 }

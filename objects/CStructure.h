@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CChunk;
 class CSoundInstance;
 class KeywordTable;
 
@@ -57,6 +58,9 @@ class CStructure : public CEntity
     void buildCollisionVolumes();
     void applyFrame(const char* frameName, int32_t playFlags);
     void collapse();
+    void throwChunks();
+    // The whole structure tumbles away as one piece, pushed by the impulse of the hit.
+    void breakAway(const CVector3& impulse, float mass);
 
     bool holdsBreakawayRecord = false;
 };

@@ -4,10 +4,12 @@
 #include "core/CList.h"
 #include "core/CRandom.h"
 #include "core/WorldGlobals.h"
+#include "effects/CEmitter.h"
 #include "input/CForceFeedback.h"
 #include "objects/CCtfFlag.h"
 #include "objects/CStructure.h"
-#include "physics/CVehicleDamage.h"
+#include "vehicles/CCombatVehicle.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +20,16 @@ namespace
 {
 
 constexpr float BLAST_CAP = 15000.0f;
+constexpr int32_t BLAST_SHIELD = 0x40;
 constexpr float PEDESTRIAN_BLAST_BASE = 5000.0f;
 constexpr float PEDESTRIAN_BLAST_SCALE = 600.0f;
+
+// Driven from another machine: its damage is applied there.
+bool isRemote(const CObjectHeader* object)
+{
+    const auto* net = dynamic_cast<const CNetObject*>(object);
+    return net != nullptr && net->remoteWord != 0;
+}
 
 bool isKilled(const CObjectHeader* object)
 {
@@ -72,12 +82,17 @@ void CDamageManager::applyDamage(CObjectHeader* victim,
                                  const CVector3* /*hitPoint*/,
                                  bool /*scaleByDifficulty*/)
 {
-    if (victim == nullptr || isKilled(victim) || victim->isMarked())
+    if (victim == nullptr || isKilled(victim) || victim->isMarked() || isRemote(victim))
     {
         return;
     }
     bool destroyed = false;
-    if (victim->isKindOf(CStructure::TAG) || victim->isKindOf(PEDESTRIAN_TAG))
+    if (victim->isKindOf(CCombatVehicle::TAG))
+    {
+        auto* vehicle = dynamic_cast<CCombatVehicle*>(victim);
+        destroyed = vehicle != nullptr && damageVehicle(vehicle->damage, amount);
+    }
+    else if (victim->isKindOf(CStructure::TAG) || victim->isKindOf(PEDESTRIAN_TAG))
     {
         auto* node = static_cast<CHierarchyNode*>(victim);
         node->takeDamage(static_cast<int32_t>(std::lround(amount)));
@@ -99,40 +114,47 @@ void CDamageManager::applyDamage(CObjectHeader* victim,
 
 bool CDamageManager::damageVehicle(CVehicleDamage& model, float amount)
 {
-    const float armor = model.getArmor();
+    const float armor = model.armor;
     if (amount <= armor)
     {
-        model.damageArmor(amount);
-        return model.getInternal() <= 0.0f;
+        model.armor -= amount;
+        return model.internal <= 0.0f;
     }
     if (armor > 0.0f)
     {
-        model.damageArmor(armor);
+        model.armor = 0.0f;
     }
     // Internal health in hundredths of a percent; one roll per 250 of them lost.
     const auto health = [&model]
-    { return static_cast<int32_t>(model.internal * 100.0f / model.maxInternal * 100.0f); };
+    {
+        // A model without internal points has no health to lose in steps.
+        return model.maxInternal > 0.0f
+                   ? static_cast<int32_t>(model.internal * 100.0f / model.maxInternal * 100.0f)
+                   : 0;
+    };
     const int32_t before = health();
-    model.damageInternal(amount - armor);
+    const float internalLoss = amount - armor;
+    model.internal -= internalLoss;
+    model.internalTaken += internalLoss;
     const int32_t after = health();
     const int32_t hits = before / 250 - after / 250;
     if (hits > 0)
     {
-        model.clearInternalDamageTaken();
+        model.internalTaken = 0.0f;
         for (int32_t i = 0; i < hits; ++i)
         {
             if (static_cast<float>(random15()) / 32768.0f * 100.0f < 25.0f &&
-                model.componentCount > 0)
+                model.componentCount() > 0)
             {
-                int32_t index =
-                    static_cast<int32_t>(std::lround(static_cast<float>(random15()) / 32768.0f *
-                                                     static_cast<float>(model.componentCount)));
-                index = index >= model.componentCount ? 0 : index;
-                model.damageComponentFrom(index, 1.0f);
+                const int32_t count = model.componentCount();
+                int32_t index = static_cast<int32_t>(std::lround(
+                    static_cast<float>(random15()) / 32768.0f * static_cast<float>(count)));
+                index = index >= count ? 0 : index;
+                model.damageComponentFrom(index, 1);
             }
         }
     }
-    return model.getInternal() <= 0.0f;
+    return model.internal <= 0.0f;
 }
 
 void CDamageManager::addTimedEffect(CObjectHeader* target, CObjectHeader* source, uint32_t kind)
@@ -145,9 +167,17 @@ void CDamageManager::addTimedEffect(CObjectHeader* target, CObjectHeader* source
     if (burning != nullptr)
     {
         burning->time = BURN_SECONDS;
-        return;
     }
-    addRecord(target, source, BURN_VALUE, BURN_SECONDS, kind);
+    else
+    {
+        addRecord(target, source, BURN_VALUE, BURN_SECONDS, kind);
+    }
+    if (auto* vehicle = dynamic_cast<CCombatVehicle*>(target))
+    {
+        // On again from where the vehicle is now.
+        vehicle->bodyFireEmitter->enabled = true;
+        vehicle->bodyFireEmitter->firstUpdate = true;
+    }
 }
 
 void CDamageManager::addRecord(
@@ -252,13 +282,21 @@ void CDamageManager::applyAreaDamage(const CVector3* centre,
          object = gMissionObjects->next())
     {
         const CVector3 d = vectorSubtract(object->transform.row(3), *centre);
-        if (object != excluded && !isKilled(object) && d.dot(d) <= radius * radius)
+        if (object != excluded && !isKilled(object) && !isRemote(object) &&
+            d.dot(d) <= radius * radius)
         {
             victims.push_back(object);
         }
     }
     for (CObjectHeader* object : victims)
     {
+        // A blast shield takes a shaped blast: it flashes and the vehicle is spared.
+        auto* shielded = dynamic_cast<CCombatVehicle*>(object);
+        if (shaped && shielded != nullptr && shielded->weaponSystem != nullptr &&
+            shielded->weaponSystem->absorbHit(BLAST_SHIELD))
+        {
+            continue;
+        }
         const CVector3 d = vectorSubtract(object->transform.row(3), *centre);
         const float hurt = blastFalloff(d.length(), radius, shaped) * damage;
         const CVector3 origin;

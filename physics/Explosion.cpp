@@ -3,6 +3,7 @@
 #include "core/CEntity.h"
 #include "core/CGameConfig.h"
 #include "core/CList.h"
+#include "core/CRandom.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraView.h"
 #include "display/CameraGlobals.h"
@@ -14,7 +15,6 @@
 #include "sound/CSoundManager.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 CSoundInstance* gExplosionSound = nullptr;
 
@@ -33,7 +33,7 @@ constexpr float MAX_STEP = 1.0f;
 
 float scatter(int divisor)
 {
-    return static_cast<float>(std::rand() % 1000 - 500) / static_cast<float>(divisor);
+    return static_cast<float>(crtRand() % 1000 - 500) / static_cast<float>(divisor);
 }
 
 } // namespace

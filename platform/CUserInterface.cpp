@@ -54,3 +54,11 @@ void CUserInterface::setDialogText(int templateId, int controlId, const std::str
         dialog->second.texts[controlId] = text;
     }
 }
+
+void CUserInterface::setDialogFocus(int templateId, int controlId)
+{
+    if (const auto dialog = m_chrome.dialogs.find(templateId); dialog != m_chrome.dialogs.end())
+    {
+        dialog->second.focusedButton = controlId;
+    }
+}

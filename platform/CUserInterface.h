@@ -3,6 +3,7 @@
 #include "platform/DialogDescription.h"
 #include "platform/WindowEvent.h"
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -51,12 +52,21 @@ struct MenuPopup
 };
 
 // A modeless dialog of values, each shown as a text beside an up/down arrow pair, and a Done
-// button. Its clicks reach the program as DIALOG_ARROW and DIALOG_DONE events.
+// button; or a window of picture buttons. Its clicks reach the program as DIALOG_ARROW,
+// DIALOG_DONE and DIALOG_BUTTON events.
 struct ArrowRow
 {
     std::string label;
     int textId = 0;  // the value's text control
     int arrowId = 0; // the arrow pair's control
+};
+
+// A button showing a 32 x 32 mask (row-major, non-zero cells drawn) in place of an icon.
+struct PictureButton
+{
+    int controlId = 0;
+    std::vector<uint8_t> picture; // 32 x 32
+    bool startsRow = false;       // the first button of a new row
 };
 
 struct ModelessDialog
@@ -65,6 +75,10 @@ struct ModelessDialog
     std::string title;
     std::vector<ArrowRow> rows;
     std::map<int, std::string> texts; // by text control
+    std::vector<PictureButton> buttons;
+    int focusedButton = 0;         // shown pressed, 0 none
+    bool hasDone = true;           // a tool window closes with its tool instead
+    bool belowDrawingArea = false; // placed at the window's left edge, under the drawing area
 };
 
 // What the main window shows around its drawing area. The base class keeps it; a backend draws
@@ -131,6 +145,8 @@ class CUserInterface
         m_chrome.dialogs[dialog.templateId] = dialog;
     }
     void closeModelessDialog(int templateId) { m_chrome.dialogs.erase(templateId); }
+    // Shows a button of an open modeless dialog pressed; nothing when it is not open.
+    void setDialogFocus(int templateId, int controlId);
     // Sets a text of an open modeless dialog; nothing when it is not open.
     void setDialogText(int templateId, int controlId, const std::string& text);
 

@@ -232,21 +232,21 @@ bool isDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool readFileContents(const std::string& path, std::string& bytes, std::string& error)
+FileRead readWholeFile(const std::string& path, std::string& bytes, std::string& error)
 {
     std::string actual;
     const bool found = resolvePath(path, actual);
     if (found && isDirectory(actual))
     {
         error = "\"" + path + "\" is a folder";
-        return false;
+        return FileRead::FOLDER;
     }
     errno = ENOENT;
     FILE* file = found ? std::fopen(actual.c_str(), "rb") : nullptr;
     if (file == nullptr)
     {
         error = "cannot open \"" + path + "\": " + std::strerror(errno);
-        return false;
+        return FileRead::MISSING;
     }
     std::string read;
     char buffer[65536];
@@ -259,10 +259,15 @@ bool readFileContents(const std::string& path, std::string& bytes, std::string& 
     if (failed)
     {
         error = "cannot read \"" + path + "\"";
-        return false;
+        return FileRead::FAILED;
     }
     bytes = std::move(read);
-    return true;
+    return FileRead::READ;
+}
+
+bool readFileContents(const std::string& path, std::string& bytes, std::string& error)
+{
+    return readWholeFile(path, bytes, error) == FileRead::READ;
 }
 
 bool listDirectory(const std::string& directory,

@@ -18,8 +18,20 @@ FILE* openFile(const std::string& path, const char* mode);
 
 bool isDirectory(const std::string& path);
 
-// The whole contents of a file (found through resolvePath). False with the reason in error when
-// it cannot be read, a folder included: on Linux a folder opens for reading and reads as empty.
+// How a whole-file read ended.
+enum class FileRead
+{
+    READ,
+    MISSING, // nothing by that name, or it cannot be opened
+    FOLDER,  // a folder: on Linux one opens for reading and reads as empty
+    FAILED,  // opened, but reading it failed
+};
+
+// The whole contents of a file (found through resolvePath); bytes change only when it reads.
+// Otherwise the answer says why, and error says it in words.
+FileRead readWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+// readWholeFile for callers that need only whether it read.
 bool readFileContents(const std::string& path, std::string& bytes, std::string& error);
 
 struct DirectoryEntry

@@ -20,6 +20,7 @@ enum class WindowEventKind
     SIZE,         // x, y: the new client size
     DIALOG_ARROW, // x: a modeless dialog's template; code: its arrow control; y: +1 up, -1 down
     DIALOG_DONE,  // x: a modeless dialog's template: its Done button was pressed
+    DIALOG_BUTTON, // x: a modeless dialog's template; code: the button pressed
 };
 
 // The held-button flags of a mouse-move event (MK_LBUTTON, MK_RBUTTON).

@@ -47,8 +47,15 @@ def ground(seed, base, spread):
 
 
 def water():
+    # The terrain draws its water at half brightness and half opacity over the lake bed, so the
+    # texture is bright, with ripples strong enough to show through.
     noise = tiling_noise(7, 3)
-    return lambda u, v: (40 + 20 * noise(u, v), 90 + 30 * noise(u, v), 150 + 40 * noise(u, v))
+
+    def pixel(u, v):
+        n = noise(u, v)
+        crest = max(0.0, n - 0.3) * 2.5  # light on the ripples' crests
+        return (70 + 50 * n + 160 * crest, 170 + 60 * n + 80 * crest, 255)
+    return pixel
 
 
 def sky():

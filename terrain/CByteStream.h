@@ -1,19 +1,24 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
+
+// The file's fields are stored in the host's order: every platform we build for is little-endian.
+static_assert(std::endian::native == std::endian::little, "the terrain file is little-endian");
 
 // Little-endian output of the terrain file's binary body, collected in memory so that the file
 // is replaced only once the whole of it exists.
 class CByteWriter
 {
   public:
-    void writeI32(int32_t value);
-    void writeU16(uint16_t value);
-    void writeF32(float value);
-    void writeF64(double value);
+    void writeI32(int32_t value) { writeBytes(&value, 4); }
+    void writeU16(uint16_t value) { writeBytes(&value, 2); }
+    void writeF32(float value) { writeBytes(&value, 4); }
+    void writeF64(double value) { writeBytes(&value, 8); }
     void writeBytes(const void* data, size_t size);
     void writeTag(const char (&tag)[5]) { writeBytes(tag, 4); }
     // Overwrites four bytes already written at the offset.
@@ -31,12 +36,37 @@ class CByteReader
   public:
     CByteReader(const std::string& fileName, const uint8_t* data, size_t size);
 
-    bool readI32(int32_t& value, const char* what);
-    bool readU16(uint16_t& value, const char* what);
-    bool readF32(float& value, const char* what);
-    bool readF64(double& value, const char* what);
-    bool readBytes(void* destination, size_t size, const char* what);
-    bool skip(size_t size, const char* what);
+    bool readI32(int32_t& value, const char* what) { return readBytes(&value, 4, what); }
+    bool readU16(uint16_t& value, const char* what) { return readBytes(&value, 2, what); }
+    bool readF32(float& value, const char* what) { return readBytes(&value, 4, what); }
+    bool readF64(double& value, const char* what) { return readBytes(&value, 8, what); }
+    // `count` 16-bit values at once.
+    bool readU16s(uint16_t* values, size_t count, const char* what)
+    {
+        return readBytes(values, 2 * count, what);
+    }
+    bool readBytes(void* destination, size_t size, const char* what)
+    {
+        const uint8_t* start = position();
+        if (!skip(size, what))
+        {
+            return false;
+        }
+        if (size != 0)
+        {
+            std::memcpy(destination, start, size);
+        }
+        return true;
+    }
+    bool skip(size_t size, const char* what)
+    {
+        if (size > remaining() || failed())
+        {
+            return failShort(size, what);
+        }
+        m_offset += size;
+        return true;
+    }
     // Records "file:offset: message" and answers false.
     bool fail(const char* message);
     // The same for a field read earlier, at its own offset.
@@ -49,6 +79,9 @@ class CByteReader
     const std::string& error() const { return m_error; }
 
   private:
+    // The failure of a read that wants more bytes than remain (or follows a failure).
+    bool failShort(size_t size, const char* what);
+
     std::string m_fileName;
     const uint8_t* m_data;
     size_t m_size;

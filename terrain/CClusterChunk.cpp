@@ -155,15 +155,8 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
         return false;
     }
     const int points = gridSize * gridSize;
-    bool ok = true;
-    for (int i = 0; i < points; ++i)
-    {
-        ok = ok && file.readU16(newHeights[i], "cluster heights");
-    }
-    for (int i = 0; i < points; ++i)
-    {
-        ok = ok && file.readU16(newIndices[i], "cluster normal indices");
-    }
+    bool ok = file.readU16s(newHeights, size_t(points), "cluster heights") &&
+              file.readU16s(newIndices, size_t(points), "cluster normal indices");
     if (ok && version >= SPLIT_BITS_VERSION)
     {
         ok = file.readU16(split, "cluster split bits");

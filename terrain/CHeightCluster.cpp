@@ -37,6 +37,21 @@ void planeOf(const CVector3& p0, const CVector3& p1, const CVector3& p2, CVector
     }
 }
 
+// Whether the triangle's unit normal (as planeOf gives it) has y at most STEEP_NORMAL_Y. A normal
+// whose y is clearly above 0.75 of its length is not steep, and needs no square root.
+bool isSteep(const CVector3& p0, const CVector3& p1, const CVector3& p2)
+{
+    const CVector3 normal = vectorCross(vectorSubtract(p1, p0), vectorSubtract(p2, p0));
+    const float squared = normal.dot(normal);
+    if (normal.y > 0.0f && normal.y * normal.y > 0.5625f * squared)
+    {
+        return false;
+    }
+    const float length = std::sqrt(squared);
+    const float y = length >= 0.00001f ? normal.y * (UNIT_LENGTH / length) : normal.y;
+    return y <= STEEP_NORMAL_Y;
+}
+
 } // namespace
 
 CHeightCluster::CHeightCluster(int x, int z) : CCluster(x, z)
@@ -187,11 +202,41 @@ void CHeightCluster::getCellCorners(
     p3.set(xa, heights[i + gridSize] * HEIGHT_UNIT, za + c);
 }
 
+void CHeightCluster::triangleAt(
+    float x, float z, int column, int row, CVector3& p0, CVector3& p1, CVector3& p2) const
+{
+    const int size = gCellSize[level];
+    const float xa = float(originX + size * column);
+    const float za = float(originZ + size * row);
+    const int i = row * gridSize + column;
+    const CVector3 lowLow{xa, heights[i] * HEIGHT_UNIT, za};
+    const CVector3 highLow{xa + size, heights[i + 1] * HEIGHT_UNIT, za};
+    const CVector3 highHigh{xa + size, heights[i + gridSize + 1] * HEIGHT_UNIT, za + size};
+    const CVector3 lowHigh{xa, heights[i + gridSize] * HEIGHT_UNIT, za + size};
+    const int cell = row * (gridSize - 1) + column;
+    if (((splitBits >> (cell & 3)) & 1) == 0)
+    {
+        p0 = lowHigh;
+        p1 = highLow.x + lowLow.z <= x + z ? highHigh : highLow;
+        p2 = highLow.x + lowLow.z <= x + z ? highLow : lowLow;
+    }
+    else if (lowLow.x - lowLow.z <= x - z)
+    {
+        p0 = highHigh;
+        p1 = highLow;
+        p2 = lowLow;
+    }
+    else
+    {
+        p0 = lowHigh;
+        p1 = highHigh;
+        p2 = lowLow;
+    }
+}
+
 float CHeightCluster::groundAt(
     float x, float y, float z, CVector3* normal, const SurfaceQuality** surface, bool probeObjects)
 {
-    CVector3 a, b, c, d;
-    getCellCorners(x, z, a, b, c, d);
     if (surface != nullptr)
     {
         *surface = nullptr;
@@ -212,29 +257,11 @@ float CHeightCluster::groundAt(
     int column = 0;
     int row = 0;
     cellAt(x, z, column, row);
-    const int cell = row * (gridSize - 1) + column;
-    const bool split = ((splitBits >> (cell & 3)) & 1) != 0;
+    CVector3 p0, p1, p2;
+    triangleAt(x, z, column, row, p0, p1, p2);
     CVector3 planeNormal;
     float planeD = 0.0f;
-    if (!split)
-    {
-        if (b.x + a.z <= x + z)
-        {
-            planeOf(d, c, b, planeNormal, planeD);
-        }
-        else
-        {
-            planeOf(d, b, a, planeNormal, planeD);
-        }
-    }
-    else if (a.x - a.z <= x - z)
-    {
-        planeOf(c, b, a, planeNormal, planeD);
-    }
-    else
-    {
-        planeOf(d, c, a, planeNormal, planeD);
-    }
+    planeOf(p0, p1, p2, planeNormal, planeD);
     float ground = -(planeNormal.x * x + planeNormal.z * z + planeD) / planeNormal.y;
     if (normal != nullptr)
     {
@@ -335,13 +362,18 @@ void CHeightCluster::classifySteepness()
         const float samples[2][2] = {{split ? cx + 12 : cx + 4, cz + 4},
                                      {split ? cx + 4 : cx + 12, cz + 12}};
         const uint8_t bits[2] = {QUADRANT_STEEP_FIRST, QUADRANT_STEEP_SECOND};
+        // A quadrant is one cell at level 1 and a quarter of the only cell at level 0; its
+        // centre's flag byte counts x in the high bit.
+        const int column = level == 1 ? (k & 1) : 0;
+        const int row = level == 1 ? (k >> 1) : 0;
+        const int flagByte = ((k & 1) << 1) | (k >> 1);
         for (int s = 0; s < 2; ++s)
         {
-            CVector3 normal;
-            groundAt(samples[s][0], 1000.0f, samples[s][1], &normal, nullptr, true);
-            if (normal.y <= STEEP_NORMAL_Y)
+            CVector3 p0, p1, p2;
+            triangleAt(samples[s][0], samples[s][1], column, row, p0, p1, p2);
+            if (isSteep(p0, p1, p2))
             {
-                orQuadrantFlags(cx + 8, cz + 8, bits[s]);
+                quadrantFlags[flagByte] |= bits[s];
             }
         }
     }

@@ -107,6 +107,10 @@ class CHeightCluster : public CCluster
   private:
     int gridIndexOf(float x, float z) const;
     void cellAt(float x, float z, int& column, int& row) const;
+    // The corners, in plane order, of the ground triangle under the point, which lies in the
+    // given cell.
+    void triangleAt(
+        float x, float z, int column, int row, CVector3& p0, CVector3& p1, CVector3& p2) const;
     bool guardsSeam(int xi, int zi) const;
     void refreshUnderWater();
     float mergeStructures(float x, float y, float z, float ground, CVector3* normal);

@@ -6,6 +6,9 @@
 #include "terrain/NormalPalette.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 
 namespace
@@ -119,11 +122,63 @@ void addNormalToHistogram(CVector3 normal, CColourQuantiser& quantiser)
                      std::clamp(qz, 0, 255) >> s);
 }
 
+// The first entry of the largest positive dot product, 0 when none is positive; a dot product
+// that is not a number never wins.
 int nearestPaletteEntry(const CVector3& normal, int count, const CVector3* palette)
 {
+    count = std::clamp(count, 0, PALETTE_ENTRIES);
     float best = 0.0f;
     int index = 0;
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // Four entries at a time, each lane keeping its own first best; the products are summed in
+    // the scalar order, so the answer is the scalar loop's.
+    if (count >= 4)
+    {
+        const __m128 nx = _mm_set1_ps(normal.x);
+        const __m128 ny = _mm_set1_ps(normal.y);
+        const __m128 nz = _mm_set1_ps(normal.z);
+        __m128 laneBest = _mm_setzero_ps();
+        __m128i laneIndex = _mm_setzero_si128();
+        __m128i indices = _mm_set_epi32(3, 2, 1, 0);
+        const __m128i four = _mm_set1_epi32(4);
+        for (; i + 4 <= count; i += 4)
+        {
+            const float* p = &palette[i].x;
+            const __m128 a = _mm_loadu_ps(p);     // x0 y0 z0 x1
+            const __m128 b = _mm_loadu_ps(p + 4); // y1 z1 x2 y2
+            const __m128 c = _mm_loadu_ps(p + 8); // z2 x3 y3 z3
+            const __m128 x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)),
+                                            _MM_SHUFFLE(2, 0, 3, 0));
+            const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                            _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                                            _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c,
+                                            _MM_SHUFFLE(3, 0, 2, 0));
+            const __m128 dot =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, x), _mm_mul_ps(ny, y)), _mm_mul_ps(nz, z));
+            const __m128 better = _mm_cmpgt_ps(dot, laneBest);
+            laneBest = _mm_or_ps(_mm_and_ps(better, dot), _mm_andnot_ps(better, laneBest));
+            const __m128i take = _mm_castps_si128(better);
+            laneIndex =
+                _mm_or_si128(_mm_and_si128(take, indices), _mm_andnot_si128(take, laneIndex));
+            indices = _mm_add_epi32(indices, four);
+        }
+        alignas(16) float bests[4];
+        alignas(16) int32_t places[4];
+        _mm_store_ps(bests, laneBest);
+        _mm_store_si128(reinterpret_cast<__m128i*>(places), laneIndex);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            if (bests[lane] > best || (bests[lane] == best && best > 0.0f && places[lane] < index))
+            {
+                best = bests[lane];
+                index = places[lane];
+            }
+        }
+    }
+#endif
+    for (; i < count; ++i)
     {
         const float d = normal.dot(palette[i]);
         if (d > best)

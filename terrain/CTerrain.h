@@ -93,6 +93,10 @@ class CTerrain : public CObjectHeader
     // The terrain file named by the object's name.
     bool saveFile() override;
     bool loadFile() override;
+    // The same in a given folder ("" or ending in '/'), where a mission keeps its terrain; a
+    // load not finding the file there looks for it as a data record.
+    bool saveFileIn(const std::string& folder);
+    bool loadFileFrom(const std::string& folder);
     uint32_t memoryUsed() const override;
     void update(float dt) override;
     // Draws the clusters the camera view can see; other views draw nothing of the terrain.
@@ -153,6 +157,8 @@ class CTerrain : public CObjectHeader
     void listClustersForLighting(const ClusterRect& rect, CLightManager& lightManager) const;
     IntRect visibleRect(const CCameraView& view) const;
     void drawClusters(CCameraView& view, const IntRect& area);
+    // The pooled effect records filed on the cluster.
+    void drawClusterEffects(CCluster& cluster, CCameraView& view);
     // Follows the global objects and the dynamic lights, dropping those that died.
     void refreshMovingEntries();
 

@@ -2,6 +2,8 @@
 // can see, and each visible cluster's ground and road spans.
 #include "core/CHierarchyNode.h"
 #include "display/CCameraView.h"
+#include "effects/CEffectManager.h"
+#include "effects/EffectGlobals.h"
 #include "meshes/CLight.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -125,15 +127,33 @@ void CTerrain::drawClusters(CCameraView& view, const IntRect& area)
             {
                 listClustersForLighting({column, row, column, row}, *view.lightManager);
             }
-            if (cluster->draw(view, litPalette, palette) && cluster->roadSpans != nullptr)
+            if (!cluster->draw(view, litPalette, palette))
+            {
+                continue;
+            }
+            if (cluster->roadSpans != nullptr)
             {
                 cluster->drawRoadSpans(view);
             }
+            drawClusterEffects(*cluster, view);
         }
     }
     if (view.lightManager)
     {
         view.lightManager->clearClusters();
+    }
+}
+
+void CTerrain::drawClusterEffects(CCluster& cluster, CCameraView& view)
+{
+    if (gEffectManager == nullptr || cluster.effects == nullptr)
+    {
+        return;
+    }
+    for (CEffectRecord* record = cluster.effects->first(); record != nullptr;
+         record = cluster.effects->next())
+    {
+        gEffectManager->drawEffects(*record, view);
     }
 }
 

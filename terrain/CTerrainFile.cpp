@@ -186,7 +186,9 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
 
 } // namespace
 
-bool CTerrain::saveFile()
+bool CTerrain::saveFile() { return saveFileIn(""); }
+
+bool CTerrain::saveFileIn(const std::string& folder)
 {
     refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
     buildNormalPalette();
@@ -239,26 +241,32 @@ bool CTerrain::saveFile()
     }
     std::string error;
     return writeMapWalls(*mapWalls, file.bytes) &&
-           replaceFile(name(), file.bytes.data(), file.bytes.size(), error);
+           replaceFile(folder + name(), file.bytes.data(), file.bytes.size(), error);
 }
 
-bool CTerrain::loadFile()
+bool CTerrain::loadFile() { return loadFileFrom(""); }
+
+bool CTerrain::loadFileFrom(const std::string& folder)
 {
-    std::string recordName = name();
-    CRecord record(recordName);
-    if (!record)
+    // The file by its name, else its twin named with a '~' after it.
+    for (const std::string& fileName : {std::string(name()), std::string(name()) + "~"})
     {
-        recordName += "~";
-        record = CRecord(recordName);
+        std::string bytes;
+        std::string error;
+        if (!folder.empty() && readWholeFile(folder + fileName, bytes, error) == FileRead::READ)
+        {
+            return readTerrainFile(fileName, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                   bytes.size());
+        }
+        if (const CRecord record(fileName); record)
+        {
+            return readTerrainFile(fileName, record.data(), record.size());
+        }
     }
-    if (!record)
-    {
-        char message[96];
-        std::snprintf(message, sizeof message, "I can't find the terrain file %s", name());
-        showMessageBox(message, "Error", MessageButtons::OK, MessageIcon::NONE);
-        return false;
-    }
-    return readTerrainFile(recordName, record.data(), record.size());
+    char message[96];
+    std::snprintf(message, sizeof message, "I can't find the terrain file %s", name());
+    showMessageBox(message, "Error", MessageButtons::OK, MessageIcon::NONE);
+    return false;
 }
 
 bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data, size_t size)

@@ -4,7 +4,17 @@
 
 #include <cstdint>
 
+class CLightFlare;
+class CSpotLight;
 class CWheel;
+struct SurfaceQuality;
+
+// How a frame of dt seconds is cut into substeps: count and length.
+struct Substeps
+{
+    int count;
+    float step;
+};
 
 constexpr int32_t CAR_RECORD_VERSION = 2;
 constexpr size_t STOCK_PAINT_SIZE = 16;  // 15 characters and the terminator
@@ -55,6 +65,95 @@ class CCar : public CCombatVehicle
     bool setupWheels(const char* front, const char* back);
     void setupSuspension();
 
+    // State flags of the simulation.
+    static constexpr uint32_t TRACTION = 0x2;
+    static constexpr uint32_t AIRBORNE = 0x4;
+    static constexpr uint32_t SIMPLIFIED = 0x20000;
+    static constexpr uint32_t AT_REST = 0x40000;
+    static constexpr float FRAME_CAP = 0.1f;    // seconds: a longer frame is stepped so
+    static constexpr float LETHAL_FALL = 30.0f; // units of fall that kill on landing
+    static constexpr float EDGE_LOW = 32.0f;    // a car outside 32..4064 in x or z dies
+    static constexpr float EDGE_HIGH = 4064.0f;
+
+    // The substeps of a frame: 40 a second (80 for the viewed car, 40 again when upside down),
+    // at most 4 (8) of them, the frame first capped at 0.1 s.
+    static Substeps substepsFor(float dt, bool viewed, bool upsideDown);
+    // Landing damage from the impact speed into the ground, the body speed and the dot of the
+    // impact normal with the car's up axis (below 0: on the roof).
+    static float impactDamage(float impactSpeed, float bodySpeed, float roof);
+    // The front wheels' steer angle for a steering value at a forward speed.
+    static float steerAngleFor(float steeringValue, float forwardSpeed);
+
+    // One frame of the running game: lights, the step, the base update, the map-edge death.
+    void update(float dt) override;
+    void stepPhysics(float dt);
+    bool updateRestState();
+    void stepFullModel(float dt);
+    void stepWreck(float dt);
+    void enterSimplifiedModel();
+    void leaveSimplifiedModel();
+    void stepSimplifiedModel(float dt);
+    void placeOnGround(const CMatrix43& frame, float speed);
+    // The deepest penetration of the body probes into the ground, 0 when none touches; normal
+    // ends with the ground normal under the last probe tested.
+    float probeBodyContacts(CVector3& normal, CVector3* point, const SurfaceQuality** surface);
+    void steerWheels(float dt);
+    void addWheelForce(CWheel& wheel);
+    void addProbeForces(BodyProbe* list, int count, float dt);
+    void addDragAndTyreForces();
+    void limitContactSpeed(float speedBefore);
+    void applyYawAssist(const CVector3& spinBefore, float dt);
+    void updateTraction();
+    bool isViewed() const;
+    bool isUpsideDown() const { return transform.m[1][1] < 0.0f; }
+
+    static constexpr int HEADER_SIZE = 5;
+    static constexpr int EXTRA_STATE_SIZE = 18;
+    // The car header, the combat-vehicle record and the entity record. 0 when nothing is to be
+    // sent or the record went out as a rest refresh; -1 when the capacity is too small.
+    int packNetState(uint8_t* record, int capacity, int full, int passThrough) override;
+    // Bytes read, -1 for a record shorter than its parts.
+    int unpackNetState(const uint8_t* record, int size, double time) override;
+    // The pose alone: angles, spin about up, position and velocity.
+    int packExtraState(uint8_t* record) const;
+    int unpackExtraState(const uint8_t* record);
+
+    // The lamps of the car's "HLGTL", "HLGTR", "TLGTL", "TLGTR", "RLGTL" and "RLGTR" frames:
+    // the head beam and the head, tail, brake and reverse flares; a missing frame makes none.
+    void buildLights();
+    // Shows the lamps while the lights are on, the engine runs and the car lives; refresh
+    // applies that even when nothing changed.
+    void updateLights(bool refresh, float dt);
+    void toggleLights();
+    // The brake flares show from the second frame of braking on, never for a killed car.
+    void updateBrakeLights();
+
+    CSpotLight* headlightBeam = nullptr;  // its holder node under the lamp frame keeps it
+    CLightFlare* headlightFlares[2] = {}; // left, right; counted
+    CLightFlare* tailFlares[2] = {};      // counted
+    CLightFlare* brakeFlares[2] = {};     // counted
+    CLightFlare* reverseFlares[2] = {};   // counted
+    // The AI's controls: a throttle toward a wanted speed (a dead band of 0.4 either side) and a
+    // steering toward a wanted heading (radians).
+    float throttleForSpeed(float target);
+    float steeringToward(float heading) const;
+    // An explosion's push: velocity and spin from the impulse; the car moves again.
+    void applyBlast(const CVector3& impulse);
+
+    uint8_t lightsShown = 0;
+    uint32_t brakeStartFrame = 0;
+    uint8_t inMotion = 1;       // the last record sent or received described a moving car
+    double lastRestTime = 0.0;  // game time the car last came to rest, seconds
+    uint8_t hornSounded = 0;    // the horn was pressed since the last record
+    uint8_t remoteSkidBits = 0; // the four wheels' skid bits of the last record received
+    uint8_t contactThisFrame = 0;
+    uint8_t brakeSqueal = 0;
+    uint8_t suspensionKnock = 0;
+    uint8_t eBrake = 0;
+    uint8_t removalMark = 0; // counted destroyed
+    float peakHeight = 0.0f; // highest y while airborne
+    float lastImpactDamage = 0.0f;
+
     float mass = 0.0f; // kilograms
     int32_t suspensionGrade = 0;
     int32_t brakesGrade = 0;
@@ -93,6 +192,9 @@ class CCar : public CCombatVehicle
     float gravity = 19.6f;
 
   private:
+    void stopAtRest();
+    void writeHeader(uint8_t* record, bool full);
+    void readHeader(const uint8_t* record);
     void readKey(int32_t code, CRecordCursor& cursor, bool chassis);
     void readBoxOffsets(CRecordCursor& cursor);
     void readWheelsBlock(CRecordCursor& cursor);

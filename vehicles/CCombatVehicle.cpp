@@ -1,6 +1,8 @@
 #include "vehicles/CCombatVehicle.h"
 
 #include "core/ArchiveStream.h"
+#include "effects/CBodyFireController.h"
+#include "effects/CEmitter.h"
 #include "sound/CSoundManager.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
@@ -16,12 +18,15 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
     stateFlags = 0x401001;
     cash = 100.0f;
     weaponSystem = std::make_unique<CWeaponSystem>(6, this);
+    bodyFireEmitter = new CEmitter(false, 0.025f, 0.0f, this, emitBodyFlame);
+    bodyFireEmitter->enabled = false;
 }
 
 CCombatVehicle::~CCombatVehicle()
 {
     CSoundManager::releaseSound(deathSound);
     CSoundManager::releaseSound(brakeSound);
+    bodyFireEmitter->release();
 }
 
 bool CCombatVehicle::isKindOf(uint32_t tag) const { return tag == TAG || CActor::isKindOf(tag); }

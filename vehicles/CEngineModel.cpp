@@ -2,6 +2,8 @@
 
 #include "core/ArchiveStream.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace
@@ -48,4 +50,92 @@ bool CEngineModel::serialize(FILE* stream, bool writing)
         ok = ok && serializeFloat(stream, writing, *value);
     }
     return ok;
+}
+
+namespace
+{
+// Reverse, neutral and four forward gears before the final drive.
+constexpr float BASE_RATIOS[6] = {-3.2f, 0.0f, 3.2f, 2.1f, 1.45f, 1.0f};
+constexpr float RPM_TO_RADIANS = 0.10471976f; // 2 pi / 60
+} // namespace
+
+void CEngineModel::setFinalDrive(float drive)
+{
+    finalDrive = drive;
+    for (int i = 0; i < 6; ++i)
+    {
+        ratio[i] = BASE_RATIOS[i] * drive;
+        inverseRatio[i] = ratio[i] != 0.0f ? 1.0f / ratio[i] : 0.0f;
+    }
+}
+
+float CEngineModel::healthFactor(int32_t level)
+{
+    static constexpr float factors[5] = {0.0f, 0.2f, 0.6f, 0.85f, 1.0f};
+    return level >= 0 && level <= 4 ? factors[level] : 1.0f;
+}
+
+void CEngineModel::update(float dt,
+                          float& throttleInOut,
+                          float wheelRpm,
+                          bool reverse,
+                          int32_t healthLevel,
+                          bool wheelSpin)
+{
+    boostTime = std::max(0.0f, boostTime - dt);
+    torqueOut = 0.0f;
+    powerOut = 0.0f;
+    if (!isRunning())
+    {
+        gear = NEUTRAL;
+        engineSpeed = 0.0f;
+        return;
+    }
+    if (reverse)
+    {
+        gear = REVERSE;
+    }
+    else if (gear < 2)
+    {
+        gear = 2;
+    }
+    else if (wheelRpm * std::fabs(ratio[gear]) > SHIFT_UP_RPM && gear < TOP_GEAR)
+    {
+        ++gear;
+    }
+    else if (wheelRpm * std::fabs(ratio[gear]) < SHIFT_DOWN_RPM && gear > 2)
+    {
+        --gear;
+    }
+    const float gearing = std::fabs(ratio[gear]);
+    engineSpeed = std::max(IDLE_RPM, wheelRpm * gearing);
+    if (wheelSpin && !burnout)
+    {
+        throttleInOut *= 0.5f;
+    }
+    const float peakTorque = watts() / (PEAK_RPM * RPM_TO_RADIANS);
+    if (engineSpeed < REDLINE_RPM)
+    {
+        torqueOut = throttleInOut * peakTorque * gearing * EFFICIENCY * healthFactor(healthLevel);
+    }
+    if (throttleInOut < 0.05f)
+    {
+        powerOut = 0.02f * peakTorque * gearing * engineSpeed / IDLE_RPM;
+    }
+}
+
+void CEngineModel::turretPowerStep(float dt, float& powerInOut, int32_t level)
+{
+    if (busyTime > 0.0f)
+    {
+        busyTime = std::max(0.0f, busyTime - dt);
+        powerInOut = 0.0f;
+        return;
+    }
+    engineSpeed = powerInOut * 5000.0f + 1050.0f;
+    if (level != -1)
+    {
+        powerInOut = std::min(powerInOut, healthFactor(level));
+        reliability = level;
+    }
 }

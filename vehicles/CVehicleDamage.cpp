@@ -2,6 +2,7 @@
 
 #include "core/ArchiveStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 void CVehicleDamage::addComponent(const char* code, int32_t states)
@@ -20,6 +21,41 @@ void CVehicleDamage::addComponent(const char* code, int32_t states)
                                                           : 14;
 }
 
+void CVehicleDamage::damageComponent(const char* code, int32_t levels)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (std::strncmp(components[i].code, code, COMPONENT_CODE_SIZE) == 0)
+        {
+            damageComponentFrom(i, levels);
+            return;
+        }
+    }
+}
+
+void CVehicleDamage::setComponentLevel(const char* code, int32_t level)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (std::strncmp(components[i].code, code, COMPONENT_CODE_SIZE) == 0)
+        {
+            if (level >= 0 && level < components[i].states)
+            {
+                components[i].state = level;
+            }
+            return;
+        }
+    }
+}
+
+void CVehicleDamage::setHealthPercent(float percent)
+{
+    float points = std::max(0.0f, percent) * 0.01f * (maxArmor + maxInternal);
+    internal = std::min(points, maxInternal);
+    points -= internal;
+    armor = std::min(points, maxArmor);
+}
+
 int32_t CVehicleDamage::componentLevel(const char* code) const
 {
     for (int i = 0; i < count; ++i)
@@ -31,6 +67,23 @@ int32_t CVehicleDamage::componentLevel(const char* code) const
         }
     }
     return -1;
+}
+
+void CVehicleDamage::damageComponentFrom(int32_t index, int32_t levels)
+{
+    if (index < 0 || index >= count)
+    {
+        return;
+    }
+    for (int32_t step = 0; step < count; ++step)
+    {
+        Component& component = components[(index + step) % count];
+        if (component.state > 0)
+        {
+            component.state = component.state > levels ? component.state - levels : 0;
+            return;
+        }
+    }
 }
 
 bool CVehicleDamage::save(FILE* stream) const

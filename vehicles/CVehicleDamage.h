@@ -34,6 +34,16 @@ class CVehicleDamage
     // The component's state, -1 when the vehicle has none of that code.
     int32_t componentLevel(const char* code) const;
     int componentCount() const { return count; }
+    // From index on, cyclically, the first component with a level left loses levels (not below
+    // 0); nothing happens when every component is destroyed or the index is out of range.
+    void damageComponentFrom(int32_t index, int32_t levels);
+    // The same from the component of that code on; nothing without such a component.
+    void damageComponent(const char* code, int32_t levels);
+    // A received state: taken only when the vehicle has the component and the state lies
+    // below the component's count of states.
+    void setComponentLevel(const char* code, int32_t level);
+    // Spreads percent of all the points over the internal points first, then the armour.
+    void setHealthPercent(float percent);
 
     // componentCount, (kind, state) per component, then the five pools.
     bool save(FILE* stream) const;

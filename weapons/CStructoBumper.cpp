@@ -6,15 +6,7 @@
 
 namespace
 {
-class CStructoBumperBuilder : public CWeaponBuilder
-{
-  public:
-    using CWeaponBuilder::CWeaponBuilder;
-    CWeapon* build(const char* tag, int32_t mountKind) override
-    {
-        return new CStructoBumper(tag, mountKind);
-    }
-};
+using CStructoBumperBuilder = CWeaponBuilderFor<CStructoBumper>;
 
 CStructoBumperBuilder gStructoBumperBuilder("Structo_Bumper");
 } // namespace

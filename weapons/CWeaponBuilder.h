@@ -27,3 +27,14 @@ class CWeaponBuilder
 
     char name[NAME_SIZE] = {};
 };
+
+// The builder of a weapon class constructed from (tag, mountKind), as every family's is.
+template <typename Weapon> class CWeaponBuilderFor : public CWeaponBuilder
+{
+  public:
+    using CWeaponBuilder::CWeaponBuilder;
+    CWeapon* build(const char* tag, int32_t mountKind) override
+    {
+        return new Weapon(tag, mountKind);
+    }
+};

@@ -1,6 +1,10 @@
 #include "ai/build/AIMeshBuilder.h"
 
 #include "ai/AIMeshFile.h"
+#include "ai/build/AIVectorMath.h"
+#include "core/CHierarchyNode.h"
+#include "display/CMaterial.h"
+#include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -11,8 +15,6 @@
 
 namespace
 {
-CVector3 sub(const CVector3& a, const CVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 CVector3 horizontal(CVector3 v)
 {
     v.y = 0.0f;
@@ -37,6 +39,20 @@ void putFloat(std::vector<uint8_t>& out, float value)
 float groundUnder(const CTerrain* terrain, float x, float z)
 {
     return terrain != nullptr ? terrain->groundAt(x, -10.0f, z, nullptr, nullptr, true) : 0.0f;
+}
+
+// The code of the ground texture under (x, z): the zone of the quadrant holding the point, by
+// the name of its texture; 0 where the quadrant has no zone.
+uint32_t surfaceCodeAt(const CTerrain* terrain, float x, float z)
+{
+    const CCluster* cluster =
+        terrain != nullptr ? terrain->getCluster(terrain->clusterIndexAt(x, z)) : nullptr;
+    const CMaterial* zone = cluster != nullptr ? cluster->getQuadrantZone(x, z) : nullptr;
+    if (zone == nullptr || zone->textures[ZONE_TEXTURE_SLOT] == -1 || !terrain->zones)
+    {
+        return 0;
+    }
+    return surfaceCodeForTexture(terrain->zones->textureNameOf(zone).c_str());
 }
 
 // The other region of a link seen from region r.
@@ -190,9 +206,18 @@ std::vector<uint8_t> writeAIMeshFile(const CAIMeshGraph& graph,
               [&](uint32_t a, uint32_t b)
               { return cluster[a] != cluster[b] ? cluster[a] < cluster[b] : a > b; });
     std::vector<int32_t> position(list.size(), -1);
+    std::vector<uint32_t> surface(list.size(), 0);
     for (uint32_t p = 0; p < written.size(); ++p)
     {
         position[written[p]] = static_cast<int32_t>(p);
+        uint32_t v[3];
+        uint32_t e[3];
+        corners(graph, list[written[p]], v, e);
+        CVector3 centre = graph.vertices[v[0]].position;
+        centre.addAssign(graph.vertices[v[1]].position);
+        centre.addAssign(graph.vertices[v[2]].position);
+        centre.scale(0.33333334f);
+        surface[written[p]] = surfaceCodeAt(graph.terrain, centre.x, centre.z);
     }
 
     std::vector<uint8_t> out;
@@ -234,7 +259,7 @@ std::vector<uint8_t> writeAIMeshFile(const CAIMeshGraph& graph,
             d /= nl;
         }
         put32(out, 3);
-        put32(out, 0); // surface code: the terrain's texture names are not carried by the terrain
+        put32(out, surface[r]);
         putFloat(out, n.x);
         putFloat(out, n.y);
         putFloat(out, n.z);
@@ -257,7 +282,7 @@ std::vector<uint8_t> writeAIMeshFile(const CAIMeshGraph& graph,
                 link != links.end() ? across(link->second, static_cast<int32_t>(r)) : -1;
             const int32_t neighbour = other >= 0 ? position[static_cast<size_t>(other)] : -1;
             put32(out, static_cast<uint32_t>(neighbour));
-            put32(out, 0);
+            put32(out, neighbour >= 0 ? surface[static_cast<size_t>(other)] : 0u);
             if (neighbour < 0)
             {
                 cost *= boundaries > 0 ? 18.0f : 3.0f;
@@ -272,12 +297,25 @@ std::vector<uint8_t> writeAIMeshFile(const CAIMeshGraph& graph,
 
 AIMeshBuildResult buildAIMeshFile(const CTerrain* terrain,
                                   const CVector3& start,
+                                  const std::vector<const CHierarchyNode*>& obstacles,
                                   const AIMeshAskStop& askStop,
                                   const AIMeshStage& stage)
 {
     AIMeshBuildResult result;
     stage("One Moment - Finding Intersections...");
     CAIMeshGraph graph(terrain);
+    graph.askStop = askStop;
+    for (const CHierarchyNode* obstacle : obstacles)
+    {
+        if (!graph.addObstacle(*obstacle, obstacle->transform))
+        {
+            char text[128];
+            std::snprintf(text, sizeof text, "Object %s caused the AI mesh construction to fail.",
+                          obstacle->name());
+            result.notices.push_back(text);
+            return result;
+        }
+    }
     stage("One Moment - Connecting AI Mesh...");
     graph.markShortTerrainEdges();
     while (graph.simplify() != 0)

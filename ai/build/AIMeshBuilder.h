@@ -17,17 +17,19 @@ struct AIMeshBuildResult
     std::vector<std::string> notices; // regions left out of the mesh, one line each
 };
 
-// Shown for a region that no ear can be cut from: true stops the build.
-using AIMeshAskStop = std::function<bool(const std::string& text)>;
 // Told the text of each stage as it starts.
 using AIMeshStage = std::function<void(const char* text)>;
 
-// Builds the navigation mesh of the terrain around start: the terrain graph is cleaned, flooded
+class CHierarchyNode;
+
+// Builds the navigation mesh of the terrain around start: the obstacles' footprints are cut into
+// the terrain graph (each obstacle placed by its own transform), which is cleaned, flooded
 // from the start cell and ear-clipped, and the triangles are written as a version-2 AI-mesh file.
 // After a leak only the chain of regions from the leak back to the start is kept.
 AIMeshBuildResult buildAIMeshFile(
     const CTerrain* terrain,
     const CVector3& start,
+    const std::vector<const CHierarchyNode*>& obstacles,
     const AIMeshAskStop& askStop,
     const AIMeshStage& stage = [](const char*) {});
 

@@ -1,5 +1,6 @@
 #include "ai/build/CAIMeshGraph.h"
 
+#include "ai/build/AIVectorMath.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -7,32 +8,6 @@
 
 namespace
 {
-CVector3 sub(const CVector3& a, const CVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-CVector3 cross(const CVector3& a, const CVector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-CVector3 scaledTo(CVector3 v, float length)
-{
-    const float l = v.length();
-    if (l > 0.0f)
-    {
-        v.scale(length / l);
-    }
-    return v;
-}
-
-// Orders a pair by x, then y, then z, so that predicates do not depend on argument order.
-void orderPoints(CVector3& a, CVector3& b)
-{
-    if (b.x < a.x || (b.x == a.x && (b.y < a.y || (b.y == a.y && b.z < a.z))))
-    {
-        std::swap(a, b);
-    }
-}
-
 constexpr double PI_D = static_cast<double>(3.14159265358979f);
 constexpr double TWO_PI_D = static_cast<double>(6.28318530717959f);
 
@@ -48,6 +23,20 @@ CVector3 gridPoint(const CTerrain* terrain, float x, float z)
 // The face of cell (i, j) that holds its low-x edge (high-x when lowX is false).
 int halfHoldingXEdge(bool bit, bool lowX) { return bit == lowX ? 1 : 0; }
 } // namespace
+
+int orderPoints(CVector3& a, CVector3& b)
+{
+    if (a == b)
+    {
+        return 0;
+    }
+    if (a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z))))
+    {
+        return 1;
+    }
+    std::swap(a, b);
+    return -1;
+}
 
 float distanceSquared(CVector3 a, CVector3 b)
 {
@@ -67,7 +56,79 @@ bool pointsVeryNear(const CVector3& a, const CVector3& b)
     return std::sqrt(distanceSquared(a, b)) <= 0.02f;
 }
 
-CAIMeshGraph::CAIMeshGraph(const CTerrain* terrainIn) : terrain(terrainIn)
+bool pointOnSegment(CVector3 a, CVector3 b, const CVector3& p, CVector3* out)
+{
+    orderPoints(a, b);
+    const CVector3 u = sub(b, a);
+    const float length = u.length();
+    const CVector3 ap = sub(p, a);
+    const float t = length > 0.0f ? ap.dot(u) / length : 0.0f;
+    const bool on = length > 0.0f && t >= 0.0f && t <= length && ap.dot(ap) - t * t <= 0.0016f;
+    if (out != nullptr)
+    {
+        *out = on ? add(a, times(u, t / length)) : p;
+    }
+    return on;
+}
+
+bool segmentsCross(CVector3 a, CVector3 b, CVector3 c, CVector3 d, CVector3* out)
+{
+    a.y = b.y = c.y = d.y = 0.0f;
+    orderPoints(a, b);
+    orderPoints(c, d);
+    CVector3 first = a;
+    CVector3 second = c;
+    const int order = orderPoints(first, second);
+    if (order < 0 || (order == 0 && orderPoints(b, d) < 0))
+    {
+        std::swap(a, c);
+        std::swap(b, d);
+    }
+    if (a == b || c == d)
+    {
+        return false;
+    }
+    const AIPlane ab = verticalPlane(a, b);
+    const AIPlane cd = verticalPlane(c, d);
+    const float dc = ab.distance(c);
+    const float dd = ab.distance(d);
+    const float da = cd.distance(a);
+    const float db = cd.distance(b);
+    if (!((dc < 0.0f && dd > 0.0f) || (dc > 0.0f && dd < 0.0f)) ||
+        !((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f)))
+    {
+        return false;
+    }
+    if (out != nullptr)
+    {
+        *out = add(a, times(sub(b, a), da / (da - db)));
+    }
+    return true;
+}
+
+AIPlane verticalPlane(const CVector3& p, const CVector3& q)
+{
+    const CVector3 u = sub(q, p);
+    AIPlane plane;
+    plane.n = scaledTo({-u.z, 0.0f, u.x}, 1.0f);
+    plane.d = -plane.n.dot(p);
+    return plane;
+}
+
+void AIGraphFace::append(uint32_t edge)
+{
+    if (edge != AI_NO_INDEX)
+    {
+        edges.push_back(edge);
+    }
+}
+
+namespace
+{
+int faceIndex(int half, int i, int j) { return half * 65536 + j * 256 + i; }
+} // namespace
+
+CAIMeshGraph::CAIMeshGraph(const CTerrain* terrainIn) : faces(FACES), terrain(terrainIn)
 {
     vertices.reserve(GRID * GRID);
     edges.reserve(3 * CELLS * CELLS + 2 * CELLS);
@@ -81,33 +142,94 @@ CAIMeshGraph::CAIMeshGraph(const CTerrain* terrainIn) : terrain(terrainIn)
     auto v = [](int i, int j) { return static_cast<uint32_t>(j * GRID + i); };
     auto bitAt = [this](int i, int j)
     { return terrain != nullptr && terrain->getQuadrantBit(16.0f * i + 8.0f, 16.0f * j + 8.0f); };
+    // Adds a terrain edge, lists it in the faces on its sides and blocks it beside a slope.
+    auto terrainEdge = [this](uint32_t a, uint32_t b, uint32_t flags, int f1, int f2)
+    {
+        const uint32_t e = addEdge(a, b, flags);
+        faces[static_cast<size_t>(f1)].append(e);
+        if (f2 >= 0)
+        {
+            faces[static_cast<size_t>(f2)].append(e);
+        }
+        edges[e].flags |= slopeBlockFlag(f1 >> 16, f1 & 255, (f1 >> 8) & 255,
+                                         f2 < 0 ? -1 : f2 >> 16, f2 & 255, (f2 >> 8) & 255);
+    };
     for (int j = 0; j < CELLS; ++j)
     {
         for (int i = 0; i < CELLS; ++i)
         {
             const bool bit = bitAt(i, j);
-            uint32_t e = addEdge(v(i, j), v(i + 1, j), j == 0 ? 7u : 2u);
-            edges[e].flags |=
-                j > 0 ? slopeBlockFlag(0, i, j, 1, i, j - 1) : slopeBlockFlag(0, i, j, -1, 0, 0);
-            e = addEdge(v(i, j), v(i, j + 1), i == 0 ? 7u : 2u);
-            edges[e].flags |=
-                i > 0 ? slopeBlockFlag(halfHoldingXEdge(bit, true), i, j,
-                                       halfHoldingXEdge(bitAt(i - 1, j), false), i - 1, j)
-                      : slopeBlockFlag(halfHoldingXEdge(bit, true), i, j, -1, 0, 0);
-            e = bit ? addEdge(v(i, j), v(i + 1, j + 1), 2) : addEdge(v(i + 1, j), v(i, j + 1), 2);
-            edges[e].flags |= slopeBlockFlag(0, i, j, 1, i, j);
+            const int a = faceIndex(0, i, j);
+            const int b = faceIndex(1, i, j);
+            terrainEdge(v(i, j), v(i + 1, j), j == 0 ? 7u : 2u, a,
+                        j > 0 ? faceIndex(1, i, j - 1) : -1);
+            terrainEdge(v(i, j), v(i, j + 1), i == 0 ? 7u : 2u,
+                        faceIndex(halfHoldingXEdge(bit, true), i, j),
+                        i > 0 ? faceIndex(halfHoldingXEdge(bitAt(i - 1, j), false), i - 1, j) : -1);
+            if (bit)
+            {
+                terrainEdge(v(i, j), v(i + 1, j + 1), 2, a, b);
+            }
+            else
+            {
+                terrainEdge(v(i + 1, j), v(i, j + 1), 2, a, b);
+            }
             if (i == CELLS - 1)
             {
-                e = addEdge(v(CELLS, j), v(CELLS, j + 1), 7);
-                edges[e].flags |= slopeBlockFlag(halfHoldingXEdge(bit, false), i, j, -1, 0, 0);
+                terrainEdge(v(CELLS, j), v(CELLS, j + 1), 7,
+                            faceIndex(halfHoldingXEdge(bit, false), i, j), -1);
             }
             if (j == CELLS - 1)
             {
-                e = addEdge(v(i, CELLS), v(i + 1, CELLS), 7);
-                edges[e].flags |= slopeBlockFlag(1, i, j, -1, 0, 0);
+                terrainEdge(v(i, CELLS), v(i + 1, CELLS), 7, b, -1);
             }
         }
     }
+}
+
+int CAIMeshGraph::faceBesideEdge(uint32_t edge, int side) const
+{
+    const AIGraphEdge& e = edges[edge];
+    if (e.end0 == AI_NO_INDEX)
+    {
+        return -1;
+    }
+    const CVector3& p0 = vertices[e.end0].position;
+    const CVector3& p1 = vertices[e.end1].position;
+    const int i = static_cast<int>(std::floor((0.5f * (p0.x + p1.x) + 0.0125f) / 16.0f));
+    const int j = static_cast<int>(std::floor((0.5f * (p0.z + p1.z) + 0.0125f) / 16.0f));
+    const bool alongX = std::fabs(p0.x - p1.x) >= 0.02f;
+    const bool alongZ = std::fabs(p0.z - p1.z) >= 0.02f;
+    auto cell = [&](int half, int ci, int cj)
+    { return ci < 0 || ci >= CELLS || cj < 0 || cj >= CELLS ? -1 : faceIndex(half, ci, cj); };
+    auto bitAt = [this](int ci, int cj)
+    { return terrain != nullptr && terrain->getQuadrantBit(16.0f * ci + 8.0f, 16.0f * cj + 8.0f); };
+    if (alongX && alongZ)
+    {
+        return cell(side, i, j);
+    }
+    if (alongX)
+    {
+        return side == 0 ? cell(1, i, j - 1) : cell(0, i, j);
+    }
+    if (side == 0)
+    {
+        return cell(halfHoldingXEdge(bitAt(i - 1, j), false), i - 1, j);
+    }
+    return cell(halfHoldingXEdge(bitAt(i, j), true), i, j);
+}
+
+int CAIMeshGraph::faceAtPoint(float x, float z) const
+{
+    const int i = std::clamp(static_cast<int>(std::floor(x / 16.0f)), 0, CELLS - 1);
+    const int j = std::clamp(static_cast<int>(std::floor(z / 16.0f)), 0, CELLS - 1);
+    const float fx = std::fmod(x, 16.0f);
+    const float fz = std::fmod(z, 16.0f);
+    const bool bit =
+        terrain != nullptr && terrain->getQuadrantBit(16.0f * i + 8.0f, 16.0f * j + 8.0f);
+    const int half =
+        static_cast<int>(std::floor(bit ? (16.0f + fz - fx) / 16.0f : (fx + fz) / 16.0f));
+    return faceIndex(std::clamp(half, 0, 1), i, j);
 }
 
 uint32_t CAIMeshGraph::addVertex(float x, float y, float z)
@@ -151,7 +273,6 @@ void CAIMeshGraph::removeEdge(uint32_t edge)
     e.end0 = e.end1 = AI_NO_INDEX;
 }
 
-// Gives the edge new ends in the same slot, so tables holding its index stay valid.
 uint32_t CAIMeshGraph::replaceEdge(uint32_t edge, uint32_t end0, uint32_t end1)
 {
     removeEdge(edge);

@@ -1,5 +1,6 @@
 // The per-frame maths beside plain references measured in the same run: fastInvSqrt against
 // 1 / sqrt, and the batch vertex transform of a whole pool against a plain copy of its bytes.
+#include "bench/support/CRatioReporter.h"
 #include "core/CMatrix43.h"
 #include "core/NumericHelpers.h"
 #include "display/CVertexPool.h"
@@ -16,26 +17,6 @@ namespace
 {
 
 constexpr int VALUES = 4096;
-
-// Keeps each run's real time so the ratios can be printed after the table.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration)
-            {
-                seconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> seconds;
-};
 
 std::vector<double> lengths()
 {

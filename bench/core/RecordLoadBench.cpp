@@ -1,5 +1,6 @@
 // Loads 1000 records of 1 KB from a resource archive and from loose files, through the record
 // cache (every load a miss), and compares each with one plain read of the same bytes.
+#include "bench/support/CRatioReporter.h"
 #include "core/CRecord.h"
 #include "core/ResourceFiles.h"
 #include "tests/support/VmzWriter.h"
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,14 +64,18 @@ void makeFolders()
 void loadAll(benchmark::State& state, const char* folder)
 {
     std::filesystem::current_path(gFolder / folder);
+    std::vector<std::string> names;
+    for (int i = 0; i < RECORD_COUNT; ++i)
+    {
+        names.push_back(recordName(i));
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
         initFileSystem("cache.ini");
         state.ResumeTiming();
-        for (int i = 0; i < RECORD_COUNT; ++i)
+        for (const std::string& name : names)
         {
-            const std::string name = recordName(i);
             benchmark::DoNotOptimize(loadRecord(name.c_str()));
             releaseRecord(name.c_str());
         }
@@ -103,21 +107,6 @@ BENCHMARK(BM_ArchiveRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LooseRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time so the ratios can be printed after the table.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,14 +117,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(gFolder);
-    const double plain = reporter.times["BM_PlainRead"];
+    const double plain = reporter.seconds["BM_PlainRead"];
     for (const char* name : {"BM_ArchiveRecords", "BM_LooseRecords"})
     {
-        const auto found = reporter.times.find(name);
-        if (found != reporter.times.end() && plain > 0)
+        const auto found = reporter.seconds.find(name);
+        if (found != reporter.seconds.end() && plain > 0)
         {
             std::printf("%s: %.0f records/s; %.1f times one plain read of the same %zu bytes\n",
-                        name, RECORD_COUNT * 1e6 / found->second, found->second / plain,
+                        name, RECORD_COUNT / found->second, found->second / plain,
                         RECORD_COUNT * RECORD_BYTES);
         }
     }

@@ -2,6 +2,7 @@
 // overdraw) through the 3D device, with the filters the display sets (linear, trilinear mip
 // levels), beside a plain memset of the same frame. Prints frames and pixels per second and how
 // many memsets one frame costs.
+#include "bench/support/CRatioReporter.h"
 #include "platform/C3DDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -144,27 +145,6 @@ void memsetFrame(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-
-            if (run.run_type == Run::RT_Iteration)
-            {
-                seconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            }
-        }
-    }
-
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -173,7 +153,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("memset_frame", memsetFrame)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double raster = reporter.seconds["raster_frame_5000_triangles"];
     const double reference = reporter.seconds["memset_frame"];

@@ -1,4 +1,5 @@
 // Mesh-file parsing and quick-mesh lighting, each beside a plain pass over the same data.
+#include "bench/support/CRatioReporter.h"
 #include "core/CHierarchyNode.h"
 #include "core/CRecordCursor.h"
 #include "display/Vertex.h"
@@ -181,21 +182,6 @@ BENCHMARK(BM_CopyMeshBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LightQuickMesh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PackColours)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time so the ratios can be printed after the table.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,11 +195,11 @@ int main(int argc, char** argv)
     };
     for (const auto& [ours, reference] : pairs)
     {
-        const double a = reporter.times[ours];
-        const double b = reporter.times[reference];
+        const double a = reporter.seconds[ours];
+        const double b = reporter.seconds[reference];
         if (a > 0 && b > 0)
         {
-            std::printf("%s: %.1f us, %.1f times %s\n", ours, a, a / b, reference);
+            std::printf("%s: %.1f us, %.1f times %s\n", ours, a * 1e6, a / b, reference);
         }
     }
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // Ground-height queries at random points of a hilly terrain, beside the same triangle
 // interpolation over a plain array of its heights; and the terrain file's load, beside one
 // plain read of its bytes.
+#include "bench/support/CRatioReporter.h"
 #include "core/ResourceFiles.h"
 #include "terrain/CTerrain.h"
 
@@ -8,8 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -143,15 +143,40 @@ void normalPalette(benchmark::State& state)
     }
 }
 
-// Reference: the file's bytes read once into memory.
+// Reference: the file's bytes read once into memory with one read call.
 void readBytes(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        std::ifstream in("BENCH.MRM", std::ios::binary);
-        std::vector<char> bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        benchmark::DoNotOptimize(bytes.data());
+        FILE* in = std::fopen("BENCH.MRM", "rb");
+        const size_t size = std::filesystem::file_size("BENCH.MRM");
+        std::unique_ptr<char[]> bytes(new char[size]);
+        benchmark::DoNotOptimize(std::fread(bytes.get(), 1, size, in));
+        std::fclose(in);
+    }
+}
+
+void saveFile(benchmark::State& state)
+{
+    CTerrain& terrain = hillyTerrain();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(terrain.saveFile());
+    }
+}
+
+// Reference: the file's bytes written with one write call, flushed to the disk as the save is.
+void writeBytes(benchmark::State& state)
+{
+    const size_t size = std::filesystem::file_size("BENCH.MRM");
+    std::vector<char> bytes(size, 'x');
+    for (auto _ : state)
+    {
+        FILE* out = std::fopen("RAW.MRM", "wb");
+        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, size, out));
+        std::fflush(out);
+        fsync(fileno(out));
+        std::fclose(out);
     }
 }
 
@@ -162,34 +187,18 @@ BENCHMARK(plainArray);
 BENCHMARK(loadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(normalPalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeBytes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     writeSample();
     benchmark::Initialize(&argc, argv);
-    struct CRatioReporter : benchmark::ConsoleReporter
-    {
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs)
-            {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        std::map<std::string, double> times;
-    } reporter;
+    CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* ours, const char* reference)
-    {
-        if (reporter.times.count(ours) != 0 && reporter.times.count(reference) != 0)
-        {
-            std::printf("%s / %s = %.2f\n", ours, reference,
-                        reporter.times[ours] / reporter.times[reference]);
-        }
-    };
-    ratio("groundAt", "plainArray");
-    ratio("loadFile", "readBytes");
+    reporter.printRatio("groundAt", "plainArray");
+    reporter.printRatio("loadFile", "readBytes");
+    reporter.printRatio("saveFile", "writeBytes");
     std::filesystem::current_path("/");
     std::filesystem::remove_all(gFolder);
     benchmark::Shutdown();

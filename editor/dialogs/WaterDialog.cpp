@@ -3,6 +3,7 @@
 #include "editor/TerrainUtilities.h"
 #include "editor/dialogs/ModelessDialogs.h"
 #include "editor/dialogs/WorldDialogs.h"
+#include "editor/tools/CTool2D.h"
 #include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
@@ -115,7 +116,7 @@ void modelessDialogEvent(const WindowEvent& event)
     {
         return;
     }
-    if (!fogAndLightDialogEvent(event))
+    if (!fogAndLightDialogEvent(event) && !CBrushKindTool2D::dialogProc(event))
     {
         waterDialogEvent(event);
     }

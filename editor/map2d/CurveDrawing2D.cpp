@@ -17,6 +17,28 @@ void toMap(const CVector3& world, float out[2])
     out[1] = map.y;
 }
 
+// The slope tools show the handle bar of every knot whose out-handle is off the knot in x.
+void drawHandleBar(uint16_t* pixels,
+                   const RoadKnot& knot,
+                   int left,
+                   int top,
+                   int width,
+                   int height,
+                   uint32_t colour)
+{
+    if (knot.handleOut.x == knot.pos.x)
+    {
+        return;
+    }
+    float in[2];
+    float out[2];
+    toMap(knot.handleIn, in);
+    toMap(knot.handleOut, out);
+    drawLineInRect2DF(pixels, left, top, width, height, out, in, colour);
+    drawBoxMarker2DF(pixels, out, colour);
+    drawBoxMarker2DF(pixels, in, colour);
+}
+
 } // namespace
 
 void drawCurve2D(
@@ -32,10 +54,16 @@ void drawCurve2D(
         {
             return;
         }
+        const int tool = getCurrentTool2DType();
+        const bool handles = tool == 12 || tool == 25;
         for (size_t i = 0; i < knots->size(); ++i)
         {
             toMap((*knots)[i].pos, from);
             drawBoxMarker2DF(pixels, from, colour);
+            if (handles)
+            {
+                drawHandleBar(pixels, (*knots)[i], left, top, width, height, colour);
+            }
             if (i + 1 == knots->size())
             {
                 break;
@@ -79,6 +107,14 @@ void drawPathLayer2D(uint16_t* pixels, int left, int top, int width, int height)
 void drawRoadLayer2D(uint16_t* pixels, int left, int top, int width, int height)
 {
     for (const auto& curve : getRoadList())
+    {
+        drawCurve2D(pixels, *curve, left, top, width, height);
+    }
+}
+
+void drawGuideCurveLayer2D(uint16_t* pixels, int left, int top, int width, int height)
+{
+    for (const auto& curve : getGuideList())
     {
         drawCurve2D(pixels, *curve, left, top, width, height);
     }

@@ -11,6 +11,7 @@
 #include "editor/map2d/Raster2D.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/CTool2D.h"
+#include "editor/tools/RoadSnapping.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 #include "terrain/ElevationRamp.h"
@@ -238,6 +239,10 @@ void drawOverlays(uint16_t* pixels)
     {
         drawRoadLayer2D(pixels, 0, 0, MAP_SCREEN_WIDTH, MAP_SCREEN_HEIGHT);
     }
+    if ((gLayers2D & LAYER_ELEVATION) != 0)
+    {
+        drawGuideCurveLayer2D(pixels, 0, 0, MAP_SCREEN_WIDTH, MAP_SCREEN_HEIGHT);
+    }
 }
 
 // The placing tool's curve and a line from its last point to the cursor, on the screen only.
@@ -323,7 +328,7 @@ void drawObjectLayer2D(uint16_t* pixels)
     }
     for (const CEntityLink* link = gWorldObjects->first; link != nullptr; link = link->next)
     {
-        const CEntity* entity = link->entity;
+        CEntity* entity = link->entity;
         if (entity == nullptr)
         {
             continue;
@@ -342,6 +347,16 @@ void drawObjectLayer2D(uint16_t* pixels)
         const int degrees = static_cast<int>(yaw * 180.0 / 3.1415926535);
         drawRotatedFootprint2D(pixels, map[0], map[1], 0xFFFFFF, degrees, entity->worldRadius,
                                entity->worldRadius, gZoom2D);
+        // A white box on every frame where a road may join the object.
+        forEachSnapNode(*entity,
+                        [&](const MeshFrame&, const CMatrix43& world)
+                        {
+                            const CVector3 at = world.row(3);
+                            int node[2];
+                            worldToMap2D(&at, node);
+                            drawBoxMarker2D(pixels, node[0], node[1], 0xFFFFFF);
+                            return true;
+                        });
     }
 }
 

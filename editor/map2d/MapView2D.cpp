@@ -10,6 +10,7 @@
 #include "editor/map2d/Raster2D.h"
 #include "editor/tools/CHeightTools2D.h"
 #include "editor/tools/CTerrainUndo.h"
+#include "editor/tools/RoadSnapping.h"
 #include "input/CInputSystem.h"
 #include "platform/CSurface.h"
 #include "terrain/CTerrain.h"
@@ -179,8 +180,20 @@ void showStatusLine()
     {
         used = std::snprintf(text, sizeof text, "%s - ", name);
     }
-    std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
-                  "X: %d  Y: %d, Height = %d, SQ = %d, CB = %d", x, z, height, quality, 0);
+    used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
+                          "X: %d  Y: %d, Height = %d, SQ = %d, CB = %d", x, z, height, quality, 0);
+    // While a road point is dragged, the snap frame it would take.
+    if (gLeftButton2D != 0 && getCurrentTool2DType() == 24 && used < int(sizeof text))
+    {
+        SnapResult snap;
+        findSnapObject(snap);
+        if (snap.node != nullptr)
+        {
+            const char* object = snap.object->fileName ? snap.object->fileName.get() : "";
+            std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
+                          " ... Snap To: %s, %s, (%f,%f)", object, snap.node->name, snap.x, snap.z);
+        }
+    }
     setStatusText("%s", text);
 }
 

@@ -4,6 +4,7 @@
 #include "editor/map2d/MapView2D.h"
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
+#include "editor/tools/RoadSnapping.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -106,12 +107,19 @@ void CMovePathPointTool::apply()
         }
         return;
     }
+    movePointToCursor();
     if (m_left == 0)
     {
-        m_curve = nullptr; // the drag ends where the cursor let go
-        redraw2DView();
-        return;
+        // The drag ends where the cursor let go.
+        CEditCurve& moved = *m_curve;
+        m_curve = nullptr;
+        released(moved);
     }
+    redraw2DView();
+}
+
+void CMovePathPointTool::movePointToCursor()
+{
     const CVector3 to{worldX(0), 0.0f, worldZ(0)};
     if (m_curve->kind == CEditCurve::KIND_ROAD)
     {
@@ -130,13 +138,27 @@ void CMovePathPointTool::apply()
         point.x = to.x;
         point.z = to.z;
     }
-    redraw2DView();
 }
 
 CMoveRoadPointTool::CMoveRoadPointTool(CTerrain* terrain, int zoom, CurveList& list)
     : CMovePathPointTool(terrain, zoom, list)
 {
     m_type = 24;
+}
+
+void CMoveRoadPointTool::released(CEditCurve& curve)
+{
+    bool isFirst = false;
+    if (!isCurveEndpoint(curve, worldX(0), worldZ(0), &isFirst))
+    {
+        return;
+    }
+    SnapResult snap;
+    findSnapObject(snap);
+    if (snap.node != nullptr)
+    {
+        snapCurveEndToNode(snap.matrix.row(2), curve, snap.x, snap.z, isFirst, m_terrain);
+    }
 }
 
 CDeletePathPointTool::CDeletePathPointTool(CTerrain* terrain, int zoom, CurveList& list)
@@ -185,17 +207,18 @@ CDeleteRoadPointTool::CDeleteRoadPointTool(CTerrain* terrain, int zoom, CurveLis
     m_type = 26;
 }
 
-const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ)
+bool isNearMapPoint2D(const CVector3& world, float mapX, float mapZ)
 {
     const int qx = static_cast<int>(mapX);
     const int qz = static_cast<int>(mapZ);
-    const auto near = [&](const CVector3& p)
-    {
-        const int mx = static_cast<int>(p.x / getZoom2D());
-        const int mz = static_cast<int>(p.z / getZoom2D());
-        return static_cast<int>(std::sqrt(double((qz - mz) * (qz - mz) + (qx - mx) * (qx - mx)))) <
-               10;
-    };
+    const int mx = static_cast<int>(world.x / getZoom2D());
+    const int mz = static_cast<int>(world.z / getZoom2D());
+    return static_cast<int>(std::sqrt(double((qz - mz) * (qz - mz) + (qx - mx) * (qx - mx)))) < 10;
+}
+
+const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ)
+{
+    const auto near = [&](const CVector3& p) { return isNearMapPoint2D(p, mapX, mapZ); };
     if (curve.kind == CEditCurve::KIND_ROAD)
     {
         const std::vector<RoadKnot>* knots = static_cast<const CEditRoad&>(curve).getKnots();

@@ -25,8 +25,11 @@ class CPlacePathTool : public CTool2D
     uint32_t m_colour;
 };
 
-// The first point of the curve (a road's knot) less than 10 map units from the map point, distances
-// truncated; null when none.
+// Whether a world point lies less than 10 map units from the map point, the map positions and the
+// distance truncated.
+bool isNearMapPoint2D(const CVector3& world, float mapX, float mapZ);
+// The first point of the curve (a road's knot) less than 10 map units from the map point; null
+// when none.
 const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ);
 
 // The first curve of the list with such a point; null when none.
@@ -44,15 +47,24 @@ class CMovePathPointTool : public CTool2D
     void apply() override;
 
   protected:
+    // What follows the release of a dragged point, before the map is redrawn.
+    virtual void released(CEditCurve&) {}
+    void movePointToCursor();
+
     CurveList& m_list;
     CEditCurve* m_curve = nullptr;
     int m_point = -1;
 };
 
+// A road end let go near a snap frame of a world object jumps onto the frame and takes its
+// direction.
 class CMoveRoadPointTool : public CMovePathPointTool
 {
   public:
     CMoveRoadPointTool(CTerrain* terrain, int zoom, CurveList& list);
+
+  protected:
+    void released(CEditCurve& curve) override;
 };
 
 // Deletes the point a left click picks; a curve left without points goes from its list.

@@ -44,33 +44,22 @@ void CApplyGradeTool::usePicked(CEditCurve& curve)
 }
 
 CSmoothAlongRoadTool::CSmoothAlongRoadTool(CTerrain* terrain, int zoom, CurveList& list)
-    : CTool2D(terrain, zoom), m_list(list)
+    : CCurvePropertyTool2D(terrain, zoom, list)
 {
     m_type = 28;
 }
 
-void CSmoothAlongRoadTool::apply()
+void CSmoothAlongRoadTool::editPicked(CEditCurve& curve)
 {
-    if (m_left == 0)
-    {
-        return;
-    }
-    m_left = 0; // the dialog takes the press; the next click picks again
-    CEditCurve* curve =
-        pickCurve2D(m_list, float(m_cursorX + m_scrollX), float(m_cursorY + m_scrollY));
-    if (curve == nullptr)
-    {
-        return;
-    }
     DialogDescription dialog;
     dialog.templateId = SMOOTH_OPTIONS_DIALOG;
     dialog.title = "Smooth Options";
-    dialog.addEdit(ITERATIONS_EDIT, "Smooth Iterations", std::to_string(curve->smoothIterations));
-    dialog.addEdit(WIDTH_EDIT, "Smooth Width", std::to_string(curve->smoothWidth));
+    dialog.addEdit(ITERATIONS_EDIT, "Smooth Iterations", std::to_string(curve.smoothIterations));
+    dialog.addEdit(WIDTH_EDIT, "Smooth Width", std::to_string(curve.smoothWidth));
     if (gPlatform->userInterface().runDialog(dialog))
     {
-        curve->smoothIterations =
+        curve.smoothIterations =
             static_cast<uint16_t>(std::atoi(dialog.text(ITERATIONS_EDIT, 31).c_str()));
-        curve->smoothWidth = std::atoi(dialog.text(WIDTH_EDIT, 31).c_str());
+        curve.smoothWidth = std::atoi(dialog.text(WIDTH_EDIT, 31).c_str());
     }
 }

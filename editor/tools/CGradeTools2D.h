@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/tools/CCurvePropertyTools2D.h"
 #include "editor/tools/CCurveTools2D.h"
 
 // Places a curve of Bezier segments point by point, each point at the ground height under it.
@@ -29,12 +30,11 @@ class CApplyGradeTool : public CDeletePathTool
 
 // A left click on a road opens "Smooth Options" with its smoothing passes and width; OK stores
 // them (each text read like atoi, the passes keeping their low 16 bits).
-class CSmoothAlongRoadTool : public CTool2D
+class CSmoothAlongRoadTool : public CCurvePropertyTool2D
 {
   public:
     CSmoothAlongRoadTool(CTerrain* terrain, int zoom, CurveList& list);
-    void apply() override;
 
-  private:
-    CurveList& m_list;
+  protected:
+    void editPicked(CEditCurve& curve) override;
 };

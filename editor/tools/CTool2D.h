@@ -44,15 +44,30 @@ class CTool2D
 constexpr int BRUSH_SIDE = 32;    // cells of a brush pattern; a cell is one map pixel
 constexpr int WORLD_LIMIT = 4095; // brush cells at this world coordinate or beyond are skipped
 
-// A tool that works through a 32 x 32 brush pattern (255 full strength, 0 outside).
+struct WindowEvent;
+
+constexpr int BRUSH_KIND_WINDOW = 142; // the template of the "Brush Kind" window
+
+// A tool that works through a 32 x 32 brush pattern (255 full strength, 0 outside). Each such
+// tool opens its "Brush Kind" window of 24 pattern buttons, starts with the 12 x 12 square and
+// closes the window when it goes.
 class CBrushKindTool2D : public CTool2D
 {
   public:
     CBrushKindTool2D(CTerrainEditorView* view, int zoom);
+    ~CBrushKindTool2D() override;
 
     // One of the 24 brush buttons, 1008 to 1031: squares of side 4 to 26, discs of diameter 4
     // to 26. Other ids leave the pattern as it is.
     void setBrushKind(int buttonId);
+    // The pattern of a brush button; false, out unchanged, for an id that is none.
+    static bool brushKindPattern(int buttonId, uint8_t (&out)[32][32]);
+    // A press of a button of the "Brush Kind" window goes to the tool that owns the window;
+    // true when the event was the window's.
+    static bool dialogProc(const WindowEvent& event);
+    // The window shows in 2D terrain mode only: the mode switch shows or hides the current
+    // brush tool's window.
+    static void showWindow(bool shown);
     uint8_t pattern(int row, int column) const { return m_pattern[row][column]; }
 
   protected:
@@ -76,4 +91,5 @@ class CBrushKindTool2D : public CTool2D
 
   private:
     uint8_t m_pattern[BRUSH_SIDE][BRUSH_SIDE] = {};
+    int m_button; // the brush button last chosen
 };

@@ -353,6 +353,12 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
         ui.queueEvent({WindowEventKind::DIALOG_DONE, 0, value}, number);
         owner = number;
     }
+    else if (verb == "button" && parseInt(argument, value) && (words >> argument) &&
+             parseInt(argument, y))
+    {
+        ui.queueEvent({WindowEventKind::DIALOG_BUTTON, y, value}, number);
+        owner = number;
+    }
     else if (verb == "answer" && parseAnswer(argument, answer))
     {
         ui.queueAnswer(answer, number, owner);

@@ -167,6 +167,7 @@ class CHeadlessUserInterface : public CUserInterface
 //   ldown|lup|rdown|rup X Y           a mouse button pressed or let go at a point
 //   arrow TEMPLATE ID up|down         a click on an arrow of an open modeless dialog
 //   done TEMPLATE                     the Done button of an open modeless dialog
+//   button TEMPLATE ID                a button of an open modeless dialog
 //   activate 0|1           the application loses or gains the focus
 //   quit                   the window is closed
 //   answer ok|cancel|yes|no|retry      the next message box's button

@@ -69,6 +69,43 @@ bool matchesPattern(const std::string& name, const std::string& pattern)
            strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) == 0;
 }
 
+// A 34 x 34 button showing the picture's cells one pixel each, each row's runs as one rectangle;
+// true when clicked.
+bool drawPictureButton(const PictureButton& button, bool focused)
+{
+    constexpr int SIDE = 32;
+    ImGui::PushID(button.controlId);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const bool clicked = ImGui::InvisibleButton("##picture", ImVec2(SIDE + 2, SIDE + 2));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImU32 frame = ImGui::GetColorU32(focused || ImGui::IsItemHovered() ? ImGuiCol_ButtonActive
+                                                                             : ImGuiCol_Button);
+    draw->AddRectFilled(origin, ImVec2(origin.x + SIDE + 2, origin.y + SIDE + 2), frame);
+    const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+    for (int row = 0; row < SIDE && button.picture.size() == size_t(SIDE * SIDE); ++row)
+    {
+        for (int column = 0; column < SIDE;)
+        {
+            const uint8_t* cells = &button.picture[size_t(row * SIDE)];
+            if (cells[column] == 0)
+            {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < SIDE && cells[column] != 0)
+            {
+                ++column;
+            }
+            const float x = origin.x + 1;
+            const float y = origin.y + 1 + float(row);
+            draw->AddRectFilled(ImVec2(x + float(start), y), ImVec2(x + float(column), y + 1), ink);
+        }
+    }
+    ImGui::PopID();
+    return clicked;
+}
+
 } // namespace
 
 void CSdlUserInterface::setWindowTitle(const std::string& title)
@@ -241,7 +278,23 @@ void CSdlUserInterface::drawChrome()
     for (const auto& [templateId, dialog] : state.dialogs)
     {
         const std::string title = dialog.title + "##" + std::to_string(templateId);
+        if (dialog.belowDrawingArea)
+        {
+            ImGui::SetNextWindowPos(ImVec2(0, size.y - STATUS_BAR_HEIGHT), ImGuiCond_Appearing,
+                                    ImVec2(0, 1));
+        }
         ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+        for (const PictureButton& button : dialog.buttons)
+        {
+            if (!button.startsRow && &button != &dialog.buttons.front())
+            {
+                ImGui::SameLine();
+            }
+            if (drawPictureButton(button, button.controlId == dialog.focusedButton))
+            {
+                m_pending.push_back({WindowEventKind::DIALOG_BUTTON, button.controlId, templateId});
+            }
+        }
         for (const ArrowRow& row : dialog.rows)
         {
             const auto text = dialog.texts.find(row.textId);
@@ -260,7 +313,7 @@ void CSdlUserInterface::drawChrome()
                 m_pending.push_back({WindowEventKind::DIALOG_ARROW, row.arrowId, templateId, -1});
             }
         }
-        if (ImGui::Button("Done"))
+        if (dialog.hasDone && ImGui::Button("Done"))
         {
             m_pending.push_back({WindowEventKind::DIALOG_DONE, 0, templateId});
         }
@@ -372,8 +425,15 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
     {
         return std::nullopt;
     }
+    // The list shows one folder, the start name's own or the working one; a click on a folder
+    // ("../" the one above) lists it instead.
+    std::error_code error;
+    const std::filesystem::path start(request.initialName);
+    std::filesystem::path folder = std::filesystem::absolute(
+        start.has_parent_path() ? start.parent_path() : std::filesystem::path("."), error);
+    folder = folder.lexically_normal();
     std::array<char, FIELD_SIZE> name{};
-    copyToField(name, request.initialName);
+    copyToField(name, start.filename().string());
     int filter = 0;
     std::optional<std::string> chosen;
     runModal(
@@ -385,18 +445,34 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
                                        ImGuiWindowFlags_AlwaysAutoResize))
             {
                 std::vector<DirectoryEntry> entries;
-                listDirectory(".", "*", entries);
+                listDirectory(folder.string(), "*", entries);
+                entries.insert(entries.begin(), DirectoryEntry{"..", true});
+                ImGui::TextUnformatted(folder.string().c_str());
                 ImGui::BeginChild("files", ImVec2(360, 200), true);
+                std::optional<std::filesystem::path> opened;
                 for (const DirectoryEntry& entry : entries)
                 {
-                    const bool shown = request.filters.empty() ||
+                    const bool shown = entry.isDirectory || request.filters.empty() ||
                                        matchesPattern(entry.name, request.filters[filter].second);
-                    if (!entry.isDirectory && shown && ImGui::Selectable(entry.name.c_str()))
+                    const std::string label = entry.isDirectory ? entry.name + "/" : entry.name;
+                    if (!shown || !ImGui::Selectable(label.c_str()))
+                    {
+                        continue;
+                    }
+                    if (entry.isDirectory)
+                    {
+                        opened = (folder / entry.name).lexically_normal();
+                    }
+                    else
                     {
                         copyToField(name, entry.name);
                     }
                 }
                 ImGui::EndChild();
+                if (opened)
+                {
+                    folder = *opened;
+                }
                 ImGui::InputText("File name", name.data(), name.size());
                 for (size_t i = 0; i < request.filters.size(); ++i)
                 {
@@ -405,10 +481,10 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
                 }
                 if (ImGui::Button(request.save ? "Save" : "Open") && name[0] != '\0')
                 {
-                    std::error_code error;
+                    // A typed name may carry its own folder, relative to the listed one.
                     const std::string path =
-                        std::filesystem::absolute(
-                            withDefaultExtension(name.data(), request.defaultExtension), error)
+                        (folder / withDefaultExtension(name.data(), request.defaultExtension))
+                            .lexically_normal()
                             .string();
                     const bool exists = std::filesystem::exists(path, error);
                     if (!request.save && request.mustExist && !exists)

@@ -129,7 +129,8 @@ TEST(AIMeshBuild, ClosedAreaGivesASoundMeshOfItsInsideOnly)
     CTerrain terrain;
     terrain.createFlat();
     raiseRing(terrain, 1024, 1120); // 6 x 6 cells, the 4 x 4 inside ones flat
-    const AIMeshBuildResult result = buildAIMeshFile(&terrain, {1060.0f, 10.0f, 1060.0f}, noStop);
+    const AIMeshBuildResult result =
+        buildAIMeshFile(&terrain, {1060.0f, 10.0f, 1060.0f}, {}, noStop);
     ASSERT_TRUE(result.ok);
     EXPECT_FALSE(result.leaked);
     AIMeshTables tables;
@@ -154,7 +155,7 @@ TEST(AIMeshBuild, OpenMapKeepsTheLeakChainAndItsPathEndsAtTheStart)
 {
     CTerrain terrain;
     terrain.createFlat();
-    const AIMeshBuildResult result = buildAIMeshFile(&terrain, {40.0f, 10.0f, 40.0f}, noStop);
+    const AIMeshBuildResult result = buildAIMeshFile(&terrain, {40.0f, 10.0f, 40.0f}, {}, noStop);
     ASSERT_TRUE(result.ok);
     ASSERT_TRUE(result.leaked);
     ASSERT_FALSE(result.leakPath.empty());
@@ -175,7 +176,8 @@ TEST(AIMeshBuild, StartOutsideTheMapIsRefused)
 {
     CTerrain terrain;
     terrain.createFlat();
-    const AIMeshBuildResult result = buildAIMeshFile(&terrain, {5000.0f, 0.0f, 5000.0f}, noStop);
+    const AIMeshBuildResult result =
+        buildAIMeshFile(&terrain, {5000.0f, 0.0f, 5000.0f}, {}, noStop);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.file.empty());
     EXPECT_EQ(result.notices.size(), 1u);

@@ -3,6 +3,7 @@
 #include "core/CObjectHeader.h"
 #include "display/CCameraView.h"
 #include "display/CMaterial.h"
+#include "meshes/CLightManager.h"
 #include "meshes/CMesh.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -26,6 +27,7 @@ struct DrawCall
     bool clip;
     int32_t waterMask;
     bool reflected;
+    const QuickLightCache* staticLight;
 };
 
 std::vector<DrawCall> gDrawCalls;
@@ -43,7 +45,8 @@ class CRecordingQuickMesh : public CQuickMesh
               int32_t waterMask,
               bool reflectionPass) override
     {
-        gDrawCalls.push_back({label, *objectToWorld, eye, clip, waterMask, reflectionPass});
+        gDrawCalls.push_back(
+            {label, *objectToWorld, eye, clip, waterMask, reflectionPass, staticLight});
     }
 
     std::string label;
@@ -104,6 +107,35 @@ class ObjectDrawTest : public DisplayFixture
         mesh->release();
         object->localRadius = radius;
         return object;
+    }
+
+    // An object of the faces, radius 8, textured in white under the material flags.
+    CRef<CObjectHeader>
+    whiteObject(const char* name, const std::vector<TestFace>& faces, uint32_t materialFlags)
+    {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        addTexture(0, "white", white);
+        auto material = CRef<CMaterial>::adopt(new CMaterial);
+        material->textures[MATERIAL_BASE_SLOT] = 0;
+        material->flags = materialFlags;
+        CMesh* mesh = makeMesh(faces, material.get());
+        mesh->uvs.assign(3 * faces.size(), MeshUv{0.5f, 0.5f});
+        mesh->buildQuickMeshes();
+        auto object = CRef<CObjectHeader>::adopt(new CObjectHeader(name));
+        object->setLodMesh(mesh, 0);
+        mesh->release();
+        object->localRadius = 8.0f;
+        return object;
+    }
+
+    // No terrain; the camera ten units before the origin, looking at it along +z.
+    void lookAtTheOrigin()
+    {
+        gTerrain = nullptr;
+        CMatrix43 camera;
+        camera.setFrame({0, 0, -10}, {0, 0, 1}, {0, 1, 0});
+        view->setCameraTransform(camera);
+        view->updateFrustum();
     }
 
     CRef<CCameraView> view;
@@ -256,29 +288,52 @@ TEST_F(ObjectDrawTest, AnEntityDrawsAsItsTree)
     EXPECT_EQ(gDrawCalls[0].part, "entity");
 }
 
+// Each part is lit with the object's own record for it, in both passes over water, and gets it
+// back afterwards (the mesh is shared); an object without static lighting lends none.
+TEST_F(ObjectDrawTest, EachPartIsLitWithTheObjectsStaticLightRecord)
+{
+    gTerrain = terrain.get();
+    for (const uint8_t noStaticLighting : {0, 1})
+    {
+        SCOPED_TRACE(int(noStaticLighting));
+        gDrawCalls.clear();
+        auto object = objectWithMesh(1.0f);
+        object->noStaticLighting = noStaticLighting;
+        object->resetStaticLighting();
+        object->draw(placedAt({100, 5, 140}), view.get());
+        ASSERT_EQ(gDrawCalls.size(), 2u);
+        const QuickLightCache* lent = noStaticLighting == 0 ? &object->staticLights.at(0) : nullptr;
+        EXPECT_EQ(gDrawCalls[0].staticLight, lent);
+        EXPECT_EQ(gDrawCalls[1].staticLight, lent);
+        EXPECT_EQ(object->getCurrentMesh()->quickMeshes[0]->staticLight, nullptr);
+    }
+}
+
+// The light manager fills a lent record once per static-light generation.
+TEST_F(ObjectDrawTest, AStaticLightRecordIsFilledByTheDraw)
+{
+    auto object = whiteObject("lit.stf", {{{{-5, -5, 0}, {5, 5, 0}, {5, -5, 0}}}}, 0);
+    object->noStaticLighting = 0;
+    object->resetStaticLighting();
+    lookAtTheOrigin();
+    const int32_t generation = gStaticLightGeneration;
+    gStaticLightGeneration = 41;
+    object->draw(CMatrix43(), view.get());
+    gStaticLightGeneration = generation;
+    const StaticLightRecord& record = object->staticLights.at(0);
+    EXPECT_EQ(record.stamp, 41);
+    EXPECT_EQ(record.colours.size(), object->getCurrentMesh()->quickMeshes[0]->vertices.size());
+}
+
 // The whole way to the screen: a white 10 x 10 square ten units before the camera covers the
 // middle of the frame, 32 pixels per unit, and nothing else.
 TEST_F(ObjectDrawTest, AnObjectReachesTheBackSurface)
 {
-    const uint8_t white[4] = {255, 255, 255, 255};
-    addTexture(0, "white", white);
-    auto material = CRef<CMaterial>::adopt(new CMaterial);
-    material->textures[MATERIAL_BASE_SLOT] = 0;
-    material->flags = 0x1000; // unlit: drawn in the texture's own colour
-    CMesh* mesh =
-        makeMesh({{{{-5, -5, 0}, {5, 5, 0}, {5, -5, 0}}}, {{{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}}}},
-                 material.get());
-    mesh->uvs.assign(6, MeshUv{0.5f, 0.5f});
-    mesh->buildQuickMeshes();
-    auto object = CRef<CObjectHeader>::adopt(new CObjectHeader("square.stf"));
-    object->setLodMesh(mesh, 0);
-    mesh->release();
-    object->localRadius = 8.0f;
-    gTerrain = nullptr;
-    CMatrix43 camera;
-    camera.setFrame({0, 0, -10}, {0, 0, 1}, {0, 1, 0});
-    view->setCameraTransform(camera);
-    view->updateFrustum();
+    // Unlit: drawn in the texture's own colour.
+    auto object = whiteObject(
+        "square.stf",
+        {{{{-5, -5, 0}, {5, 5, 0}, {5, -5, 0}}}, {{{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}}}}, 0x1000);
+    lookAtTheOrigin();
     object->draw(CMatrix43(), view.get());
     display->present(); // shows the previous frame, clears, then draws this one
     const CSurface& frame = *display->backSurface;

@@ -192,7 +192,7 @@ TEST(CObjectHeader, DentsPrivateCopiesAndLightsEachQuickMesh)
     object->resetStaticLighting();
     ASSERT_EQ(object->staticLights.size(), 1u);
     EXPECT_EQ(object->staticLights[0].stamp, -1);
-    EXPECT_EQ(object->staticLights[0].colours.size(), 12u * 4u);
+    EXPECT_EQ(object->staticLights[0].colours.size(), 4u); // 12 bytes each
 
     const std::vector<CVector3> rest = mesh->quickMeshes[0]->positions;
     object->deformMesh({-1.0f, 0.0f, -1.0f}, {0.0f, -1.0f, 0.0f}, 3000.0f);

@@ -7,8 +7,10 @@
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "editor/tools/CurveLists.h"
+#include "objects/CStructure.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
+#include "tests/ai/ObstacleMeshes.h"
 #include "tests/core/ResourceFolder.h"
 
 #include <cstring>
@@ -157,4 +159,29 @@ TEST_F(AIMeshCommandTest, LeakShowsItsMessageOnceAndAddsOnePath)
     EXPECT_FALSE(getPathList()[0]->getPointList()->empty());
     ASSERT_NE(gAIMesh, nullptr);
     EXPECT_EQ(gAIMesh->nodes.size(), getPathList()[0]->getPointList()->size());
+}
+
+// The walls of a placed structure close the start area off: no leak, and the mesh is the yard.
+TEST_F(AIMeshCommandTest, PlacedStructuresCutTheirFootprintOutOfTheMesh)
+{
+    const CRef<CMesh> walls = quadMesh("yard", box(70));
+    auto* yard = new CStructure("yard", nullptr);
+    giveMesh(*yard, walls.get());
+    yard->transform.setRow(3, {1003, 10, 1005});
+    CMissionWorld::appendCounted(gTerrainView->world()->objectList, yard);
+    yard->release();
+    placeUser(1040.0f, 1040.0f);
+    platform.userInterface().queueFile(file);
+    sendCommand(40202);
+    EXPECT_TRUE(texts().empty());
+    EXPECT_TRUE(getPathList().empty());
+    ASSERT_NE(gAIMesh, nullptr);
+    ASSERT_FALSE(gAIMesh->nodes.empty());
+    for (const AIMeshNode& node : gAIMesh->nodes)
+    {
+        EXPECT_GT(node.centre.x, 1003.0f);
+        EXPECT_LT(node.centre.x, 1073.0f);
+        EXPECT_GT(node.centre.z, 1005.0f);
+        EXPECT_LT(node.centre.z, 1075.0f);
+    }
 }

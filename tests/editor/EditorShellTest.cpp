@@ -133,9 +133,10 @@ TEST_F(EditorShellTest, SavingCompilesTheScriptAndOffersItsLog)
                   "\nanswer yes\nframe\ncommand 57603\nfile cancel\nframe\nquit\n"),
               1);
     const std::vector<RecordedProcessRun> runs = {
-        {{folder / "brannoc", "patrol.fsm", "saved.IXP"}, true, 0}};
+        {{folder / "brannoc", folder / "data/patrol.fsm", folder / "data/saved.IXP"}, true, 0}};
     EXPECT_EQ(platform.processes().runs(), runs);
-    EXPECT_EQ(platform.processes().viewedFiles(), std::vector<std::string>{"patrol.LOG"});
+    EXPECT_EQ(platform.processes().viewedFiles(),
+              std::vector<std::string>{folder / "data/patrol.LOG"});
     // The sample terrain's map walls go back into it on the save; no user entity tells their
     // sides apart.
     const std::vector<RecordedMessageBox> boxes = {
@@ -148,7 +149,46 @@ TEST_F(EditorShellTest, SavingCompilesTheScriptAndOffersItsLog)
     EXPECT_TRUE(std::filesystem::exists(folder / "data/saved.msa"));
     EXPECT_EQ(folder.read("data/saved.IXP"), std::string(8, '\0'));
     EXPECT_EQ(folder.read("data/saved.MRM").substr(0, 4), "ZONV");
-    EXPECT_EQ(gMissionFileName, "saved.msa");
+    EXPECT_EQ(gMissionFileName, folder / "data/saved.msa");
+}
+
+// A mission outside the start folder finds its terrain and script beside it and saves its
+// files there; the working folder stays the start folder.
+TEST_F(EditorShellTest, AMissionFromAnotherFolderKeepsItsFilesBesideIt)
+{
+    std::filesystem::create_directories(folder / "elsewhere");
+    folder.write("elsewhere/ridge.msa",
+                 "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                 "Horizon_Height: 1 } Surfaces { } Terrain_File { File: RIDGE.MRM } "
+                 "Finite_State_Machine { patrol.SLC }");
+    folder.write("elsewhere/patrol.fsm", "main { }\n");
+    std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/SAMPLE.MRM",
+                               folder / "elsewhere/RIDGE.MRM");
+    EXPECT_EQ(run("command 40002\nfile " + folder / "elsewhere/ridge.msa" +
+                  "\nframe\ncommand 57603\nfile " + folder / "elsewhere/saved" +
+                  "\nanswer no\nframe\nquit\n"),
+              1);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder / "data"));
+    // The sample terrain's map walls show that the terrain was read.
+    const std::vector<RecordedMessageBox> boxes = {
+        {"Error: this map contains map walls, but no user entity has been placed.  There is no "
+         "way to tell the insides from the outsides of these walls.",
+         "Error", MessageButtons::OK, MessageIcon::NONE},
+        {"Do you want to view the LOG file?", "Question", MessageButtons::YES_NO,
+         MessageIcon::NONE}};
+    EXPECT_EQ(ui.messageBoxes(), boxes);
+    const std::vector<RecordedProcessRun> runs = {
+        {{folder / "brannoc", folder / "elsewhere/patrol.fsm", folder / "elsewhere/saved.IXP"},
+         true,
+         0}};
+    EXPECT_EQ(platform.processes().runs(), runs);
+    EXPECT_NE(folder.read("elsewhere/saved.msa").find("File:\tsaved.MRM"), std::string::npos);
+    EXPECT_EQ(folder.read("elsewhere/saved.MRM").substr(0, 4), "ZONV");
+    EXPECT_TRUE(std::filesystem::exists(folder / "elsewhere/saved.IXP"));
+    for (const char* name : {"saved.msa", "saved.MRM", "saved.IXP"})
+    {
+        EXPECT_FALSE(std::filesystem::exists(folder / ("data/" + std::string(name)))) << name;
+    }
 }
 
 TEST_F(EditorShellTest, AMissionWithoutScriptRunsNoCompiler)
@@ -203,10 +243,12 @@ TEST_F(EditorShellTest, ASaveThatFailsSaysWhichFileAndWritesNoMore)
     const std::string writable =
         "There was an error saving this file.  Please check that this file is writable.\n\n";
     const std::vector<RecordedMessageBox> boxes = {
-        {writable + "cannot rename \"blocked.IXP.tmp\" to \"blocked.IXP\": Is a directory",
+        {writable + "cannot rename \"" + folder / "data/blocked.IXP.tmp\" to \"" +
+             folder / "data/blocked.IXP\": Is a directory",
          "blocked.IXP", MessageButtons::OK, MessageIcon::NONE},
-        {writable + "cannot rename \"taken.msa.tmp\" to \"taken.msa\": Is a directory", "taken.msa",
-         MessageButtons::OK, MessageIcon::NONE}};
+        {writable + "cannot rename \"" + folder / "data/taken.msa.tmp\" to \"" +
+             folder / "data/taken.msa\": Is a directory",
+         "taken.msa", MessageButtons::OK, MessageIcon::NONE}};
     EXPECT_EQ(ui.messageBoxes(), boxes);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "data/blocked.IXP"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "data/taken.msa"));
@@ -228,9 +270,8 @@ TEST_F(EditorShellTest, ACompilerThatCannotStartIsReported)
               1);
     const std::vector<RecordedMessageBox> boxes = {
         {"I can't find the terrain file R.MRM", "Error", MessageButtons::OK, MessageIcon::NONE},
-        {"The script compiler " + folder / "brannoc" +
-             " could not be started, so patrol.FSM was "
-             "not compiled.",
+        {"The script compiler " + folder / "brannoc" + " could not be started, so " +
+             folder / "data/patrol.FSM was not compiled.",
          TITLE, MessageButtons::OK, MessageIcon::NONE}};
     EXPECT_EQ(ui.messageBoxes(), boxes);
     EXPECT_TRUE(std::filesystem::exists(folder / "data/saved.msa"));

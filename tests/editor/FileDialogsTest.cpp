@@ -25,24 +25,24 @@ struct FileDialogsTest : testing::Test
 
 } // namespace
 
-TEST_F(FileDialogsTest, MissionDialogsKeepTheChosenNameWithoutItsFolder)
+TEST_F(FileDialogsTest, MissionDialogsKeepTheChosenPath)
 {
     std::filesystem::create_directories(folder / "missions");
-    ui.queueFile(folder / "missions/ridge");
+    ui.queueFile(folder / "missions/ridge.msa");
     ui.queueFile(std::nullopt);
     const char* chosen = chooseMissionToLoad();
     ASSERT_NE(chosen, nullptr);
-    EXPECT_STREQ(chosen, "ridge.msa");
-    EXPECT_EQ(gMissionFileName, "ridge.msa");
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder / "missions"));
+    EXPECT_EQ(chosen, folder / "missions/ridge.msa");
+    EXPECT_EQ(gMissionFileName, folder / "missions/ridge.msa");
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder.path()));
 
     EXPECT_EQ(chooseMissionToSave(), nullptr);
-    EXPECT_EQ(gMissionFileName, "ridge.msa");
+    EXPECT_EQ(gMissionFileName, folder / "missions/ridge.msa");
     ASSERT_EQ(ui.fileDialogs().size(), 2u);
     const FileDialogRequest& save = ui.fileDialogs()[1];
     EXPECT_TRUE(save.save);
     EXPECT_EQ(save.title, "Export Mission File");
-    EXPECT_EQ(save.initialName, "ridge.msa");
+    EXPECT_EQ(save.initialName, folder / "missions/ridge.msa");
     EXPECT_EQ(save.filters, (std::vector<std::pair<std::string, std::string>>{
                                 {"Mission File (*.msa)", "*.msa"}}));
 }
@@ -58,13 +58,12 @@ TEST_F(FileDialogsTest, EachDialogStartsFromItsOwnNameAndExtension)
         const char* start;
         std::string picked;
         std::string result;
-        std::string directory; // the current directory after the choice
     } cases[] = {
-        {chooseTextureFiles, "Choose textures to load", "TEST.pmm", a + "/t.bmp", "t.bmp",
-         folder.path()},
-        {chooseSixFiles, "Choose Six files to load", "TEST.six", a + "/b.six", "b.six", a},
-        {chooseObjectFile, "Choose Object to load", "TEST.stf", a + "/car.vdf", "car.vdf", a},
-        {chooseFilterBitmapToSave, "Save a filter file", "filter.wld", a + "/f", a + "/f.BMP", a},
+        // Textures and objects are data names; the others are files of the user's.
+        {chooseTextureFiles, "Choose textures to load", "TEST.pmm", a + "/t.bmp", "t.bmp"},
+        {chooseSixFiles, "Choose Six files to load", "TEST.six", a + "/b.six", a + "/b.six"},
+        {chooseObjectFile, "Choose Object to load", "TEST.stf", a + "/car.vdf", "car.vdf"},
+        {chooseFilterBitmapToSave, "Save a filter file", "filter.wld", a + "/f", a + "/f.BMP"},
     };
     for (const auto& c : cases)
     {
@@ -79,7 +78,7 @@ TEST_F(FileDialogsTest, EachDialogStartsFromItsOwnNameAndExtension)
         const std::string& start = ui.fileDialogs().back().initialName;
         const std::string extension = std::string(c.start).substr(std::string(c.start).find('.'));
         EXPECT_EQ(start.substr(start.find_last_of('.')), extension);
-        EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(c.directory));
+        EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder.path()));
     }
     // The next six-file dialog starts from the name chosen last.
     chooseSixFiles();

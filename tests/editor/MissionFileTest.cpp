@@ -660,6 +660,7 @@ TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
         {"light.msa", badLight,
          "light.msa:286: reading stopped at \"{.000000\" (expected the end of the mission)"},
         {"folder.msa", "", "folder.msa: is a folder, not a mission file"},
+        {"missing.msa", "", ""}, // the box's own words say it all
     };
     MissionCopy mission;
     MissionLoad load = mission.loader();
@@ -672,13 +673,14 @@ TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
         {
             std::filesystem::create_directory(folder / c.name);
         }
-        else
+        else if (c.name != "missing.msa")
         {
             folder.write(c.name, c.text);
         }
         MissionLoad damaged = mission.loader();
+        damaged.error = "stale";
         EXPECT_FALSE(readMissionFile(folder / c.name, damaged));
-        EXPECT_EQ(damaged.error, folder / c.error);
+        EXPECT_EQ(damaged.error, c.error.empty() ? "" : folder / c.error);
         EXPECT_EQ(mission.text("sample.MRM"), before);
         EXPECT_EQ(gLightObjects.size(), 2u);
     }

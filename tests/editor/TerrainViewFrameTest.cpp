@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0x9CDB5831;
+constexpr uint32_t FRAME_CRC = 0xA39046BD;
 
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
@@ -123,7 +123,8 @@ TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
     EXPECT_GT(sky.b, 150);
     EXPECT_GT(sky.b, sky.r + 60); // blue
     const Rgb water = probes[1];
-    EXPECT_LT(water.r + water.g + water.b, 3 * 110); // the dark lake
+    EXPECT_LT(water.r + water.g + water.b, 3 * 110); // the lake, half over its bed
+    EXPECT_GT(water.b, water.r + 10);                // tinted blue by the water texture
     const Rgb ground = probes[2];
     EXPECT_GT(ground.r, ground.b + 30); // brown dirt
     EXPECT_EQ(crc, FRAME_CRC);
@@ -172,6 +173,37 @@ TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
     for (const Rgb& corner : {probes[1], probes[2]})
     {
         EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+    }
+}
+
+// A car loaded into the object view is framed whole from its first frames, not seen from inside
+// while the zoom runs out, and drawn in its materials' textures: the red body with its blue
+// windows above, on black. dart_object_view.png beside this file shows the frame.
+TEST_F(ScriptedRun, TheObjectViewFramesACarWholeInItsPaint)
+{
+    std::vector<Rgb> probes;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            probes = {pixelAt(frame, 320, 220), pixelAt(frame, 320, 204), pixelAt(frame, 320, 120),
+                      pixelAt(frame, 200, 220)};
+            if (std::getenv("GS_WRITE_FRAME") != nullptr)
+            {
+                EXPECT_TRUE(
+                    writeSurfacePng(frame, GS_TEST_SOURCE_DIR "/editor/dart_object_view.png"));
+            }
+            return true;
+        });
+    run("key F7\nframe\ncommand 40037\nfile objects/dart.vdf\nframe\nframe\nframe\nscreenshot "
+        "frame.png\n",
+        6);
+    ASSERT_EQ(probes.size(), 4u);
+    EXPECT_GT(probes[0].r, probes[0].g + 40); // the body's paint
+    EXPECT_GT(probes[1].b, probes[1].r);      // a window
+    for (const Rgb& outside : {probes[2], probes[3]})
+    {
+        EXPECT_EQ(outside.r + outside.g + outside.b, 0);
     }
 }
 

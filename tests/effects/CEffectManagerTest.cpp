@@ -1,8 +1,13 @@
 #include "effects/CEffectManager.h"
 
+#include "core/CGameClock.h"
 #include "core/CHierarchyNode.h"
+#include "effects/CEffectController.h"
 #include "effects/EffectGlobals.h"
 #include "meshes/CLight.h"
+#include "terrain/CCluster.h"
+#include "terrain/CTerrain.h"
+#include "vehicles/CCombatVehicle.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -149,3 +154,88 @@ TEST_F(CEffectManagerTest, BurningFragmentCarriesALightAndShedsSmoke)
 }
 
 } // namespace
+
+TEST_F(CEffectManagerTest, RecordsAreFiledOnTheClusterUnderThemAndFollowIt)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    gTerrain = &terrain;
+    make(2);
+    // Kind 23 drifts: velocity 100 along x carries it one cluster on in a third of a second.
+    const int32_t id = spawnAt(23, {40.0f, 5.0f, 40.0f}, {100.0f, 0.0f, 0.0f});
+    ASSERT_NE(id, -1);
+    CEffectRecord& r = record(id);
+    const int32_t first = terrain.clusterIndexAt(40.0f, 40.0f);
+    EXPECT_EQ(r.clusterIndex, first);
+    EXPECT_EQ(terrain.getCluster(first)->effects->first(), &r);
+    manager->stepEffects(0.3f, nullptr);
+    const int32_t second = terrain.clusterIndexAt(r.position.x, r.position.z);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(r.clusterIndex, second);
+    EXPECT_EQ(terrain.getCluster(first)->effects->first(), nullptr);
+    EXPECT_EQ(terrain.getCluster(second)->effects->first(), &r);
+    // Once finished it leaves its cluster.
+    manager->stepEffects(10.0f, nullptr);
+    EXPECT_EQ(r.clusterIndex, -1);
+    EXPECT_EQ(terrain.getCluster(second)->effects->first(), nullptr);
+    manager.reset();
+    gEffectManager = nullptr;
+    gTerrain = nullptr;
+}
+
+TEST_F(CEffectManagerTest, ExplosionsPlayTheirSpriteOnceAndBodyFlamesLoop)
+{
+    make(4);
+    // Without sprite sequences neither kind can be made.
+    EXPECT_EQ(spawnAt(25, {}), -1);
+    manager->setSpriteSequence(0, {11, 12, 13}, 0.1f);
+    manager->setSpriteSequence(1, {21, 22}, 0.1f);
+    const int32_t blast = spawnAt(25, {1.0f, 2.0f, 3.0f});
+    const int32_t flame = spawnAt(26, {1.0f, 2.0f, 3.0f});
+    ASSERT_NE(blast, -1);
+    ASSERT_NE(flame, -1);
+    EXPECT_FLOAT_EQ(record(blast).width, 15.0f);
+    EXPECT_FLOAT_EQ(record(flame).width, 0.4f);
+    EXPECT_EQ(record(flame).position, (CVector3{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(record(flame).controller, nullptr);
+    int32_t textures[2] = {};
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ++gGameClock.frameCount; // the animation advances once a clock frame
+        EXPECT_FALSE(record(blast).step(0.1f, nullptr));
+        textures[frame] = record(blast).texture;
+    }
+    EXPECT_EQ(textures[0], 12);
+    EXPECT_EQ(textures[1], 13);
+    ++gGameClock.frameCount;
+    EXPECT_TRUE(record(blast).step(0.1f, nullptr)); // the sequence ran out at 0.3 s
+    ++gGameClock.frameCount;
+    record(flame).timeLeft = 10.0f;
+    EXPECT_FALSE(record(flame).step(0.25f, nullptr)); // a looping flame goes on
+}
+
+TEST_F(CEffectManagerTest, ExhaustSmokeDarkensBelowHalfHealth)
+{
+    make(4);
+    auto* car = new CCombatVehicle("car.vdf", nullptr, 0);
+    car->damage.setArmor(100.0f);
+    car->damage.setInternal(300.0f);
+    const struct
+    {
+        float armor;
+        float internal;
+        uint8_t grey;
+    } cases[] = {{100.0f, 300.0f, 255}, {0.0f, 200.0f, 255}, {0.0f, 100.0f, 127}, {0.0f, 0.0f, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.internal);
+        car->damage.armor = c.armor;
+        car->damage.internal = c.internal;
+        emitExhaustSmoke({}, {}, car);
+        const CEffectRecord& smoke = *manager->activeList.newest;
+        EXPECT_EQ(smoke.kind, 5);
+        EXPECT_EQ(smoke.colour[0], c.grey);
+        EXPECT_EQ(smoke.colour[2], c.grey);
+    }
+    car->release();
+}

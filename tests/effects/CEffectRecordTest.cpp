@@ -9,7 +9,7 @@ namespace
 
 void spawn(CEffectRecord& record, int32_t kind, CVector3 position, CVector3 velocity = {})
 {
-    ASSERT_TRUE(record.init(kind, &position, &velocity, nullptr, 0.0f));
+    ASSERT_TRUE(record.init(kind, &position, &velocity, nullptr, nullptr, 0.0f));
 }
 
 TEST(CEffectRecord, SparksFallUnderGravityWithTheExactStep)
@@ -32,7 +32,7 @@ TEST(CEffectRecord, CarrierSparkMovesWithItsCarrierThatFalls)
     const CVector3 at{0.0f, 5.0f, 0.0f};
     const CVector3 velocity{1.0f, 0.0f, 0.0f};
     const CVector3 carrier{0.0f, 10.0f, 2.0f};
-    ASSERT_TRUE(r.init(39, &at, &velocity, &carrier, 0.0f));
+    ASSERT_TRUE(r.init(39, &at, &velocity, &carrier, nullptr, 0.0f));
     EXPECT_FALSE(r.step(0.5f, nullptr));
     EXPECT_FLOAT_EQ(r.carrierVelocity.y, 10.0f - 4.9f);
     EXPECT_FLOAT_EQ(r.position.x, 0.5f);

@@ -1,8 +1,11 @@
 #include "effects/CWake.h"
 
 #include "DisplayFixture.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
 #include "display/CCameraView.h"
 #include "display/CMaterial.h"
+#include "effects/CTrail.h"
 #include "terrain/WaterLevel.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +63,32 @@ TEST(CWake, RainRingGrowsOnTheWaterOfItsBirth)
             EXPECT_FLOAT_EQ(corners[k].z, expected[k][1]);
         }
     }
+}
+
+TEST(CWake, TrailsAndWakesJoinTheWorldsUpdateAndDrawLists)
+{
+    CList<CObjectHeader> updates;
+    CList<CObjectHeader> draws;
+    gUpdateList = &updates;
+    gDrawList = &draws;
+    auto* wake = new CWake({}, nullptr, 1.0f);
+    auto* trail = new CSmokeTrail(2);
+    EXPECT_EQ(wake->refCount(), 3);
+    EXPECT_EQ(trail->refCount(), 3);
+    EXPECT_EQ(updates.first(), wake);
+    EXPECT_EQ(draws.next(), trail);
+    for (CList<CObjectHeader>* list : {&updates, &draws})
+    {
+        for (CObjectHeader* o = list->first(); o != nullptr; o = list->next())
+        {
+            o->release();
+        }
+        list->removeAll();
+    }
+    EXPECT_EQ(wake->release(), 0);
+    EXPECT_EQ(trail->release(), 0);
+    gUpdateList = nullptr;
+    gDrawList = nullptr;
 }
 
 TEST(CWake, HeadingIsFlattenedAndNormalised)

@@ -1,52 +1,10 @@
 #include "objects/CPedestrian.h"
 
-#include "ActorTestSupport.h"
+#include "PedestrianTestSupport.h"
 #include "objects/CFlag.h"
 #include "objects/CTargetTracker.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-// The three blocks of the base classes come first; the first keyword of Pedestrian_Data is
-// passed over with the block's name and its brace.
-std::string pedestrianFile(const std::string& data)
-{
-    return "Pedestrian_Object\nEntity_Data {\n  Geometry_Files {\n    Files = 1\n"
-           "    \"rider.six\" 0\n  }\n  Damages {\n    Points = 10\n  }\n}\n"
-           "Pedestrian_Data {\n  Jump_height = 1.0\n" +
-           data + "}\n";
-}
-
-class PedestrianFiles : public CActorFiles
-{
-  protected:
-    void SetUp() override
-    {
-        CActorFiles::SetUp();
-        gGameServices = &services;
-    }
-    CRef<CPedestrian> pedestrian(const std::string& data = "  Name = Dorvex\n")
-    {
-        files({{"rider.six", riderMesh()}, {"walker.stf", pedestrianFile(data)}});
-        return load<CPedestrian>("walker.stf");
-    }
-};
-
-// A session that records the events it is given.
-class CEventLog : public CSessionInterface
-{
-  public:
-    CObjectHeader* getLocalPlayerObject(uint32_t&) override { return nullptr; }
-    int32_t send(uint16_t code, const void* data, int32_t size, uint32_t) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        events.push_back({code, std::vector<uint8_t>(bytes, bytes + size)});
-        return 0;
-    }
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> events;
-};
-} // namespace
 
 TEST_F(PedestrianFiles, ReadsItsCharactersName)
 {

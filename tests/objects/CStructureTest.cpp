@@ -1,10 +1,12 @@
 #include "objects/CStructure.h"
 
 #include "ObjectTestFiles.h"
+#include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "objects/CScoreBoard.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CShapeVolumes.h"
+#include "vehicles/CChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,93 @@ TEST_F(StructureFiles, AWindowShattersOnABreakawayHit)
     s->onCollision(CVector3(), CVector3(0.0f, 0.0f, -3.0f), 1000.0f);
     EXPECT_TRUE(s->isKilled());
     EXPECT_EQ(s->killingHitVector.z, -3.0f);
+}
+
+namespace
+{
+// The chunks the world's update list holds; the list gives its references back when done.
+class CUpdateListHolder
+{
+  public:
+    CUpdateListHolder() { gUpdateList = &list; }
+    ~CUpdateListHolder()
+    {
+        for (CObjectHeader* item = list.first(); item != nullptr; item = list.first())
+        {
+            list.remove(item);
+            item->release();
+        }
+        gUpdateList = nullptr;
+    }
+    std::vector<CChunk*> chunks()
+    {
+        std::vector<CChunk*> found;
+        for (CObjectHeader* item = list.first(); item != nullptr; item = list.next())
+        {
+            found.push_back(static_cast<CChunk*>(item));
+        }
+        return found;
+    }
+    CList<CObjectHeader> list;
+};
+} // namespace
+
+TEST_F(StructureFiles, ThrowsItsChunksOutwardsWhenItDies)
+{
+    CUpdateListHolder updates;
+    files({{"shed.stf",
+            objectFile("Structure_Object", "shed.six", "Structure_Data {\n Destructible\n}\n")},
+           {"shed.six", meshWithFrames({{"frm-H_LOD1"},
+                                        {"body", 0, 2.0f},
+                                        {"frm-H_DEAD"},
+                                        {"frm-H_CHUNK"},
+                                        {"plank", 3, 0.5f, 2.0f},
+                                        {"brick", 3, 0.5f, 0.0f}})}});
+    CRef<CStructure> s = load<CStructure>("shed.stf");
+    ASSERT_TRUE(s);
+    s->die();
+    const std::vector<CChunk*> chunks = updates.chunks();
+    ASSERT_EQ(chunks.size(), 2u);
+    for (const CChunk* chunk : chunks)
+    {
+        EXPECT_FLOAT_EQ(chunk->lifetime, 10.0f);
+        EXPECT_TRUE(chunk->flying);
+        EXPECT_GE(chunk->velocity.x, -4.0f);
+        EXPECT_LT(chunk->velocity.x, 4.0f);
+        EXPECT_NE(chunk->emitter, nullptr); // smoke behind it
+    }
+    // The plank sits 2.0 above the structure's origin: 5.0 upwards plus up to 7.5 at random;
+    // the brick at the origin flies by the random part alone.
+    const CChunk* plank =
+        chunks[0]->transform.m[3][1] > chunks[1]->transform.m[3][1] ? chunks[0] : chunks[1];
+    const CChunk* brick = plank == chunks[0] ? chunks[1] : chunks[0];
+    EXPECT_GE(plank->velocity.y, 5.0f);
+    EXPECT_LT(plank->velocity.y, 12.5f);
+    EXPECT_GE(brick->velocity.y, 0.0f);
+    EXPECT_LT(brick->velocity.y, 7.5f);
+    EXPECT_TRUE(s->isAlive()); // it stays in the world with its dead meshes
+}
+
+TEST_F(StructureFiles, BreaksAwayAsOneTumblingPiece)
+{
+    CUpdateListHolder updates;
+    CRef<CStructure> s = structure("Structure_Data {\n Breakaway\n}\n");
+    ASSERT_TRUE(s);
+    s->onCollision(CVector3(), CVector3(0.0f, 0.0f, -1.0f), 2.0f);
+    EXPECT_TRUE(s->isKilled());
+    EXPECT_FALSE(s->isAlive());
+    const std::vector<CChunk*> chunks = updates.chunks();
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_FLOAT_EQ(chunks[0]->lifetime, 3.0f);
+    EXPECT_EQ(chunks[0]->emitter, nullptr);
+    // Up 5 to 10, pushed on by the hit: 0.8 x 2.0 of the impulse against it.
+    EXPECT_GE(chunks[0]->velocity.y, 5.0f);
+    EXPECT_LT(chunks[0]->velocity.y, 10.0f);
+    EXPECT_GE(chunks[0]->velocity.z, 1.6f - 1.0f);
+    EXPECT_LT(chunks[0]->velocity.z, 1.6f + 1.0f);
+    // It turns about a point 60% up the hut's box of height 4.0.
+    EXPECT_FLOAT_EQ(chunks[0]->transform.m[3][1], s->transform.m[3][1] + 2.4f);
+    ASSERT_NE(chunks[0]->firstChild, nullptr);
 }
 
 TEST_F(StructureFiles, RoundTripsItsSavedState)

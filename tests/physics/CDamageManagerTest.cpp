@@ -4,11 +4,14 @@
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "effects/CEffectManager.h"
+#include "effects/CEmitter.h"
 #include "effects/EffectGlobals.h"
 #include "objects/CCtfFlag.h"
 #include "objects/CStructure.h"
-#include "physics/CVehicleDamage.h"
 #include "physics/Explosion.h"
+#include "vehicles/CCombatVehicle.h"
+#include "vehicles/CVehicleDamage.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +73,8 @@ TEST(CDamageManager, ArmourTakesAHitBeforeTheInternalPoints)
         model.setInternal(1000.0f);
         model.internalTaken = 7.0f;
         EXPECT_EQ(CDamageManager::damageVehicle(model, c.hit), c.internal <= 0.0f);
-        EXPECT_FLOAT_EQ(model.getArmor(), c.armor);
-        EXPECT_FLOAT_EQ(model.getInternal(), c.internal);
+        EXPECT_FLOAT_EQ(model.armor, c.armor);
+        EXPECT_FLOAT_EQ(model.internal, c.internal);
         // A loss of 2.5 percent or more clears the accumulated internal damage.
         EXPECT_EQ(model.internalTaken == 0.0f, c.rolled);
     }
@@ -80,20 +83,34 @@ TEST(CDamageManager, ArmourTakesAHitBeforeTheInternalPoints)
 TEST(CDamageManager, ComponentsLoseLevelsCyclicallyAndNeverBelowZero)
 {
     CVehicleDamage model;
-    model.addComponent("ENGINE__", 5.0f);
-    model.addComponent("BRAKES__", 5.0f);
-    model.addComponent("ENGINE__", 5.0f);
-    ASSERT_EQ(model.componentCount, 2);
-    EXPECT_FLOAT_EQ(model.components[0].points, 4.0f);
-    EXPECT_EQ(model.findComponent("BRAKES__"), 1);
-    EXPECT_EQ(model.findComponent("SUSPENSI"), -1);
-    model.components[1].points = 0.0f;
-    model.damageComponentFrom(1, 1.0f); // brakes gone: the engine loses it
-    EXPECT_FLOAT_EQ(model.components[0].points, 3.0f);
-    model.components[0].points = 0.0f;
-    model.damageComponentFrom(0, 1.0f); // nothing left anywhere
-    EXPECT_FLOAT_EQ(model.components[0].points, 0.0f);
-    EXPECT_FLOAT_EQ(model.components[1].points, 0.0f);
+    model.addComponent("ENGINE__", 5);
+    model.addComponent("BRAKES__", 1);
+    ASSERT_EQ(model.componentCount(), 2);
+    EXPECT_EQ(model.componentLevel("ENGINE__"), 4);
+    model.damageComponentFrom(1, 1); // brakes already at 0: the engine loses the level
+    EXPECT_EQ(model.componentLevel("ENGINE__"), 3);
+    EXPECT_EQ(model.componentLevel("BRAKES__"), 0);
+    model.damageComponentFrom(0, 7);
+    EXPECT_EQ(model.componentLevel("ENGINE__"), 0);
+    model.damageComponentFrom(0, 1); // nothing left anywhere
+    EXPECT_EQ(model.componentLevel("ENGINE__"), 0);
+    EXPECT_EQ(model.componentLevel("BRAKES__"), 0);
+}
+
+TEST(CDamageManager, AVehicleLosesArmourThenInternalPointsAndDiesAtZero)
+{
+    World world;
+    auto* car = new CCombatVehicle("car.vdf", nullptr, 0);
+    car->damage.setArmor(100.0f);
+    car->damage.setInternal(1000.0f);
+    const CVector3 at{};
+    world.damage.applyDamage(car, nullptr, 150.0f, true, &at, false);
+    EXPECT_FLOAT_EQ(car->damage.armor, 0.0f);
+    EXPECT_FLOAT_EQ(car->damage.internal, 950.0f);
+    EXPECT_TRUE(car->isAlive());
+    world.damage.applyDamage(car, nullptr, 950.0f, true, &at, false);
+    EXPECT_FALSE(car->isAlive());
+    car->release();
 }
 
 TEST(CDamageManager, StructuresLoseRoundedPointsAndDieAndKilledOnesAreLeftAlone)
@@ -110,6 +127,11 @@ TEST(CDamageManager, StructuresLoseRoundedPointsAndDieAndKilledOnesAreLeftAlone)
     EXPECT_EQ(structure->getKillCredit(), attacker);
     structure->stateFlags |= CEntity::KILLED;
     structure->hitPoints = 5;
+    world.damage.applyDamage(structure, attacker, 3.0f, false, &at, false);
+    EXPECT_EQ(structure->hitPoints, 5);
+    // Damage to an object driven from another machine is applied there.
+    structure->stateFlags &= ~CEntity::KILLED;
+    structure->remoteWord = 1;
     world.damage.applyDamage(structure, attacker, 3.0f, false, &at, false);
     EXPECT_EQ(structure->hitPoints, 5);
     // Kinds that take no damage.
@@ -187,6 +209,15 @@ TEST(CDamageManager, BurningIsStartedOnceRenewedAndCancelled)
     EXPECT_FLOAT_EQ(world.damage.active->value, 900.0f);
     world.damage.cancelTimedEffect(car);
     EXPECT_EQ(world.damage.active, nullptr);
+    // A combat vehicle's body fire is switched on to restart from where the vehicle stands.
+    auto* vehicle = new CCombatVehicle("car.vdf", nullptr, 0);
+    EXPECT_FALSE(vehicle->bodyFireEmitter->enabled);
+    vehicle->bodyFireEmitter->firstUpdate = false;
+    world.damage.addTimedEffect(vehicle, nullptr, CDamageManager::BURNING);
+    EXPECT_TRUE(vehicle->bodyFireEmitter->enabled);
+    EXPECT_TRUE(vehicle->bodyFireEmitter->firstUpdate);
+    world.damage.cancelTimedEffect(vehicle);
+    vehicle->release();
     EXPECT_EQ(car->refCount(), 1);
     EXPECT_EQ(tree->refCount(), 1);
     // The pool of four runs out: the fifth record is counted, not made.
@@ -216,4 +247,33 @@ TEST(CFire, PuffsThinOutWithDepthAndTheFireEnds)
     EXPECT_FALSE(fire->isAlive());
     fire->release();
     parent->release();
+}
+
+TEST(CDamageManager, ABlastShieldSparesItsVehicleFromShapedBlastsOnly)
+{
+    const struct
+    {
+        bool shield;
+        bool shaped;
+        bool hurt;
+    } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.shield << c.shaped);
+        World world;
+        auto* car = new CCombatVehicle("car.vdf", nullptr, 0);
+        car->damage.setArmor(100000.0f);
+        car->damage.setInternal(1000.0f);
+        if (c.shield)
+        {
+            car->weaponSystem->addShield(0x40);
+        }
+        car->transform.setRow(3, {0.5f, 0.0f, 0.0f});
+        world.objects.append(car);
+        const CVector3 centre{};
+        world.damage.applyAreaDamage(&centre, 8.0f, 1000.0f, nullptr, c.shaped, nullptr);
+        EXPECT_EQ(car->damage.armor < 100000.0f, c.hurt);
+        world.objects.removeAll();
+        car->release();
+    }
 }

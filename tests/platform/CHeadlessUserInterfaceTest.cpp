@@ -41,6 +41,7 @@ TEST(CHeadlessUserInterface, ScriptsEventsAndAnswers)
     CHeadlessUserInterface ui;
     std::string error;
     ASSERT_TRUE(loadHeadlessScript("# comment\r\nkey Esc\ncommand 40002\nframe\nmove 10 20\n"
+                                   "button 142 1019\n"
                                    "activate 0\nfile /a/b.msa\nfile cancel\nanswer no\n"
                                    "dialog ok 1001=42 1002=x\nquit\n",
                                    ui, error))
@@ -82,8 +83,9 @@ TEST(CHeadlessUserInterface, ScriptsEventsAndAnswers)
     EXPECT_EQ(kinds,
               (std::vector<WindowEventKind>{WindowEventKind::KEY_DOWN, WindowEventKind::KEY_UP,
                                             WindowEventKind::COMMAND, WindowEventKind::MOUSE_MOVE,
+                                            WindowEventKind::DIALOG_BUTTON,
                                             WindowEventKind::ACTIVATE_APP, WindowEventKind::QUIT}));
-    EXPECT_EQ(codes, (std::vector<int>{VK_ESCAPE, VK_ESCAPE, 40002, 1020, 0, 0}));
+    EXPECT_EQ(codes, (std::vector<int>{VK_ESCAPE, VK_ESCAPE, 40002, 1020, 1019, 0, 0}));
     EXPECT_TRUE(ui.scriptProblems().empty());
 }
 
@@ -131,6 +133,7 @@ TEST(CHeadlessUserInterface, RefusesScriptLinesItCannotRead)
         {"answer maybe", "line 2: cannot read \"answer maybe\""},
         {"dialog ok 1001", "line 2: cannot read \"dialog ok 1001\""},
         {"move 1", "line 2: cannot read \"move 1\""},
+        {"button 142", "line 2: cannot read \"button 142\""},
         {"jump 3", "line 2: cannot read \"jump 3\""},
     };
     for (const auto& c : cases)

@@ -154,18 +154,25 @@ TEST(Files, ReadsFileContentsAndRefusesFolders)
     const struct
     {
         std::string path;
+        FileRead answer;
         std::string error;
     } cases[] = {
-        {folder / "scripts", "\"" + (folder / "scripts") + "\" is a folder"},
-        {folder / "SCRIPTS/", "\"" + (folder / "SCRIPTS/") + "\" is a folder"},
-        {folder / "absent.txt",
+        {folder / "scripts", FileRead::FOLDER, "\"" + (folder / "scripts") + "\" is a folder"},
+        {folder / "SCRIPTS/", FileRead::FOLDER, "\"" + (folder / "SCRIPTS/") + "\" is a folder"},
+        {folder / "absent.txt", FileRead::MISSING,
          "cannot open \"" + (folder / "absent.txt") + "\": No such file or directory"},
+        {folder / "absent/script.txt", FileRead::MISSING,
+         "cannot open \"" + (folder / "absent/script.txt") + "\": No such file or directory"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
         read = "kept";
         EXPECT_FALSE(readFileContents(c.path, read, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(read, "kept");
+        error.clear();
+        EXPECT_EQ(readWholeFile(c.path, read, error), c.answer);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(read, "kept");
     }

@@ -1,8 +1,13 @@
 #include "core/CGameClock.h"
+#include "display/CCameraView.h"
+#include "display/CFont.h"
+#include "display/CameraGlobals.h"
 #include "meshes/CLight.h"
 #include "meshes/CLightManager.h"
+#include "tests/display/DisplayTestSupport.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
+#include <bit>
 #include <gtest/gtest.h>
 
 // Quadrant order splits at 16 toward the high half, flag-byte order toward the low half.
@@ -105,4 +110,86 @@ TEST(CCluster, RemovesVolumesOnlyWhenListed)
     EXPECT_TRUE(cluster->removeStaticVolume(volume));
     EXPECT_FALSE(cluster->removeStaticVolume(volume));
     EXPECT_FALSE(cluster->removeMovingVolume(volume));
+}
+
+// With the zone counts shown, a cluster prints its count in green where its centre at height 0
+// projects; a centre on the eye plane or behind the eye has no label. The font's cells are all
+// white, 8 x 8 pixels, each character advancing 8.
+TEST(CCluster, LabelsItsZoneCountWhereItsCentreProjects)
+{
+    std::string met;
+    putLe(met, 256, 4);
+    for (int code = 0; code < 256; ++code)
+    {
+        const float u = float(code % 16) / 16.0f;
+        const float v = float(code / 16) / 16.0f;
+        for (const float f : {0.0f, 8.0f, 8.0f, u, v, u + 1.0f / 16.0f, v + 1.0f / 16.0f})
+        {
+            putLe(met, std::bit_cast<uint32_t>(f), 4);
+        }
+    }
+    DisplayScene scene;
+    scene.platform.graphics().setScreen({1920, 1200}, formatRgb565());
+    scene.start({{"font.tga", makeTga(256, 256, TgaOptions{}, [](int, int) { return ~0u; })},
+                 {"font.met", met}});
+    ASSERT_TRUE(scene.open640());
+    auto view = CRef<CCameraView>::adopt(new CCameraView(&scene.display(), nullptr, 64000));
+    view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
+    // The eye at (-50, 0, 16) looks along +x: the cluster at x 0..32 lies ahead on the axis.
+    CMatrix43 camera;
+    camera.setFrame({-50, 0, 16}, {1, 0, 0}, {0, 1, 0});
+    view->setCameraTransform(camera);
+    view->updateFrustum();
+    gCameraView = view.get();
+    auto font = CRef<CFont>::adopt(new CFont("font.tga", 8, 8, 256));
+    scene.manager->uploadDirtyTextures();
+    gFont = font.get();
+    const struct
+    {
+        int clusterX;  // the cluster's west edge; its centre is 16 further east
+        uint8_t count; // the label's text
+        bool labelled;
+    } cases[] = {{0, 12, true}, {-66, 7, false}, {-100, 7, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clusterX);
+        gShowZoneCounts = true;
+        // The label is the cluster part's drawing; the ground of a height cluster is not drawn.
+        const auto cluster = flatCluster(c.clusterX, 0, 0);
+        cluster->boundCentre = {float(c.clusterX) + 16.0f, 0.0f, 16.0f};
+        cluster->zoneCount = c.count;
+        EXPECT_TRUE(cluster->CCluster::draw(*view, nullptr, nullptr));
+        gShowZoneCounts = false;
+        cluster->CCluster::draw(*view, nullptr, nullptr); // the flag cleared: no label
+        scene.manager->presentAll();
+        const CSurface& frame = *scene.display().backSurface;
+        int left = 640, top = 480, right = -1, bottom = -1, others = 0;
+        for (int y = 0; y < 480; ++y)
+        {
+            for (int x = 0; x < 640; ++x)
+            {
+                const uint32_t pixel = frame.pixel(x, y);
+                others += pixel != 0 && pixel != 0x07E0;
+                if (pixel == 0x07E0)
+                {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        EXPECT_EQ(others, 0);
+        if (c.labelled) // "12": two 8 x 8 glyphs standing on the projection, the screen's middle
+        {
+            EXPECT_EQ(std::vector<int>({left, top, right, bottom}),
+                      std::vector<int>({320, 232, 335, 239}));
+        }
+        else
+        {
+            EXPECT_EQ(right, -1);
+        }
+    }
+    gFont = nullptr;
+    gCameraView = nullptr;
 }

@@ -4,7 +4,9 @@
 #include "terrain/NormalPalette.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 TEST(CColourQuantiser, ClampsItsCellBits)
 {
@@ -55,6 +57,39 @@ TEST(CColourQuantiser, NearestEntryNeedsAPositiveDot)
     EXPECT_EQ(nearestPaletteEntry({0, 0.9f, 0.1f}, 3, palette), 1); // the first of equals
     EXPECT_EQ(nearestPaletteEntry({0, -1, 0}, 3, palette), 0);
     EXPECT_EQ(nearestPaletteEntry({0, 1, 0}, 0, palette), 0);
+}
+
+// The four-at-a-time search answers what one entry at a time answers: the first of the largest
+// positive products, over palettes with repeated entries, every count and a product that is not a
+// number.
+TEST(CColourQuantiser, NearestEntryAgreesWithTheOneAtATimeSearch)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pick(0, 6);
+    const float values[7] = {-1.0f, -0.5f, 0.0f, 0.25f, 0.5f, 1.0f, NAN};
+    CVector3 palette[PALETTE_ENTRIES];
+    for (int trial = 0; trial < 4000; ++trial)
+    {
+        const int count = trial % (PALETTE_ENTRIES + 1);
+        for (int i = 0; i < count; ++i)
+        {
+            palette[i] = {values[pick(random)], values[pick(random)], values[pick(random) % 6]};
+        }
+        const CVector3 normal{values[pick(random) % 6], values[pick(random) % 6],
+                              values[pick(random)]};
+        float best = 0.0f;
+        int expected = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const float d = normal.dot(palette[i]);
+            if (d > best)
+            {
+                best = d;
+                expected = i;
+            }
+        }
+        ASSERT_EQ(nearestPaletteEntry(normal, count, palette), expected) << "trial " << trial;
+    }
 }
 
 TEST(CColourQuantiser, FlatTerrainHasOneNormal)

@@ -1,6 +1,9 @@
 #include "weapons/CGenericGun.h"
 
 #include "WeaponTestSupport.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
+#include "weapons/CProjectile.h"
 #include "weapons/CWeaponBuilder.h"
 
 namespace
@@ -96,4 +99,93 @@ TEST(CGenericGun, SpendsOneRoundAShotAndMendsANegativeCount)
     EXPECT_EQ(gun->ammo, 0);
     gun->fireSingle(0.1f);
     EXPECT_EQ(gun->ammo, 0);
+}
+
+namespace
+{
+// A world's update list for one test; releases what the guns put there.
+struct UpdateList
+{
+    UpdateList() { gUpdateList = &list; }
+    ~UpdateList()
+    {
+        for (CObjectHeader* object = list.first(); object != nullptr; object = list.next())
+        {
+            object->release();
+        }
+        gUpdateList = nullptr;
+    }
+    int size()
+    {
+        int count = 0;
+        for (CObjectHeader* object = list.first(); object != nullptr; object = list.next())
+        {
+            ++count;
+        }
+        return count;
+    }
+    CList<CObjectHeader> list;
+};
+
+CRef<CGenericGun> gunWithFile(const char* tag)
+{
+    return CRef<CGenericGun>::adopt(
+        static_cast<CGenericGun*>(CWeaponBuilder::createWeapon(tag, "", 0)));
+}
+} // namespace
+
+TEST_F(CGenericGunFiles, AHeldTriggerFiresOnFramesOneFourAndSeven)
+{
+    files({{"gmlight1.wdf", "Weapon_Name L\n{\nMax_Ammo 10\nFire_Rate 4\n"
+                            "Bullet_Velocity 200\nMax_Range 300\n}\n"}});
+    UpdateList world;
+    CRef<CGenericGun> gun = gunWithFile("Light_Machine_Gun");
+    std::vector<int> firedOn;
+    for (int frame = 1; frame <= 8; ++frame)
+    {
+        const int before = world.size();
+        gun->setTrigger(true);
+        gun->update(0.1f);
+        if (world.size() > before)
+        {
+            firedOn.push_back(frame);
+        }
+    }
+    EXPECT_EQ(firedOn, (std::vector<int>{1, 4, 7}));
+    EXPECT_EQ(gun->ammo, 7);
+    CObjectHeader* first = world.list.first();
+    ASSERT_TRUE(first->isKindOf(CProjectile::TAG));
+    EXPECT_FLOAT_EQ(static_cast<CProjectile*>(first)->flightTime, 1.5f);
+}
+
+TEST_F(CGenericGunFiles, ShotsCatchUpWithTheTimeSinceTheyLeft)
+{
+    files({{"gccannon.wdf", "Weapon_Name C\n{\nMax_Ammo 4\nBullet_Velocity 100\n"
+                            "Max_Range 300\n}\n"}});
+    const struct
+    {
+        float timeAgo;
+        float age;
+    } cases[] = {{0.0f, 0.0f}, {0.12f, 0.12f}, {2.0f, 2.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.timeAgo);
+        UpdateList world;
+        CRef<CGenericGun> gun = gunWithFile("Cannon");
+        gun->fire(0.1f, c.timeAgo);
+        ASSERT_EQ(world.size(), 1);
+        auto* shell = static_cast<CProjectile*>(world.list.first());
+        EXPECT_NEAR(shell->age, c.age, 1e-5f);
+        EXPECT_NEAR(shell->position.z, 100.0f * c.age, 1e-3f);
+    }
+}
+
+TEST_F(CGenericGunFiles, TheSmokeSprayerSpendsARoundButLaunchesNothing)
+{
+    files({{"gdsmoke.wdf", "Weapon_Name S\n{\nMax_Ammo 3\n}\n"}});
+    UpdateList world;
+    CRef<CGenericGun> gun = gunWithFile("Smoke_Sprayer");
+    gun->fireSingle(0.1f);
+    EXPECT_EQ(gun->ammo, 2);
+    EXPECT_EQ(world.size(), 0);
 }

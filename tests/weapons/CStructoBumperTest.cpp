@@ -4,7 +4,6 @@
 #include "weapons/CWeaponBuilder.h"
 #include "weapons/CWeaponSystem.h"
 
-
 namespace
 {
 class CStructoBumperFiles : public CWeaponFiles

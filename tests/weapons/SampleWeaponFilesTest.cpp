@@ -1,12 +1,16 @@
 #include "WeaponTestSupport.h"
+#include "core/CGameConfig.h"
+#include "core/CNameRegistry.h"
+#include "core/CObjectBuilder.h"
 #include "weapons/CSpecial.h"
 #include "weapons/CWeaponSystem.h"
 
 #include <cstring>
 #include <filesystem>
 
-// Every weapon file of the sample data folder reads without a complaint, keeps its whole cockpit
-// name and names a weapon kind (the smoke sprayer has none of its own).
+// Every weapon file of the sample data folder (found through the weapon search directory) reads
+// without a complaint, keeps its whole cockpit name and names a weapon kind (the smoke sprayer has
+// none of its own).
 TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
 {
     CHeadlessPlatform platform;
@@ -15,7 +19,7 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
     std::filesystem::current_path(std::string(GS_SOURCE_DIR) + "/data");
     initFileSystem(nullptr);
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
+    for (const auto& entry : std::filesystem::directory_iterator("weapons"))
     {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".wdf" || name.starts_with("gsp"))
@@ -31,6 +35,14 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
         EXPECT_NE(weapon->cockpitName[std::strlen(weapon->cockpitName) - 1], '\r');
         EXPECT_GT(weapon->fireRate, 0.0f);
         EXPECT_FLOAT_EQ(weapon->fireInterval, 1.0f / weapon->fireRate);
+        // Every mount kind finds its frame in the weapon's geometry, with a muzzle below it.
+        for (int32_t mount = 0; mount <= 6; ++mount)
+        {
+            CRef<CTestWeapon> mounted =
+                CRef<CTestWeapon>::adopt(new CTestWeapon("Sample", mount, name.c_str()));
+            EXPECT_NE(mounted->firstChild, nullptr) << mount;
+            EXPECT_NE(mounted->muzzleNode, nullptr) << mount;
+        }
     }
     EXPECT_EQ(files, 28);
     // Each special's own file gives it charges and a cockpit name.
@@ -41,6 +53,36 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
         EXPECT_NE(special->cockpitName[0], '\0') << kind;
     }
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
+
+    // The sample car carries three of them, each shaped and with its muzzle.
+    CNameRegistry registry;
+    gNameRegistry = &registry;
+    CObjectHeader* object = loadObject("dart.vdf");
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->isKindOf(CCombatVehicle::TAG));
+    const CWeaponSystem& weapons = *static_cast<CCombatVehicle*>(object)->weaponSystem;
+    ASSERT_EQ(weapons.weaponCount, 3);
+    for (int slot = 0; slot < weapons.weaponCount; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        EXPECT_NE(weapons.weapon(slot)->firstChild, nullptr);
+        EXPECT_NE(weapons.weapon(slot)->muzzleNode, nullptr);
+        EXPECT_GT(weapons.weapon(slot)->ammo, 0);
+    }
+    // Fired in a networked game, a shot of the car's gun is noted for its network record.
+    CGameConfig config;
+    config.networkGame = true;
+    gGameConfig = &config;
+    CWeapon& gun = *weapons.weapon(0);
+    const int32_t before = gun.ammo;
+    gun.setTrigger(true);
+    gun.update(0.02f);
+    EXPECT_EQ(gun.ammo, before - 1);
+    ASSERT_EQ(weapons.shotRecords.size(), 1u);
+    EXPECT_EQ(weapons.shotRecords[0].ammo, before);
+    gGameConfig = nullptr;
+    object->release();
+    gNameRegistry = nullptr;
     shutdownFileSystem();
     std::filesystem::current_path(previous);
 }

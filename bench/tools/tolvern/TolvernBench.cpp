@@ -1,6 +1,7 @@
 // Converts a generated mesh text of about 30 MB, laid out as the exporter writes it, and prints
 // the time beside one plain read of the same bytes from the same file; then the Tolvern program
 // as a whole process beside `wc -w` on the same file.
+#include "bench/support/CRatioReporter.h"
 #include "tools/tolvern/MeshText.h"
 #include "tools/tolvern/TolvernDriver.h"
 
@@ -164,26 +165,6 @@ std::string generateMeshText()
     }
     return out.text;
 }
-
-// Keeps each run's real time so the ratios can be printed after the table.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration)
-            {
-                seconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> seconds;
-};
 
 } // namespace
 

@@ -1,7 +1,13 @@
 #include "editor/dialogs/WorldDialogs.h"
 
+#include "display/CCameraView.h"
+#include "display/CClipRect.h"
+#include "display/CDisplayManager.h"
+#include "display/CameraGlobals.h"
+#include "editor/CMissionWorld.h"
 #include "editor/EditorWindow.h"
 #include "editor/dialogs/ModelessDialogs.h"
+#include "platform/SoftwareDriver.h"
 #include "terrain/CCluster.h"
 #include "tests/editor/map2d/Map2DFixture.h"
 
@@ -63,6 +69,45 @@ TEST_F(WorldDialogsTest, ModalDialogsApplyOnOkOnly)
     EXPECT_STREQ(gTerrainView->reflectionMap, "water.tga");
     EXPECT_STREQ(gTerrainView->undergroundReflectionMap, "envtest1.tga");
     EXPECT_EQ(gTerrainView->reflections, 0);
+}
+
+// The main camera sees as far as the distance typed; text that is no finite number is 0.
+TEST_F(WorldDialogsTest, ClipPlaneSetsTheMainCameraViewport)
+{
+    platform.graphics().setDrivers({softwareDriver()});
+    auto* manager = new CDisplayManager(platform.graphics());
+    CMissionWorld* world = new CMissionWorld(manager);
+    ASSERT_NE(gMainCameraView, nullptr);
+    const struct
+    {
+        const char* above;
+        const char* below;
+        float far;
+        int32_t stored;
+        int32_t storedBelow;
+    } cases[] = {
+        {"350.7", "-20.9", 350.7f, 350, -20},
+        {"nan", "inf", 0.0f, 0, 0},
+        {"1e30", "-1e30", 1e30f, 2147483647, -2147483647 - 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.above);
+        answer(true, {{1007, c.above}, {1008, c.below}});
+        sendCommand(40157);
+        EXPECT_EQ(gMainCameraView->clipRect->far, c.far);
+        EXPECT_EQ(gMainCameraView->clipRect->near, 1.0f);
+        EXPECT_EQ(gMainCameraView->fieldOfView, 90.0f);
+        EXPECT_EQ(gTerrainView->clippingPlane, c.stored);
+        EXPECT_EQ(gTerrainView->undergroundClippingPlane, c.storedBelow);
+    }
+    answer(true, {});
+    sendCommand(40157); // reopened, the dialog shows what was stored
+    EXPECT_EQ(ui.dialogs().back().fields[0].text, "2147483647");
+    world->release();
+    delete manager;
+    gMainCameraView = nullptr;
+    gCameraView = nullptr;
 }
 
 TEST_F(WorldDialogsTest, SkyDialogRefusesAHorizonOutsideZeroToOne)

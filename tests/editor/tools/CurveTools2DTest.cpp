@@ -2,39 +2,11 @@
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
-#include "tests/editor/map2d/Map2DFixture.h"
+#include "tests/editor/tools/CurveToolFixture.h"
 
 #include <cstring>
 
-namespace
-{
-
-struct CurveTools2DTest : Map2DFixture
-{
-    void TearDown() override
-    {
-        getPathList().clear();
-        getRoadList().clear();
-        Map2DFixture::TearDown();
-    }
-
-    // One frame of the map with the mouse at the point and the buttons given.
-    void frameAt(int x, int y, uint32_t buttons)
-    {
-        gMouseX = x;
-        gMouseY = y;
-        gMouseButtons = buttons;
-        frame2DView();
-    }
-
-    void click(int x, int y)
-    {
-        frameAt(x, y, MOUSE_BUTTON_LEFT);
-        frameAt(x, y, 0);
-    }
-};
-
-} // namespace
+using CurveTools2DTest = CurveToolFixture;
 
 TEST_F(CurveTools2DTest, PlacesAPathPointByPointUntilTheRightClick)
 {
@@ -89,6 +61,24 @@ TEST_F(CurveTools2DTest, PlacesRoadsAtHeightZero)
     const uint16_t onRoad = gMapBuffer2D[10 * 640 + 62];
     sendCommand(146);
     EXPECT_NE(gMapBuffer2D[10 * 640 + 62], onRoad);
+}
+
+// The path list's Bezier tool: knots at the ground height, white with grey handles.
+TEST_F(CurveTools2DTest, PlacesBezierPathsOnTheGround)
+{
+    terrain().setHeightAt(160.0f, 80.0f, 7.75f);
+    sendCommand(40105);
+    EXPECT_EQ(getCurrentTool2DType(), 10);
+    EXPECT_NE(gLayers2D & LAYER_PATHING, 0u);
+    click(20, 10);
+    click(100, 10);
+    frameAt(100, 10, MOUSE_BUTTON_RIGHT);
+    ASSERT_EQ(getPathList().size(), 1u);
+    const auto& path = static_cast<const CEditRoad&>(*getPathList()[0]);
+    ASSERT_EQ(path.kind, CEditCurve::KIND_ROAD);
+    EXPECT_EQ((*path.getKnots())[0].pos, (CVector3{160, 7, 80}));
+    EXPECT_EQ(path.xorColour, 0xFFFFFFu);
+    EXPECT_EQ(path.handleColour, 0xAAAAAAu);
 }
 
 TEST_F(CurveTools2DTest, DeletesTheCurveAClickPicks)

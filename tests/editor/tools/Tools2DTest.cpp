@@ -6,6 +6,7 @@
 #include "terrain/CCluster.h"
 #include "tests/editor/map2d/Map2DFixture.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -96,6 +97,59 @@ TEST_F(Tools2DTest, BrushKindsBuildCentredSquaresAndDiscs)
     EXPECT_EQ(tool.pattern(16, 3), 0);
     tool.setBrushKind(999); // not a brush button: unchanged
     EXPECT_EQ(fullRows(tool), (std::set<int>{14, 15, 16, 17}));
+}
+
+// Every brush tool shows its own "Brush Kind" window: 24 buttons showing their patterns, the 12 x
+// 12 square pressed; a press there changes the current tool's brush. The window goes with the
+// last brush tool.
+TEST_F(Tools2DTest, BrushKindWindowChoosesTheCurrentToolsPattern)
+{
+    const auto window = [&]() -> const ModelessDialog*
+    {
+        const auto found = ui.chrome().dialogs.find(142);
+        return found != ui.chrome().dialogs.end() ? &found->second : nullptr;
+    };
+    sendCommand(40092);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->title, "Brush Kind");
+    ASSERT_EQ(window()->buttons.size(), 24u);
+    std::vector<int> ids;
+    for (const PictureButton& button : window()->buttons)
+    {
+        ids.push_back(button.controlId);
+        if (button.controlId == 1019)
+        {
+            EXPECT_EQ(std::count(button.picture.begin(), button.picture.end(), 255), 26 * 26);
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<int>{1008, 1009, 1010, 1011, 1012, 1013, 1014, 1021,
+                                     1022, 1023, 1024, 1025, 1020, 1015, 1016, 1017,
+                                     1018, 1019, 1026, 1027, 1028, 1029, 1030, 1031}));
+    EXPECT_TRUE(window()->buttons[12].startsRow);
+    EXPECT_EQ(window()->focusedButton, 1012);
+
+    editorWindowProc({WindowEventKind::DIALOG_BUTTON, 1008, 142});
+    EXPECT_EQ(window()->focusedButton, 1008);
+    EXPECT_EQ(fullRows(static_cast<CBrushKindTool2D&>(*getCurrentTool2D())),
+              (std::set<int>{14, 15, 16, 17}));
+
+    sendCommand(40099); // a new brush tool: its own window, the pattern back at 12 x 12
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->focusedButton, 1012);
+    EXPECT_EQ(fullRows(static_cast<CBrushKindTool2D&>(*getCurrentTool2D())).size(), 12u);
+    editorWindowProc({WindowEventKind::DIALOG_BUTTON, 1031, 142});
+    EXPECT_EQ(static_cast<CBrushKindTool2D&>(*getCurrentTool2D()).pattern(16, 3), 255);
+
+    sendKey(VK_ESCAPE); // 3D mode hides the window; back in 2D it shows the tool's brush
+    EXPECT_EQ(window(), nullptr);
+    sendKey(VK_ESCAPE);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->focusedButton, 1031);
+
+    sendCommand(40087); // the select tool has no brush
+    EXPECT_EQ(window(), nullptr);
+    editorWindowProc({WindowEventKind::DIALOG_BUTTON, 1008, 142}); // a late press is dropped
+    EXPECT_EQ(getCurrentTool2DType(), 3);
 }
 
 TEST_F(Tools2DTest, PaintRaisesAndLowersUnderTheBrush)

@@ -1,0 +1,165 @@
+// The sample mission's load (the mission text with its objects, the terrain apart) and save (the
+// link file and the mission text, each replacing its file), beside one read call of the mission's
+// bytes and one write call of the saved bytes flushed to the disk; printed as ratios.
+#include "bench/support/CRatioReporter.h"
+#include "core/CGameConfig.h"
+#include "core/CNameRegistry.h"
+#include "core/CObjectBuilder.h"
+#include "core/CObjectHeader.h"
+#include "core/ResourceFiles.h"
+#include "display/CDisplayManager.h"
+#include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
+#include "editor/MissionFile.h"
+#include "platform/headless/CHeadlessPlatform.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+
+std::filesystem::path gFolder; // where the saves go
+
+struct SampleEditor
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+
+    SampleEditor()
+    {
+        std::filesystem::current_path(GS_DATA_DIR);
+        initFileSystem("cache.ini");
+        createGameConfig();
+        gNameRegistry = new CNameRegistry();
+        new CDisplayManager(platform.graphics());
+    }
+
+    static CTerrainEditorView* freshView()
+    {
+        auto* view = new CTerrainEditorView();
+        view->init();
+        return view;
+    }
+
+    // The sample mission's text and objects read into the view.
+    static CTerrainEditorView* loaded(CTerrainEditorView* view)
+    {
+        MissionLoad load;
+        load.view = view;
+        load.loadTerrain = false;
+        load.loadObject = [](const char* file) { return loadObject(file); };
+        benchmark::DoNotOptimize(readMissionFile("sample.msa", load));
+        return view;
+    }
+};
+
+SampleEditor& editor()
+{
+    static SampleEditor instance;
+    return instance;
+}
+
+void loadMission(benchmark::State& state)
+{
+    editor();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CTerrainEditorView* view = SampleEditor::freshView();
+        state.ResumeTiming();
+        SampleEditor::loaded(view);
+        state.PauseTiming();
+        view->release();
+        state.ResumeTiming();
+    }
+}
+
+void readBytes(benchmark::State& state)
+{
+    editor();
+    for (auto _ : state)
+    {
+        FILE* in = std::fopen("sample.msa", "rb");
+        const size_t size = std::filesystem::file_size("sample.msa");
+        std::unique_ptr<char[]> bytes(new char[size]);
+        benchmark::DoNotOptimize(std::fread(bytes.get(), 1, size, in));
+        std::fclose(in);
+    }
+}
+
+MissionSave saveOf(CTerrainEditorView* view)
+{
+    MissionSave save;
+    save.missionPath = (gFolder / "BENCH.MSA").string();
+    save.linkPath = (gFolder / "BENCH.IXP").string();
+    save.terrainFile = "SAMPLE.MRM";
+    save.view = view;
+    save.drawList = &view->world()->drawList;
+    return save;
+}
+
+void saveMission(benchmark::State& state)
+{
+    editor();
+    CTerrainEditorView* view = SampleEditor::loaded(SampleEditor::freshView());
+    const MissionSave save = saveOf(view);
+    for (auto _ : state)
+    {
+        std::string error;
+        benchmark::DoNotOptimize(writeMissionFile(save, error));
+    }
+    view->release();
+}
+
+// Reference: the saved files' bytes, each written with one write call and flushed.
+void writeBytes(benchmark::State& state)
+{
+    editor();
+    CTerrainEditorView* view = SampleEditor::loaded(SampleEditor::freshView());
+    std::string error;
+    writeMissionFile(saveOf(view), error);
+    view->release();
+    const std::filesystem::path files[2] = {gFolder / "BENCH.MSA", gFolder / "BENCH.IXP"};
+    const std::string raw[2] = {(gFolder / "RAW.MSA").string(), (gFolder / "RAW.IXP").string()};
+    std::vector<char> bytes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        bytes[i].assign(std::filesystem::file_size(files[i]), 'x');
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            FILE* out = std::fopen(raw[i].c_str(), "wb");
+            benchmark::DoNotOptimize(std::fwrite(bytes[i].data(), 1, bytes[i].size(), out));
+            std::fflush(out);
+            fsync(fileno(out));
+            std::fclose(out);
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(loadMission)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(saveMission)->Unit(benchmark::kMicrosecond);
+BENCHMARK(writeBytes)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    char name[] = "/tmp/gs-bench-mission-XXXXXX";
+    gFolder = mkdtemp(name);
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("loadMission", "readBytes");
+    reporter.printRatio("saveMission", "writeBytes");
+    std::filesystem::remove_all(gFolder);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,342 @@
+#include "DrivenCarFiles.h"
+#include "core/CGameClock.h"
+#include "objects/CLightFlare.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using drivencar::FRAME;
+
+TEST(CCarPhysics, CutsAFrameIntoSubsteps)
+{
+    const struct
+    {
+        float dt;
+        bool viewed;
+        bool upsideDown;
+        int count;
+        float step;
+    } cases[] = {
+        {0.25f, false, false, 4, 0.025f}, {0.25f, true, false, 8, 0.0125f},
+        {0.01f, false, false, 1, 0.01f},  {0.01f, true, false, 1, 0.01f},
+        {0.25f, true, true, 4, 0.025f},   {0.05f, false, false, 3, 0.05f / 3.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dt << " viewed " << c.viewed);
+        const Substeps steps = CCar::substepsFor(c.dt, c.viewed, c.upsideDown);
+        EXPECT_EQ(steps.count, c.count);
+        EXPECT_FLOAT_EQ(steps.step, c.step);
+    }
+}
+
+TEST(CCarPhysics, LandingDamageGrowsPastTwentyAndOnTheRoof)
+{
+    const struct
+    {
+        float impactSpeed;
+        float bodySpeed;
+        float roof;
+        float damage;
+    } cases[] = {
+        {20.0f, 20.0f, 1.0f, 0.0f},     {30.0f, 30.0f, 1.0f, 1500.0f}, {8.0f, 12.0f, -0.5f, 120.0f},
+        {30.0f, 10.0f, -1.0f, 1500.0f}, {0.0f, 20.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.impactSpeed);
+        EXPECT_FLOAT_EQ(CCar::impactDamage(c.impactSpeed, c.bodySpeed, c.roof), c.damage);
+    }
+}
+
+TEST(CCarPhysics, SteeringNarrowsWithSpeed)
+{
+    const float quarter = 3.14159265f / 4.0f;
+    const struct
+    {
+        float steering;
+        float speed;
+        float angle;
+    } cases[] = {
+        {1.0f, 0.0f, quarter},
+        {-0.5f, 0.0f, -quarter * 0.5f},
+        {1.0f, -20.0f, quarter * (1.0f - 0.434f)},
+        {1.0f, 100.0f, quarter * 0.1f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ(CCar::steerAngleFor(c.steering, c.speed), c.angle) << c.speed;
+    }
+}
+
+TEST_F(DrivenCar, SettlesOnItsSpringsAndComesToRest)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    ASSERT_NE(car->rigidBody, nullptr);
+    CMatrix43 raised = car->transform;
+    raised.m[3][1] = 0.5f;
+    car->setBodyTransform(raised, CVector3(0.0f, -1.0f, 0.0f), CVector3{});
+    drive(*car, 3.0f);
+    // The rest test stops the step at the first moment the car is slow, a little below the
+    // springs' balance.
+    EXPECT_NEAR(car->transform.m[3][1], 0.0f, 0.1f);
+    EXPECT_NE(car->stateFlags & CCar::AT_REST, 0u);
+    EXPECT_EQ(car->stateFlags & CCar::AIRBORNE, 0u);
+    for (const CWheel* wheel : car->wheels)
+    {
+        EXPECT_NEAR(wheel->getCompressionRatio(), 0.5f, 0.15f);
+    }
+}
+
+TEST_F(DrivenCar, AcceleratesStraightAheadThenBrakesToAStop)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    car->setPedal(1.0f);
+    drive(*car, 1.0f);
+    const float afterOne = forwardSpeed(*car);
+    drive(*car, 2.0f);
+    const float afterThree = forwardSpeed(*car);
+    EXPECT_GT(afterOne, 3.0f);
+    EXPECT_GT(afterThree, afterOne);
+    EXPECT_GT(car->transform.m[3][2], 10.0f);
+    EXPECT_NEAR(car->transform.m[3][0], 0.0f, 0.1f); // no drift sideways
+    EXPECT_NEAR(car->transform.m[3][1], 0.0f, 0.2f);
+    EXPECT_GT(car->transform.m[1][1], 0.99f); // upright
+    EXPECT_GE(car->engine.gear, 2);
+
+    car->setPedal(-1.0f);
+    drive(*car, 0.5f);
+    EXPECT_LT(forwardSpeed(*car), afterThree - 2.0f);
+    drive(*car, 4.0f);
+    EXPECT_NEAR(forwardSpeed(*car), 0.0f, 0.2f); // stopped, not rolling backwards
+}
+
+TEST_F(DrivenCar, SteersTowardItsRightAndLeft)
+{
+    for (const float steering : {1.0f, -1.0f})
+    {
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        car->setPedal(0.5f);
+        car->steering = steering;
+        drive(*car, 2.0f);
+        const CVector3 heading = car->transform.row(2);
+        EXPECT_GT(heading.x * steering, 0.3f) << steering;
+        EXPECT_GT(car->transform.m[3][0] * steering, 1.0f) << steering;
+        EXPECT_GT(car->transform.m[1][1], 0.95f);
+    }
+}
+
+TEST_F(DrivenCar, DiesOnlyAfterAFallOfMoreThanThirty)
+{
+    for (const float height : {20.0f, 36.0f})
+    {
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        CMatrix43 raised = car->transform;
+        raised.m[3][1] = height;
+        car->setBodyTransform(raised, CVector3(0.0f, -1.0f, 0.0f), CVector3{});
+        drive(*car, 3.0f);
+        EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, height > 30.0f) << height;
+    }
+}
+
+TEST_F(DrivenCar, SimplifiedModelTurnsAndDrivesLevel)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    car->enterSimplifiedModel();
+    EXPECT_NE(car->stateFlags & CCar::SIMPLIFIED, 0u);
+    car->halfInverseWheelbase = 0.5f;
+    car->steering = 1.0f;
+    car->stepSimplifiedModel(0.3f); // stepped as 0.1 s: yaw rate 2.5 turns 0.25 rad
+    EXPECT_NEAR(std::atan2(car->transform.m[2][0], car->transform.m[2][2]), 0.25f, 1e-4f);
+    CVector3 spin;
+    car->rigidBody->getAngularVelocity(spin);
+    EXPECT_FLOAT_EQ(spin.y, 2.5f);
+
+    car->steering = 0.0f;
+    car->setPedal(0.5f);
+    car->stepSimplifiedModel(0.1f);
+    CVector3 v;
+    car->rigidBody->getVelocity(v);
+    EXPECT_GT(v.dot(car->transform.row(2)), 0.0f);
+    EXPECT_FLOAT_EQ(v.y, 0.0f);
+
+    car->setPedal(-1.0f);
+    car->setBodyTransform(car->transform, CVector3{}, CVector3{});
+    const CMatrix43 before = car->transform;
+    car->stepSimplifiedModel(0.1f); // braking while standing leaves the car alone
+    EXPECT_EQ(car->transform, before);
+}
+
+TEST_F(DrivenCar, PlaceOnGroundSettlesTheWheelsAndKeepsTheSpeed)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    CMatrix43 raised = car->transform;
+    raised.m[3][1] = 5.0f;
+    car->placeOnGround(raised, 12.0f);
+    EXPECT_NEAR(car->transform.m[3][1], 0.0f, 1e-4f);
+    EXPECT_NEAR(forwardSpeed(*car), 12.0f, 1e-4f);
+    car->leaveSimplifiedModel();
+    EXPECT_EQ(car->stateFlags & CCar::SIMPLIFIED, 0u);
+}
+
+TEST_F(DrivenCar, RestsUntilTheThrottlePassesATenth)
+{
+    const struct
+    {
+        float throttle;
+        bool resting;
+    } cases[] = {{0.2f, true}, {0.21f, false}};
+    for (const auto& c : cases)
+    {
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        car->stateFlags |= CCar::AT_REST;
+        car->setThrottle(c.throttle);
+        EXPECT_EQ(car->updateRestState(), c.resting) << c.throttle;
+        car->collisionFlag = 1; // a collision always wakes the car
+        EXPECT_FALSE(car->updateRestState());
+    }
+}
+
+TEST(CVehicleDamage, ComponentDamageMovesOnToTheNextLivingComponent)
+{
+    CVehicleDamage model;
+    model.addComponent("ENGINE__", 5);
+    model.addComponent("SUSPENSI", 2);
+    model.addComponent("BRAKES__", 5);
+    model.damageComponent("SUSPENSI", 1);
+    EXPECT_EQ(model.componentLevel("SUSPENSI"), 0);
+    model.damageComponent("SUSPENSI", 1);
+    EXPECT_EQ(model.componentLevel("BRAKES__"), 3);
+    model.damageComponent("BRAKES__", 9);
+    EXPECT_EQ(model.componentLevel("BRAKES__"), 0);
+    model.damageComponent("MISSING_", 1);
+    EXPECT_EQ(model.componentLevel("ENGINE__"), 4);
+}
+
+TEST_F(DrivenCar, LampsShowWhileTheLightsAreOnAndTheEngineRuns)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    ASSERT_NE(car->headlightFlares[0], nullptr);
+    ASSERT_NE(car->tailFlares[0], nullptr);
+    ASSERT_NE(car->brakeFlares[0], nullptr);
+    for (CLightFlare** pair : {car->headlightFlares, car->tailFlares, car->brakeFlares})
+    {
+        EXPECT_EQ(pair[1], nullptr); // no right lamp frames
+    }
+    EXPECT_EQ(car->headlightFlares[0]->on, 0);
+    car->toggleLights();
+    EXPECT_EQ(car->headlightFlares[0]->on, 1);
+    EXPECT_EQ(car->tailFlares[0]->on, 1);
+    car->engine.running = 0; // a stopped engine shows nothing
+    car->updateLights(false, 0.0f);
+    EXPECT_EQ(car->headlightFlares[0]->on, 0);
+    car->engine.running = 1;
+    car->toggleLights();
+    EXPECT_EQ(car->tailFlares[0]->on, 0);
+}
+
+TEST_F(DrivenCar, BrakeLampsShowFromTheSecondFrameOfBraking)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    const struct
+    {
+        uint32_t frame;
+        bool braking;
+        bool killed;
+        uint8_t shown;
+    } frames[] = {
+        {10, false, false, 0}, {11, true, false, 0}, {12, true, false, 1},
+        {13, true, false, 1},  {14, true, true, 0},  {15, false, false, 0},
+    };
+    for (const auto& f : frames)
+    {
+        gGameClock.frameCount = f.frame;
+        f.braking ? car->applyFullBrake() : car->releaseBrake();
+        car->stateFlags =
+            f.killed ? car->stateFlags | CEntity::KILLED : car->stateFlags & ~CEntity::KILLED;
+        car->updateBrakeLights();
+        EXPECT_EQ(car->brakeFlares[0]->on, f.shown) << f.frame;
+    }
+    gGameClock.frameCount = 0;
+}
+
+TEST_F(DrivenCar, AIControlsAimAtASpeedAndAHeading)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    car->setBodyTransform(car->transform, CVector3(0.0f, 0.0f, 10.0f), CVector3{});
+    const struct
+    {
+        float target;
+        float throttle;
+    } speeds[] = {{10.3f, 0.0f}, {9.7f, 0.0f}, {11.0f, 0.5f}, {12.0f, 0.9999f}, {7.0f, -0.9999f}};
+    for (const auto& c : speeds)
+    {
+        EXPECT_FLOAT_EQ(car->throttleForSpeed(c.target), c.throttle) << c.target;
+    }
+    gGameClock.fixedStep = 0.025;
+    EXPECT_FLOAT_EQ(car->steeringToward(0.7853982f), 1.0f); // 1.8 before the limit
+    EXPECT_NEAR(car->steeringToward(-0.1f), -0.1f * 1.8f / 0.7853982f, 1e-5f);
+    gGameClock.fixedStep = 0.005; // too short a frame to steer by
+    EXPECT_EQ(car->steeringToward(0.5f), 0.0f);
+    gGameClock.fixedStep = 0.0;
+}
+
+TEST_F(DrivenCar, ABlastPushesAndOnlyASidewaysOneSpins)
+{
+    const struct
+    {
+        CVector3 impulse;
+        CVector3 velocity; // 2 J / m, the third component twice that
+        bool spins;
+    } cases[] = {
+        {{0.0f, 3000.0f, 0.0f}, {0.0f, 4.0f, 0.0f}, false},
+        {{1500.0f, 1500.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, true},
+        {{0.0f, 0.0f, 750.0f}, {0.0f, 0.0f, 2.0f}, false},
+    };
+    for (const auto& c : cases)
+    {
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        car->stateFlags |= CCar::AT_REST;
+        car->applyBlast(c.impulse);
+        CVector3 v;
+        CVector3 w;
+        car->rigidBody->getVelocity(v);
+        car->rigidBody->getAngularVelocity(w);
+        EXPECT_NEAR(v.x, c.velocity.x, 1e-3f);
+        EXPECT_NEAR(v.y, c.velocity.y, 1e-3f);
+        EXPECT_NEAR(v.z, c.velocity.z, 1e-3f);
+        EXPECT_EQ(w.dot(w) > 1e-6f, c.spins);
+        EXPECT_EQ(car->stateFlags & CCar::AT_REST, 0u);
+    }
+}
+
+TEST_F(DrivenCar, ACarBeyondTheMapEdgeDies)
+{
+    const struct
+    {
+        float x;
+        bool dies;
+    } cases[] = {{4064.0f, false}, {4064.5f, true}, {32.0f, false}, {31.5f, true}};
+    for (const auto& c : cases)
+    {
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        CMatrix43 placed = car->transform;
+        placed.m[3][0] = c.x;
+        placed.m[3][2] = 500.0f;
+        car->setBodyTransform(placed, CVector3{}, CVector3{});
+        car->update(FRAME);
+        EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, c.dies) << c.x;
+    }
+}

@@ -1,0 +1,667 @@
+#include "core/CGameClock.h"
+#include "core/CGameConfig.h"
+#include "core/CRandom.h"
+#include "core/NumericHelpers.h"
+#include "core/WorldGlobals.h"
+#include "display/CCameraView.h"
+#include "display/CClipRect.h"
+#include "display/CameraGlobals.h"
+#include "physics/CDamageManager.h"
+#include "physics/CRigidBody.h"
+#include "terrain/CTerrain.h"
+#include "vehicles/CCar.h"
+#include "vehicles/CWheel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float PI = 3.14159265f;
+constexpr float RPM_PER_RADIAN_PER_SECOND = 9.549296f;
+constexpr float SQRT_TWO = 1.4142137f;
+constexpr int LEFT_FRONT = 0;
+constexpr int LEFT_BACK = 2;
+constexpr int RIGHT_BACK = 3;
+// Suspension knock thresholds of the compression-ratio change by health level 0..3.
+constexpr float KNOCK_THRESHOLDS[4] = {0.02f, 0.05f, 0.1f, 0.15f};
+
+CVector3 gravityForce(float mass)
+{
+    return {gGravityVector[0] * mass, gGravityVector[1] * mass, gGravityVector[2] * mass};
+}
+
+// Everything the full model remembers from the start of a substep and learns from its wheels.
+struct Impact
+{
+    bool found = false;
+    bool body = false;
+    bool bottomed = false;
+    float depth = 0.0f;
+    CVector3 normal{0.0f, 1.0f, 0.0f};
+    CVector3 point;
+};
+} // namespace
+
+Substeps CCar::substepsFor(float dt, bool viewed, bool upsideDown)
+{
+    const float rate = viewed && !upsideDown ? 80.0f : 40.0f;
+    const int limit = int(FRAME_CAP * rate + 0.5f);
+    const float capped = std::min(dt, FRAME_CAP);
+    const int count = std::min(int(capped * rate) + 1, limit);
+    return {count, capped / float(count)};
+}
+
+float CCar::impactDamage(float impactSpeed, float bodySpeed, float roof)
+{
+    float damageDone = 0.0f;
+    if (impactSpeed > 20.0f)
+    {
+        damageDone = (impactSpeed - 20.0f) * impactSpeed * 5.0f;
+    }
+    if (bodySpeed > 10.0f && roof < 0.0f)
+    {
+        damageDone += (bodySpeed - 10.0f) * bodySpeed * 5.0f;
+    }
+    return damageDone;
+}
+
+float CCar::steerAngleFor(float steeringValue, float forwardSpeed)
+{
+    return steeringValue * (PI / 4.0f) * std::max(0.1f, 1.0f - 0.0217f * std::fabs(forwardSpeed));
+}
+
+bool CCar::isViewed() const { return gViewedObject == this; }
+
+void CCar::update(float dt)
+{
+    updateLights(false, dt);
+    updateBrakeLights();
+    collisionFlag = 0;
+    if (dt >= 0.0001f && rigidBody != nullptr &&
+        (isViewed() || !CActor::isNonPlayerThinkingSuspended()))
+    {
+        rigidBody->savePreviousState();
+        stepPhysics(dt);
+    }
+    const CVector3 at = position();
+    CCombatVehicle::update(dt);
+    if ((stateFlags & KILLED) == 0 &&
+        (at.x < EDGE_LOW || at.x > EDGE_HIGH || at.z < EDGE_LOW || at.z > EDGE_HIGH))
+    {
+        die();
+    }
+}
+
+void CCar::stepPhysics(float dt)
+{
+    if (rigidBody == nullptr || updateRestState())
+    {
+        return;
+    }
+    // Without a camera view every car counts as near.
+    bool near = true;
+    if (gCameraView != nullptr && gCameraView->clipRect != nullptr)
+    {
+        const float radius = SQRT_TWO * gCameraView->clipRect->far + 20.0f;
+        const CVector3 d = vectorSubtract(position(), gCameraView->cameraTransform.row(3));
+        near = d.dot(d) <= radius * radius;
+    }
+    if ((stateFlags & KILLED) == 0 && !isMarked())
+    {
+        if (near)
+        {
+            if ((stateFlags & SIMPLIFIED) != 0)
+            {
+                leaveSimplifiedModel();
+            }
+            stepFullModel(dt);
+        }
+        else
+        {
+            if ((stateFlags & SIMPLIFIED) == 0)
+            {
+                enterSimplifiedModel();
+            }
+            stepSimplifiedModel(dt);
+        }
+    }
+    else if (near)
+    {
+        stepWreck(dt);
+    }
+}
+
+bool CCar::updateRestState()
+{
+    if (collisionFlag != 0)
+    {
+        stateFlags &= ~AT_REST;
+        return false;
+    }
+    const float speed = rigidBody->speed;
+    CVector3 w;
+    rigidBody->getAngularVelocity(w);
+    const float spin = w.dot(w);
+    const bool wreck = (stateFlags & KILLED) != 0 || isMarked();
+    if ((stateFlags & AT_REST) == 0)
+    {
+        const bool settles =
+            wreck ? contactThisFrame != 0 : (stateFlags & AIRBORNE) == 0 && throttle < 0.2f;
+        if (speed < 0.2f && spin < 0.1f && settles)
+        {
+            stateFlags |= AT_REST;
+            return true;
+        }
+        return false;
+    }
+    if (speed > 0.2f || (!wreck && throttle > 0.2f))
+    {
+        stateFlags &= ~AT_REST;
+        return false;
+    }
+    return true;
+}
+
+void CCar::steerWheels(float)
+{
+    CVector3 velocity;
+    rigidBody->getVelocity(velocity);
+    const float angle = steerAngleFor(steering, velocity.dot(transform.row(2)));
+    for (int i = 0; i < 4; ++i)
+    {
+        if (wheels[i] != nullptr)
+        {
+            wheels[i]->steerAngle = (wheels[i]->code & CWheel::FRONT) != 0 ? angle : 0.0f;
+        }
+    }
+}
+
+void CCar::addWheelForce(CWheel& wheel)
+{
+    CVector3 local;
+    wheel.getForce(local);
+    if (wheel.inAir != 0)
+    {
+        return;
+    }
+    CVector3 forward;
+    CVector3 right;
+    wheel.getAxes(forward, right);
+    const CVector3 up = transform.row(1);
+    const CVector3 force =
+        vectorAdd(vectorAdd(vectorScale(local.x, right), vectorScale(local.y, up)),
+                  vectorScale(local.z, forward));
+    CVector3 centre;
+    rigidBody->getPosition(centre);
+    const CVector3 arm = vectorSubtract(wheel.contactPoint.transformPoint(transform), centre);
+    CVector3 torque;
+    transform.inverseRotateVector(torque, vectorCross(arm, force));
+    rigidBody->addForceAndTorque(force, torque);
+}
+
+void CCar::addProbeForces(BodyProbe* list, int count, float dt)
+{
+    CVector3 centre;
+    rigidBody->getPosition(centre);
+    for (int i = 0; i < count; ++i)
+    {
+        BodyProbe& probe = list[i];
+        if (probe.touching == 0)
+        {
+            probe.force = 0.0f;
+            continue;
+        }
+        const float rate = (probe.compression - probe.previousCompression) / std::max(dt, 1e-4f);
+        probe.previousCompression = probe.compression;
+        probe.force = std::max(0.0f, probe.stiffness * probe.compression + probe.damping * rate);
+        const CVector3 force = vectorScale(probe.force, probe.normal);
+        const CVector3 arm = vectorSubtract(probe.point.transformPoint(transform), centre);
+        CVector3 torque;
+        transform.inverseRotateVector(torque, vectorCross(arm, force));
+        rigidBody->addForceAndTorque(force, torque);
+    }
+}
+
+void CCar::addDragAndTyreForces()
+{
+    CVector3 velocity;
+    rigidBody->getVelocity(velocity);
+    const float drag = -dragCoefficient[std::clamp(engineGrade, 0, 3)] * rigidBody->speed;
+    CVector3 centre;
+    rigidBody->getPosition(centre);
+    CVector3 totalForce = vectorScale(drag, velocity);
+    CVector3 totalTorque;
+    const float brakeValue = braking != 0 ? brake : 0.0f;
+    for (CWheel* wheel : wheels)
+    {
+        if (wheel == nullptr || wheel->inAir != 0)
+        {
+            continue;
+        }
+        const CVector3 point = wheel->contactPoint.transformPoint(transform);
+        CVector3 pointVelocity;
+        getPointVelocity(pointVelocity, point);
+        const bool locked = eBrake != 0 && (wheel->code & CWheel::BACK) != 0;
+        CVector3 force;
+        wheel->getTyreForce(force, pointVelocity, brakeValue, locked);
+        totalForce = vectorAdd(totalForce, force);
+        CVector3 torque;
+        transform.inverseRotateVector(torque, vectorCross(vectorSubtract(point, centre), force));
+        totalTorque = vectorAdd(totalTorque, torque);
+    }
+    rigidBody->addSecondaryForceAndTorque(totalForce, totalTorque);
+}
+
+void CCar::limitContactSpeed(float speedBefore)
+{
+    const float speed = rigidBody->speed;
+    if (speed > speedBefore && speed > 0.0f)
+    {
+        CVector3 velocity;
+        rigidBody->getVelocity(velocity);
+        rigidBody->setVelocity(vectorScale(speedBefore / speed, velocity));
+    }
+}
+
+void CCar::applyYawAssist(const CVector3& spinBefore, float dt)
+{
+    // The player's car stops turning on its own once the wheel is straight and the tyres grip.
+    if (!isViewed() || std::fabs(steering) > 0.05f || (stateFlags & TRACTION) == 0)
+    {
+        return;
+    }
+    CVector3 w;
+    rigidBody->getAngularVelocity(w);
+    w.y = std::min(std::fabs(w.y), std::fabs(spinBefore.y)) * (w.y < 0.0f ? -1.0f : 1.0f) *
+          std::max(0.0f, 1.0f - 2.0f * dt);
+    rigidBody->setAngularVelocity(w);
+}
+
+void CCar::updateTraction()
+{
+    int gripping = 0;
+    for (const CWheel* wheel : wheels)
+    {
+        gripping += wheel != nullptr && wheel->inAir == 0 && wheel->grip != 0 ? 1 : 0;
+    }
+    const bool traction = gripping >= 2 && rigidBody->speed >= 1.0f;
+    stateFlags = traction ? stateFlags | TRACTION : stateFlags & ~TRACTION;
+}
+
+float CCar::probeBodyContacts(CVector3& normal, CVector3* point, const SurfaceQuality** surface)
+{
+    const bool killed = (stateFlags & KILLED) != 0;
+    float deepest = 0.0f;
+    for (int i = killed ? 0 : 4; i < PROBE_COUNT; ++i)
+    {
+        BodyProbe& probe = probes[i];
+        const CVector3 p = probe.point.transformPoint(transform);
+        const SurfaceQuality* under = nullptr;
+        const float h = groundHeightAt(p.x, p.y, p.z, &normal, &under, true);
+        if (p.y > h)
+        {
+            probe.touching = 0;
+            continue;
+        }
+        const float depth = h - p.y;
+        if (depth > deepest)
+        {
+            deepest = depth;
+            if (point != nullptr)
+            {
+                *point = p;
+            }
+            if (surface != nullptr)
+            {
+                *surface = under;
+            }
+        }
+        probe.normal = normal;
+        if (probe.touching == 0)
+        {
+            probe.compression = 0.0f;
+            probe.previousCompression = 0.0f;
+        }
+        probe.compression = depth;
+        probe.touching = 1;
+    }
+    return deepest;
+}
+
+void CCar::stepFullModel(float dt)
+{
+    suspensionKnock = 0;
+    brakeSqueal = 0;
+    if ((!isViewed() && CActor::isNonPlayerDrivingHeld()) || (stateFlags & DRIVERLESS) != 0)
+    {
+        setPedal(-1.0f);
+        steering = 0.0f;
+    }
+    dt = std::min(dt, FRAME_CAP);
+    if (damage.componentLevel("BRAKES__") < 4 && braking != 0 && rigidBody->speed > 0.2f)
+    {
+        brakeSqueal = 1;
+    }
+    if (std::any_of(std::begin(wheels), std::end(wheels), [](CWheel* w) { return w == nullptr; }))
+    {
+        stepWreck(dt); // a car without its four wheels slides on its body
+        return;
+    }
+    const Substeps steps = substepsFor(dt, isViewed(), isUpsideDown());
+    const float h = steps.step;
+    const int32_t suspensionLevel = damage.componentLevel("SUSPENSI");
+    bool impactHandled = false;
+    for (int n = 0; n < steps.count; ++n)
+    {
+        steerWheels(h);
+        CVector3 velocity;
+        rigidBody->getVelocity(velocity);
+        const float forwardSpeed = velocity.dot(transform.row(2));
+        const float wheelRpm =
+            std::fabs(forwardSpeed) * RPM_PER_RADIAN_PER_SECOND * wheels[LEFT_BACK]->inverseRadius;
+        const float net = engine.torqueOut - engine.powerOut;
+        const bool spinning = wheels[LEFT_BACK]->isTractionLimited(0.5f * net) &&
+                              wheels[RIGHT_BACK]->isTractionLimited(0.5f * net);
+        float pedal = throttle;
+        engine.update(h, pedal, wheelRpm, driveDirection < 0.0f, damage.componentLevel("ENGINE__"),
+                      spinning);
+        setThrottle(pedal);
+        // The back axle's torque, shared by the two back wheels; engine braking opposes motion.
+        const float direction = driveDirection < 0.0f ? -1.0f : 1.0f;
+        const float against = forwardSpeed < 0.0f ? -1.0f : 1.0f;
+        const float drive = 0.5f * (direction * engine.torqueOut - against * engine.powerOut);
+
+        const float compressionBefore = wheels[LEFT_FRONT]->getCompressionRatio();
+        CVector3 spinBefore;
+        rigidBody->getAngularVelocity(spinBefore);
+        const float speedBefore = rigidBody->speed;
+        const CVector3 velocityBefore = velocity;
+
+        Impact impact;
+        for (int i = 0; i < 4; ++i)
+        {
+            const bool back = (wheels[i]->code & CWheel::BACK) != 0;
+            const float depth = wheels[i]->updateSuspension(
+                h, back && eBrake != 0, back ? drive : 0.0f, velocity, spinBefore);
+            if (depth > 0.0f && depth > impact.depth)
+            {
+                impact.found = true;
+                impact.bottomed = true;
+                impact.depth = depth;
+                impact.normal = wheels[i]->groundNormal;
+                impact.point = wheels[i]->contactPoint.transformPoint(transform);
+            }
+        }
+        if (suspensionLevel >= 0 && suspensionLevel <= 3 &&
+            std::fabs(wheels[LEFT_FRONT]->getCompressionRatio() - compressionBefore) >
+                KNOCK_THRESHOLDS[suspensionLevel])
+        {
+            suspensionKnock = 1;
+        }
+        CVector3 bodyNormal;
+        CVector3 bodyPoint;
+        if (probeBodyContacts(bodyNormal, &bodyPoint, nullptr) > 0.0f)
+        {
+            impact.found = true;
+            impact.body = true;
+            impact.normal = bodyNormal;
+            impact.point = bodyPoint;
+        }
+        for (int i : {0, 2, 1, 3})
+        {
+            addWheelForce(*wheels[i]);
+        }
+        rigidBody->addForce(gravityForce(rigidBody->mass));
+        addProbeForces(probes, PROBE_COUNT, h);
+        CMatrix43 body;
+        rigidBody->integrate(body, h);
+        addDragAndTyreForces();
+        rigidBody->integrateSecondary(body, h);
+        if (impact.body)
+        {
+            limitContactSpeed(speedBefore);
+        }
+        applyYawAssist(spinBefore, h);
+        syncFromBody();
+        const float y = transform.m[3][1];
+        const bool airborne = std::all_of(std::begin(wheels), std::end(wheels),
+                                          [](const CWheel* w) { return w->inAir != 0; });
+        if (airborne)
+        {
+            stateFlags |= AIRBORNE;
+            peakHeight = std::max(peakHeight, y);
+        }
+        else
+        {
+            stateFlags &= ~AIRBORNE;
+        }
+        updateTraction();
+        if (impact.found)
+        {
+            if (peakHeight - y > LETHAL_FALL)
+            {
+                if (remoteWord == 0 && removalMark == 0)
+                {
+                    die();
+                    break;
+                }
+            }
+            else if (!impactHandled)
+            {
+                const float s = -impact.normal.dot(velocityBefore);
+                const float roof = impact.normal.dot(transform.row(1));
+                lastImpactDamage = impactDamage(s, speedBefore, roof);
+                if (lastImpactDamage > 0.0f && gDamageManager != nullptr)
+                {
+                    gDamageManager->applyDamage(this, nullptr, lastImpactDamage, false, nullptr,
+                                                true);
+                }
+                if (lastImpactDamage > 3000.0f && impact.bottomed &&
+                    random15() % 100 < int(std::lround((lastImpactDamage - 3000.0f) * 0.015f)))
+                {
+                    damage.damageComponent("SUSPENSI", 1);
+                }
+                impactHandled = true;
+            }
+        }
+        // The peak is kept while the car still comes down, so that a landing whose first
+        // contact does not bottom the springs is still measured from where the fall began.
+        CVector3 after;
+        rigidBody->getVelocity(after);
+        if (!airborne && after.y > -1.0f)
+        {
+            peakHeight = y;
+        }
+    }
+    contactThisFrame = impactHandled ? 1 : 0;
+}
+
+void CCar::stepWreck(float dt)
+{
+    suspensionKnock = 0;
+    brakeSqueal = 0;
+    const Substeps steps = substepsFor(dt, false, true);
+    for (int n = 0; n < steps.count; ++n)
+    {
+        const float speedBefore = rigidBody->speed;
+        CVector3 normal;
+        contactThisFrame = probeBodyContacts(normal, nullptr, nullptr) > 0.0f ? 1 : 0;
+        rigidBody->addForce(gravityForce(rigidBody->mass));
+        addProbeForces(probes, PROBE_COUNT, steps.step);
+        CMatrix43 body;
+        rigidBody->integrate(body, steps.step);
+        addDragAndTyreForces();
+        rigidBody->integrateSecondary(body, steps.step);
+        if (contactThisFrame != 0)
+        {
+            limitContactSpeed(speedBefore);
+        }
+        syncFromBody();
+    }
+}
+
+void CCar::enterSimplifiedModel()
+{
+    CVector3 forward = transform.row(2);
+    forward.y = 0.0f;
+    transform.setFrame(transform.row(3), forward, CVector3(0.0f, 1.0f, 0.0f));
+    transform.m[0][1] = 0.0f;
+    stateFlags &= ~(TRACTION | AIRBORNE);
+    for (int i : {0, 2, 1, 3})
+    {
+        if (wheels[i] != nullptr)
+        {
+            wheels[i]->resetContact();
+        }
+    }
+    stateFlags |= SIMPLIFIED;
+}
+
+void CCar::leaveSimplifiedModel()
+{
+    placeOnGround(transform, std::min(rigidBody->speed, 30.0f));
+    stateFlags &= ~SIMPLIFIED;
+}
+
+void CCar::stepSimplifiedModel(float dt)
+{
+    if ((!isViewed() && CActor::isNonPlayerDrivingHeld()) || (stateFlags & DRIVERLESS) != 0)
+    {
+        rigidBody->setVelocity(CVector3{});
+        rigidBody->setAngularVelocity(CVector3{});
+        return;
+    }
+    dt = std::min(dt, FRAME_CAP);
+    CVector3 p = transform.row(3);
+    CVector3 v;
+    rigidBody->getVelocity(v);
+    const float s = rigidBody->speed;
+    const float inverseRadius =
+        wheels[LEFT_BACK] != nullptr ? wheels[LEFT_BACK]->inverseRadius : 1.0f;
+    const float brakeFactor =
+        wheels[LEFT_FRONT] != nullptr ? wheels[LEFT_FRONT]->brakeFactor : 1.0f;
+    CVector3 force;
+    if (throttle > 0.0f)
+    {
+        force = vectorScale(2.0f * driveDirection * engine.driveTerm(throttle) * inverseRadius,
+                            transform.row(2));
+    }
+    else if (brake > 0.0f)
+    {
+        if (s < 0.00001f)
+        {
+            return;
+        }
+        force = vectorScale(brake * brakeFactor * -4.0f * (1.0f / s), v);
+    }
+    if (transform.m[0][1] != 0.0f)
+    {
+        enterSimplifiedModel();
+    }
+    const float yawRate = steering * halfInverseWheelbase * 5.0f;
+    CVector3 a = vectorAdd(vectorScale(rigidBody->inverseMass, force),
+                           vectorScale(yawRate * s, transform.row(0)));
+    a.y = 0.0f;
+    const CVector3 dv = vectorScale(dt, a);
+    p = vectorAdd(p, vectorScale(dt, vectorAdd(v, vectorScale(0.5f, dv))));
+    v = vectorAdd(v, dv);
+    CMatrix43 turn;
+    turn.setRotationY(yawRate * dt);
+    CMatrix43 turned;
+    matrixMultiply(turned, turn, transform);
+    turned.setRow(3, p);
+    setBodyTransform(turned, v, CVector3(0.0f, yawRate, 0.0f));
+}
+
+void CCar::placeOnGround(const CMatrix43& frame, float speed)
+{
+    CVector3 p = frame.row(3);
+    CVector3 normal{0.0f, 1.0f, 0.0f};
+    p.y = groundHeightAt(p.x, p.y, p.z, &normal, nullptr, true) + 1.0f;
+    CVector3 f = frame.row(2);
+    if (normal.y > 0.00001f)
+    {
+        f.y = -(normal.x * f.x + normal.z * f.z) / normal.y;
+    }
+    CMatrix43 placed;
+    placed.setFrame(p, f, normal);
+    setBodyTransform(placed, CVector3{}, CVector3{});
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (CWheel* wheel : wheels)
+        {
+            if (wheel != nullptr)
+            {
+                wheel->updateSuspension(0.02f, false, 0.0f, CVector3{}, CVector3{});
+            }
+        }
+    }
+    CMatrix43 settled = transform;
+    float lower = 1e30f;
+    for (const CWheel* wheel : wheels)
+    {
+        if (wheel != nullptr)
+        {
+            CVector3 ground;
+            wheel->getGroundPoint(ground);
+            lower = std::min(lower, ground.y - wheel->groundGap);
+        }
+    }
+    if (lower < 1e29f)
+    {
+        settled.m[3][1] -= lower;
+    }
+    setBodyTransform(settled, vectorScale(speed, settled.row(2)), CVector3{});
+}
+
+float CCar::throttleForSpeed(float target)
+{
+    const float s = getSpeed();
+    if (s + 0.4f < target)
+    {
+        return std::min((target - s) * 0.5f, 0.9999f);
+    }
+    if (target + 0.4f < s)
+    {
+        return std::max(-(s - target) * 0.5f, -0.9999f);
+    }
+    return 0.0f;
+}
+
+float CCar::steeringToward(float heading) const
+{
+    const double step = gGameClock.fixedStep != 0.0 ? gGameClock.fixedStep : gGameClock.delta;
+    if (step < 0.01)
+    {
+        return 0.0f;
+    }
+    const float d = angleDelta(std::atan2(transform.m[2][0], transform.m[2][2]), heading);
+    return std::clamp(d * 1.8f / (PI / 4.0f), -1.0f, 1.0f);
+}
+
+void CCar::applyBlast(const CVector3& impulse)
+{
+    if (rigidBody == nullptr)
+    {
+        return;
+    }
+    const float k = 2.0f / getMass();
+    CVector3 velocity;
+    rigidBody->getVelocity(velocity);
+    CVector3 dv = vectorScale(k, impulse);
+    dv.z *= 2.0f;
+    CVector3 spin;
+    rigidBody->getAngularVelocity(spin);
+    const float length = impulse.length();
+    if (length > 0.0f) // a zero push turns nothing
+    {
+        const CVector3 up = transform.row(1);
+        const CVector3 turn = vectorScale(k * impulse.dot(up) / length, vectorCross(up, impulse));
+        CVector3 bodyTurn; // the body keeps its spin in its own axes
+        transform.inverseRotateVector(bodyTurn, turn);
+        spin = vectorAdd(spin, bodyTurn);
+    }
+    setBodyTransform(transform, vectorAdd(velocity, dv), spin);
+    stateFlags &= ~AT_REST;
+}

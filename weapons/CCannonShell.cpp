@@ -1,0 +1,58 @@
+#include "weapons/CCannonShell.h"
+
+#include "core/ArchiveStream.h"
+#include "effects/CEffectManager.h"
+#include "effects/CEmitter.h"
+#include "effects/EffectGlobals.h"
+#include "physics/Explosion.h"
+#include "terrain/SegmentHit.h"
+#include "weapons/CBullet.h"
+
+namespace
+{
+constexpr int32_t EFFECT_SMOKE_PUFF = 7;
+constexpr int32_t EFFECT_SHELL_BLAST = 25;
+} // namespace
+
+CCannonShell::CCannonShell(
+    CHierarchyNode* launcher, float speed, float flight, float hitDamage, bool aimAssist)
+    : CProjectile(launcher, GEOMETRY, aimAssist)
+{
+    launchWithJitter(*this, speed);
+    flightTime = flight;
+    damage = hitDamage;
+    smoke = CRef<CEmitter>::adopt(new CEmitter(true, SMOKE_SPACING, 0.5f, this, cannonSmokePuff));
+}
+
+CCannonShell::~CCannonShell() = default;
+
+void CCannonShell::update(float dt)
+{
+    smoke->transform = transform;
+    smoke->update(dt);
+    CProjectile::update(dt);
+}
+
+bool CCannonShell::save(FILE* stream)
+{
+    return writeInt(stream, SAVE_CANNON_SHELL) && CProjectile::save(stream);
+}
+
+void CCannonShell::onHit(SegmentHit& hit)
+{
+    if (gEffectManager != nullptr)
+    {
+        gEffectManager->spawn(EFFECT_SHELL_BLAST, &hit.point, nullptr, nullptr, 0.0f);
+    }
+    playExplosionSound(hit.point);
+    applyBulletHit(*this, hit, false);
+    expire();
+}
+
+void cannonSmokePuff(const CVector3& point, const CVector3&, CObjectHeader*)
+{
+    if (gEffectManager != nullptr)
+    {
+        gEffectManager->spawn(EFFECT_SMOKE_PUFF, &point, nullptr, nullptr, 0.0f);
+    }
+}
