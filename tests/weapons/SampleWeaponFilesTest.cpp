@@ -1,7 +1,9 @@
 #include "WeaponTestSupport.h"
 #include "core/CGameConfig.h"
+#include "core/CList.h"
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
+#include "core/WorldGlobals.h"
 #include "weapons/CSpecial.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -60,7 +62,7 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
     CObjectHeader* object = loadObject("dart.vdf");
     ASSERT_NE(object, nullptr);
     ASSERT_TRUE(object->isKindOf(CCombatVehicle::TAG));
-    const CWeaponSystem& weapons = *static_cast<CCombatVehicle*>(object)->weaponSystem;
+    CWeaponSystem& weapons = *static_cast<CCombatVehicle*>(object)->weaponSystem;
     ASSERT_EQ(weapons.weaponCount, 3);
     for (int slot = 0; slot < weapons.weaponCount; ++slot)
     {
@@ -81,6 +83,24 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
     ASSERT_EQ(weapons.shotRecords.size(), 1u);
     EXPECT_EQ(weapons.shotRecords[0].ammo, before);
     gGameConfig = nullptr;
+
+    // When the car dies its weapons fly off as pieces of their shapes and are hidden.
+    CList<CObjectHeader> world;
+    gUpdateList = &world;
+    weapons.placeWeaponsAtOwner();
+    int pieces = 0;
+    for (CObjectHeader* piece = world.first(); piece != nullptr; piece = world.next())
+    {
+        ++pieces;
+        piece->release();
+    }
+    world.removeAll();
+    gUpdateList = nullptr;
+    EXPECT_EQ(pieces, 3);
+    for (int slot = 0; slot < weapons.weaponCount; ++slot)
+    {
+        EXPECT_TRUE(weapons.weapon(slot)->isHidden()) << slot;
+    }
     object->release();
     gNameRegistry = nullptr;
     shutdownFileSystem();
