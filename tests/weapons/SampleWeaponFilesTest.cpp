@@ -4,6 +4,7 @@
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
 #include "core/WorldGlobals.h"
+#include "weapons/CGenericGun.h"
 #include "weapons/CSpecial.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -71,6 +72,16 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
         EXPECT_NE(weapons.weapon(slot)->muzzleNode, nullptr);
         EXPECT_GT(weapons.weapon(slot)->ammo, 0);
     }
+    // The gun and the rocket launcher have their muzzle flashes, the mine dropper none.
+    const bool flashes[] = {true, true, false};
+    for (int slot = 0; slot < weapons.weaponCount; ++slot)
+    {
+        const auto* gun = dynamic_cast<const CGenericGun*>(weapons.weapon(slot));
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(bool(gun->muzzleFlash), flashes[slot]) << slot;
+        EXPECT_TRUE(gun->prototype) << slot;
+    }
+
     // Fired in a networked game, a shot of the car's gun is noted for its network record.
     CGameConfig config;
     config.networkGame = true;
