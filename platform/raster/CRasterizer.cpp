@@ -1000,6 +1000,25 @@ GS_AVX2 void colourLanes8(float value, float step, __m256i& lanes8, __m256i& ste
     step8 = _mm256_set1_epi32(static_cast<int>(8 * d));
 }
 
+// The texel pairs (left, right) at eight indices, each pair read as one 64-bit load: the left
+// texels in `left`, the right ones in `right`, lane for lane. Faster here than two gathers.
+GS_AVX2 void pairs8(const int* texels, __m256i index, __m256i& left, __m256i& right)
+{
+    alignas(32) int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+    const auto pair = [&](int lane)
+    {
+        long long value = 0;
+        std::memcpy(&value, texels + i[lane], sizeof value);
+        return value;
+    };
+    const __m256 low = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(0), pair(1), pair(4), pair(5)));
+    const __m256 high = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(2), pair(3), pair(6), pair(7)));
+    // Lanes 0-3 of each 128-bit half hold pixels 0, 1, 2, 3 and 4, 5, 6, 7 after the shuffles.
+    left = _mm256_castps_si256(_mm256_shuffle_ps(low, high, 0x88));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(low, high, 0xDD));
+}
+
 #undef GS_AVX2
 
 } // namespace
@@ -1104,10 +1123,20 @@ template <bool ZTEST, bool LINEAR, bool MODULATE>
             const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, maskV), widthLog2);
             const __m256i row1 =
                 _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one32), maskV), widthLog2);
-            const __m256i t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
-            const __m256i t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
-            const __m256i t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
-            const __m256i t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+            __m256i t00, t01, t10, t11;
+            if (_mm256_testz_si256(_mm256_cmpeq_epi32(u0, maskU), _mm256_cmpeq_epi32(u0, maskU)))
+            {
+                // No pixel wraps round the right edge: each right texel follows its left one.
+                pairs8(texels, _mm256_add_epi32(row0, u0), t00, t01);
+                pairs8(texels, _mm256_add_epi32(row1, u0), t10, t11);
+            }
+            else
+            {
+                t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
+                t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
+                t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
+                t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+            }
             const __m256i wuLow = spreadLow8(wu);
             const __m256i wuHigh = spreadHigh8(wu);
             lo = lerp16x16(
