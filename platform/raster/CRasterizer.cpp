@@ -571,7 +571,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
 {
     const bool solid = m_state.fillMode != D3DFILL_WIREFRAME && m_state.fillMode != D3DFILL_POINT;
     const int bands = (m_target.height + BAND_ROWS - 1) / BAND_ROWS;
-    if (threads <= 1 || !solid || bands <= 1)
+    if (!solid || bands <= 1)
     {
         for (size_t i = 0; i < triangles; ++i)
         {
@@ -579,32 +579,62 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
         }
         return;
     }
-    // Every triangle is set up once; then each band of rows draws all of them in list order, so a
-    // pixel is drawn by the same triangles in the same order whichever thread takes its band.
+    // Every triangle is set up once and listed in each band of rows it covers; then each band
+    // draws its triangles in list order, so a pixel is drawn by the same triangles in the same
+    // order whichever thread takes its band. A band's rows stay in the cache while it is drawn,
+    // which pays on one thread too.
     m_setups.clear();
     m_setups.reserve(triangles);
+    m_bins.resize(static_cast<size_t>(bands));
+    for (std::vector<uint32_t>& bin : m_bins)
+    {
+        bin.clear();
+    }
     for (size_t i = 0; i < triangles; ++i)
     {
-        m_setups.emplace_back();
-        if (!setUp(m_setups.back(), vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
+        Setup setup;
+        if (!setUp(setup, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
         {
-            m_setups.pop_back();
+            continue;
         }
+        // The rows fill draws: centres from the top vertex to the bottom one, within the target.
+        const int first =
+            std::max(ceilToInt(std::min({setup.y[0], setup.y[1], setup.y[2]}) - 0.5f), 0);
+        const int end = std::min(ceilToInt(std::max({setup.y[0], setup.y[1], setup.y[2]}) - 0.5f),
+                                 m_target.height);
+        if (first >= end)
+        {
+            continue;
+        }
+        const auto index = static_cast<uint32_t>(m_setups.size());
+        m_setups.push_back(setup);
+        for (int band = first / BAND_ROWS; band <= (end - 1) / BAND_ROWS; ++band)
+        {
+            m_bins[static_cast<size_t>(band)].push_back(index);
+        }
+    }
+    const auto drawBand = [this](int band)
+    {
+        const int top = band * BAND_ROWS;
+        const int bottom = std::min(top + BAND_ROWS, m_target.height);
+        for (const uint32_t index : m_bins[static_cast<size_t>(band)])
+        {
+            fill(m_setups[index], top, bottom);
+        }
+    };
+    if (threads <= 1)
+    {
+        for (int band = 0; band < bands; ++band)
+        {
+            drawBand(band);
+        }
+        return;
     }
     if (!m_workers || m_workers->threads() != threads)
     {
         m_workers = std::make_unique<CRasterWorkers>(threads);
     }
-    m_workers->run(bands,
-                   [this](int band)
-                   {
-                       const int top = band * BAND_ROWS;
-                       const int bottom = std::min(top + BAND_ROWS, m_target.height);
-                       for (const Setup& setup : m_setups)
-                       {
-                           fill(setup, top, bottom);
-                       }
-                   });
+    m_workers->run(bands, drawBand);
 }
 
 void CRasterizer::fill(const Setup& setup, int top, int bottom)

@@ -108,8 +108,8 @@ class CRasterizer
     static RasterPath bestPath();
 
     void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
-    // A triangle list, three vertices a triangle, its rows shared among up to `threads` threads
-    // (bands of BAND_ROWS rows); the picture is the same whatever the count.
+    // A triangle list, three vertices a triangle, drawn band by band (BAND_ROWS rows each), the
+    // bands shared among up to `threads` threads; the picture is the same whatever the count.
     void drawTriangleList(const TLVertex* vertices, size_t triangles, int threads);
 
     static constexpr int BAND_ROWS = 8;
@@ -136,5 +136,6 @@ class CRasterizer
     const RasterTexture* m_texture = nullptr;
     RasterPath m_path = bestPath();
     std::vector<Setup> m_setups;
+    std::vector<std::vector<uint32_t>> m_bins; // for each band, the indices of its setups
     std::unique_ptr<CRasterWorkers> m_workers;
 };
