@@ -127,7 +127,7 @@ class CRasterizer
     void spanLoop(const Setup& setup, int y, int x0, int x1);
     template <bool ZTEST, bool LINEAR, bool MODULATE>
     void quadSpan(const Setup& setup, int y, int x0, int x1);
-    template <bool ZTEST, bool LINEAR, bool MODULATE>
+    template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
     void octSpan(const Setup& setup, int y, int x0, int x1);
 
     RasterTarget m_target;
