@@ -1316,16 +1316,7 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
                 t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
                 t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
             }
-            const __m256i wuLow = spreadLow8(wu);
-            const __m256i wuHigh = spreadHigh8(wu);
-            lo = lerp16x16(
-                lerp16x16(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), wuLow),
-                lerp16x16(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), wuLow),
-                spreadLow8(wv));
-            hi = lerp16x16(
-                lerp16x16(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), wuHigh),
-                lerp16x16(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), wuHigh),
-                spreadHigh8(wv));
+            bilinear8({t00, t01, t10, t11, wu, wv}, lo, hi);
         }
         else
         {
