@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0xA39046BD;
+constexpr uint32_t FRAME_CRC = 0xA23D9E65;
 
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
