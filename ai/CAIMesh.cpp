@@ -2,9 +2,11 @@
 
 #include "core/CRecord.h"
 #include "platform/CPlatform.h"
+#include "platform/Files.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 CAIMesh* gAIMesh = nullptr;
 bool gShowAIMesh = false;
@@ -64,17 +66,26 @@ CAIMesh::CAIMesh(const char* fileName) : CObjectHeader(fileName)
 
 bool CAIMesh::readFile(const char* name)
 {
-    CRecord record(name);
-    if (!record)
+    // A bare name is a data record; a name with a folder is a file the user picked, read by that
+    // path (records refuse paths).
+    const bool byPath = std::strchr(name, '/') != nullptr;
+    CRecord record;
+    std::string bytes;
+    std::string error;
+    if (byPath ? !readFileContents(name, bytes, error) : !(record = CRecord(name)))
     {
         char text[320];
         std::snprintf(text, sizeof text, "Can't find the Linked Mesh %s", name);
         showMessageBox(text, "");
         return false;
     }
+    const CRecordCursor cursor = byPath
+                                     ? CRecordCursor(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                     static_cast<uint32_t>(bytes.size()))
+                                     : record.cursor();
     AIMeshTables tables;
     std::string message;
-    const bool read = parseAIMeshFile(name, record.cursor(), tables, message);
+    const bool read = parseAIMeshFile(name, cursor, tables, message);
     record.release();
     if (!read)
     {

@@ -106,6 +106,25 @@ TEST(CAIMesh, HintSearchFallsBackToTheCellsPastAHundredQueuedNodes)
     EXPECT_NE(mesh.nodes[178].visitStamp, mesh.visitCounter);
 }
 
+// A mesh the user picks by path loads from that path, outside the data folders; a bare name is
+// still a record found through them.
+TEST(CAIMesh, AMeshNamedByPathLoadsFromThatPath)
+{
+    MeshFixture fixture(StripMesh(5).bytes());
+    CTempFolder elsewhere;
+    elsewhere.write("sample.aim", StripMesh(2).bytes());
+    ASSERT_TRUE(loadAIMesh((elsewhere / "sample.aim").c_str()));
+    EXPECT_EQ(gAIMesh->nodes.size(), 4u);
+    ASSERT_TRUE(loadAIMesh("strip.aim"));
+    EXPECT_EQ(gAIMesh->nodes.size(), 10u);
+    EXPECT_TRUE(fixture.boxes().empty());
+
+    ASSERT_TRUE(loadAIMesh((elsewhere / "gone.aim").c_str()));
+    EXPECT_TRUE(gAIMesh->nodes.empty());
+    ASSERT_EQ(fixture.boxes().size(), 1u);
+    EXPECT_EQ(fixture.boxes()[0].text, "Can't find the Linked Mesh " + (elsewhere / "gone.aim"));
+}
+
 TEST(CAIMesh, UnreadableFilesLeaveAnEmptyMesh)
 {
     StripMesh strip(2);

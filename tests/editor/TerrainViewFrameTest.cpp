@@ -2,9 +2,12 @@
 // is stored below; sample_view.png beside this file shows it. After a deliberate change of the
 // drawing or of the sample data, run the test with GS_WRITE_FRAME=1 to write the new picture, look
 // at it, and store the hash it prints.
+#include "ai/CAIMesh.h"
 #include "core/CGameClock.h"
 #include "core/Crc32.h"
+#include "editor/EditorGlobals.h"
 #include "editor/EditorMain.h"
+#include "editor/tools/CurveLists.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "platform/headless/SurfacePng.h"
 #include "tests/support/CTempFolder.h"
@@ -18,7 +21,8 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0xA39046BD;
+constexpr uint32_t FRAME_CRC = 0xA23D9E65;
+constexpr uint32_t AI_MESH_FRAME_CRC = 0xF145915D;
 
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
@@ -94,6 +98,10 @@ struct ScriptedRun : testing::Test
         EXPECT_EQ(runEditor({folder / "groundsmith", frames}), 1);
         gGameClock.fixedStep = 0.0;
         std::filesystem::current_path(start);
+        // The display switches outlive the editor's run; the next run starts with them off.
+        gShowLightSources = 0;
+        gShowAIMeshNode = 0;
+        gShowAIMesh = false;
     }
 };
 
@@ -147,6 +155,48 @@ TEST_F(ScriptedRun, ShowLightSourcesDrawsThePlacedLights)
     EXPECT_GT(probes[0].b, probes[0].r + 60); // the blue light
     EXPECT_GT(probes[1].r, probes[1].b + 60); // the orange light
     EXPECT_GT(probes[1].g, 150);
+}
+
+// Build and Save AI Mesh on the sample mission: the berm closes the playing area off, so the mesh
+// is built without a leak, the hut stands in a hole of it, and Show Node draws the node under the
+// cursor with its neighbours. sample_ai_mesh.png beside this file shows the frame.
+TEST_F(ScriptedRun, TheSampleMissionBuildsAndShowsItsAIMesh)
+{
+    uint32_t crc = 0;
+    Rgb node{};
+    size_t nodes = 0;
+    int32_t underHut = 0, underPlayer = -1;
+    size_t paths = 0;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            crc = frameCrc(frame);
+            node = pixelAt(frame, 320, 340);
+            if (gAIMesh != nullptr)
+            {
+                nodes = gAIMesh->nodes.size();
+                underHut = gAIMesh->findNodeByCell(2224.0f, 1632.0f);
+                underPlayer = gAIMesh->findNodeByCell(2240.0f, 1616.0f);
+            }
+            paths = getPathList().size();
+            if (std::getenv("GS_WRITE_FRAME") != nullptr)
+            {
+                EXPECT_TRUE(
+                    writeSurfacePng(frame, GS_TEST_SOURCE_DIR "/editor/sample_ai_mesh.png"));
+                std::printf("frame crc 0x%08X\n", crc);
+            }
+            return true;
+        });
+    run(statedCameraScript("command 40202\nfile sample.aim\ncommand 40200\n"), 480);
+    EXPECT_TRUE(platform.userInterface().scriptProblems().empty());
+    EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
+    EXPECT_EQ(paths, 2u); // the sample's trail and map wall: no leak path was added
+    EXPECT_GT(nodes, 0u);
+    EXPECT_GE(underPlayer, 0);
+    EXPECT_EQ(underHut, -1);
+    EXPECT_GT(node.g, node.r + node.b); // the green node under the cursor, before the player
+    EXPECT_EQ(crc, AI_MESH_FRAME_CRC);
 }
 
 // F7's object view shows the one object loaded by its path, under the orbit camera, on black.
