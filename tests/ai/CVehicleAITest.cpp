@@ -6,14 +6,19 @@
 #include "ai/tactics/CTactic.h"
 #include "ai/tactics/RouteTactics.h"
 #include "core/CGameClock.h"
+#include "core/CNameRegistry.h"
+#include "core/CObjectBuilder.h"
 #include "core/NumericHelpers.h"
 #include "objects/CActor.h"
+#include "objects/CSpawnPointList.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 #include "tests/core/ResourceFolder.h"
+#include "vehicles/CCar.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -202,6 +207,142 @@ TEST_F(SampleMeshTest, TheControllerChasesAMovingTarget)
     }
     EXPECT_GT(start, 200.0f);
     EXPECT_LT(closest, 30.0f) << "walker at " << walker->transform.row(3).x;
+    ai->setTarget(nullptr);
+}
+
+// The sample car, loaded from the data folder, standing on the sample terrain inside the ring and
+// driven by its controller through its pedals and steering, frame by frame.
+struct SampleCarTest : SampleMeshTest
+{
+    CNameRegistry registry;
+    CSpawnPointList spawns;
+    std::string previous;
+    CRef<CCar> car;
+
+    void SetUp() override
+    {
+        SampleMeshTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        shutdownFileSystem(); // the mesh is read; the car comes from the data folder
+        previous = std::filesystem::current_path().string();
+        std::filesystem::current_path(GS_DATA_DIR);
+        initFileSystem(nullptr);
+        gNameRegistry = &registry;
+        gSpawnPointList = &spawns;
+        gWorldObjects = new CEntityList();
+        gTerrain = &terrain;
+        gGameClock.fixedStep = DT;
+        CObjectHeader* object = loadObject("dart.vdf");
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->isKindOf(CCar::TAG));
+        car = CRef<CCar>::adopt(static_cast<CCar*>(object));
+    }
+    void TearDown() override
+    {
+        car = {};
+        gGameClock.fixedStep = 0.0;
+        gTerrain = nullptr;
+        if (gWorldObjects != nullptr)
+        {
+            gWorldObjects->release();
+            gWorldObjects = nullptr;
+        }
+        gSpawnPointList = nullptr;
+        gNameRegistry = nullptr;
+        if (!previous.empty())
+        {
+            std::filesystem::current_path(previous);
+        }
+        SampleMeshTest::TearDown();
+    }
+
+    // Stands the car on the ground at (x, z) facing the heading, engine running, with a
+    // controller that the car holds.
+    CVehicleAI* drive(float x, float z, float heading)
+    {
+        CMatrix43 frame;
+        frame.setRow(0, {std::cos(heading), 0, -std::sin(heading)});
+        frame.setRow(1, {0, 1, 0});
+        frame.setRow(2, {std::sin(heading), 0, std::cos(heading)});
+        frame.setRow(3, {x, terrain.heightAt(x, z) + 1.0f, z});
+        car->transform = frame;
+        car->activate();
+        car->placeOnGround(frame, 0.0f);
+        car->stateFlags &= ~CCombatVehicle::DRIVERLESS;
+        car->engine.running = 1;
+        car->aiMeshNode = gAIMesh->findNodeByCell(x, z);
+        auto* ai = new CVehicleAI();
+        car->aiController = ai;
+        ai->pathFollower->cruiseSpeed = 15.0f;
+        return ai;
+    }
+    // One frame: the controller decides, the car takes its controls and moves.
+    void frame(CVehicleAI& ai)
+    {
+        beginAIFrame();
+        ai.step(*car);
+        car->setPedal(ai.throttle());
+        car->steering = ai.steering();
+        car->stepPhysics(DT);
+        gGameClock.gameTime += static_cast<uint32_t>(DT * 1000.0f);
+        const CVector3 p = car->transform.row(3);
+        const int32_t node = gAIMesh->findNodeFromHint(car->aiMeshNode, p.x, p.z);
+        car->aiMeshNode = node >= 0 ? node : gAIMesh->findNodeByCell(p.x, p.z);
+    }
+};
+
+TEST_F(SampleCarTest, TheControllerDrivesTheSampleCarAlongARouteToItsGoal)
+{
+    CVehicleAI* ai = drive(2100, 2100, 0.0f);
+    ASSERT_GE(car->aiMeshNode, 0);
+    AIRoute route = routeThrough({{2300, 0, 2150}, {2350, 0, 2350}, {2120, 0, 2380}});
+    ai->pathFollower->assignedRoute = &route;
+    ai->start(*car, DO_SEARCH);
+    float fastest = 0.0f;
+    int frames = 0;
+    for (; frames < 6000 && ai->currentTactic() != -1; ++frames)
+    {
+        frame(*ai);
+        fastest = std::max(fastest, car->getSpeed());
+    }
+    EXPECT_EQ(ai->currentTactic(), -1)
+        << "still driving after " << frames << " frames at " << car->transform.row(3).x << ", "
+        << car->transform.row(3).z;
+    EXPECT_EQ(ai->pathFollower->routeDone, 1);
+    EXPECT_LT(distanceXZ(car->transform.row(3), route.points[2]), 40.0f);
+    EXPECT_GT(fastest, 5.0f); // it drove, not crept
+    EXPECT_EQ(car->stateFlags & CCombatVehicle::KILLED, 0u);
+}
+
+TEST_F(SampleCarTest, TheControllerChasesAMovingTargetWithTheSampleCar)
+{
+    CVehicleAI* ai = drive(2100, 2100, 0.0f);
+    auto walker = CRef<CWalker>::adopt(new CWalker());
+    walker->transform.setRow(3, {2150, 0, 2350});
+    walker->aiMeshNode = gAIMesh->findNodeByCell(2150, 2350);
+    ASSERT_GE(walker->aiMeshNode, 0);
+    ai->setTarget(walker.get());
+    const float start = distanceXZ(car->transform.row(3), walker->transform.row(3));
+    float closest = start;
+    ai->start(*car, PATH_TO_TARGET);
+    // Twenty-two seconds: the car's path ends within 30 units of where the target was when it
+    // planned, and the car coasts on past it before it plans again.
+    for (int n = 0; n < 440; ++n)
+    {
+        if (ai->currentTactic() == -1)
+        {
+            ai->start(*car, PATH_TO_TARGET); // plan again toward where the target is now
+        }
+        frame(*ai);
+        walker->walk(1.0f * DT);
+        closest = std::min(closest, distanceXZ(car->transform.row(3), walker->transform.row(3)));
+    }
+    EXPECT_GT(start, 200.0f);
+    EXPECT_LT(closest, 40.0f) << "car at " << car->transform.row(3).x << ", "
+                              << car->transform.row(3).z;
     ai->setTarget(nullptr);
 }
 
