@@ -4,6 +4,7 @@
 #include "ai/SearchGate.h"
 #include "ai/build/AIMeshBuilder.h"
 #include "ai/tactics/CTactic.h"
+#include "ai/tactics/RecoveryTactics.h"
 #include "ai/tactics/RouteTactics.h"
 #include "core/CGameClock.h"
 #include "core/CNameRegistry.h"
@@ -11,6 +12,7 @@
 #include "core/NumericHelpers.h"
 #include "objects/CActor.h"
 #include "objects/CSpawnPointList.h"
+#include "physics/CRigidBody.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 #include "tests/core/ResourceFolder.h"
@@ -29,6 +31,8 @@ namespace
 {
 constexpr int DO_SEARCH = 20;
 constexpr int PATH_TO_TARGET = 32;
+constexpr int HANDLE_FOLLOW_PATH = 21;
+constexpr int FOLLOW_REVERSE = 30;
 constexpr float DT = 0.05f; // seconds a frame
 
 // A vehicle that moves by its controls alone: the smallest stand-in for a car's simulation that
@@ -344,6 +348,82 @@ TEST_F(SampleCarTest, TheControllerChasesAMovingTargetWithTheSampleCar)
     EXPECT_LT(closest, 40.0f) << "car at " << car->transform.row(3).x << ", "
                               << car->transform.row(3).z;
     ai->setTarget(nullptr);
+}
+
+// Open ground ahead: an upright car is not stuck, a tilted one that gives throttle without moving
+// is, and backs out straight back.
+TEST_F(SampleCarTest, AStillCarGivingThrottleOnOpenGroundIsStuckOnlyWhenTilted)
+{
+    constexpr float WEST = -1.5707963f;
+    constexpr float EAST = 1.5707963f;
+    struct Case
+    {
+        float x, heading, throttle, upY;
+        bool stuck;
+    } cases[] = {
+        {2200, EAST, 1.0f, 1.0f, false}, // upright, nothing ahead
+        {2200, EAST, 1.0f, 0.5f, true},  // tilted, nothing ahead: straight back
+        {2200, WEST, -1.0f, 0.5f, true}, // reverse throttle counts too
+        {2200, EAST, 0.1f, 0.5f, false}, // too little throttle
+        {2200, EAST, -0.1f, 0.5f, false},
+    };
+    CVehicleAI* ai = drive(2200, 2200, 0.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << " throttle " << c.throttle << " up " << c.upY);
+        CMatrix43 frame;
+        frame.setRow(0, {std::cos(c.heading), 0, -std::sin(c.heading)});
+        frame.setRow(1, {0, c.upY, 0});
+        frame.setRow(2, {std::sin(c.heading), 0, std::cos(c.heading)});
+        frame.setRow(3, {c.x, 0, 2200});
+        car->placeOnGround(frame, 0.0f); // on the ground, then at the case's attitude
+        frame.setRow(3, car->transform.row(3));
+        car->transform = frame;
+        car->rigidBody->setVelocity(CVector3{});
+        ai->setControl(AI_THROTTLE_SLOT, c.throttle);
+        ai->escapeNormal = {};
+        ASSERT_LE(car->getSpeed(), 0.8f);
+        EXPECT_EQ(isStuck(*car, nullptr), c.stuck);
+        if (c.stuck)
+        {
+            EXPECT_NEAR(ai->escapeNormal.x, -std::sin(c.heading), 1e-5f); // minus the forward row
+        }
+    }
+    // Moving faster than 0.8 is progress, whatever is ahead.
+    car->transform.setRow(1, {0, 0.5f, 0});
+    car->rigidBody->setVelocity(CVector3{2.0f, 0, 0});
+    ai->setControl(AI_THROTTLE_SLOT, 1.0f);
+    ASSERT_GT(car->getSpeed(), 0.8f);
+    EXPECT_FALSE(isStuck(*car, nullptr));
+}
+
+// Following a path at the foot of the ring's slope, the stuck car backs out in reverse for 1.1
+// seconds, then drives forward again with its waypoint taken as reached.
+TEST_F(SampleCarTest, AStuckFollowerBacksOutForAMomentThenGoesOn)
+{
+    CVehicleAI* ai = drive(2060, 2200, -1.5707963f);
+    AIRoute route = routeThrough({{2300, 0, 2150}});
+    ai->pathFollower->assignedRoute = &route;
+    ai->start(*car, HANDLE_FOLLOW_PATH);
+    ai->setControl(AI_THROTTLE_SLOT, 1.0f);
+    car->rigidBody->setVelocity(CVector3{});
+    beginAIFrame();
+    ai->step(*car);
+    ASSERT_EQ(ai->currentTactic(), FOLLOW_REVERSE);
+    EXPECT_FLOAT_EQ(car->driveDirection, -1.0f);
+    EXPECT_FLOAT_EQ(ai->handlerDeadline, aiGameSeconds() + 1.1f);
+    EXPECT_NE(ai->steering(), 0.0f); // steering hard one way while it backs out
+    gGameClock.gameTime += 1000;
+    beginAIFrame();
+    ai->step(*car);
+    EXPECT_EQ(ai->currentTactic(), FOLLOW_REVERSE); // not yet: 1.0 of 1.1 seconds
+    gGameClock.gameTime += 200;
+    beginAIFrame();
+    ai->step(*car);
+    EXPECT_NE(ai->currentTactic(), FOLLOW_REVERSE);
+    EXPECT_FLOAT_EQ(car->driveDirection, 1.0f);
+    EXPECT_EQ(ai->pathFollower->waypointReached, 1);
+    ai->pathFollower->assignedRoute = nullptr;
 }
 
 TEST(CVehicleAI, SteeringMovesHalfWayAndTheRampGetsTheGoal)
