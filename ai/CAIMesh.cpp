@@ -15,8 +15,6 @@ int32_t gAIMeshDebugNode = -1;
 namespace
 {
 
-constexpr int CELLS_PER_ROW = 128;
-
 // Which side of the point a triangle edge crosses the point's line of constant z.
 enum class Crossing
 {
@@ -99,13 +97,7 @@ bool CAIMesh::readFile(const char* name)
 
 int CAIMesh::cellIndexAt(float x, float z)
 {
-    const float cx = std::floor(x / CELL_SIZE);
-    const float cz = std::floor(z / CELL_SIZE);
-    if (!(cx >= 0.0f && cx < CELLS_PER_ROW && cz >= 0.0f && cz < CELLS_PER_ROW))
-    {
-        return CELL_COUNT;
-    }
-    return static_cast<int>(cz) * CELLS_PER_ROW + static_cast<int>(cx);
+    return CTerrain::cellIndex(CTerrain::cellOf(x), CTerrain::cellOf(z));
 }
 
 void CAIMesh::buildCellIndex()

@@ -135,8 +135,8 @@ class CCar : public CCombatVehicle
     CLightFlare* reverseFlares[2] = {};   // counted
     // The AI's controls: a throttle toward a wanted speed (a dead band of 0.4 either side) and a
     // steering toward a wanted heading (radians).
-    float throttleForSpeed(float target);
-    float steeringToward(float heading) const;
+    float throttleForSpeed(float target) override;
+    float steeringToward(float heading) override;
     // An explosion's push: velocity and spin from the impulse; the car moves again.
     void applyBlast(const CVector3& impulse);
 

@@ -6,6 +6,7 @@
 #include "tests/core/ResourceFolder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 // Portals compare by their ends (the lookup of std::vector needs it in Portal's namespace).
@@ -294,6 +295,36 @@ TEST(CAIMesh, AnEscapeOnARoadKeepsToTheRoad)
     follower.waypointCount = 3;
     EXPECT_EQ(gAIMesh->searchEscape(follower, 2, 0), 0);
     EXPECT_EQ(follower.waypointCount, 0);
+}
+
+// The mesh's cells are the terrain's cells: both answer the same cell on and beside every edge,
+// and a point off the grid (or no point at all) is outside for both.
+TEST(CAIMesh, CellsAreTheTerrainsCellsAtTheirEdges)
+{
+    CTerrain terrain;
+    const float below32 = std::nextafter(32.0f, 0.0f);
+    const float below4096 = std::nextafter(4096.0f, 0.0f);
+    const float cases[] = {0.0f,    std::nextafter(0.0f, -1.0f),
+                           below32, 32.0f,
+                           63.999f, 64.0f,
+                           2240.0f, below4096,
+                           4096.0f, -0.5f,
+                           -32.0f,  5000.0f};
+    for (float x : cases)
+    {
+        for (float z : cases)
+        {
+            SCOPED_TRACE(testing::Message() << x << ", " << z);
+            EXPECT_EQ(CAIMesh::cellIndexAt(x, z), terrain.clusterIndexAt(x, z));
+        }
+    }
+    EXPECT_EQ(CAIMesh::cellIndexAt(below32, 32.0f), 128);
+    EXPECT_EQ(CAIMesh::cellIndexAt(32.0f, below32), 1);
+    EXPECT_EQ(CAIMesh::cellIndexAt(below4096, below4096), CAIMesh::CELL_COUNT - 1);
+    const float nan = std::nanf("");
+    EXPECT_EQ(CAIMesh::cellIndexAt(nan, 10.0f), CAIMesh::CELL_COUNT);
+    EXPECT_EQ(CAIMesh::cellIndexAt(10.0f, nan), CAIMesh::CELL_COUNT);
+    EXPECT_EQ(CAIMesh::cellIndexAt(1e30f, -1e30f), CAIMesh::CELL_COUNT);
 }
 
 TEST(CAIMesh, UnloadWithoutAMeshDoesNothing)
