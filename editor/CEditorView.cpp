@@ -246,7 +246,12 @@ void CTerrainEditorView::drawPass(float seconds)
 
 // While the left button is held the pointer steers the cursor over the ground in the camera's
 // heading, faster the further the pointer is from the window's centre (up to 6 units a frame);
-// the cursor keeps gCursorHeight above the ground.
+// the cursor stays on the map and keeps gCursorHeight above the ground.
+namespace
+{
+constexpr float CURSOR_LIMIT = 4063.0f; // the last unit inside the 4064-unit map
+} // namespace
+
 void CTerrainEditorView::moveCursor()
 {
     CVector3 at = m_cursor->transform.row(3);
@@ -262,6 +267,8 @@ void CTerrainEditorView::moveCursor()
         at = vectorAdd(at, vectorAdd(vectorScale(across, {right.x, 0.0f, right.z}),
                                      vectorScale(along, ahead)));
     }
+    at.x = std::clamp(at.x, 0.0f, CURSOR_LIMIT);
+    at.z = std::clamp(at.z, 0.0f, CURSOR_LIMIT);
     if (gSnapToGround != 0 && m_terrain != nullptr)
     {
         at.y = m_terrain->groundAt(at.x, 1.0e16f, at.z, nullptr, nullptr, true) + gCursorHeight;

@@ -214,3 +214,18 @@ TEST_F(ScriptedRun, EachPassPresentsOnce)
     EXPECT_EQ(platform.graphics().framesShown(), 1 + 6); // the display shows its cleared screen
                                                          // once when it opens
 }
+
+// A long drag with the pointer at the window's lower-left corner steers the cursor back past the
+// map's origin; it stops on the map's edge instead of leaving it.
+TEST_F(ScriptedRun, TheDraggedCursorStaysOnTheMap)
+{
+    std::string script = "command 40002\nfile sample.msa\nframe\ncommand 40056\ndrag 0 479\n";
+    for (int i = 0; i < 40; ++i)
+    {
+        script += "frame\n";
+    }
+    run(script, 43);
+    ASSERT_FALSE(platform.userInterface().statusTexts().empty());
+    const std::string& status = platform.userInterface().statusTexts().back();
+    EXPECT_NE(status.find("X: 0.000000  Z: 0.000000"), std::string::npos) << status;
+}
