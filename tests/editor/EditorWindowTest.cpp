@@ -90,6 +90,27 @@ TEST_F(EditorWindowTest, MouseEventsSetThePolledGlobals)
     EXPECT_EQ(gMouseOffsetY, 0);
 }
 
+TEST_F(EditorWindowTest, MovesAboveOrLeftOfTheClientAreaStayNegative)
+{
+    const struct
+    {
+        int x, y;
+        int32_t mouseX, mouseY;
+    } cases[] = {
+        {-5, -24, -5, -24},      // over the menu bar, past the left edge
+        {0xFFE8, 0x10, -24, 16}, // a packed 16-bit half reads as signed
+        {639, 479, 639, 479},
+    };
+    for (const auto& c : cases)
+    {
+        editorWindowProc({WindowEventKind::MOUSE_MOVE, 0, c.x, c.y, 0});
+        EXPECT_EQ(gMouseX, c.mouseX) << c.x;
+        EXPECT_EQ(gMouseY, c.mouseY) << c.y;
+        EXPECT_EQ(gMouseOffsetX, c.mouseX - 320) << c.x;
+        EXPECT_EQ(gMouseOffsetY, 240 - c.mouseY) << c.y;
+    }
+}
+
 TEST_F(EditorWindowTest, UndoTakesBackTheLastStroke)
 {
     CTerrain& terrain = *gTerrainView->terrain();

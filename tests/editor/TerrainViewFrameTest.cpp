@@ -13,8 +13,11 @@
 #include "tests/support/CTempFolder.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -131,11 +134,50 @@ TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
     EXPECT_GT(sky.b, 150);
     EXPECT_GT(sky.b, sky.r + 60); // blue
     const Rgb water = probes[1];
-    EXPECT_LT(water.r + water.g + water.b, 3 * 110); // the lake, half over its bed
-    EXPECT_GT(water.b, water.r + 10);                // tinted blue by the water texture
     const Rgb ground = probes[2];
+    // The lake, under the mission's pale fog, stays bluer than the ground before it.
+    EXPECT_GT(water.b, water.r + 10);
+    EXPECT_GT(water.b, ground.b + 20);
     EXPECT_GT(ground.r, ground.b + 30); // brown dirt
     EXPECT_EQ(crc, FRAME_CRC);
+}
+
+// The mission's fog colours the far ground: the same view under a red fog turns the ground by
+// the horizon red, while the ground at the bottom of the window, inside the fog's start, keeps its
+// colour.
+TEST_F(ScriptedRun, TheMissionsFogColoursTheFarGround)
+{
+    std::vector<Rgb> probes;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            probes.push_back(pixelAt(frame, 600, 175));
+            probes.push_back(pixelAt(frame, 320, 470));
+            return true;
+        });
+    run(statedCameraScript(), 480);
+    const std::filesystem::path mission = std::filesystem::path(folder / "data") / "sample.msa";
+    std::ifstream in(mission);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    for (const auto& [field, value] : {std::pair{"Fog_Red:\t200", "Fog_Red:\t255"},
+                                       {"Fog_Green:\t210", "Fog_Green:\t0"},
+                                       {"Fog_Blue:\t230", "Fog_Blue:\t0"}})
+    {
+        const size_t at = text.find(field);
+        ASSERT_NE(at, std::string::npos) << field;
+        text.replace(at, std::strlen(field), value);
+    }
+    std::ofstream(mission) << text;
+    run(statedCameraScript(), 480);
+    ASSERT_EQ(probes.size(), 4u);
+    const Rgb paleFar = probes[0], paleNear = probes[1], redFar = probes[2], redNear = probes[3];
+    EXPECT_GT(paleFar.b, paleFar.r);    // the pale blue fog
+    EXPECT_GT(redFar.r, redFar.g + 80); // the red fog
+    EXPECT_GT(redFar.r, redFar.b + 80);
+    EXPECT_NEAR(redNear.r, paleNear.r, 40); // the near ground barely fogged either way
+    EXPECT_NEAR(redNear.g, paleNear.g, 40);
 }
 
 // Show Light Sources draws the sample's two placed lights near the lake as spheres of their
@@ -263,4 +305,19 @@ TEST_F(ScriptedRun, EachPassPresentsOnce)
     run("frame\nframe\nkey F7\nframe\nframe\n", 6);
     EXPECT_EQ(platform.graphics().framesShown(), 1 + 6); // the display shows its cleared screen
                                                          // once when it opens
+}
+
+// A long drag with the pointer at the window's lower-left corner steers the cursor back past the
+// map's origin; it stops on the map's edge instead of leaving it.
+TEST_F(ScriptedRun, TheDraggedCursorStaysOnTheMap)
+{
+    std::string script = "command 40002\nfile sample.msa\nframe\ncommand 40056\ndrag 0 479\n";
+    for (int i = 0; i < 40; ++i)
+    {
+        script += "frame\n";
+    }
+    run(script, 43);
+    ASSERT_FALSE(platform.userInterface().statusTexts().empty());
+    const std::string& status = platform.userInterface().statusTexts().back();
+    EXPECT_NE(status.find("X: 0.000000  Z: 0.000000"), std::string::npos) << status;
 }
