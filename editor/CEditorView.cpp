@@ -289,7 +289,9 @@ void CTerrainEditorView::drawWorld(CCameraView& view)
 {
     CList<CObjectHeader>& list = m_world->drawList;
     CObjectHeader* object = list.first();
-    if (object != nullptr && gShowLightSources != 0)
+    const CTerrainBrush* brush = m_brushSet != nullptr ? m_brushSet->current() : nullptr;
+    if (object != nullptr &&
+        (gShowLightSources != 0 || (brush != nullptr && brush->type() == BRUSH_LIGHT_POINT)))
     {
         drawLightObjects(object->transform, view);
     }

@@ -25,15 +25,11 @@ constexpr float FOLLOW_CEILING = 1.3f;   // below this height above ground it hu
 constexpr float FOLLOW_HEIGHT = 0.85f;   // the height it is pulled to
 constexpr float MAX_CLIMB_SPEED = 5.0f;  // units per second
 constexpr float RAMP_DURATION = 0.15f;   // seconds
+constexpr float SKIM_CEILING = 6.0f;     // a shot launched higher flies free
+constexpr float SKIM_MAX_SLOPE = 0.3f;   // direction . ground normal
 constexpr float AIM_LIFT = 0.6f;         // aim above a vehicle's or pedestrian's reference
 constexpr float AIM_SIDE_WEIGHT = 57.7f; // about 7.5 degrees to the sides
 constexpr float AIM_UP_WEIGHT = 3.0f;    // about 30 degrees up and down
-
-CEntity* asEntity(CObjectHeader* object)
-{
-    return object != nullptr && object->isKindOf(CEntity::TAG) ? static_cast<CEntity*>(object)
-                                                               : nullptr;
-}
 
 CVector3 aimPoint(CObjectHeader* object)
 {
@@ -190,6 +186,24 @@ void CProjectile::startFollowingTerrain()
     heightRamp = std::make_unique<CRamp>(
         groundUnder(position.x, position.y, position.z) + FOLLOW_HEIGHT, position.y, RAMP_DURATION);
 }
+
+void CProjectile::skimTerrainWhenLow()
+{
+    followsTerrain = 0;
+    heightRamp.reset();
+    const float speed = velocity.length();
+    CVector3 normal{0.0f, 1.0f, 0.0f};
+    const float ground =
+        groundHeightAt(position.x, position.y, position.z, &normal, nullptr, false);
+    const float along =
+        speed > 0.0f ? vectorScale(UNIT_LENGTH / speed, velocity).dot(normal) : 0.0f;
+    if (position.y - ground <= SKIM_CEILING && along <= SKIM_MAX_SLOPE)
+    {
+        startFollowingTerrain();
+    }
+}
+
+CEntity* CProjectile::attackerEntity() const { return asEntity(attacker.get()); }
 
 void CProjectile::moveHeight(float dt)
 {
@@ -373,6 +387,12 @@ bool CProjectile::load(FILE* stream)
         startFollowingTerrain();
     }
     return true;
+}
+
+CEntity* asEntity(CObjectHeader* object)
+{
+    return object != nullptr && object->isKindOf(CEntity::TAG) ? static_cast<CEntity*>(object)
+                                                               : nullptr;
 }
 
 void playWeaponCollisionSound(CObjectHeader* hitObject, const CVector3& point)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class CEntity;
 struct SegmentHit;
 
 // Something a weapon launches that then flies by itself: placed at the launcher's world
@@ -63,9 +64,15 @@ class CProjectile : public CHierarchyNode
     uint8_t followsTerrain = 0;
     std::unique_ptr<CRamp> heightRamp; // present whenever followsTerrain is set
 
+    // The attacker as an entity, as the explosions credit it; null otherwise.
+    CEntity* attackerEntity() const;
+
   protected:
     // Subclasses that hug the ground call this after their own set-up.
     void startFollowingTerrain();
+    // Terrain following for a shot launched low (at most 6 above the ground) and not steeply
+    // into it or away from it; off otherwise.
+    void skimTerrainWhenLow();
 
   private:
     void aimAtBestTarget();
@@ -74,3 +81,5 @@ class CProjectile : public CHierarchyNode
 
 // The "Weapon_Collision" event of the hit object's surface sound, once at the point.
 void playWeaponCollisionSound(CObjectHeader* hitObject, const CVector3& point);
+// The object as an entity when it is one, else null.
+CEntity* asEntity(CObjectHeader* object);

@@ -3,8 +3,12 @@
 #include "core/ArchiveStream.h"
 #include "core/CNameRegistry.h"
 #include "core/CRecordCursor.h"
+#include "core/WorldGlobals.h"
 #include "meshes/CMeshFile.h"
+#include "sound/CSoundInstance.h"
+#include "sound/CSoundManager.h"
 #include "vehicles/CCombatVehicle.h"
+#include "weapons/CWeaponSystem.h"
 #include "weapons/WeaponFileKeywords.h"
 
 #include <cstdio>
@@ -38,7 +42,14 @@ CWeapon::CWeapon(const char* weaponTag, int32_t mount) : CHierarchyNode(weaponTa
     std::snprintf(weaponName, sizeof(weaponName), "%s", weaponTag != nullptr ? weaponTag : "");
 }
 
-CWeapon::~CWeapon() { muzzleNode = nullptr; }
+CWeapon::~CWeapon()
+{
+    if (firingSound != nullptr)
+    {
+        CSoundManager::releaseSound(firingSound);
+    }
+    muzzleNode = nullptr;
+}
 
 bool CWeapon::isKindOf(uint32_t tag) const { return tag == TAG || CHierarchyNode::isKindOf(tag); }
 
@@ -171,16 +182,35 @@ void CWeapon::updateFiring(float dt, float timeAgo)
     {
         trackTimer -= dt;
     }
+    CWeaponSystem* rack = ownerWeaponSystem();
+    const bool loops = firingSound != nullptr && (firingSound->flags & CSoundInstance::FLAG_LOOP);
+    if (trigger != 0 && loops && ammo > 0 && timeAgo < 0.1f)
+    {
+        playFiringSound();
+    }
     if (ammo > 0)
     {
         coolDown -= dt;
+    }
+    else if (trigger != 0 && rack != nullptr)
+    {
+        rack->playNoAmmoClick();
     }
     if (coolDown <= 0.0f)
     {
         coolDown = 0.0f;
         if (trigger != 0 && ammo > 0)
         {
+            if (firingSound != nullptr && !loops)
+            {
+                CSoundManager::stopSound(firingSound);
+                playFiringSound();
+            }
             preFire();
+            if (rack != nullptr)
+            {
+                rack->recordShot(this);
+            }
             fire(dt, timeAgo);
             coolDown = fireInterval; // what is left of the last interval is not carried over
         }
@@ -198,6 +228,22 @@ void CWeapon::updateFiring(float dt, float timeAgo)
         }
     }
     trigger = 0;
+}
+
+CWeaponSystem* CWeapon::ownerWeaponSystem() const
+{
+    auto* vehicle = dynamic_cast<CCombatVehicle*>(owner);
+    return vehicle != nullptr ? vehicle->weaponSystem.get() : nullptr;
+}
+
+void CWeapon::playFiringSound()
+{
+    if (gSoundManager == nullptr)
+    {
+        return;
+    }
+    firingSound->priority = owner != nullptr && owner == gViewedObject ? 4 : 6;
+    CSoundManager::playSound(firingSound, -1);
 }
 
 void CWeapon::fire(float, float) {}

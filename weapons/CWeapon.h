@@ -6,6 +6,8 @@
 #include <cstdint>
 
 class CMeshFile;
+class CSoundInstance;
+class CWeaponSystem;
 
 // A weapon a vehicle carries: a hierarchy node under a hard point, shaped by one frame of its
 // geometry file, with its numbers from a weapon file (".wdf") and a firing cycle run each frame.
@@ -63,9 +65,10 @@ class CWeapon : public CHierarchyNode
     float coolDown = 0.0f;
     int32_t lockKind = 0;
     float trackTimer = 0.0f;
-    int32_t damage = 0;                   // Damages of the weapon file, for the projectiles
-    CHierarchyNode* muzzleNode = nullptr; // in the weapon's own subtree, name ending "_PF"
-    CObjectHeader* owner = nullptr;       // the carrying vehicle, found by the firing cycle
+    int32_t damage = 0;                    // Damages of the weapon file, for the projectiles
+    CSoundInstance* firingSound = nullptr; // owned; made by the derived constructor
+    CHierarchyNode* muzzleNode = nullptr;  // in the weapon's own subtree, name ending "_PF"
+    CObjectHeader* owner = nullptr;        // the carrying vehicle, found by the firing cycle
     int32_t trigger = 0;
     int32_t mountKind = 0;
     int32_t groupId = -1;
@@ -73,5 +76,9 @@ class CWeapon : public CHierarchyNode
     CMatrix43 lastDrawMatrix;
 
   private:
+    // The carrying vehicle's rack, null without an owner.
+    CWeaponSystem* ownerWeaponSystem() const;
+    // At priority 4 for the viewed vehicle's weapons, 6 for the others.
+    void playFiringSound();
     void readBlock(struct CRecordCursor& cursor, CRef<CMeshFile>& mesh);
 };

@@ -28,7 +28,8 @@ bool groupsWithOthers(const CWeapon& weapon)
 } // namespace
 
 CWeaponSystem::CWeaponSystem(int32_t slots, CObjectHeader* vehicle)
-    : owner(vehicle), slotCount(slots < MAX_WEAPONS ? slots : MAX_WEAPONS)
+    : owner(vehicle), slotCount(slots < MAX_WEAPONS ? slots : MAX_WEAPONS),
+      lastUnpackTime(clockTime())
 {
     for (int32_t kind = 0; kind < CSpecial::KIND_COUNT; ++kind)
     {
@@ -132,7 +133,7 @@ bool CWeaponSystem::isSelectedGroupEmpty() const
     return true;
 }
 
-void CWeaponSystem::selectNextWeapon(bool, bool allowEmpty)
+void CWeaponSystem::selectNextWeapon(bool silent, bool allowEmpty)
 {
     const int start = selectedWeapon >= 0 && selectedWeapon < MAX_WEAPONS ? selectedWeapon : 0;
     int chosen = -1;
@@ -157,10 +158,13 @@ void CWeaponSystem::selectNextWeapon(bool, bool allowEmpty)
     {
         chosen = fallback;
     }
-    // Without a sound manager the click of an unchanged selection is not heard.
     if (chosen >= 0)
     {
         selectedWeapon = chosen;
+    }
+    else if (!silent)
+    {
+        playEmptyClick();
     }
 }
 
@@ -169,7 +173,7 @@ float CWeaponSystem::specialFraction(int index) const
     return index >= 0 && index < CSpecial::KIND_COUNT ? specials[index]->fraction() : -1.0f;
 }
 
-void CWeaponSystem::selectNextSpecial(bool, bool allowEmpty)
+void CWeaponSystem::selectNextSpecial(bool silent, bool allowEmpty)
 {
     const int start =
         selectedSpecial >= 0 && selectedSpecial < CSpecial::KIND_COUNT ? selectedSpecial : 0;
@@ -196,11 +200,23 @@ void CWeaponSystem::selectNextSpecial(bool, bool allowEmpty)
     {
         selectedSpecial = chosen;
     }
+    else if (!silent)
+    {
+        playEmptyClick();
+    }
 }
 
 bool CWeaponSystem::fireSpecial(int index)
 {
-    return index >= 0 && index < CSpecial::KIND_COUNT && specials[index]->activate(0.0f);
+    if (index < 0 || index >= CSpecial::KIND_COUNT || !specials[index]->activate(0.0f))
+    {
+        return false;
+    }
+    if (isNetworkRecording())
+    {
+        lastSpecialTime = clockTime();
+    }
+    return true;
 }
 
 bool CWeaponSystem::fireNthSpecial(int n)

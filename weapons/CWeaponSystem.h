@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/CRefCounted.h"
+#include "weapons/CShotRecord.h"
 #include "weapons/CSpecial.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class CObjectHeader;
 class CWeapon;
@@ -62,6 +64,22 @@ class CWeaponSystem
     uint32_t getShieldColour(int index) const;
     bool areShieldsIdle() const;
 
+    // The clock time the weapon system reads: the game clock's, in seconds.
+    static double clockTime();
+    // Notes a shot of one of the rack's weapons for the network record; only while a networked
+    // game runs and only on the machine that drives the vehicle.
+    void recordShot(const CWeapon* shot);
+    // A full record (specials and the ammunition of weapons under 255 rounds) or an update (the
+    // shots of the last moments, merged into bursts, and a periodic ammunition refresh).
+    // receiverLatency, when given, narrows the resend window. The bytes written; -1 when the
+    // budget is under 2 bytes.
+    int packNetState(uint8_t* buffer, int budget, bool full, const float* receiverLatency);
+    // Applies a record on the replica and replays its shots up to packetTime (the sender's
+    // clock time at packing). The bytes consumed; -1 for a malformed record.
+    int unpackNetState(const uint8_t* buffer, int size, double packetTime);
+    void playEmptyClick() const;
+    void playNoAmmoClick() const;
+
     CWeapon* weapon(int slot) const
     {
         return slot >= 0 && slot < MAX_WEAPONS ? weapons[slot].get() : nullptr;
@@ -83,7 +101,29 @@ class CWeaponSystem
     int32_t shieldKinds[MAX_SHIELDS] = {-1, -1, -1, -1, -1, -1};
     float shieldTimers[MAX_SHIELDS] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
 
+    std::vector<CShotRecord> shotRecords; // oldest first; only kept during a networked game
+    double lastUnpackTime;
+    double lastRefreshTime = 0.0;
+    double lastSpecialTime = 0.0;
+
   private:
+    // A shot entry's burst while a record is replayed, in clock seconds.
+    struct Burst
+    {
+        bool active = false;
+        double start = 0.0;
+        double end = 0.0;
+    };
+
+    bool isLocal() const;
+    bool isNetworkRecording() const;
+    bool playsClicks() const;
+    bool mayReplay() const;
+    // Steps the replica and its weapons from replayTime toward until, at most 0.05 s a step.
+    void catchUp(double& replayTime, double until, double now, float& step);
+    int packUpdate(uint8_t* buffer, int budget, double window);
     float ammoFraction(int slot) const;
     float specialFraction(int index) const;
+
+    Burst bursts[MAX_WEAPONS];
 };

@@ -2,6 +2,7 @@
 // outward at 50 rounds a second each: 500 projectiles a second stepped at 50 frames a second,
 // each step of each bullet tested against the terrain and the cars. Beside it the reference: the
 // same shots as plain points falling through the terrain's height at each step.
+#include "bench/support/CRatioReporter.h"
 #include "core/CList.h"
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
@@ -187,4 +188,12 @@ void plainPointsOverTheTerrain(benchmark::State& state)
 
 BENCHMARK(fireIntoSampleWorld)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainPointsOverTheTerrain)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("fireIntoSampleWorld", "plainPointsOverTheTerrain");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,4 +1,5 @@
 #include "WeaponTestSupport.h"
+#include "core/CGameConfig.h"
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
 #include "weapons/CSpecial.h"
@@ -68,6 +69,18 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
         EXPECT_NE(weapons.weapon(slot)->muzzleNode, nullptr);
         EXPECT_GT(weapons.weapon(slot)->ammo, 0);
     }
+    // Fired in a networked game, a shot of the car's gun is noted for its network record.
+    CGameConfig config;
+    config.networkGame = true;
+    gGameConfig = &config;
+    CWeapon& gun = *weapons.weapon(0);
+    const int32_t before = gun.ammo;
+    gun.setTrigger(true);
+    gun.update(0.02f);
+    EXPECT_EQ(gun.ammo, before - 1);
+    ASSERT_EQ(weapons.shotRecords.size(), 1u);
+    EXPECT_EQ(weapons.shotRecords[0].ammo, before);
+    gGameConfig = nullptr;
     object->release();
     gNameRegistry = nullptr;
     shutdownFileSystem();
