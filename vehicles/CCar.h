@@ -1,9 +1,11 @@
 #pragma once
 
+#include "input/DriveInput.h"
 #include "vehicles/CCombatVehicle.h"
 
 #include <cstdint>
 
+class CControls;
 class CLightFlare;
 class CSpotLight;
 class CWheel;
@@ -133,6 +135,14 @@ class CCar : public CCombatVehicle
     CLightFlare* tailFlares[2] = {};      // counted
     CLightFlare* brakeFlares[2] = {};     // counted
     CLightFlare* reverseFlares[2] = {};   // counted
+    // The control step: the player's record for the viewed car without an active AI, else the
+    // AI controller's after it thinks; a driverless car brakes to a stop.
+    void applyControls(int32_t a, int32_t b, int32_t c) override;
+    // The brakes component's share of a hard brake (an output above 0.4).
+    static float brakesFactor(int32_t level);
+    // The driver leaves by the positive door when it is clear, else by the negative one; with
+    // both blocked only a forced exit goes, by the positive door.
+    CPedestrian* ejectDriver(int force) override;
     // The AI's controls: a throttle toward a wanted speed (a dead band of 0.4 either side) and a
     // steering toward a wanted heading (radians).
     float throttleForSpeed(float target);
@@ -150,6 +160,10 @@ class CCar : public CCombatVehicle
     uint8_t brakeSqueal = 0;
     uint8_t suspensionKnock = 0;
     uint8_t eBrake = 0;
+    uint8_t hasBeacons = 0; // the horn key works the siren alone
+    uint8_t hornHeld = 0;
+    uint8_t sirenRequest = 0;
+    DriveInput driveInput;
     uint8_t removalMark = 0; // counted destroyed
     float peakHeight = 0.0f; // highest y while airborne
     float lastImpactDamage = 0.0f;
@@ -192,6 +206,7 @@ class CCar : public CCombatVehicle
     float gravity = 19.6f;
 
   private:
+    void driveFrom(const CControls& controls, bool local);
     void stopAtRest();
     void writeHeader(uint8_t* record, bool full);
     void readHeader(const uint8_t* record);
