@@ -99,6 +99,8 @@ CPedestrian* CCar::ejectDriver(int force)
         }
     }
     CPedestrian* pedestrian = CCombatVehicle::ejectDriver(1);
+    hornTimer = 0.0f;
+    hornStarted = 0;
     if (pedestrian != nullptr)
     {
         pedestrian->setAction(exitAction, 1);
