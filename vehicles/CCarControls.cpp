@@ -9,34 +9,15 @@
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CCar.h"
+#include "vehicles/VehicleControls.h"
 #include "weapons/CWeaponSystem.h"
 
 #include <cmath>
 
+using namespace vehiclecontrols;
+
 namespace
 {
-enum : int
-{
-    SLOT_DRIVE = 0,
-    SLOT_STEER = 1,
-    SLOT_REVERSE = 2,
-    SLOT_FIRE = 3,
-    SLOT_WEAPON_CYCLE = 4,
-    SLOT_WEAPON_LINK = 5,
-    SLOT_START_ENGINE = 6,
-    SLOT_SHOW_MAP = 7,
-    SLOT_SHOW_SCORES = 8,
-    SLOT_HORN = 11,
-    SLOT_E_BRAKE = 12,
-    SLOT_HEADLIGHTS = 13,
-    SLOT_HARDPOINT_1 = 18,
-    SLOT_SPECIAL_USE = 24,
-    SLOT_SPECIAL_CYCLE = 25,
-    SLOT_SPECIAL_1 = 26,
-    SLOT_ENTER_EXIT = 34,
-    SLOT_LOOK = 35,
-};
-
 constexpr float HARD_BRAKE = 0.4f;  // brake outputs up to it release the brake
 constexpr float EXIT_SPEED = 10.0f; // the driver gets out only below it
 constexpr float HOLD_OFF_DONE = 0.001f;
@@ -44,68 +25,18 @@ constexpr float LOOK_ASIDE = 0.5f; // the player looking further aside does not 
 constexpr float ENGINE_OFF_STEERING = 0.2f;
 constexpr float DAZED_ACCELERATE = -0.1f; // effect A: the car rolls back slowly
 constexpr float DAZED_STEERING = 0.2f;
-
-float valueOf(const CControls& controls, int slot)
-{
-    return controls.slots[slot] != nullptr ? controls.slots[slot]->getValue() : 0.0f;
-}
-
-bool pressed(const CControls& controls, int slot)
-{
-    return controls.slots[slot] != nullptr && controls.slots[slot]->isPressed();
-}
-
-bool networkGame() { return gGameConfig != nullptr && gGameConfig->networkGame; }
-
-// The overlay of mode, or back to none when it shows already.
-void toggleOverlay(int32_t mode)
-{
-    if (gPlayerFeedback)
-    {
-        gPlayerFeedback->setMode(gPlayerFeedback->mode != mode ? mode : 0);
-    }
-}
-
-void toggleOverlays(const CControls& controls)
-{
-    if (pressed(controls, SLOT_SHOW_MAP))
-    {
-        toggleOverlay(1);
-    }
-    if (pressed(controls, SLOT_SHOW_SCORES) && networkGame())
-    {
-        toggleOverlay(2);
-    }
-}
-
-bool driverAbsent(const CPedestrian* driver)
-{
-    return driver == nullptr || (driver->stateFlags & CEntity::KILLED) != 0;
-}
 } // namespace
 
 CPedestrian* CCar::ejectDriver(int force)
 {
-    int32_t exitAction = 14;
-    if (!isDoorClearPositive())
+    const int32_t exitAction = exitActionFor(force != 0);
+    if (exitAction == 0)
     {
-        if (isDoorClearNegative())
-        {
-            exitAction = 15;
-        }
-        else if (force == 0)
-        {
-            return nullptr;
-        }
+        return nullptr;
     }
-    CPedestrian* pedestrian = CCombatVehicle::ejectDriver(1);
     hornTimer = 0.0f;
     hornStarted = 0;
-    if (pedestrian != nullptr)
-    {
-        pedestrian->setAction(exitAction, 1);
-    }
-    return pedestrian;
+    return leaveBy(exitAction);
 }
 
 float CCar::brakesFactor(int32_t level)

@@ -112,7 +112,14 @@ class CCombatVehicle : public CActor
     CEmitter* bodyFireEmitter = nullptr;
 
   protected:
+    // The frame the doors hang on: the vehicle's own; the bunker's turns with its turret.
+    virtual const CMatrix43& doorBase() const { return transform; }
     CMatrix43& getDoorTransform(CMatrix43& out, float side) const;
+    // The getting-out action: 14 by a clear positive door, else 15 by a clear negative one;
+    // with both blocked 14 when forced, else 0 (the driver stays).
+    int32_t exitActionFor(bool force);
+    // Lets the driver out and starts its getting-out action; null when it stays or was none.
+    CPedestrian* leaveBy(int32_t exitAction);
     bool isDoorClear(float side);
     void writeDriverLines(FILE* file) const override;
     // Sends a state record of count bytes as the refresh event of a vehicle gone to rest.

@@ -69,9 +69,10 @@ CPedestrian* CCombatVehicle::ejectDriver(int)
 
 CMatrix43& CCombatVehicle::getDoorTransform(CMatrix43& out, float side) const
 {
-    out = transform;
+    const CMatrix43& base = doorBase();
+    out = base;
     CVector3 turned;
-    transform.rotateVector(turned, CVector3(side * doorOffset.x, doorOffset.y, doorOffset.z));
+    base.rotateVector(turned, CVector3(side * doorOffset.x, doorOffset.y, doorOffset.z));
     for (int i = 0; i < 3; ++i)
     {
         out.m[3][i] += (&turned.x)[i];
@@ -125,4 +126,31 @@ void CCombatVehicle::setBoardingPedestrian(CPedestrian* pedestrian, bool accepte
     boardingPed = pedestrian;
     boardingState = accepted ? 1 : 2;
     boardingTime = gGameClock.elapsedTime();
+}
+
+int32_t CCombatVehicle::exitActionFor(bool force)
+{
+    if (isDoorClearPositive())
+    {
+        return 14;
+    }
+    if (isDoorClearNegative())
+    {
+        return 15;
+    }
+    return force ? 14 : 0;
+}
+
+CPedestrian* CCombatVehicle::leaveBy(int32_t exitAction)
+{
+    if (exitAction == 0)
+    {
+        return nullptr;
+    }
+    CPedestrian* pedestrian = CCombatVehicle::ejectDriver(1);
+    if (pedestrian != nullptr)
+    {
+        pedestrian->setAction(exitAction, 1);
+    }
+    return pedestrian;
 }
