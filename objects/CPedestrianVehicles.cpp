@@ -21,19 +21,11 @@ constexpr float SWITCH_FACING = -0.5f;
 constexpr float BOARDABLE_SPEED = 5.0f;
 constexpr double REMOTE_BOARDING_SECONDS = 4.0;
 
-// A vehicle's door frame: its transform moved by the door offset (x mirrored for the negative
-// door) turned by its rotation.
 CMatrix43 doorTransform(const CCombatVehicle& vehicle, float side)
 {
-    CMatrix43 door = vehicle.transform;
-    const CVector3 offset(side * vehicle.doorOffset.x, vehicle.doorOffset.y, vehicle.doorOffset.z);
-    CVector3 turned;
-    vehicle.transform.rotateVector(turned, offset);
-    for (int i = 0; i < 3; ++i)
-    {
-        door.m[3][i] += (&turned.x)[i];
-    }
-    return door;
+    CMatrix43 door;
+    return side > 0.0f ? vehicle.getDoorTransformPositive(door)
+                       : vehicle.getDoorTransformNegative(door);
 }
 
 CCombatVehicle* asVehicle(CEntity* entity)
@@ -210,8 +202,7 @@ void CPedestrian::seatInTarget()
     setHidden(true, false);
     inVehicle = 1;
     boarding = 0;
-    setVehicle(seat);
-    setTargetVehicle(seat);
+    seat->takeDriver(this);
     if (enterVehicleSound != nullptr)
     {
         enterVehicleSound->setPosition(seat->transform.row(3));

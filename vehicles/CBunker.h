@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CControls;
+
 constexpr int32_t BUNKER_RECORD_VERSION = 4;
 
 // The stationary combat vehicle of the "Bunker_Object" files: a gun emplacement whose turret
@@ -26,6 +28,11 @@ class CBunker : public CCombatVehicle
     const char* getDisplayName() override { return "Bunker"; }
     void update(float dt) override { advance(dt, true); }
     void extrapolate(float dt) override { advance(dt, false); }
+    // The control step: the player's record for the viewed bunker without an active AI, else
+    // the AI controller's after it thinks; the commands feed the turret step.
+    void applyControls(int32_t a, int32_t b, int32_t c) override;
+    // The driver gets out by a free door, which turns with the turret; auto-aim stops.
+    CPedestrian* ejectDriver(int force) override;
 
     // One frame of the turret: aimed at the target (auto-aim) or following the steering (yaw)
     // and drive (pitch) commands, held within the pitch limits and the engine's power.
@@ -76,7 +83,12 @@ class CBunker : public CCombatVehicle
     uint8_t hasNetState = 0;  // 0 after a refresh, 1 while records flow
     double refreshTime = 0.0; // game time of the last refresh, seconds
 
+  protected:
+    const CMatrix43& doorBase() const override { return pivotMatrix; }
+
   private:
+    void driveFrom(const CControls& controls, bool player, bool aiDriven);
+    void fireAtTarget();
     void writeHeader(uint8_t* record) const;
     void stopForRefresh();
     void aimAtTarget(float dt, float pitch0, float& yawStep, float& pitchStep);

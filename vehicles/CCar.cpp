@@ -6,6 +6,8 @@
 #include "core/CRecordCursor.h"
 #include "core/KeywordTable.h"
 #include "core/NumericHelpers.h"
+#include "effects/CEffectController.h"
+#include "effects/CEmitter.h"
 #include "meshes/CMeshFile.h"
 #include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
@@ -210,12 +212,17 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
         }
     }
     brakeSound = CSoundManager::createSound("brakeSnd.wav", this, 11, 6, 8, 0);
+    regenSound = CSoundManager::createSound("regencar.wav", this, 11, 6, 8, 0);
+    exhaustEmitter = new CEmitter(false, EXHAUST_SPACING, 0.0f, this, emitExhaustSmoke);
+    exhaustEmitter->enabled = false;
     buildLights();
 }
 
 CCar::~CCar()
 {
     CSoundManager::releaseSound(hornSound);
+    CSoundManager::releaseSound(regenSound);
+    exhaustEmitter->release();
     for (CLightFlare** pair : {headlightFlares, tailFlares, brakeFlares, reverseFlares})
     {
         for (int side = 0; side < 2; ++side)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "input/DriveInput.h"
 #include "vehicles/CCombatVehicle.h"
 
 #include <cstdint>
 
+class CControls;
 class CLightFlare;
 class CSpotLight;
 class CWheel;
@@ -74,6 +76,9 @@ class CCar : public CCombatVehicle
     static constexpr float LETHAL_FALL = 30.0f; // units of fall that kill on landing
     static constexpr float EDGE_LOW = 32.0f;    // a car outside 32..4064 in x or z dies
     static constexpr float EDGE_HIGH = 4064.0f;
+    static constexpr float EXHAUST_SPACING = 0.1f;            // seconds between smoke puffs
+    static constexpr float DEAD_DRIVER_HORN = 15.0f;          // seconds
+    static constexpr float SLEEP_DISTANCE_SQUARED = 90000.0f; // 300 units from the camera
 
     // The substeps of a frame: 40 a second (80 for the viewed car, 40 again when upside down),
     // at most 4 (8) of them, the frame first capped at 0.1 s.
@@ -84,8 +89,18 @@ class CCar : public CCombatVehicle
     // The front wheels' steer angle for a steering value at a forward speed.
     static float steerAngleFor(float steeringValue, float forwardSpeed);
 
-    // One frame of the running game: lights, the step, the base update, the map-edge death.
+    // One frame of the running game: advance with mode 4 and the entity step.
     void update(float dt) override;
+    // Lights, the regeneration of a destroyed car, the step (dead reckoning for a remote car),
+    // the dead driver's horn, the body fire and the damage smoke, the AI-mesh hint, the base
+    // update and the map-edge death. The mode changes nothing.
+    void advance(float dt, int32_t mode, bool alsoEntityStep);
+    // Wakes the car, then puts it back to sleep when it is out of play: beyond 300 units of the
+    // camera in a single-player game, dead or driverless in a network game.
+    void applyPendingMotion(int argument) override;
+    // The regeneration sequence: out of the collision world at once, its sound at 0.4 s, off
+    // the terrain at 0.8 s.
+    void stepRegeneration(float dt);
     void stepPhysics(float dt);
     bool updateRestState();
     void stepFullModel(float dt);
@@ -133,6 +148,14 @@ class CCar : public CCombatVehicle
     CLightFlare* tailFlares[2] = {};      // counted
     CLightFlare* brakeFlares[2] = {};     // counted
     CLightFlare* reverseFlares[2] = {};   // counted
+    // The control step: the player's record for the viewed car without an active AI, else the
+    // AI controller's after it thinks; a driverless car brakes to a stop.
+    void applyControls(int32_t a, int32_t b, int32_t c) override;
+    // The brakes component's share of a hard brake (an output above 0.4).
+    static float brakesFactor(int32_t level);
+    // The driver leaves by the positive door when it is clear, else by the negative one; with
+    // both blocked only a forced exit goes, by the positive door.
+    CPedestrian* ejectDriver(int force) override;
     // The AI's controls: a throttle toward a wanted speed (a dead band of 0.4 either side) and a
     // steering toward a wanted heading (radians).
     float throttleForSpeed(float target) override;
@@ -150,6 +173,19 @@ class CCar : public CCombatVehicle
     uint8_t brakeSqueal = 0;
     uint8_t suspensionKnock = 0;
     uint8_t eBrake = 0;
+    uint8_t hasBeacons = 0;  // the horn key works the siren alone
+    uint8_t hasNetState = 0; // a remote copy has received a state record
+    int32_t regenPhase = 0;  // 0 idle, 1 to 3 leaving the world
+    float regenTimer = 0.0f; // seconds
+    CSoundInstance* regenSound = nullptr;
+    float hornTimer = 0.0f; // seconds the dead driver's horn still sounds
+    uint8_t hornStarted = 0;
+    int32_t aiNodeHint = -1;
+    // Smoke of a badly damaged car, midway between the head lamps; owned.
+    CEmitter* exhaustEmitter = nullptr;
+    uint8_t hornHeld = 0;
+    uint8_t sirenRequest = 0;
+    DriveInput driveInput;
     uint8_t removalMark = 0; // counted destroyed
     float peakHeight = 0.0f; // highest y while airborne
     float lastImpactDamage = 0.0f;
@@ -192,6 +228,7 @@ class CCar : public CCombatVehicle
     float gravity = 19.6f;
 
   private:
+    void driveFrom(const CControls& controls, bool local);
     void stopAtRest();
     void writeHeader(uint8_t* record, bool full);
     void readHeader(const uint8_t* record);

@@ -191,6 +191,7 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
         setAcceleration(CVector3{});
     }
     readHeader(record);
+    hasNetState = 1;
     // Catch up from the record's time to now in steps of at most 0.1 s.
     if (rigidBody != nullptr && isActivated() && inMotion != 0 && (stateFlags & AT_REST) == 0)
     {

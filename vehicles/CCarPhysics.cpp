@@ -73,26 +73,6 @@ float CCar::steerAngleFor(float steeringValue, float forwardSpeed)
 
 bool CCar::isViewed() const { return gViewedObject == this; }
 
-void CCar::update(float dt)
-{
-    updateLights(false, dt);
-    updateBrakeLights();
-    collisionFlag = 0;
-    if (dt >= 0.0001f && rigidBody != nullptr &&
-        (isViewed() || !CActor::isNonPlayerThinkingSuspended()))
-    {
-        rigidBody->savePreviousState();
-        stepPhysics(dt);
-    }
-    const CVector3 at = position();
-    CCombatVehicle::update(dt);
-    if ((stateFlags & KILLED) == 0 &&
-        (at.x < EDGE_LOW || at.x > EDGE_HIGH || at.z < EDGE_LOW || at.z > EDGE_HIGH))
-    {
-        die();
-    }
-}
-
 void CCar::stepPhysics(float dt)
 {
     if (rigidBody == nullptr || updateRestState())

@@ -3,6 +3,7 @@
 #include "core/ArchiveStream.h"
 #include "effects/CBodyFireController.h"
 #include "effects/CEmitter.h"
+#include "objects/CPedestrian.h"
 #include "sound/CSoundManager.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
@@ -24,6 +25,8 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
 
 CCombatVehicle::~CCombatVehicle()
 {
+    ejectDriver(0);
+    setBoardingPedestrian(nullptr, false);
     CSoundManager::releaseSound(deathSound);
     CSoundManager::releaseSound(brakeSound);
     bodyFireEmitter->release();
@@ -34,6 +37,11 @@ bool CCombatVehicle::isKindOf(uint32_t tag) const { return tag == TAG || CActor:
 void CCombatVehicle::setDriverLabel(const char* text) { driverId = text != nullptr ? text : ""; }
 
 const char* CCombatVehicle::getDriverLabel() { return driverId.c_str(); }
+
+CEntity* CCombatVehicle::getOperator()
+{
+    return driver != nullptr ? static_cast<CEntity*>(driver) : this;
+}
 
 const char* CCombatVehicle::getDisplayName() { return ""; }
 

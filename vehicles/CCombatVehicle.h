@@ -9,6 +9,7 @@
 #include <string>
 
 class CEmitter;
+class CPedestrian;
 class CSoundInstance;
 class CWeaponSystem;
 
@@ -30,6 +31,31 @@ class CCombatVehicle : public CActor
     bool isKindOf(uint32_t tag) const override;
     void setDriverLabel(const char* text) override;
     const char* getDriverLabel() override;
+    // The driver when one sits inside, else the vehicle itself.
+    CEntity* getOperator() override;
+    bool isAirborne() override { return (stateFlags & 0x4) != 0; }
+    // The pedestrian takes the seat: the vehicle holds a reference, takes the pedestrian's team
+    // and may not be left for 0.5 s.
+    void takeDriver(CPedestrian* pedestrian);
+    // The driver leaves and is shown again; null when there was none or the release destroyed
+    // it. The vehicle's team goes to its last team.
+    virtual CPedestrian* ejectDriver(int flag);
+    // The doors: the vehicle's frame moved by the door offset, x mirrored on the negative side.
+    CMatrix43& getDoorTransformPositive(CMatrix43& out) const
+    {
+        return getDoorTransform(out, 1.0f);
+    }
+    CMatrix43& getDoorTransformNegative(CMatrix43& out) const
+    {
+        return getDoorTransform(out, -1.0f);
+    }
+    // Whether a driver can get out there: nothing of the terrain lies between the vehicle and a
+    // point one and a half door offsets out, lifted onto a gentle rise.
+    bool isDoorClearPositive() { return isDoorClear(1.0f); }
+    bool isDoorClearNegative() { return isDoorClear(-1.0f); }
+    // A boarding request, accepted or refused; null clears the record, which then stays closed
+    // (as does an accepted one) until it expires.
+    void setBoardingPedestrian(CPedestrian* pedestrian, bool accepted);
     bool save(FILE* stream) override;
     // Refuses a record that seats a driver or carries a weapon system: this vehicle has neither.
     bool load(FILE* stream) override;
@@ -57,7 +83,9 @@ class CCombatVehicle : public CActor
 
     float steering = 0.0f; // -1..1
     char driverFile[DRIVER_FILE_SIZE] = {};
-    std::string driverId; // the driver's mission label
+    std::string driverId;          // the driver's mission label
+    CPedestrian* driver = nullptr; // counted
+    int32_t lastTeam = 0;          // the team before the current driver's, or before leaving
     CVector3 doorOffset{2.0f, 0.3f, 0.0f};
     float throttle = 0.0f; // 0..1
     float brake = 0.0f;    // 0..1
@@ -77,12 +105,22 @@ class CCombatVehicle : public CActor
     float stateInterval = 0.0f;  // seconds between a remote copy's records, 0 for no blending
     float splatFade = 0.0f;
     int32_t boardingState = 0;
-    double boardingTime = -1e30; // seconds of game time
+    double boardingTime = -1e30;        // seconds of game time
+    CPedestrian* boardingPed = nullptr; // counted
     // Throws flames on the body while the vehicle burns; off until the damage manager sets it
     // burning. Owned.
     CEmitter* bodyFireEmitter = nullptr;
 
   protected:
+    // The frame the doors hang on: the vehicle's own; the bunker's turns with its turret.
+    virtual const CMatrix43& doorBase() const { return transform; }
+    CMatrix43& getDoorTransform(CMatrix43& out, float side) const;
+    // The getting-out action: 14 by a clear positive door, else 15 by a clear negative one;
+    // with both blocked 14 when forced, else 0 (the driver stays).
+    int32_t exitActionFor(bool force);
+    // Lets the driver out and starts its getting-out action; null when it stays or was none.
+    CPedestrian* leaveBy(int32_t exitAction);
+    bool isDoorClear(float side);
     void writeDriverLines(FILE* file) const override;
     // Sends a state record of count bytes as the refresh event of a vehicle gone to rest.
     void sendRefreshEvent(const uint8_t* record, int count) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace
@@ -137,5 +138,37 @@ void CEngineModel::turretPowerStep(float dt, float& powerInOut, int32_t level)
     {
         powerInOut = std::min(powerInOut, healthFactor(level));
         reliability = level;
+    }
+}
+
+void CEngineModel::toggleEngine(bool silent)
+{
+    if (busyTime != 0.0f)
+    {
+        return;
+    }
+    if (running != 0)
+    {
+        running = 0;
+        return;
+    }
+    if (std::rand() % 4 < engineState)
+    {
+        running = 1;
+        busyTime = silent ? busyTime : 1.0f;
+    }
+    else if (!silent)
+    {
+        busyTime = 3.0f;
+    }
+}
+
+// The engine has no siren sound of its own yet, so audible changes nothing: it keeps the request.
+void CEngineModel::setSiren(bool on, bool)
+{
+    sirenRequested = on ? 1 : 0;
+    if (running == 0)
+    {
+        sirenOn = 0;
     }
 }

@@ -46,6 +46,13 @@ struct CEngineModel
     // cap), which also becomes the reliability.
     void turretPowerStep(float dt, float& powerInOut, int32_t level);
 
+    // Starts a stopped engine or stops a running one; nothing while busy. A start succeeds when
+    // a draw of 0..3 lies below the engine state, so a damaged engine may refuse; unless silent
+    // the engine is then busy for 1.0 s (3.0 s after a refusal).
+    void toggleEngine(bool silent);
+    // The siren request; the siren sounds only while the engine runs.
+    void setSiren(bool on, bool audible);
+
     int32_t gear = 1;        // 0 reverse, 1 neutral, 2.. forward
     float finalDrive = 0.0f; // rear differential ratio
     float ratio[6] = {};

@@ -1,6 +1,10 @@
 #include "vehicles/CBunker.h"
 
 #include "ObjectTestFiles.h"
+#include "PedestrianTestSupport.h"
+#include "ai/CVehicleAI.h"
+#include "core/WorldGlobals.h"
+#include "input/CControls.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -395,3 +399,109 @@ TEST_F(BunkerTurret, TheExtraStateCarriesTheTurretAlone)
     EXPECT_FLOAT_EQ(to->yawRate, 1.0f);
     EXPECT_FLOAT_EQ(to->pitchRate, -63.0f / 127.0f);
 }
+
+namespace
+{
+// A manned bunker whose record is the player's (viewed) or an AI controller's.
+class BunkerControls : public BunkerTurret
+{
+  protected:
+    void TearDown() override
+    {
+        gPlayerControls = savedControls;
+        gViewedObject = nullptr;
+        BunkerTurret::TearDown();
+    }
+    CRef<CBunker> manned(bool viewed, CControls*& record)
+    {
+        CRef<CBunker> made = turret();
+        if (!made)
+        {
+            return made;
+        }
+        files({{"rider.six", riderMesh()}, {"walker.stf", pedestrianFile("  Name = Dorvex\n")}});
+        gunner = load<CPedestrian>("walker.stf");
+        made->takeDriver(gunner.get());
+        made->countdown = 0.0f;
+        made->engine.running = 1;
+        if (viewed)
+        {
+            gViewedObject = made.get();
+            gPlayerControls = player.get();
+            record = player.get();
+        }
+        else
+        {
+            auto* ai = new CVehicleAI();
+            made->aiController = ai;
+            record = ai->controls.get();
+        }
+        return made;
+    }
+
+    CRef<CVehicleControls> player = CRef<CVehicleControls>::adopt(new CVehicleControls());
+    CControls* savedControls = gPlayerControls;
+    CRef<CPedestrian> gunner;
+};
+
+TEST_F(BunkerControls, TheAxesBecomeTurretCommands)
+{
+    const struct
+    {
+        bool viewed;
+        bool engineOn;
+        int32_t effectA;
+        float steer;
+        float drive;
+        float steering;
+        float pedal;
+    } cases[] = {
+        {true, true, 0, 0.5f, 0.5f, 0.25f, 0.25f}, // the player's curve
+        {true, true, 0, -0.5f, -0.5f, -0.25f, -0.25f},
+        {false, true, 0, 0.5f, -0.5f, 0.5f, -0.5f}, // the AI's values as they are
+        {false, false, 0, 0.5f, -0.5f, 0.0f, 1.0f}, // engine off: no yaw, full pitch
+        {true, false, 0, 0.5f, -0.5f, 0.0f, 1.0f},
+        {false, true, 1, 0.5f, 1.0f, 0.1f, -0.2f},  // effect A
+        {true, true, 1, 1.0f, 1.0f, 0.04f, -0.01f}, // effect A, then the curve
+    };
+    for (const auto& c : cases)
+    {
+        CControls* record = nullptr;
+        CRef<CBunker> b = manned(c.viewed, record);
+        ASSERT_TRUE(b);
+        b->engine.running = c.engineOn ? 1 : 0;
+        b->shells[0] = c.effectA;
+        record->slots[1]->setValue(c.steer);
+        record->slots[0]->setValue(c.drive);
+        b->applyControls(0, 0, 0);
+        EXPECT_FLOAT_EQ(b->steering, c.steering) << c.viewed << c.engineOn << c.effectA;
+        EXPECT_FLOAT_EQ(b->getPedal(), c.pedal) << c.viewed << c.engineOn << c.effectA;
+    }
+}
+
+TEST_F(BunkerControls, AnUncontrolledBunkerIsHeldStill)
+{
+    CRef<CBunker> b = turret();
+    ASSERT_TRUE(b);
+    b->steering = 0.7f;
+    b->setPedal(0.6f);
+    b->applyControls(0, 0, 0);
+    EXPECT_EQ(b->steering, 0.0f);
+    EXPECT_EQ(b->getPedal(), 0.0f);
+}
+
+TEST_F(BunkerControls, TheGunnerGetsOutEvenWithTheEngineOff)
+{
+    CControls* record = nullptr;
+    CRef<CBunker> b = manned(true, record);
+    ASSERT_TRUE(b);
+    b->engine.running = 0;
+    b->autoAim = 1;
+    record->slots[34]->setValue(1.0f);
+    b->applyControls(0, 0, 0);
+    EXPECT_EQ(b->driver, nullptr);
+    EXPECT_EQ(b->autoAim, 0);
+    EXPECT_EQ(gunner->action, 4); // by the positive door
+    EXPECT_NE(b->stateFlags & CCombatVehicle::DRIVERLESS, 0u);
+}
+} // namespace

@@ -1,0 +1,156 @@
+#include "core/CGameClock.h"
+#include "objects/CPedestrian.h"
+#include "terrain/CTerrain.h"
+#include "terrain/SegmentHit.h"
+#include "vehicles/CCombatVehicle.h"
+
+namespace
+{
+constexpr float EXIT_REACH = 1.5;  // the exit point lies this far out, in door offsets
+constexpr float EXIT_CLIMB = 0.8f; // the steepest rise the exit point climbs onto
+const CVector3 EXIT_LIFT(0.0f, 0.25f, 0.0f);
+} // namespace
+
+void CCombatVehicle::takeDriver(CPedestrian* pedestrian)
+{
+    if (driver != nullptr)
+    {
+        driver->release();
+        driver = nullptr;
+    }
+    if (!pedestrian->inVehicle)
+    {
+        pedestrian->inVehicle = 1;
+        pedestrian->setHidden(true, true);
+        if (transform.m[1][1] < 0.0f)
+        {
+            placeOnGround(transform, 0.0f);
+        }
+    }
+    pedestrian->addRef();
+    driver = pedestrian;
+    stateFlags &= ~DRIVERLESS;
+    pedestrian->setTargetVehicle(this);
+    pedestrian->setVehicle(this);
+    const int32_t driverTeam = pedestrian->team;
+    lastTeam = driverTeam != 0 ? driverTeam : team;
+    team = driverTeam;
+    if (pedestrian->getPlayerId() != 0)
+    {
+        engine.setSiren(true, true);
+    }
+    countdown = 0.5f;
+    pedestrian->countdown = 0.0f;
+    awake = 1;
+    setBoardingPedestrian(nullptr, false);
+}
+
+CPedestrian* CCombatVehicle::ejectDriver(int)
+{
+    if (driver == nullptr)
+    {
+        return nullptr;
+    }
+    CPedestrian* pedestrian = driver;
+    driver = nullptr;
+    if (pedestrian->inVehicle)
+    {
+        pedestrian->inVehicle = 0;
+        pedestrian->setHidden(false, true);
+    }
+    stateFlags |= DRIVERLESS;
+    pedestrian->setVehicle(nullptr);
+    lastTeam = team;
+    team = 0;
+    pedestrian->countdown = 0.5f;
+    countdown = 0.0f;
+    return pedestrian->release() == 0 ? nullptr : pedestrian;
+}
+
+CMatrix43& CCombatVehicle::getDoorTransform(CMatrix43& out, float side) const
+{
+    const CMatrix43& base = doorBase();
+    out = base;
+    CVector3 turned;
+    base.rotateVector(turned, CVector3(side * doorOffset.x, doorOffset.y, doorOffset.z));
+    for (int i = 0; i < 3; ++i)
+    {
+        out.m[3][i] += (&turned.x)[i];
+    }
+    return out;
+}
+
+bool CCombatVehicle::isDoorClear(float side)
+{
+    CMatrix43 door;
+    const CVector3 at = transform.row(3);
+    const CVector3 d = vectorSubtract(getDoorTransform(door, side).row(3), at);
+    CVector3 exit = vectorAdd(at, vectorScale(EXIT_REACH, d));
+    const float h = groundHeightAt(exit.x, exit.y, exit.z, nullptr, nullptr, false);
+    const float reach = d.length();
+    if (h > exit.y && reach > 0.0f && (h - exit.y) / reach < EXIT_CLIMB)
+    {
+        exit.y = h;
+    }
+    if (gTerrain == nullptr)
+    {
+        return true;
+    }
+    SegmentHit hit;
+    hit.ignoreObject = this;
+    return !gTerrain->intersectSegment(vectorAdd(at, EXIT_LIFT), vectorAdd(exit, EXIT_LIFT), &hit,
+                                       2);
+}
+
+void CCombatVehicle::setBoardingPedestrian(CPedestrian* pedestrian, bool accepted)
+{
+    if (pedestrian == nullptr)
+    {
+        if (boardingPed != nullptr)
+        {
+            boardingPed->release();
+        }
+        boardingPed = nullptr;
+        boardingState = -1;
+        return;
+    }
+    if (boardingState == 1 || boardingState == -1)
+    {
+        return;
+    }
+    if (boardingPed != nullptr)
+    {
+        boardingPed->release();
+    }
+    pedestrian->addRef();
+    boardingPed = pedestrian;
+    boardingState = accepted ? 1 : 2;
+    boardingTime = gGameClock.elapsedTime();
+}
+
+int32_t CCombatVehicle::exitActionFor(bool force)
+{
+    if (isDoorClearPositive())
+    {
+        return 14;
+    }
+    if (isDoorClearNegative())
+    {
+        return 15;
+    }
+    return force ? 14 : 0;
+}
+
+CPedestrian* CCombatVehicle::leaveBy(int32_t exitAction)
+{
+    if (exitAction == 0)
+    {
+        return nullptr;
+    }
+    CPedestrian* pedestrian = CCombatVehicle::ejectDriver(1);
+    if (pedestrian != nullptr)
+    {
+        pedestrian->setAction(exitAction, 1);
+    }
+    return pedestrian;
+}
