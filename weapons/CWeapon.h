@@ -79,9 +79,11 @@ class CWeapon : public CHierarchyNode
     CRef<CMeshFile> geometry;
     CMatrix43 lastDrawMatrix;
 
-  private:
+  protected:
     // The carrying vehicle's rack, null without an owner.
     CWeaponSystem* ownerWeaponSystem() const;
+
+  private:
     // At priority 4 for the viewed vehicle's weapons, 6 for the others.
     void playFiringSound();
     void readBlock(struct CRecordCursor& cursor, CRef<CMeshFile>& mesh);
