@@ -2,6 +2,8 @@
 
 #include "core/CObjectHeader.h"
 #include "objects/CStructure.h"
+#include "terrain/CTerrain.h"
+#include "terrain/SegmentHit.h"
 
 bool isPedestrianObject(const CObjectHeader& object) { return object.isKindOf(typeTag("PEDO")); }
 
@@ -14,4 +16,25 @@ bool isAIMeshObstacle(const CObjectHeader& object)
     }
     const auto* structure = dynamic_cast<const CStructure*>(&object);
     return structure != nullptr && structure->breakaway == 0 && structure->aiIgnore == 0;
+}
+
+bool hasLineOfSight(const CObjectHeader& a, const CObjectHeader& b)
+{
+    if (gTerrain == nullptr)
+    {
+        return true;
+    }
+    constexpr float EYE_HEIGHT = 0.8f;
+    CVector3 from = a.transform.row(3);
+    CVector3 to = b.transform.row(3);
+    from.y += EYE_HEIGHT;
+    to.y += EYE_HEIGHT;
+    SegmentHit hit;
+    hit.ignoreObject = const_cast<CObjectHeader*>(&a);
+    hit.t = 1.0f;
+    if (!gTerrain->intersectSegment(from, to, &hit, SEGMENT_FULL))
+    {
+        return true;
+    }
+    return hit.object == &b;
 }

@@ -2,6 +2,11 @@
 
 class CObjectHeader;
 
+// Whether the straight way between the two objects' eye points (0.8 above their positions) is
+// free: nothing but b itself is met first, a being ignored. Without a terrain nothing is in the
+// way.
+bool hasLineOfSight(const CObjectHeader& a, const CObjectHeader& b);
+
 // Whether an object is a pedestrian, asked by its kind only.
 bool isPedestrianObject(const CObjectHeader& object);
 

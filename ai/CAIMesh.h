@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/AIMeshFile.h"
+#include "ai/DebugOverlay.h"
 #include "core/CObjectHeader.h"
 
 #include <array>
@@ -22,6 +23,8 @@ class CAIMesh : public CObjectHeader
 
     // Reads the named file; a file that cannot be read leaves an empty mesh (its message shown).
     explicit CAIMesh(const char* fileName);
+    // Takes its overlay item out of gDebugOverlays.
+    ~CAIMesh() override;
 
     bool readFile(const char* name);
     void buildCellIndex();
@@ -36,8 +39,13 @@ class CAIMesh : public CObjectHeader
 
     // Plans a path from the start node to the goal node into the follower's portals, at most 200
     // expansions a call: 1 while the search goes on (call again), 0 once it is written. Nodes that
-    // are not in the mesh, and a start that is the goal, give no path.
+    // are not in the mesh, a start that is the goal and a goal that cannot be reached give no
+    // path; a pool that runs out gives the path toward the most promising node.
     int searchPath(CPathFollower& follower, int32_t start, int32_t goal);
+    // Plans a way from the start node to a node at least 120 units from the threat node (60
+    // from a node marked for near escapes), keeping to the road once on one; one call of at most
+    // 200 expansions, 1 when it has not finished (it starts again next call), else 0.
+    int searchEscape(CPathFollower& follower, int32_t start, int32_t threat);
 
     // While the display switch is on: the node under the viewed object in green, its neighbours
     // in blue (no surface across the edge) or red.
@@ -45,14 +53,21 @@ class CAIMesh : public CObjectHeader
     // One node as a filled polygon 0.3 above its corners, in ARGB from the four bytes.
     void drawNode(int32_t node, CCameraView& view, int alpha, int red, int green, int blue) const;
 
+    // Marks the mesh dead: lists that meet it drop it.
+    void retire() { setAlive(false); }
+
     // The terrain cell of (x, z), CELL_COUNT outside the terrain.
     static int cellIndexAt(float x, float z);
 
     std::vector<CVector3> points;
     std::vector<AIMeshNode> nodes;
     int32_t visitCounter = 1; // stamp of the hint searches, one more per search
+    // Made visible with the mesh and pushed on gDebugOverlays, when the list exists.
+    CRef<DebugOverlayItem> overlay = makeOverlayItem();
 
   private:
+    static CRef<DebugOverlayItem> makeOverlayItem();
+
     struct CellRange
     {
         uint16_t first = 0; // inclusive
@@ -71,5 +86,5 @@ extern int32_t gAIMeshDebugNode; // the node the display found last; -1 after a 
 // Replaces gAIMesh with a mesh read from the file, appended to the current draw list (gDrawList);
 // true once a mesh exists, even an empty one.
 bool loadAIMesh(const char* fileName);
-// Takes gAIMesh out of the draw list it joined, releases it and clears it.
+// Marks gAIMesh dead, so the draw list it joined drops it, releases it and clears it.
 void unloadAIMesh();

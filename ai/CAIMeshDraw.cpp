@@ -11,11 +11,28 @@
 namespace
 {
 
-CList<CObjectHeader>* gAIMeshDrawList = nullptr; // the draw list that holds gAIMesh, if any
-
 constexpr float NODE_LIFT = 0.3f; // above the ground, so the polygons do not fight with it
 
 } // namespace
+
+CRef<DebugOverlayItem> CAIMesh::makeOverlayItem()
+{
+    CRef<DebugOverlayItem> item = CRef<DebugOverlayItem>::adopt(new DebugOverlayItem());
+    item->visible = 1;
+    if (gDebugOverlays != nullptr)
+    {
+        gDebugOverlays->push(item.get());
+    }
+    return item;
+}
+
+CAIMesh::~CAIMesh()
+{
+    if (gDebugOverlays != nullptr)
+    {
+        gDebugOverlays->remove(overlay.get());
+    }
+}
 
 void CAIMesh::drawNode(
     int32_t node, CCameraView& view, int alpha, int red, int green, int blue) const
@@ -78,27 +95,19 @@ bool loadAIMesh(const char* fileName)
     {
         gAIMesh->addRef();
         gDrawList->append(gAIMesh);
-        gAIMeshDrawList = gDrawList;
     }
     return gAIMesh != nullptr;
 }
 
+// The draw list that holds the mesh drops it, and its reference, at its next walk (or with its
+// world), so no list has to be remembered that may be gone by now.
 void unloadAIMesh()
 {
     if (gAIMesh == nullptr)
     {
         return;
     }
-    if (gAIMeshDrawList != nullptr)
-    {
-        bool found = false;
-        gAIMeshDrawList->remove(gAIMesh, &found);
-        if (found)
-        {
-            gAIMesh->release();
-        }
-        gAIMeshDrawList = nullptr;
-    }
+    gAIMesh->retire();
     gAIMesh->release();
     gAIMesh = nullptr;
 }

@@ -9,21 +9,36 @@ namespace
 {
 
 constexpr int EXPANSIONS_PER_CALL = 200;
+constexpr float ESCAPE_DISTANCE_SQUARED = 14400.0f;     // 120 units
+constexpr float NEAR_ESCAPE_DISTANCE_SQUARED = 3600.0f; // 60 units, from a node with bit 1
+constexpr float ESCAPE_HEIGHT_WEIGHT = 2.5f;
 
-// The state of one call of the mesh path search.
+// The state of one call of a mesh search: toward a goal node, or away from a threat node.
 class CMeshPathSearch
 {
   public:
-    CMeshPathSearch(CAIMesh& mesh, CPathFollower& follower, int32_t goal)
-        : m_mesh(mesh), m_follower(follower), m_goal(goal)
+    enum class Kind
+    {
+        PATH,
+        ESCAPE
+    };
+
+    CMeshPathSearch(CAIMesh& mesh, CPathFollower& follower, int32_t target, Kind kind)
+        : m_mesh(mesh), m_follower(follower), m_target(target), m_kind(kind)
     {
     }
 
+    // A path search goes on from the sets its last unfinished call saved; an escape starts anew
+    // every call. A found goal, an exhausted pool (the path to the record being expanded: the
+    // tactics drive it and plan again from there) and a goal that cannot be reached (no path)
+    // end the search and free the pool.
     int run(int32_t start)
     {
-        m_open = m_follower.openSetRoot;
-        m_all = m_follower.nodeSetRoot;
-        if ((m_open == nullptr || m_all == nullptr) && !begin(start))
+        const bool resume = m_kind == Kind::PATH && m_follower.openSetRoot != nullptr &&
+                            m_follower.nodeSetRoot != nullptr;
+        m_open = resume ? m_follower.openSetRoot : nullptr;
+        m_all = resume ? m_follower.nodeSetRoot : nullptr;
+        if (!resume && !begin(start))
         {
             finish(nullptr);
             return 0;
@@ -33,7 +48,7 @@ class CMeshPathSearch
         {
             SearchNode* current = openSetLeast(m_open);
             m_open = openSetRemove(m_open, current);
-            if (current->key == m_goal)
+            if (m_kind == Kind::PATH && isGoal(*current))
             {
                 finish(current);
                 return 0;
@@ -41,7 +56,17 @@ class CMeshPathSearch
             if (expansions == EXPANSIONS_PER_CALL)
             {
                 m_open = openSetInsert(m_open, current);
-                break;
+                if (m_kind == Kind::PATH)
+                {
+                    m_follower.openSetRoot = m_open;
+                    m_follower.nodeSetRoot = m_all;
+                }
+                return 1;
+            }
+            if (m_kind == Kind::ESCAPE && isGoal(*current))
+            {
+                finish(current);
+                return 0;
             }
             if (!expand(current))
             {
@@ -51,9 +76,8 @@ class CMeshPathSearch
             merge(current);
             ++expansions;
         }
-        m_follower.openSetRoot = m_open;
-        m_follower.nodeSetRoot = m_all;
-        return 1;
+        finish(nullptr);
+        return 0;
     }
 
   private:
@@ -76,15 +100,35 @@ class CMeshPathSearch
         return true;
     }
 
-    // One successor per edge with a neighbour, in edge order.
+    bool isGoal(const SearchNode& record) const
+    {
+        if (m_kind == Kind::PATH)
+        {
+            return record.key == m_target;
+        }
+        const AIMeshNode& node = m_mesh.nodes[record.key];
+        const CVector3& threat = m_mesh.nodes[m_target].centre;
+        const float dx = node.centre.x - threat.x;
+        const float dy = (node.centre.y - threat.y) * ESCAPE_HEIGHT_WEIGHT;
+        const float dz = node.centre.z - threat.z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        return ((node.surface & AIM_SURFACE_NEAR_ESCAPE) != 0 &&
+                d > NEAR_ESCAPE_DISTANCE_SQUARED) ||
+               d > ESCAPE_DISTANCE_SQUARED;
+    }
+
+    // One successor per edge with a neighbour, in edge order; an escape that stands on a road
+    // keeps to the road.
     bool expand(SearchNode* record)
     {
         const AIMeshNode& node = m_mesh.nodes[record->key];
+        const bool roadOnly = m_kind == Kind::ESCAPE && (node.surface & AIM_SURFACE_ROAD) != 0;
         int count = 0;
         for (int k = 0; k < node.cornerCount; ++k)
         {
             const int32_t neighbour = node.edges[k].neighbour;
-            if (neighbour < 0)
+            if (neighbour < 0 ||
+                (roadOnly && (m_mesh.nodes[neighbour].surface & AIM_SURFACE_ROAD) == 0))
             {
                 continue;
             }
@@ -104,33 +148,19 @@ class CMeshPathSearch
 
     void add(SearchNode* record)
     {
-        record->h = meshHeuristic(m_mesh.nodes[record->key], m_mesh.nodes[m_goal]);
+        const AIMeshNode& node = m_mesh.nodes[record->key];
+        record->h = m_kind == Kind::PATH ? meshHeuristic(node, m_mesh.nodes[m_target])
+                                         : escapeHeuristic(node, m_mesh.nodes[m_target]);
         record->f = record->g + record->h;
         m_open = openSetInsert(m_open, record);
         m_all = nodeSetInsert(m_all, record);
     }
 
-    // A successor already on the tree is dropped for the record there, which may get the
-    // expanded record as a cheaper parent. The slot then names that record, so that a later
-    // propagation through the expanded record never walks a freed one.
     void merge(SearchNode* current)
     {
-        for (int i = 0; i < current->successorCount; ++i)
-        {
-            SearchNode* successor = current->successors[i];
-            SearchNode* existing = nodeSetFind(m_all, successor->key);
-            if (existing == nullptr)
-            {
-                add(successor);
-                continue;
-            }
-            if (successor->g < existing->g)
-            {
-                propagate(existing, current);
-            }
-            searchNodeFree(successor);
-            current->successors[i] = existing;
-        }
+        mergeSuccessors(
+            current, m_all, [this](SearchNode* record) { add(record); },
+            [this, current](SearchNode* record) { propagate(record, current); });
     }
 
     void propagate(SearchNode* record, SearchNode* parent)
@@ -209,7 +239,8 @@ class CMeshPathSearch
 
     CAIMesh& m_mesh;
     CPathFollower& m_follower;
-    int32_t m_goal;
+    int32_t m_target; // the goal node, or the threat node of an escape
+    Kind m_kind;
     SearchNode* m_open = nullptr;
     SearchNode* m_all = nullptr;
 };
@@ -226,5 +257,17 @@ int CAIMesh::searchPath(CPathFollower& follower, int32_t start, int32_t goal)
         follower.waypointCount = 0;
         return 0;
     }
-    return CMeshPathSearch(*this, follower, goal).run(start);
+    return CMeshPathSearch(*this, follower, goal, CMeshPathSearch::Kind::PATH).run(start);
+}
+
+int CAIMesh::searchEscape(CPathFollower& follower, int32_t start, int32_t threat)
+{
+    const int32_t count = static_cast<int32_t>(nodes.size());
+    if (start < 0 || start >= count || threat < 0 || threat >= count)
+    {
+        follower.waypointIndex = 0;
+        follower.waypointCount = 0;
+        return 0;
+    }
+    return CMeshPathSearch(*this, follower, threat, CMeshPathSearch::Kind::ESCAPE).run(start);
 }

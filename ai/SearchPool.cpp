@@ -39,3 +39,17 @@ void resetSearchPool()
     gSearchNextUnused = 0;
     gSearchFreeList = nullptr;
 }
+
+int32_t searchPoolIndex(const SearchNode* node)
+{
+    if (node == nullptr || node < gSearchRecords || node >= gSearchRecords + SEARCH_POOL_SIZE)
+    {
+        return -1;
+    }
+    return static_cast<int32_t>(node - gSearchRecords);
+}
+
+SearchNode* searchPoolRecord(int32_t index)
+{
+    return index >= 0 && index < SEARCH_POOL_SIZE ? &gSearchRecords[index] : nullptr;
+}

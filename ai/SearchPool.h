@@ -42,3 +42,8 @@ SearchNode* searchNodeAlloc();
 void searchNodeFree(SearchNode* node);
 // Empties the pool at once; every record taken is given back.
 void resetSearchPool();
+
+// A record's place in the pool, -1 for none or a record outside it; and back, null for an index
+// that names no record.
+int32_t searchPoolIndex(const SearchNode* node);
+SearchNode* searchPoolRecord(int32_t index);

@@ -289,7 +289,9 @@ void CTerrainEditorView::drawWorld(CCameraView& view)
 {
     CList<CObjectHeader>& list = m_world->drawList;
     CObjectHeader* object = list.first();
-    if (object != nullptr && gShowLightSources != 0)
+    const CTerrainBrush* brush = m_brushSet != nullptr ? m_brushSet->current() : nullptr;
+    if (object != nullptr &&
+        (gShowLightSources != 0 || (brush != nullptr && brush->type() == BRUSH_LIGHT_POINT)))
     {
         drawLightObjects(object->transform, view);
     }
@@ -504,7 +506,11 @@ bool CObjectEditorView::loadObject(const char* path)
         m_currentObject->release();
     }
     m_currentObject = object; // the reference it was built with
-    m_world->cameraManager->orbitCamera().distance = 2.5f;
+    // The orbit starts at its new distance, so the object is framed whole from the first frame
+    // rather than seen from inside while the zoom ramp runs out from 0.
+    COrbitCamera& orbit = m_world->cameraManager->orbitCamera();
+    orbit.distance = 2.5f;
+    orbit.distanceRamp.value = orbit.distance;
     if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0 && (gLayers2D & LAYER_OBJECT) == 0)
     {
         setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));

@@ -86,6 +86,7 @@ bool startUp(const EditorOptions& options)
     gWorldObjects = new CEntityList();
     gProximityList = new CList<CAttachedEffect>();
     gNameRegistry = new CNameRegistry();
+    gDebugOverlays = new DebugOverlayList();
     createSurfaceQualityTables();
     gInputSystem = new CInputSystem();
     if (!createViews())
@@ -165,6 +166,11 @@ void releaseView(CEditorView*& view)
 void shutdownEditor()
 {
     unloadAIMesh(); // before the world whose draw list holds it
+    if (gDebugOverlays != nullptr)
+    {
+        gDebugOverlays->release();
+        gDebugOverlays = nullptr;
+    }
     delete gNameRegistry;
     gNameRegistry = nullptr;
     gPlayerFeedback.reset();

@@ -16,9 +16,11 @@
 #include "editor/dialogs/ModelessDialogs.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/tools/CBrushSet.h"
+#include "editor/tools/CClusterBrushes.h"
 #include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CTextureBrush.h"
+#include "editor/tools/CTool2D.h"
 #include "platform/CPlatform.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
@@ -39,6 +41,7 @@ void toggle2D3DMode()
 {
     gTerrainViewMode ^= TERRAIN_MODE_3D;
     setWindowTitleForMode();
+    CBrushKindTool2D::showWindow(!is3DMode());
     if (is3DMode())
     {
         destroyToolBar();
@@ -305,7 +308,7 @@ void cutSelection()
 void copySelection() { gClusterClipboard = gTerrainView->terrain()->copySelection(); }
 
 // The 3D brush commands; every kind but Elevation and Select Area first drops the cluster
-// selection.
+// selection, and every kind but Paste the paste preview.
 void selectBrushCommand(int32_t kind)
 {
     CTerrain* terrain = gTerrainView->terrain();
@@ -314,7 +317,10 @@ void selectBrushCommand(int32_t kind)
         terrain->clearSelection();
     }
     gTerrainView->brushSet()->selectBrush(kind);
-    terrain->setEditBrush(nullptr, 0);
+    if (kind != BRUSH_PASTE)
+    {
+        terrain->setEditBrush(nullptr, 0);
+    }
 }
 
 void showBrushParameters()
@@ -437,6 +443,20 @@ void command(int id)
         break;
     case 40073:
         selectBrushCommand(BRUSH_SELECT);
+        break;
+    case 40078:
+        selectBrushCommand(BRUSH_SELECT_AREA);
+        break;
+    case 40083:
+        static_cast<CPasteBrush*>(gTerrainView->brushSet()->findByType(BRUSH_PASTE))
+            ->setClipboard(gClusterClipboard.get());
+        selectBrushCommand(BRUSH_PASTE);
+        break;
+    case 40166:
+        selectBrushCommand(BRUSH_PATH_POINT);
+        break;
+    case 40178:
+        selectBrushCommand(BRUSH_LIGHT_POINT);
         break;
     case 40047:
         loadTextureForBrush();

@@ -21,6 +21,7 @@
 #include "editor/tools/CObjectTools2D.h"
 #include "editor/tools/CSlopeTools2D.h"
 #include "editor/tools/CSmoothRoadTool.h"
+#include "editor/tools/CStringedObjectTool.h"
 #include "editor/tools/RoadPolygons.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -168,6 +169,15 @@ void makePlaceObjectTool()
     }
 }
 
+// The tool's properties come first; it is current whether or not they were confirmed.
+void makeStringedObjectTool()
+{
+    auto* tool = new CStringedObjectTool(terrain(), gTerrainView->world(), MAP_SCALE_FACTOR,
+                                         getSurfaceLock2D(), getGuideList());
+    tool->showPropertiesDialog();
+    setCurrentTool2D(tool);
+}
+
 } // namespace
 
 CMaterial* findOrMakeTerrainMaterial(const std::string& textureName)
@@ -225,6 +235,13 @@ bool handleMapCommand(int commandId)
         setCurrentTool2D(new CMoveObjectTool(ground, MAP_SCALE_FACTOR, getSurfaceLock2D(),
                                              &gTerrainView->world()->objectList));
         return true;
+    case 40173:
+        makeStringedObjectTool();
+        return true;
+    case 40125:
+        setCurrentTool2D(new CEditObjectPropertiesTool(ground, MAP_SCALE_FACTOR,
+                                                       &gTerrainView->world()->objectList));
+        return true;
     case 40154:
         setCurrentTool2D(
             new CCameraMoveTool(ground, gTerrainView, MAP_SCALE_FACTOR, getSurfaceLock2D()));
@@ -254,6 +271,11 @@ bool handleMapCommand(int commandId)
         makeCurveTool(
             new CPlaceRoadTool(ground, MAP_SCALE_FACTOR, getRoadList(), 0xAAAAAA, 0xFFFFFF),
             LAYER_ROAD);
+        return true;
+    case 40105:
+        makeCurveTool(
+            new CBezierPathTool(ground, MAP_SCALE_FACTOR, getPathList(), 0xFFFFFF, 0xAAAAAA),
+            LAYER_PATHING);
         return true;
     case 40106:
         makeCurveTool(new CMoveSlopeTool(ground, MAP_SCALE_FACTOR, getPathList()), LAYER_PATHING);

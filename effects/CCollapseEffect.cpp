@@ -180,6 +180,11 @@ CCollapseEffect::CCollapseEffect(CHierarchyNode* structure, const CVector3& impa
     setUp(structure, impact);
 }
 
+CCollapseEffect::CCollapseEffect(const char* structureFileName)
+    : CHierarchyNode(nullptr, structureFileName)
+{
+}
+
 CCollapseEffect::~CCollapseEffect()
 {
     setAlive(false);
@@ -333,8 +338,10 @@ bool CCollapseEffect::save(FILE* stream)
 
 bool CCollapseEffect::load(FILE* stream)
 {
+    int32_t tag = 0;
     float savedTime = 0.0f;
-    if (!readFloat(stream, savedTime) || !CHierarchyNode::load(stream))
+    if (!readInt(stream, tag) || tag != RECORD_TAG || !readFloat(stream, savedTime) ||
+        !CHierarchyNode::load(stream))
     {
         return false;
     }

@@ -46,6 +46,8 @@ class CCollapseEffect : public CHierarchyNode
     static constexpr float REPLAY_STEP = 0.1f; // seconds per step when a save is replayed
 
     CCollapseEffect(CHierarchyNode* structure, const CVector3& impact);
+    // An empty collapse for a load to fill: the structure is built again from its file.
+    explicit CCollapseEffect(const char* structureFileName);
     ~CCollapseEffect() override;
 
     // Copies the structure's mesh nodes into a chain of pieces, files the effect with the
@@ -54,8 +56,9 @@ class CCollapseEffect : public CHierarchyNode
     void startCollapse(const CVector3& impact);
     void update(float dt) override;
     void draw(const CMatrix43& objectToWorld, CView* view) override;
-    // The tag, the time since the collapse began and the node; a load builds the structure
-    // again from the node's name and replays the collapse up to that time.
+    // The tag, the time since the collapse began and the node; a load checks the tag, builds
+    // the structure again from the node's name and replays the collapse up to that time in
+    // steps of REPLAY_STEP.
     bool save(FILE* stream) override;
     bool load(FILE* stream) override;
 

@@ -100,6 +100,8 @@ class CPedestrian : public CActor
     // The hand weapon and the target keys.
     void updateUpperBody(float dt);
     void fireShot();
+    // Forward upright, the right row leaning right, minus it leaning left.
+    CVector3 shotDirection() const;
     void handleTargetKeys(const CControls& controls);
     // Death.
     void kill();

@@ -150,16 +150,7 @@ void CPedestrian::leaveBody()
     CChunk* corpse = new CChunk(CORPSE_SECONDS, 0, frame);
     matrixMultiply(corpse->transform, frame->transform, transform);
     corpse->setAnimSequence(animationTable[18], PLAY_ONCE, false);
-    if (gUpdateList != nullptr)
-    {
-        corpse->addRef();
-        gUpdateList->append(corpse);
-    }
-    if (gTerrain != nullptr)
-    {
-        gTerrain->insertObject(corpse, true);
-    }
-    corpse->release();
+    corpse->releaseIntoWorld();
 }
 
 bool CPedestrian::startRoll()
@@ -191,6 +182,22 @@ void CPedestrian::think(float dt)
         }
     }
     const auto steer = [&] { turn(turnInput * dt * TURN_RATE); };
+    // Runs, backs off or, wanting neither, asks to stand once the animation ends.
+    const auto followForwardInput = [&]
+    {
+        if (forwardInput > 0.5f)
+        {
+            setAction(2, 1);
+        }
+        else if (forwardInput < -0.5f)
+        {
+            setAction(6, 1);
+        }
+        else
+        {
+            setAction(1, 0);
+        }
+    };
     switch (action)
     {
     case 1:
@@ -202,17 +209,9 @@ void CPedestrian::think(float dt)
         {
             setAction(21, 1);
         }
-        else if (forwardInput > 0.5f)
-        {
-            setAction(2, 1);
-        }
-        else if (forwardInput < -0.5f)
-        {
-            setAction(6, 1);
-        }
         else
         {
-            setAction(1, 0);
+            followForwardInput();
         }
         break;
     case 2:
@@ -232,18 +231,7 @@ void CPedestrian::think(float dt)
             break;
         }
         steer();
-        if (forwardInput > 0.5f)
-        {
-            setAction(2, 1);
-        }
-        else if (forwardInput < -0.5f)
-        {
-            setAction(6, 1);
-        }
-        else
-        {
-            setAction(1, 0);
-        }
+        followForwardInput();
         break;
     case 4:
     case 5:

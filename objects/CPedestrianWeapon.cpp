@@ -1,3 +1,4 @@
+#include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
 #include "display/CameraGlobals.h"
@@ -5,6 +6,8 @@
 #include "objects/CPedestrian.h"
 #include "objects/CTargetTracker.h"
 #include "sound/CSoundManager.h"
+#include "terrain/CTerrain.h"
+#include "weapons/CBullet.h"
 
 #include <cmath>
 
@@ -17,6 +20,9 @@ constexpr int SLOT_ENEMY_TARGET = 14;
 constexpr int SLOT_FRIENDLY_TARGET = 15;
 constexpr int STOCK_FOUND = 0;
 constexpr int STOCK_NONE = 3;
+constexpr float BULLET_SPEED = 100.0f;
+constexpr float BULLET_FLIGHT = 1.5f; // seconds
+constexpr float BULLET_DAMAGE = 10.0f;
 
 // Lean states: 0 upright; 1, 2 going in right, left; 3, 4 full; 5, 6 coming back.
 constexpr float LEAN_DIRECTIONS[7] = {0.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
@@ -189,13 +195,49 @@ void CPedestrian::updateUpperBody(float dt)
     }
 }
 
-// The bullet's flight belongs to the weapons; the pedestrian aims, sounds the shot and reports it.
+CVector3 CPedestrian::shotDirection() const
+{
+    const CVector3 right = transform.row(0);
+    return aimPose == 2 ? right : aimPose == 3 ? vectorScale(-1.0f, right) : transform.row(2);
+}
+
+// One bullet from the muzzle along the aim pose's direction, upright about the body's up row.
 void CPedestrian::fireShot()
 {
+    const CVector3 direction = shotDirection();
+    const CVector3 up = transform.row(1);
+    const CVector3 side = vectorCross(up, direction);
+    CMatrix43 launch;
+    for (int i = 0; i < 3; ++i)
+    {
+        launch.m[0][i] = (&side.x)[i];
+        launch.m[1][i] = (&up.x)[i];
+        launch.m[2][i] = (&direction.x)[i];
+        launch.m[3][i] = transform.m[3][i];
+    }
+    if (muzzleFrame != nullptr)
+    {
+        const CMatrix43 muzzle = muzzleFrame->getWorldTransform(nullptr);
+        for (int i = 0; i < 3; ++i)
+        {
+            launch.m[3][i] = muzzle.m[3][i];
+        }
+    }
     if (gunshotSound != nullptr)
     {
         CSoundManager::stopSound(gunshotSound);
         CSoundManager::playSound(gunshotSound, gViewedObject == this ? 4 : 6);
+    }
+    const CRef<CBullet> bullet = CRef<CBullet>::adopt(
+        new CBullet(launch, muzzleFrame, BULLET_SPEED, BULLET_FLIGHT, BULLET_DAMAGE, true));
+    if (gUpdateList != nullptr)
+    {
+        bullet->addRef();
+        gUpdateList->append(bullet.get());
+    }
+    if (gTerrain != nullptr)
+    {
+        gTerrain->insertObject(bullet.get(), true);
     }
 }
 

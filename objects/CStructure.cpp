@@ -305,21 +305,6 @@ constexpr float PI = 3.1415927f;
 float unitRandom() { return float(random15()) / 65535.0f; }         // [0, 0.5)
 float signedRandom() { return float(randomSigned16()) / 32768.0f; } // [-1, 1)
 
-// Hands a new piece of debris to the world: the update list and the terrain's global objects
-// each take a reference; the creator's is dropped.
-void releaseIntoWorld(CChunk* chunk)
-{
-    if (gUpdateList != nullptr)
-    {
-        chunk->addRef();
-        gUpdateList->append(chunk);
-    }
-    if (gTerrain != nullptr)
-    {
-        gTerrain->insertObject(chunk, true);
-    }
-    chunk->release();
-}
 } // namespace
 
 // Each child of "frm-H_CHUNK" flies off outwards from the structure, trailing smoke; a child at
@@ -341,7 +326,7 @@ void CStructure::throwChunks()
         const CVector3 spin(signedRandom() * 2.0f * PI, signedRandom() * 2.0f * PI,
                             signedRandom() * 2.0f * PI);
         chunk->launch(chunk->transform.row(3), velocity, spin);
-        releaseIntoWorld(chunk);
+        chunk->releaseIntoWorld();
     }
 }
 
@@ -376,7 +361,7 @@ void CStructure::breakAway(const CVector3& impulse, float mass)
     const CVector3 spin(signedRandom() * 0.8f * PI, signedRandom() * 2.8f * PI,
                         signedRandom() * 1.5f * PI);
     chunk->launch(chunk->transform.row(3), velocity, spin);
-    releaseIntoWorld(chunk);
+    chunk->releaseIntoWorld();
 }
 
 // Applies the frame's meshes with their animation and starts sequence 0; false without it.

@@ -107,13 +107,7 @@ int32_t CCollisionWorld::runPass(int32_t stamp)
                 found += collideTrees(a, sorted[j]);
             }
         }
-        for (CCollisionVolume* fixed : staticVolumes)
-        {
-            if (a->boundsOverlap(*fixed))
-            {
-                found += collideTrees(a, fixed);
-            }
-        }
+        found += collideWithStatics(a);
     }
     // Registered contacts are resolved once every pair has been seen.
     while (contactTable->count > 0)
@@ -128,6 +122,50 @@ int32_t CCollisionWorld::runPass(int32_t stamp)
     for (CCollisionVolume* volume : waiting)
     {
         removeMovingVolume(volume);
+    }
+    return found;
+}
+
+int32_t CCollisionWorld::collideWithStatics(CCollisionVolume* moving)
+{
+    // Without a terrain nothing is filed in cells: every static tree is a candidate.
+    if (terrain == nullptr)
+    {
+        int32_t found = 0;
+        for (CCollisionVolume* fixed : staticVolumes)
+        {
+            if (moving->boundsOverlap(*fixed))
+            {
+                found += collideTrees(moving, fixed);
+            }
+        }
+        return found;
+    }
+    // The static trees filed in the cells the moving tree covers; one that spans several of
+    // them is met once.
+    std::vector<CCollisionVolume*> met;
+    walkCells(*moving,
+              [&met](int32_t, CCluster& cluster)
+              {
+                  if (cluster.staticVolumes == nullptr)
+                  {
+                      return;
+                  }
+                  for (CCollisionVolume* fixed : *cluster.staticVolumes)
+                  {
+                      if (std::find(met.begin(), met.end(), fixed) == met.end())
+                      {
+                          met.push_back(fixed);
+                      }
+                  }
+              });
+    int32_t found = 0;
+    for (CCollisionVolume* fixed : met)
+    {
+        if (moving->boundsOverlap(*fixed))
+        {
+            found += collideTrees(moving, fixed);
+        }
     }
     return found;
 }

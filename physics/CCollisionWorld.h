@@ -31,7 +31,8 @@ class CCollisionWorld
     void removeMovingVolume(CCollisionVolume* volume);
 
     // One collision pass: every moving tree is updated with the stamp, then each moving box is
-    // tested against the boxes of the moving and static trees whose bounds it overlaps, and the
+    // tested against the boxes of the moving trees and of the static trees filed in the terrain
+    // cells it covers whose bounds it overlaps, and the
     // contacts that the overlap tests registered are resolved. Removals that arrive meanwhile
     // wait for its end. Answers the number of contacts found.
     int32_t runPass(int32_t stamp);
@@ -44,6 +45,8 @@ class CCollisionWorld
     int32_t deferredCellCount = 0;
 
   private:
+    // The moving tree against the static trees filed in the cells it covers.
+    int32_t collideWithStatics(CCollisionVolume* moving);
     // Every cluster the volume's bounds cover, and the outside cluster when they reach beyond
     // the grid; visit gets the cell index and the cluster.
     template <typename Visit> void walkCells(const CCollisionVolume& volume, Visit visit);

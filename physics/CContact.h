@@ -6,6 +6,7 @@
 #include <memory>
 
 class CCollisionVolume;
+class CEntity;
 
 // Two volumes found touching: volumeA is the one whose test found the contact, volumeB the one
 // it touched (may be none). A registered contact lives in the contact table and is each
@@ -32,6 +33,11 @@ class CContact
     CCollisionVolume* volumeB;
     int32_t tableIndex = -1; // -1 while not registered
     std::unique_ptr<CContactPoint> contactPoint;
+
+  private:
+    // Both parties move: the impact's damage is split between them by weight.
+    void splitShares(
+        CEntity* a, CEntity* b, float massA, float massB, float& shareA, float& shareB) const;
 };
 
 // The registered contacts, at most 400, in no particular order.

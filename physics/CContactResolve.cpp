@@ -15,6 +15,7 @@
 #include "physics/CollisionDamage.h"
 #include "sound/CSoundManager.h"
 #include "sound/CSurfaceSoundTable.h"
+#include "vehicles/CCar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,7 @@ constexpr int32_t SPARK_KIND = 39;
 constexpr int32_t MAX_SPARKS = 40;
 constexpr float SHARED_SPARK_VELOCITY = 0.45f;
 constexpr float REFLECTED_SPARK_VELOCITY = 1.1f;
+constexpr float DENT_FORCE_CAP = 3000.0f;
 const CSoundDescriptor RAM_SOUND{"structo.wav"};
 
 float massOf(const CEntity* entity)
@@ -71,6 +73,26 @@ bool ramsAt(CEntity* entity, const CVector3& point)
     return direction.dot(entity->transform.row(2)) > RAM_CONE;
 }
 
+// A car's body takes the blow as a dent: the point and direction carried into the frame of its
+// "BDY" node, the force capped.
+void dentCar(CEntity* entity, const CVector3& point, const CVector3& direction, float force)
+{
+    auto* car = dynamic_cast<CCar*>(entity);
+    CHierarchyNode* body = car != nullptr ? car->findNode("BDY", true) : nullptr;
+    if (body == nullptr)
+    {
+        return;
+    }
+    const CMatrix43 world = body->getWorldTransform(nullptr);
+    CMatrix43 toBody;
+    world.inverse(toBody);
+    CVector3 localPoint;
+    toBody.transformPoints(&localPoint, &point, 1);
+    CVector3 localDirection;
+    world.inverseRotateVector(localDirection, direction);
+    body->deformMesh(localPoint, localDirection, std::min(force, DENT_FORCE_CAP));
+}
+
 void jolt(float share)
 {
     gForceFeedback->setEffectMagnitude("VEHICOLL", impactLoudness(share));
@@ -78,6 +100,43 @@ void jolt(float share)
 }
 
 } // namespace
+
+// A car weighs in with its maximum armour against anything but another car, where the masses
+// weigh; the lighter or less armoured party takes the larger share. A car standing in a
+// pedestrian's way deals and takes nothing.
+void CContact::splitShares(
+    CEntity* a, CEntity* b, float massA, float massB, float& shareA, float& shareB) const
+{
+    auto* carA = dynamic_cast<CCar*>(a);
+    auto* carB = dynamic_cast<CCar*>(b);
+    float weightA = 0.0f;
+    float weightB = 0.0f;
+    if (carA != nullptr)
+    {
+        weightA = carA->damage.maxArmor;
+        if (carB != nullptr)
+        {
+            weightA = massA;
+            weightB = massB;
+        }
+        else if (volumeB->pedestrianFlag && a->getSpeed() < STANDING_SPEED)
+        {
+            shareA = shareB = 0.0f;
+        }
+    }
+    else if (volumeA->pedestrianFlag && carB != nullptr && b->getSpeed() < STANDING_SPEED)
+    {
+        shareA = shareB = 0.0f;
+    }
+    if (weightA + weightB <= 0.0f)
+    {
+        // Neither party is weighed (no car, or a car without armour): the masses decide.
+        weightA = massA;
+        weightB = massB;
+    }
+    shareA = shareA * weightB / (weightA + weightB);
+    shareB = shareB * weightA / (weightA + weightB);
+}
 
 float impactDamage(float speed)
 {
@@ -132,21 +191,7 @@ void CContact::resolve()
     {
         if (volumeB != nullptr && !volumeA->staticFlag && !volumeB->staticFlag)
         {
-            // Moving parties split by mass, the lighter taking more; one standing in a
-            // pedestrian's way deals and takes nothing.
-            const bool standing =
-                (volumeB->pedestrianFlag && a != nullptr && a->getSpeed() < STANDING_SPEED) ||
-                (volumeA->pedestrianFlag && b != nullptr && b->getSpeed() < STANDING_SPEED);
-            if (standing)
-            {
-                shareA = 0.0f;
-                shareB = 0.0f;
-            }
-            else
-            {
-                shareA = damage * massB / (massA + massB);
-                shareB = damage * massA / (massA + massB);
-            }
+            splitShares(a, b, massA, massB, shareA, shareB);
         }
         if (ramsAt(a, p))
         {
@@ -233,6 +278,10 @@ void CContact::resolve()
                 gDamageManager->applyDamage(a, nullptr, damage, false, &away, false);
             }
         }
+        if (damage != 0.0f)
+        {
+            dentCar(a, p, n, shareA);
+        }
     }
     if (b != nullptr)
     {
@@ -246,6 +295,10 @@ void CContact::resolve()
         if (gDamageManager != nullptr)
         {
             gDamageManager->applyDamage(b, attackerOf(a), shareB, false, &n, false);
+        }
+        if (damage != 0.0f)
+        {
+            dentCar(b, p, vectorScale(-1.0f, n), shareB);
         }
     }
 }

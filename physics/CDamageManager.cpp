@@ -9,6 +9,7 @@
 #include "objects/CCtfFlag.h"
 #include "objects/CStructure.h"
 #include "vehicles/CCombatVehicle.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,16 @@ namespace
 {
 
 constexpr float BLAST_CAP = 15000.0f;
+constexpr int32_t BLAST_SHIELD = 0x40;
 constexpr float PEDESTRIAN_BLAST_BASE = 5000.0f;
 constexpr float PEDESTRIAN_BLAST_SCALE = 600.0f;
+
+// Driven from another machine: its damage is applied there.
+bool isRemote(const CObjectHeader* object)
+{
+    const auto* net = dynamic_cast<const CNetObject*>(object);
+    return net != nullptr && net->remoteWord != 0;
+}
 
 bool isKilled(const CObjectHeader* object)
 {
@@ -73,7 +82,7 @@ void CDamageManager::applyDamage(CObjectHeader* victim,
                                  const CVector3* /*hitPoint*/,
                                  bool /*scaleByDifficulty*/)
 {
-    if (victim == nullptr || isKilled(victim) || victim->isMarked())
+    if (victim == nullptr || isKilled(victim) || victim->isMarked() || isRemote(victim))
     {
         return;
     }
@@ -273,13 +282,21 @@ void CDamageManager::applyAreaDamage(const CVector3* centre,
          object = gMissionObjects->next())
     {
         const CVector3 d = vectorSubtract(object->transform.row(3), *centre);
-        if (object != excluded && !isKilled(object) && d.dot(d) <= radius * radius)
+        if (object != excluded && !isKilled(object) && !isRemote(object) &&
+            d.dot(d) <= radius * radius)
         {
             victims.push_back(object);
         }
     }
     for (CObjectHeader* object : victims)
     {
+        // A blast shield takes a shaped blast: it flashes and the vehicle is spared.
+        auto* shielded = dynamic_cast<CCombatVehicle*>(object);
+        if (shaped && shielded != nullptr && shielded->weaponSystem != nullptr &&
+            shielded->weaponSystem->absorbHit(BLAST_SHIELD))
+        {
+            continue;
+        }
         const CVector3 d = vectorSubtract(object->transform.row(3), *centre);
         const float hurt = blastFalloff(d.length(), radius, shaped) * damage;
         const CVector3 origin;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Exports the object meshes of the sample data: each scene of data/scenes through vx9host and the
-# vx9export plug-in into data/meshes (text mesh files, with their animations).
+# vx9export plug-in into data/meshes (text mesh files, with their animations), and the textures
+# made from the scenes' pictures (data/scenes/*.pic) into data/textures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${1:-build/release/bin}
+bin=$(realpath "${1:-build/release/bin}")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for scene in data/scenes/*.json; do
-    "$bin/vx9host" VX9PATH="$out" VX9_EXPORT_SRTANIMS=1 "$scene" > /dev/null 2>&1 || { echo "vx9host failed on $scene" >&2; exit 1; }
+    (cd data/scenes && "$bin/vx9host" VX9PATH="$out" VX9_EXPORT_SRTANIMS=1 "$(basename "$scene")" > /dev/null 2>&1) || { echo "vx9host failed on $scene" >&2; exit 1; }
     cp "$out/$(basename "${scene%.json}").six" data/meshes/
 done
+find "$out" -maxdepth 1 \( -name '*.bmp' -o -name '*.tga' \) -exec cp {} data/textures/ \;
 ls data/meshes

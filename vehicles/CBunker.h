@@ -24,6 +24,29 @@ class CBunker : public CCombatVehicle
     bool load(FILE* stream) override;
     bool resolveReferences() override;
     const char* getDisplayName() override { return "Bunker"; }
+    void update(float dt) override { advance(dt, true); }
+    void extrapolate(float dt) override { advance(dt, false); }
+
+    // One frame of the turret: aimed at the target (auto-aim) or following the steering (yaw)
+    // and drive (pitch) commands, held within the pitch limits and the engine's power.
+    void advance(float dt, bool alsoEntityStep);
+    // The barrel's pitch, radians, 0 without a barrel frame.
+    float barrelPitch() const;
+    // The turret's yaw, radians, about its own up axis.
+    float turretYaw() const;
+
+    static constexpr int HEADER_SIZE = 8;
+    static constexpr int POSE_SIZE = 12;
+    static constexpr int EXTRA_STATE_SIZE = 6;
+    // The header, the combat-vehicle record and, when complete, the pose. 0 when nothing is to
+    // be sent or the record went out as a refresh event; -1 when the capacity is too small.
+    int packNetState(uint8_t* record, int capacity, int full, int passThrough) override;
+    // Bytes read, -1 for a record shorter than its parts; an activated bunker is then stepped
+    // by the record's age.
+    int unpackNetState(const uint8_t* record, int size, double time) override;
+    // The turret alone: yaw, pitch and both rates.
+    int packExtraState(uint8_t* record) const;
+    int unpackExtraState(const uint8_t* record);
 
     // False when the chassis file it names is missing (the bunker is then dead).
     bool readVehicleData(CRecordCursor& cursor);
@@ -50,8 +73,14 @@ class CBunker : public CCombatVehicle
     CHierarchyNode* pivotY = nullptr; // nodes of the bunker's own tree
     CHierarchyNode* pivotX = nullptr;
     CMatrix43 pivotMatrix;
+    uint8_t hasNetState = 0;  // 0 after a refresh, 1 while records flow
+    double refreshTime = 0.0; // game time of the last refresh, seconds
 
   private:
+    void writeHeader(uint8_t* record) const;
+    void stopForRefresh();
+    void aimAtTarget(float dt, float pitch0, float& yawStep, float& pitchStep);
+    void followCommands(float dt, float& yawStep, float& pitchStep);
     void readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& ok);
     void skipStrings(CRecordCursor& cursor);
     void readWeapons(CRecordCursor& cursor);

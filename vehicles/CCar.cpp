@@ -8,6 +8,7 @@
 #include "core/NumericHelpers.h"
 #include "meshes/CMeshFile.h"
 #include "meshes/MeshFrame.h"
+#include "objects/CLightFlare.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
@@ -209,9 +210,23 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
         }
     }
     brakeSound = CSoundManager::createSound("brakeSnd.wav", this, 11, 6, 8, 0);
+    buildLights();
 }
 
-CCar::~CCar() { CSoundManager::releaseSound(hornSound); }
+CCar::~CCar()
+{
+    CSoundManager::releaseSound(hornSound);
+    for (CLightFlare** pair : {headlightFlares, tailFlares, brakeFlares, reverseFlares})
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            if (pair[side] != nullptr)
+            {
+                pair[side]->release();
+            }
+        }
+    }
+}
 
 bool CCar::isKindOf(uint32_t tag) const { return tag == TAG || CCombatVehicle::isKindOf(tag); }
 

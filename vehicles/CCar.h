@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CLightFlare;
+class CSpotLight;
 class CWheel;
 struct SurfaceQuality;
 
@@ -105,11 +107,49 @@ class CCar : public CCombatVehicle
     bool isViewed() const;
     bool isUpsideDown() const { return transform.m[1][1] < 0.0f; }
 
+    static constexpr int HEADER_SIZE = 5;
+    static constexpr int EXTRA_STATE_SIZE = 18;
+    // The car header, the combat-vehicle record and the entity record. 0 when nothing is to be
+    // sent or the record went out as a rest refresh; -1 when the capacity is too small.
+    int packNetState(uint8_t* record, int capacity, int full, int passThrough) override;
+    // Bytes read, -1 for a record shorter than its parts.
+    int unpackNetState(const uint8_t* record, int size, double time) override;
+    // The pose alone: angles, spin about up, position and velocity.
+    int packExtraState(uint8_t* record) const;
+    int unpackExtraState(const uint8_t* record);
+
+    // The lamps of the car's "HLGTL", "HLGTR", "TLGTL", "TLGTR", "RLGTL" and "RLGTR" frames:
+    // the head beam and the head, tail, brake and reverse flares; a missing frame makes none.
+    void buildLights();
+    // Shows the lamps while the lights are on, the engine runs and the car lives; refresh
+    // applies that even when nothing changed.
+    void updateLights(bool refresh, float dt);
+    void toggleLights();
+    // The brake flares show from the second frame of braking on, never for a killed car.
+    void updateBrakeLights();
+
+    CSpotLight* headlightBeam = nullptr;  // its holder node under the lamp frame keeps it
+    CLightFlare* headlightFlares[2] = {}; // left, right; counted
+    CLightFlare* tailFlares[2] = {};      // counted
+    CLightFlare* brakeFlares[2] = {};     // counted
+    CLightFlare* reverseFlares[2] = {};   // counted
+    // The AI's controls: a throttle toward a wanted speed (a dead band of 0.4 either side) and a
+    // steering toward a wanted heading (radians).
+    float throttleForSpeed(float target);
+    float steeringToward(float heading) const;
+    // An explosion's push: velocity and spin from the impulse; the car moves again.
+    void applyBlast(const CVector3& impulse);
+
+    uint8_t lightsShown = 0;
+    uint32_t brakeStartFrame = 0;
+    uint8_t inMotion = 1;       // the last record sent or received described a moving car
+    double lastRestTime = 0.0;  // game time the car last came to rest, seconds
+    uint8_t hornSounded = 0;    // the horn was pressed since the last record
+    uint8_t remoteSkidBits = 0; // the four wheels' skid bits of the last record received
     uint8_t contactThisFrame = 0;
     uint8_t brakeSqueal = 0;
     uint8_t suspensionKnock = 0;
     uint8_t eBrake = 0;
-    uint8_t remote = 0;      // a network copy of another machine's car
     uint8_t removalMark = 0; // counted destroyed
     float peakHeight = 0.0f; // highest y while airborne
     float lastImpactDamage = 0.0f;
@@ -152,6 +192,9 @@ class CCar : public CCombatVehicle
     float gravity = 19.6f;
 
   private:
+    void stopAtRest();
+    void writeHeader(uint8_t* record, bool full);
+    void readHeader(const uint8_t* record);
     void readKey(int32_t code, CRecordCursor& cursor, bool chassis);
     void readBoxOffsets(CRecordCursor& cursor);
     void readWheelsBlock(CRecordCursor& cursor);

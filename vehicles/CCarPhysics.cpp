@@ -1,6 +1,7 @@
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/CRandom.h"
+#include "core/NumericHelpers.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraView.h"
 #include "display/CClipRect.h"
@@ -25,12 +26,9 @@ constexpr int RIGHT_BACK = 3;
 // Suspension knock thresholds of the compression-ratio change by health level 0..3.
 constexpr float KNOCK_THRESHOLDS[4] = {0.02f, 0.05f, 0.1f, 0.15f};
 
-CVector3 scaled(const CVector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-CVector3 added(const CVector3& a, const CVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-CVector3 less(const CVector3& a, const CVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-CVector3 cross(const CVector3& a, const CVector3& b)
+CVector3 gravityForce(float mass)
 {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return {gGravityVector[0] * mass, gGravityVector[1] * mass, gGravityVector[2] * mass};
 }
 
 // Everything the full model remembers from the start of a substep and learns from its wheels.
@@ -77,7 +75,8 @@ bool CCar::isViewed() const { return gViewedObject == this; }
 
 void CCar::update(float dt)
 {
-    contactThisFrame = contactThisFrame != 0 ? 1 : 0;
+    updateLights(false, dt);
+    updateBrakeLights();
     collisionFlag = 0;
     if (dt >= 0.0001f && rigidBody != nullptr &&
         (isViewed() || !CActor::isNonPlayerThinkingSuspended()))
@@ -105,7 +104,7 @@ void CCar::stepPhysics(float dt)
     if (gCameraView != nullptr && gCameraView->clipRect != nullptr)
     {
         const float radius = SQRT_TWO * gCameraView->clipRect->far + 20.0f;
-        const CVector3 d = less(position(), gCameraView->cameraTransform.row(3));
+        const CVector3 d = vectorSubtract(position(), gCameraView->cameraTransform.row(3));
         near = d.dot(d) <= radius * radius;
     }
     if ((stateFlags & KILLED) == 0 && !isMarked())
@@ -191,12 +190,13 @@ void CCar::addWheelForce(CWheel& wheel)
     wheel.getAxes(forward, right);
     const CVector3 up = transform.row(1);
     const CVector3 force =
-        added(added(scaled(right, local.x), scaled(up, local.y)), scaled(forward, local.z));
+        vectorAdd(vectorAdd(vectorScale(local.x, right), vectorScale(local.y, up)),
+                  vectorScale(local.z, forward));
     CVector3 centre;
     rigidBody->getPosition(centre);
-    const CVector3 arm = less(wheel.contactPoint.transformPoint(transform), centre);
+    const CVector3 arm = vectorSubtract(wheel.contactPoint.transformPoint(transform), centre);
     CVector3 torque;
-    transform.inverseRotateVector(torque, cross(arm, force));
+    transform.inverseRotateVector(torque, vectorCross(arm, force));
     rigidBody->addForceAndTorque(force, torque);
 }
 
@@ -215,10 +215,10 @@ void CCar::addProbeForces(BodyProbe* list, int count, float dt)
         const float rate = (probe.compression - probe.previousCompression) / std::max(dt, 1e-4f);
         probe.previousCompression = probe.compression;
         probe.force = std::max(0.0f, probe.stiffness * probe.compression + probe.damping * rate);
-        const CVector3 force = scaled(probe.normal, probe.force);
-        const CVector3 arm = less(probe.point.transformPoint(transform), centre);
+        const CVector3 force = vectorScale(probe.force, probe.normal);
+        const CVector3 arm = vectorSubtract(probe.point.transformPoint(transform), centre);
         CVector3 torque;
-        transform.inverseRotateVector(torque, cross(arm, force));
+        transform.inverseRotateVector(torque, vectorCross(arm, force));
         rigidBody->addForceAndTorque(force, torque);
     }
 }
@@ -230,7 +230,7 @@ void CCar::addDragAndTyreForces()
     const float drag = -dragCoefficient[std::clamp(engineGrade, 0, 3)] * rigidBody->speed;
     CVector3 centre;
     rigidBody->getPosition(centre);
-    CVector3 totalForce = scaled(velocity, drag);
+    CVector3 totalForce = vectorScale(drag, velocity);
     CVector3 totalTorque;
     const float brakeValue = braking != 0 ? brake : 0.0f;
     for (CWheel* wheel : wheels)
@@ -245,10 +245,10 @@ void CCar::addDragAndTyreForces()
         const bool locked = eBrake != 0 && (wheel->code & CWheel::BACK) != 0;
         CVector3 force;
         wheel->getTyreForce(force, pointVelocity, brakeValue, locked);
-        totalForce = added(totalForce, force);
+        totalForce = vectorAdd(totalForce, force);
         CVector3 torque;
-        transform.inverseRotateVector(torque, cross(less(point, centre), force));
-        totalTorque = added(totalTorque, torque);
+        transform.inverseRotateVector(torque, vectorCross(vectorSubtract(point, centre), force));
+        totalTorque = vectorAdd(totalTorque, torque);
     }
     rigidBody->addSecondaryForceAndTorque(totalForce, totalTorque);
 }
@@ -260,7 +260,7 @@ void CCar::limitContactSpeed(float speedBefore)
     {
         CVector3 velocity;
         rigidBody->getVelocity(velocity);
-        rigidBody->setVelocity(scaled(velocity, speedBefore / speed));
+        rigidBody->setVelocity(vectorScale(speedBefore / speed, velocity));
     }
 }
 
@@ -412,9 +412,7 @@ void CCar::stepFullModel(float dt)
         {
             addWheelForce(*wheels[i]);
         }
-        rigidBody->addForce(CVector3(gGravityVector[0] * rigidBody->mass,
-                                     gGravityVector[1] * rigidBody->mass,
-                                     gGravityVector[2] * rigidBody->mass));
+        rigidBody->addForce(gravityForce(rigidBody->mass));
         addProbeForces(probes, PROBE_COUNT, h);
         CMatrix43 body;
         rigidBody->integrate(body, h);
@@ -443,7 +441,7 @@ void CCar::stepFullModel(float dt)
         {
             if (peakHeight - y > LETHAL_FALL)
             {
-                if (remote == 0 && removalMark == 0)
+                if (remoteWord == 0 && removalMark == 0)
                 {
                     die();
                     break;
@@ -489,9 +487,7 @@ void CCar::stepWreck(float dt)
         const float speedBefore = rigidBody->speed;
         CVector3 normal;
         contactThisFrame = probeBodyContacts(normal, nullptr, nullptr) > 0.0f ? 1 : 0;
-        rigidBody->addForce(CVector3(gGravityVector[0] * rigidBody->mass,
-                                     gGravityVector[1] * rigidBody->mass,
-                                     gGravityVector[2] * rigidBody->mass));
+        rigidBody->addForce(gravityForce(rigidBody->mass));
         addProbeForces(probes, PROBE_COUNT, steps.step);
         CMatrix43 body;
         rigidBody->integrate(body, steps.step);
@@ -548,8 +544,8 @@ void CCar::stepSimplifiedModel(float dt)
     CVector3 force;
     if (throttle > 0.0f)
     {
-        force = scaled(transform.row(2),
-                       2.0f * driveDirection * engine.driveTerm(throttle) * inverseRadius);
+        force = vectorScale(2.0f * driveDirection * engine.driveTerm(throttle) * inverseRadius,
+                            transform.row(2));
     }
     else if (brake > 0.0f)
     {
@@ -557,19 +553,19 @@ void CCar::stepSimplifiedModel(float dt)
         {
             return;
         }
-        force = scaled(v, brake * brakeFactor * -4.0f * (1.0f / s));
+        force = vectorScale(brake * brakeFactor * -4.0f * (1.0f / s), v);
     }
     if (transform.m[0][1] != 0.0f)
     {
         enterSimplifiedModel();
     }
     const float yawRate = steering * halfInverseWheelbase * 5.0f;
-    CVector3 a =
-        added(scaled(force, rigidBody->inverseMass), scaled(transform.row(0), yawRate * s));
+    CVector3 a = vectorAdd(vectorScale(rigidBody->inverseMass, force),
+                           vectorScale(yawRate * s, transform.row(0)));
     a.y = 0.0f;
-    const CVector3 dv = scaled(a, dt);
-    p = added(p, scaled(added(v, scaled(dv, 0.5f)), dt));
-    v = added(v, dv);
+    const CVector3 dv = vectorScale(dt, a);
+    p = vectorAdd(p, vectorScale(dt, vectorAdd(v, vectorScale(0.5f, dv))));
+    v = vectorAdd(v, dv);
     CMatrix43 turn;
     turn.setRotationY(yawRate * dt);
     CMatrix43 turned;
@@ -616,5 +612,56 @@ void CCar::placeOnGround(const CMatrix43& frame, float speed)
     {
         settled.m[3][1] -= lower;
     }
-    setBodyTransform(settled, scaled(settled.row(2), speed), CVector3{});
+    setBodyTransform(settled, vectorScale(speed, settled.row(2)), CVector3{});
+}
+
+float CCar::throttleForSpeed(float target)
+{
+    const float s = getSpeed();
+    if (s + 0.4f < target)
+    {
+        return std::min((target - s) * 0.5f, 0.9999f);
+    }
+    if (target + 0.4f < s)
+    {
+        return std::max(-(s - target) * 0.5f, -0.9999f);
+    }
+    return 0.0f;
+}
+
+float CCar::steeringToward(float heading) const
+{
+    const double step = gGameClock.fixedStep != 0.0 ? gGameClock.fixedStep : gGameClock.delta;
+    if (step < 0.01)
+    {
+        return 0.0f;
+    }
+    const float d = angleDelta(std::atan2(transform.m[2][0], transform.m[2][2]), heading);
+    return std::clamp(d * 1.8f / (PI / 4.0f), -1.0f, 1.0f);
+}
+
+void CCar::applyBlast(const CVector3& impulse)
+{
+    if (rigidBody == nullptr)
+    {
+        return;
+    }
+    const float k = 2.0f / getMass();
+    CVector3 velocity;
+    rigidBody->getVelocity(velocity);
+    CVector3 dv = vectorScale(k, impulse);
+    dv.z *= 2.0f;
+    CVector3 spin;
+    rigidBody->getAngularVelocity(spin);
+    const float length = impulse.length();
+    if (length > 0.0f) // a zero push turns nothing
+    {
+        const CVector3 up = transform.row(1);
+        const CVector3 turn = vectorScale(k * impulse.dot(up) / length, vectorCross(up, impulse));
+        CVector3 bodyTurn; // the body keeps its spin in its own axes
+        transform.inverseRotateVector(bodyTurn, turn);
+        spin = vectorAdd(spin, bodyTurn);
+    }
+    setBodyTransform(transform, vectorAdd(velocity, dv), spin);
+    stateFlags &= ~AT_REST;
 }

@@ -1,6 +1,8 @@
 #include "vehicles/CChunk.h"
 
 #include "core/CGameConfig.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
 #include "effects/CEffectManager.h"
 #include "effects/CEmitter.h"
 #include "effects/EffectGlobals.h"
@@ -78,6 +80,20 @@ void CChunk::launch(const CVector3& position,
     velocity = startVelocity;
     spin = startSpin;
     flying = 1;
+}
+
+void CChunk::releaseIntoWorld()
+{
+    if (gUpdateList != nullptr)
+    {
+        addRef();
+        gUpdateList->append(this);
+    }
+    if (gTerrain != nullptr)
+    {
+        gTerrain->insertObject(this, true);
+    }
+    release();
 }
 
 void CChunk::update(float dt)

@@ -24,6 +24,9 @@ class CChunk : public CHierarchyNode
     bool save(FILE* stream) override;
 
     void launch(const CVector3& position, const CVector3& startVelocity, const CVector3& startSpin);
+    // Hands a new chunk to the world: the update list and the terrain's global objects each take
+    // a reference, and the creator's is dropped.
+    void releaseIntoWorld();
 
     float elapsed = 0.0f;        // seconds
     float lifetime = 0.0f;       // seconds; 0 or less: for ever

@@ -21,6 +21,8 @@ class CCombatVehicle : public CActor
   public:
     static constexpr uint32_t TAG = typeTag("VHCL");
     static constexpr uint32_t DRIVERLESS = 0x400000; // state flag: nobody sits inside
+    static constexpr uint16_t REFRESH_EVENT = 0x3A49;
+    static constexpr int REFRESH_CAPACITY = 231; // the state record of a refresh event
 
     CCombatVehicle(const char* objectName, const CRecordCursor* cursor, uint32_t flag);
     ~CCombatVehicle() override;
@@ -32,6 +34,13 @@ class CCombatVehicle : public CActor
     // Refuses a record that seats a driver or carries a weapon system: this vehicle has neither.
     bool load(FILE* stream) override;
     virtual const char* getDisplayName();
+    // The combat-vehicle part of a state record: 9 bytes, 15 with stuck shells; -1 when the
+    // capacity is too small. complete and passThrough belong to the records around it.
+    int packNetState(uint8_t* record, int capacity, int complete, int passThrough) override;
+    // Bytes read, -1 for a record shorter than its flags say.
+    int unpackNetState(const uint8_t* record, int size, double time) override;
+    // Percent of the armour and internal points left, 0 when the vehicle has none.
+    float healthPercent() const;
 
     // >= 0: throttle and the brake released; < 0: no throttle, brake = -value.
     void setPedal(float value);
@@ -61,7 +70,11 @@ class CCombatVehicle : public CActor
     CSoundInstance* deathSound = nullptr;
     CSoundInstance* brakeSound = nullptr;
     uint8_t boardable = 1;
-    int32_t shells[3] = {}; // shells stuck to the vehicle: Havik, magma, chip gas
+    int32_t shells[3] = {};      // shells stuck to the vehicle: Havik, magma, chip gas
+    int32_t shellTotals[3] = {}; // shells of each kind that ever struck it
+    CVector3 lastShellOffset;    // where the last shell struck, from the vehicle's position
+    double lastShellTime = 0.0;  // seconds of game time
+    float stateInterval = 0.0f;  // seconds between a remote copy's records, 0 for no blending
     float splatFade = 0.0f;
     int32_t boardingState = 0;
     double boardingTime = -1e30; // seconds of game time
@@ -71,4 +84,6 @@ class CCombatVehicle : public CActor
 
   protected:
     void writeDriverLines(FILE* file) const override;
+    // Sends a state record of count bytes as the refresh event of a vehicle gone to rest.
+    void sendRefreshEvent(const uint8_t* record, int count) const;
 };

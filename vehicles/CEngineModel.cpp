@@ -123,3 +123,19 @@ void CEngineModel::update(float dt,
         powerOut = 0.02f * peakTorque * gearing * engineSpeed / IDLE_RPM;
     }
 }
+
+void CEngineModel::turretPowerStep(float dt, float& powerInOut, int32_t level)
+{
+    if (busyTime > 0.0f)
+    {
+        busyTime = std::max(0.0f, busyTime - dt);
+        powerInOut = 0.0f;
+        return;
+    }
+    engineSpeed = powerInOut * 5000.0f + 1050.0f;
+    if (level != -1)
+    {
+        powerInOut = std::min(powerInOut, healthFactor(level));
+        reliability = level;
+    }
+}

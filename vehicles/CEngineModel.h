@@ -41,6 +41,11 @@ struct CEngineModel
                 int32_t healthLevel,
                 bool wheelSpin);
 
+    // A turret's engine: while the start or stop timer (busyTime) runs it counts down and the
+    // power is 0; otherwise the power is capped by the engine component's level (-1: none, no
+    // cap), which also becomes the reliability.
+    void turretPowerStep(float dt, float& powerInOut, int32_t level);
+
     int32_t gear = 1;        // 0 reverse, 1 neutral, 2.. forward
     float finalDrive = 0.0f; // rear differential ratio
     float ratio[6] = {};

@@ -2,6 +2,7 @@
 
 #include "core/ArchiveStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 void CVehicleDamage::addComponent(const char* code, int32_t states)
@@ -30,6 +31,29 @@ void CVehicleDamage::damageComponent(const char* code, int32_t levels)
             return;
         }
     }
+}
+
+void CVehicleDamage::setComponentLevel(const char* code, int32_t level)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (std::strncmp(components[i].code, code, COMPONENT_CODE_SIZE) == 0)
+        {
+            if (level >= 0 && level < components[i].states)
+            {
+                components[i].state = level;
+            }
+            return;
+        }
+    }
+}
+
+void CVehicleDamage::setHealthPercent(float percent)
+{
+    float points = std::max(0.0f, percent) * 0.01f * (maxArmor + maxInternal);
+    internal = std::min(points, maxInternal);
+    points -= internal;
+    armor = std::min(points, maxArmor);
 }
 
 int32_t CVehicleDamage::componentLevel(const char* code) const

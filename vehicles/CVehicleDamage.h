@@ -39,6 +39,11 @@ class CVehicleDamage
     void damageComponentFrom(int32_t index, int32_t levels);
     // The same from the component of that code on; nothing without such a component.
     void damageComponent(const char* code, int32_t levels);
+    // A received state: taken only when the vehicle has the component and the state lies
+    // below the component's count of states.
+    void setComponentLevel(const char* code, int32_t level);
+    // Spreads percent of all the points over the internal points first, then the armour.
+    void setHealthPercent(float percent);
 
     // componentCount, (kind, state) per component, then the five pools.
     bool save(FILE* stream) const;

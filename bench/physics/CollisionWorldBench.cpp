@@ -1,10 +1,14 @@
 // Steps worlds of moving boxes over a terrain: each step integrates every body, bounces it off
 // the walls of its square, and runs one collision pass. The square grows with the box count so
-// the density stays the same; the figures show the cost per step growing about linearly.
+// the density stays the same, and so does the density of the fixed posts standing in it, which
+// the pass meets through the terrain cells; the figures show the cost per step growing about
+// linearly.
 #include "core/CEntity.h"
+#include "core/CHierarchyNode.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CCollisionWorld.h"
 #include "physics/CRigidBody.h"
+#include "physics/CShapeVolumes.h"
 #include "terrain/CTerrain.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +24,7 @@ constexpr int STEPS = 1000;
 constexpr float DT = 0.025f;
 constexpr float AREA_PER_BOX = 64.0f; // one box per 8 x 8 units
 constexpr float ORIGIN = 100.0f;
+constexpr int BOXES_PER_POST = 4;
 
 struct BoxWorld
 {
@@ -42,9 +47,21 @@ struct BoxWorld
             owner->release(); // the world's reference keeps it
             owners.push_back(owner);
         }
+        for (int i = 0; i < count / BOXES_PER_POST; ++i)
+        {
+            postOwner->transform.setRow(3, {ORIGIN + place(random), 1.0f, ORIGIN + place(random)});
+            posts.push_back(std::make_unique<CFixedBoxVolume>(postOwner, CVector3{0.5f, 2.0f, 0.5f},
+                                                              CVector3{-0.5f, -1.0f, -0.5f}));
+            world.addVolume(posts.back().get());
+        }
     }
     ~BoxWorld()
     {
+        for (const auto& post : posts)
+        {
+            world.removeStaticVolume(post.get());
+        }
+        postOwner->release();
         for (CEntity* owner : owners)
         {
             owner->addRef();
@@ -83,6 +100,8 @@ struct BoxWorld
     CCollisionWorld world;
     float side = 0.0f;
     std::vector<CEntity*> owners;
+    CHierarchyNode* postOwner = new CHierarchyNode("posts"); // placed at each post as it is made
+    std::vector<std::unique_ptr<CFixedBoxVolume>> posts;
 };
 
 void stepBoxes(benchmark::State& state)

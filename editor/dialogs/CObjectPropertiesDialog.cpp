@@ -134,28 +134,21 @@ void CObjectPropertiesDialog::describe(DialogDescription& dialog)
     dialog.addCheckBox(ACTION_ROTATE_90, "Rotate X 90 Deg", false);
 }
 
-void CObjectPropertiesDialog::applyDriver(const DialogDescription& dialog)
+void applyDriverFields(CObjectHeader& object,
+                       bool driver,
+                       const std::string& file,
+                       const std::string& driverId)
 {
-    CCombatVehicle* vehicle = asVehicle(m_object.get());
+    CCombatVehicle* vehicle = asVehicle(&object);
     if (vehicle == nullptr)
     {
         return;
     }
-    if (checked(dialog, CHECK_DRIVER))
-    {
-        const std::string file = dialog.text(EDIT_GEOMETRY, 16);
-        vehicle->setDriverFile(file.c_str());
-        const bool none = file.empty() || strcasecmp(file.c_str(), "none") == 0;
-        vehicle->stateFlags = none ? vehicle->stateFlags | CCombatVehicle::DRIVERLESS
-                                   : vehicle->stateFlags & ~CCombatVehicle::DRIVERLESS;
-        vehicle->driverId = dialog.text(EDIT_DRIVER_ID, 256);
-    }
-    else
-    {
-        vehicle->setDriverFile("");
-        vehicle->driverId.clear();
-        vehicle->stateFlags |= CCombatVehicle::DRIVERLESS;
-    }
+    const bool none = !driver || file.empty() || strcasecmp(file.c_str(), "none") == 0;
+    vehicle->setDriverFile(driver ? file.c_str() : "");
+    vehicle->driverId = driver ? driverId : std::string();
+    vehicle->stateFlags = none ? vehicle->stateFlags | CCombatVehicle::DRIVERLESS
+                               : vehicle->stateFlags & ~CCombatVehicle::DRIVERLESS;
 }
 
 // The entered turn is applied to the transform and added to the stored edit angles, so the angles
@@ -222,7 +215,8 @@ void CObjectPropertiesDialog::accept(DialogDescription& dialog)
     {
         static_cast<CActor&>(object).setUserObject(checked(dialog, CHECK_USER) ? 1 : 0);
     }
-    applyDriver(dialog);
+    applyDriverFields(object, checked(dialog, CHECK_DRIVER), dialog.text(EDIT_GEOMETRY, 16),
+                      dialog.text(EDIT_DRIVER_ID, 256));
     object.setPosition(m_position);
     applyTurn();
     if (entity != nullptr)

@@ -5,6 +5,8 @@
 #include "core/CVector3.h"
 #include "editor/CDialogObject.h"
 
+#include <string>
+
 class CTerrain;
 class CTerrainBrush;
 
@@ -24,7 +26,6 @@ class CObjectPropertiesDialog : public CDialogObject
     void accept(DialogDescription& dialog) override;
 
   private:
-    void applyDriver(const DialogDescription& dialog);
     void applyTurn();
     void applyActions(const DialogDescription& dialog);
 
@@ -39,6 +40,14 @@ class CObjectPropertiesDialog : public CDialogObject
     float m_cash = -1.0f; // -1: unset
     float m_driverCash = -1.0f;
 };
+
+// A vehicle's driver as the object dialogs set it: with "Driver" checked the driver file (its
+// first 15 characters) and the driver ID, and no driver when the file is empty or "none"; with it
+// unchecked neither, and no driver. Other objects are left alone.
+void applyDriverFields(CObjectHeader& object,
+                       bool driver,
+                       const std::string& file,
+                       const std::string& driverId);
 
 // Opens "Place Object" for the object view's object once F8 has put it into the terrain world.
 void openPlaceObjectDialog(CObjectHeader* object);

@@ -1,8 +1,10 @@
 #include "editor/tools/CBrushSet.h"
 
+#include "editor/tools/CClusterBrushes.h"
 #include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
 #include "editor/tools/CObjectBrush.h"
+#include "editor/tools/CPointBrushes.h"
 #include "editor/tools/CTextureBrush.h"
 
 CBrushSet::CBrushSet(CTerrain* terrain)
@@ -14,6 +16,10 @@ CBrushSet::CBrushSet(CTerrain* terrain)
     m_brushes.push_back(std::make_unique<CGridFlipBrush>(terrain));
     m_brushes.push_back(std::make_unique<CFixedHeightBrush>(terrain));
     m_brushes.push_back(std::make_unique<CObjectBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CSelectAreaBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CPasteBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CPathPointBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CLightPointBrush>(terrain));
 }
 
 CTerrainBrush* CBrushSet::findByType(int32_t type) const

@@ -23,11 +23,14 @@ CCurvePropertyTool2D::CCurvePropertyTool2D(CTerrain* terrain, int zoom, CurveLis
 
 void CCurvePropertyTool2D::apply()
 {
-    if (m_left == 0)
+    // Only a new press picks: the mouse's release while the dialog was open may not reach the
+    // map, and a button still seen held must not open the dialog again.
+    const bool pressed = m_left != 0 && m_previousLeft == 0;
+    m_previousLeft = m_left;
+    if (!pressed)
     {
         return;
     }
-    m_left = 0; // the dialog takes the press; the next click picks again
     CEditCurve* curve =
         pickCurve2D(m_list, float(m_cursorX + m_scrollX), float(m_cursorY + m_scrollY));
     if (curve != nullptr)

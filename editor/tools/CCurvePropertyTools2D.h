@@ -4,7 +4,7 @@
 #include "editor/tools/CurveLists.h"
 
 // A tool that edits the properties of the curve a left click picks in a dialog; OK stores what
-// the dialog holds, Cancel nothing. The dialog takes the press, so the next click picks again.
+// the dialog holds, Cancel nothing. Each press picks once; the next click picks again.
 class CCurvePropertyTool2D : public CTool2D
 {
   public:
@@ -16,6 +16,7 @@ class CCurvePropertyTool2D : public CTool2D
 
   private:
     CurveList& m_list;
+    int m_previousLeft = 0;
 };
 
 // "Edit Label": the picked path's name, at most 255 characters.

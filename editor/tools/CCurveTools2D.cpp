@@ -207,17 +207,18 @@ CDeleteRoadPointTool::CDeleteRoadPointTool(CTerrain* terrain, int zoom, CurveLis
     m_type = 26;
 }
 
-const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ)
+bool isNearMapPoint2D(const CVector3& world, float mapX, float mapZ)
 {
     const int qx = static_cast<int>(mapX);
     const int qz = static_cast<int>(mapZ);
-    const auto near = [&](const CVector3& p)
-    {
-        const int mx = static_cast<int>(p.x / getZoom2D());
-        const int mz = static_cast<int>(p.z / getZoom2D());
-        return static_cast<int>(std::sqrt(double((qz - mz) * (qz - mz) + (qx - mx) * (qx - mx)))) <
-               10;
-    };
+    const int mx = static_cast<int>(world.x / getZoom2D());
+    const int mz = static_cast<int>(world.z / getZoom2D());
+    return static_cast<int>(std::sqrt(double((qz - mz) * (qz - mz) + (qx - mx) * (qx - mx)))) < 10;
+}
+
+const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ)
+{
+    const auto near = [&](const CVector3& p) { return isNearMapPoint2D(p, mapX, mapZ); };
     if (curve.kind == CEditCurve::KIND_ROAD)
     {
         const std::vector<RoadKnot>* knots = static_cast<const CEditRoad&>(curve).getKnots();

@@ -25,8 +25,11 @@ class CPlacePathTool : public CTool2D
     uint32_t m_colour;
 };
 
-// The first point of the curve (a road's knot) less than 10 map units from the map point, distances
-// truncated; null when none.
+// Whether a world point lies less than 10 map units from the map point, the map positions and the
+// distance truncated.
+bool isNearMapPoint2D(const CVector3& world, float mapX, float mapZ);
+// The first point of the curve (a road's knot) less than 10 map units from the map point; null
+// when none.
 const CVector3* findCurvePoint2D(const CEditCurve& curve, float mapX, float mapZ);
 
 // The first curve of the list with such a point; null when none.

@@ -21,11 +21,6 @@ bool isStraight(const RoadKnot& from, const RoadKnot& to)
     return from.pos == from.handleOut && to.handleIn == to.pos;
 }
 
-CVector3 mirror(const CVector3& pos, const CVector3& handle)
-{
-    return {2.0f * pos.x - handle.x, 2.0f * pos.y - handle.y, 2.0f * pos.z - handle.z};
-}
-
 double distance3(const CVector3& a, const CVector3& b)
 {
     const double dx = double(a.x) - b.x;
@@ -61,6 +56,11 @@ bool readPoints(CMissionCursor& in, CVector3* points, int count)
 }
 
 } // namespace
+
+CVector3 mirroredHandle(const CVector3& pos, const CVector3& handle)
+{
+    return {2.0f * pos.x - handle.x, 2.0f * pos.y - handle.y, 2.0f * pos.z - handle.z};
+}
 
 CVector3 bezierPoint(const RoadKnot& from, const RoadKnot& to, double t)
 {
@@ -180,7 +180,7 @@ bool CEditRoad::readText(CMissionCursor& in)
                 in.restore(start);
                 return false;
             }
-            knots->push_back(RoadKnot{p[0], mirror(p[0], p[1]), p[1], 0});
+            knots->push_back(RoadKnot{p[0], mirroredHandle(p[0], p[1]), p[1], 0});
             pendingEnd = p[3];
             pendingIn = p[2];
         }

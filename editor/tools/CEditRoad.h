@@ -66,5 +66,7 @@ class CEditRoad : public CEditCurve
     template <typename Visit> void walk(Visit visit);
 };
 
+// The other handle of a knot: the handle mirrored through the knot's position.
+CVector3 mirroredHandle(const CVector3& pos, const CVector3& handle);
 // The point of the cubic Bezier at t, evaluated in doubles.
 CVector3 bezierPoint(const RoadKnot& from, const RoadKnot& to, double t);

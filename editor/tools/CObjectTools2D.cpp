@@ -5,17 +5,24 @@
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
 #include "display/CCameraManager.h"
+#include "editor/CDialogObject.h"
 #include "editor/CEditorView.h"
 #include "editor/CMissionWorld.h"
 #include "editor/EditorGlobals.h"
 #include "editor/TerrainUtilities.h"
+#include "editor/dialogs/CObjectPropertiesDialog.h"
 #include "editor/map2d/CSurfaceLock2D.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/Raster2D.h"
 #include "editor/tools/CObjectBrush.h"
+#include "objects/CActor.h"
 #include "terrain/CTerrain.h"
+#include "vehicles/CCombatVehicle.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -268,4 +275,93 @@ void CCameraMoveTool::apply()
         redraw2DView();
     }
     m_previousLeft = m_left;
+}
+
+namespace
+{
+
+class CEditObjectPropertiesDialog : public CDialogObject
+{
+  public:
+    explicit CEditObjectPropertiesDialog(CObjectHeader& object) : m_object(object) {}
+    int templateId() const override { return 157; }
+    void describe(DialogDescription& dialog) override
+    {
+        CEntity* entity = asEntity(&m_object);
+        const auto* vehicle = m_object.isKindOf(CCombatVehicle::TAG)
+                                  ? static_cast<const CCombatVehicle*>(&m_object)
+                                  : nullptr;
+        dialog.title = "Edit Object Properties";
+        dialog.addEdit(1007, "Label", entity != nullptr ? entity->getMissionName() : "");
+        dialog.addCheckBox(1234, "User Object",
+                           m_object.isKindOf(CActor::TAG) &&
+                               static_cast<CActor&>(m_object).isUserObject() != 0);
+        dialog.addCheckBox(1261, "Driver", vehicle != nullptr && vehicle->driverFile[0] != '\0');
+        dialog.addEdit(1260, "Geometry File", vehicle != nullptr ? vehicle->driverFile : "");
+        dialog.addEdit(1262, "Driver ID", vehicle != nullptr ? vehicle->driverId : "");
+        dialog.addEdit(1269, "Team Number", std::to_string(entity != nullptr ? entity->team : 0));
+        const float* at = m_object.transform.m[3];
+        const char* axes[] = {"Pos X", "Pos Y", "Pos Z"};
+        for (int i = 0; i < 3; ++i)
+        {
+            dialog.addEdit(1236 + i, axes[i], std::to_string(unsigned(int(at[i]))));
+        }
+        float angles[3] = {};
+        if (entity != nullptr)
+        {
+            entity->getOrientationAngles(angles[0], angles[1], angles[2]);
+        }
+        const char* turns[] = {"Rot X", "Rot Y", "Rot Z"};
+        for (int i = 0; i < 3; ++i)
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.8g", double(angles[i]));
+            dialog.addEdit(1239 + i, turns[i], text);
+        }
+    }
+    void accept(DialogDescription& dialog) override
+    {
+        const DialogField* user = dialog.field(1234);
+        const DialogField* driver = dialog.field(1261);
+        if (m_object.isKindOf(CActor::TAG))
+        {
+            auto& actor = static_cast<CActor&>(m_object);
+            actor.setUserObject(user != nullptr && user->checked ? 1 : 0);
+            applyDriverFields(m_object, driver != nullptr && driver->checked, dialog.text(1260, 15),
+                              dialog.text(1262, 259));
+            actor.team = int32_t(std::strtol(dialog.text(1269, 31).c_str(), nullptr, 10));
+        }
+        if (CEntity* entity = asEntity(&m_object))
+        {
+            entity->setMissionName(dialog.text(1007, 255).c_str());
+        }
+    }
+
+  private:
+    CObjectHeader& m_object;
+};
+
+} // namespace
+
+CEditObjectPropertiesTool::CEditObjectPropertiesTool(CTerrain* terrain,
+                                                     int zoom,
+                                                     CPtrList<CObjectHeader>* objects)
+    : CTool2D(terrain, zoom), m_objects(objects)
+{
+    m_type = 19;
+}
+
+void CEditObjectPropertiesTool::apply()
+{
+    if (m_left == 0 || m_objects == nullptr)
+    {
+        return;
+    }
+    if (CObjectHeader* picked =
+            pickObject2D(*m_objects, m_cursorX + m_scrollX, m_cursorY + m_scrollY, m_zoom))
+    {
+        CRef<CObjectHeader> held(picked); // kept while the dialog is open
+        CEditObjectPropertiesDialog(*picked).runModal();
+    }
+    m_left = 0;
 }

@@ -79,3 +79,15 @@ class CCameraMoveTool : public CTool2D
 // The first object of the list whose map point lies less than 10 map pixels from the map pixel
 // (x, y) (scroll included), or null.
 CObjectHeader* pickObject2D(CPtrList<CObjectHeader>& objects, int x, int y, int zoom);
+
+// Shows the mission properties of the object a left click picks ("Edit Object Properties": label,
+// user object, driver, team; position and turn shown only) and stores them on OK.
+class CEditObjectPropertiesTool : public CTool2D
+{
+  public:
+    CEditObjectPropertiesTool(CTerrain* terrain, int zoom, CPtrList<CObjectHeader>* objects);
+    void apply() override;
+
+  private:
+    CPtrList<CObjectHeader>* m_objects;
+};

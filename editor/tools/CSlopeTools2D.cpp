@@ -3,38 +3,20 @@
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/MapView2D.h"
 #include "editor/map2d/Raster2D.h"
+#include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CEditRoad.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-
-CVector3 mirrored(const CVector3& pos, const CVector3& handle)
-{
-    return {2.0f * pos.x - handle.x, 2.0f * pos.y - handle.y, 2.0f * pos.z - handle.z};
-}
-
-} // namespace
-
 int findRoadHandle2D(const CEditRoad& road, float mapX, float mapZ, bool& isIn)
 {
     const std::vector<RoadKnot>* knots = road.getKnots();
-    const int qx = static_cast<int>(mapX);
-    const int qz = static_cast<int>(mapZ);
-    const auto near = [&](const CVector3& p)
-    {
-        const int mx = static_cast<int>(p.x / getZoom2D());
-        const int mz = static_cast<int>(p.z / getZoom2D());
-        return static_cast<int>(std::sqrt(double((qz - mz) * (qz - mz) + (qx - mx) * (qx - mx)))) <
-               10;
-    };
     for (size_t i = 0; knots != nullptr && i < knots->size(); ++i)
     {
         for (const bool in : {true, false})
         {
-            if (near(in ? (*knots)[i].handleIn : (*knots)[i].handleOut))
+            if (isNearMapPoint2D(in ? (*knots)[i].handleIn : (*knots)[i].handleOut, mapX, mapZ))
             {
                 isIn = in;
                 return static_cast<int>(i);
@@ -79,7 +61,7 @@ void CMoveSlopeTool::apply()
     CVector3& selected = m_handleIsIn ? knot.handleIn : knot.handleOut;
     CVector3& other = m_handleIsIn ? knot.handleOut : knot.handleIn;
     selected = CVector3{worldX(0), 0.0f, worldZ(0)};
-    other = mirrored(knot.pos, selected);
+    other = mirroredHandle(knot.pos, selected);
     const bool released = m_left == 0;
     if (released)
     {

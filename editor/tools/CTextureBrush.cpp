@@ -1,18 +1,92 @@
 #include "editor/tools/CTextureBrush.h"
 
 #include "display/CMaterial.h"
+#include "editor/CDialogObject.h"
 #include "editor/EditorGlobals.h"
 #include "editor/tools/BrushKeys.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <iterator>
+#include <string>
 
 CTextureBrush::CTextureBrush(CTerrain* terrain)
     : CTerrainBrush(terrain, 4, 4, BRUSH_TEXTURE, 0.0f),
       m_material(CRef<CMaterial>::adopt(new CMaterial()))
 {
+}
+
+namespace
+{
+
+constexpr const char* FILL_MODE_TEXTS[] = {", Single Cell", ", All Open Cells", ", All Cells"};
+constexpr const char* FILL_MODE_CHOICES[] = {"Fill Single Cell With Current Texture",
+                                             "Fill All Open Cells With Current Texture",
+                                             "Fill All Terrain With Current Texture"};
+constexpr int FILL_MODE_FIELD = 1006;
+constexpr int AUTO_FLIP_FIELD = 1222;
+constexpr float QUADRANT = 16.0f;
+constexpr float LAST_QUADRANT = 4080.0f;
+
+class CTextureBrushDialog : public CDialogObject
+{
+  public:
+    explicit CTextureBrushDialog(CTextureBrush& brush) : m_brush(brush) {}
+    int templateId() const override { return 138; }
+    void describe(DialogDescription& dialog) override
+    {
+        dialog.title = "Texture Brush Parameters";
+        DialogField& mode =
+            dialog.addEdit(FILL_MODE_FIELD, "Fill", FILL_MODE_CHOICES[m_brush.fillMode]);
+        mode.choices.assign(std::begin(FILL_MODE_CHOICES), std::end(FILL_MODE_CHOICES));
+        dialog.addCheckBox(AUTO_FLIP_FIELD, "Auto flipping", m_brush.autoFlipping);
+    }
+    void accept(DialogDescription& dialog) override
+    {
+        const std::string mode = dialog.text(FILL_MODE_FIELD, 64);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            if (mode == FILL_MODE_CHOICES[i])
+            {
+                m_brush.fillMode = i;
+            }
+        }
+        const DialogField* flip = dialog.field(AUTO_FLIP_FIELD);
+        m_brush.autoFlipping = flip != nullptr && flip->checked;
+    }
+
+  private:
+    CTextureBrush& m_brush;
+};
+
+} // namespace
+
+void CTextureBrush::showParameters() { CTextureBrushDialog(*this).runModal(); }
+
+void CTextureBrush::fill(bool openOnly)
+{
+    std::srand(unsigned(std::time(nullptr)));
+    for (float z = 0.0f; z <= LAST_QUADRANT; z += QUADRANT)
+    {
+        for (float x = 0.0f; x <= LAST_QUADRANT; x += QUADRANT)
+        {
+            CCluster* cluster = m_terrain->getCluster(m_terrain->clusterIndexAt(x, z));
+            if (openOnly && cluster->getQuadrantZone(x, z) != nullptr)
+            {
+                continue;
+            }
+            for (int n = (std::rand() & 3) + 1; n > 0; --n)
+            {
+                cluster->setQuadrantZone(x, z, m_material.get());
+                autoFlip(x, z);
+            }
+        }
+    }
 }
 
 void CTextureBrush::getStatusText(char* buffer, size_t size) const
@@ -23,8 +97,8 @@ void CTextureBrush::getStatusText(char* buffer, size_t size) const
     const size_t used = std::strlen(buffer);
     if (used < size)
     {
-        std::snprintf(buffer + used, size - used, "%s, Single Cell%s",
-                      name.empty() ? "(none)" : name.c_str(),
+        std::snprintf(buffer + used, size - used, "%s%s%s", name.empty() ? "(none)" : name.c_str(),
+                      FILL_MODE_TEXTS[std::clamp(fillMode, 0, 2)],
                       autoFlipping ? ", Auto-Flipping" : "");
     }
 }
@@ -59,6 +133,11 @@ void CTextureBrush::handleInput()
 
 void CTextureBrush::apply(int place)
 {
+    if (fillMode != FILL_SINGLE_CELL)
+    {
+        fill(fillMode == FILL_OPEN_CELLS);
+        return;
+    }
     const CVector3& at = position();
     CCluster* cluster = m_terrain->getCluster(m_terrain->clusterIndexAt(at.x, at.z));
     if (place != 0)

@@ -1,6 +1,7 @@
 #include "editor/tools/CTool2D.h"
 
 #include "editor/CEditorView.h"
+#include "editor/EditorGlobals.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "platform/CPlatform.h"
 #include "platform/WindowEvent.h"
@@ -58,7 +59,7 @@ PictureButton brushButton(int id, bool startsRow)
     return {id, std::vector<uint8_t>(&pattern[0][0], &pattern[0][0] + sizeof pattern), startsRow};
 }
 
-void openBrushKindWindow()
+void openBrushKindWindow(int focusedButton)
 {
     ModelessDialog window;
     window.templateId = BRUSH_KIND_WINDOW;
@@ -76,21 +77,19 @@ void openBrushKindWindow()
             window.buttons.push_back(brushButton(DISC_BUTTONS[row * 6 + k], false));
         }
     }
-    window.focusedButton = START_BRUSH_BUTTON;
+    window.focusedButton = focusedButton;
     gPlatform->userInterface().openModelessDialog(window);
 }
 
 } // namespace
 
 CBrushKindTool2D::CBrushKindTool2D(CTerrainEditorView* view, int zoom)
-    : CTool2D(view != nullptr ? view->terrain() : nullptr, zoom), m_view(view)
+    : CTool2D(view != nullptr ? view->terrain() : nullptr, zoom), m_view(view),
+      m_button(START_BRUSH_BUTTON)
 {
     setBrushKind(START_BRUSH_BUTTON);
-    if (gPlatform != nullptr)
-    {
-        openBrushKindWindow();
-        gBrushKindOwner = this;
-    }
+    gBrushKindOwner = this;
+    showWindow((gTerrainViewMode & TERRAIN_MODE_3D) == 0);
 }
 
 CBrushKindTool2D::~CBrushKindTool2D()
@@ -138,7 +137,29 @@ bool CBrushKindTool2D::brushKindPattern(int buttonId, uint8_t (&out)[32][32])
     return false;
 }
 
-void CBrushKindTool2D::setBrushKind(int buttonId) { brushKindPattern(buttonId, m_pattern); }
+void CBrushKindTool2D::setBrushKind(int buttonId)
+{
+    if (brushKindPattern(buttonId, m_pattern))
+    {
+        m_button = buttonId;
+    }
+}
+
+void CBrushKindTool2D::showWindow(bool shown)
+{
+    if (gBrushKindOwner == nullptr || gPlatform == nullptr)
+    {
+        return;
+    }
+    if (shown)
+    {
+        openBrushKindWindow(gBrushKindOwner->m_button);
+    }
+    else
+    {
+        gPlatform->userInterface().closeModelessDialog(BRUSH_KIND_WINDOW);
+    }
+}
 
 bool CBrushKindTool2D::dialogProc(const WindowEvent& event)
 {

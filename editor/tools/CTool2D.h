@@ -65,6 +65,9 @@ class CBrushKindTool2D : public CTool2D
     // A press of a button of the "Brush Kind" window goes to the tool that owns the window;
     // true when the event was the window's.
     static bool dialogProc(const WindowEvent& event);
+    // The window shows in 2D terrain mode only: the mode switch shows or hides the current
+    // brush tool's window.
+    static void showWindow(bool shown);
     uint8_t pattern(int row, int column) const { return m_pattern[row][column]; }
 
   protected:
@@ -88,4 +91,5 @@ class CBrushKindTool2D : public CTool2D
 
   private:
     uint8_t m_pattern[BRUSH_SIDE][BRUSH_SIDE] = {};
+    int m_button; // the brush button last chosen
 };

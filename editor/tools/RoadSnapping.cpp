@@ -52,8 +52,7 @@ void snapRoadEnd(const CVector3& forward, CEditRoad& road, double x, double z, b
     // The road's selected handle is its in-handle until a slope tool picks the other one.
     knot.handleIn =
         CVector3{float(x + 40.0 * sign * forward.x), 0.0f, float(z + 40.0 * sign * forward.z)};
-    knot.handleOut = CVector3{2.0f * knot.pos.x - knot.handleIn.x, 2.0f * knot.pos.y,
-                              2.0f * knot.pos.z - knot.handleIn.z};
+    knot.handleOut = mirroredHandle(knot.pos, knot.handleIn);
 }
 
 void snapPathEnd(const CVector3& forward,

@@ -425,8 +425,15 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
     {
         return std::nullopt;
     }
+    // The list shows one folder, the start name's own or the working one; a click on a folder
+    // ("../" the one above) lists it instead.
+    std::error_code error;
+    const std::filesystem::path start(request.initialName);
+    std::filesystem::path folder = std::filesystem::absolute(
+        start.has_parent_path() ? start.parent_path() : std::filesystem::path("."), error);
+    folder = folder.lexically_normal();
     std::array<char, FIELD_SIZE> name{};
-    copyToField(name, request.initialName);
+    copyToField(name, start.filename().string());
     int filter = 0;
     std::optional<std::string> chosen;
     runModal(
@@ -438,18 +445,34 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
                                        ImGuiWindowFlags_AlwaysAutoResize))
             {
                 std::vector<DirectoryEntry> entries;
-                listDirectory(".", "*", entries);
+                listDirectory(folder.string(), "*", entries);
+                entries.insert(entries.begin(), DirectoryEntry{"..", true});
+                ImGui::TextUnformatted(folder.string().c_str());
                 ImGui::BeginChild("files", ImVec2(360, 200), true);
+                std::optional<std::filesystem::path> opened;
                 for (const DirectoryEntry& entry : entries)
                 {
-                    const bool shown = request.filters.empty() ||
+                    const bool shown = entry.isDirectory || request.filters.empty() ||
                                        matchesPattern(entry.name, request.filters[filter].second);
-                    if (!entry.isDirectory && shown && ImGui::Selectable(entry.name.c_str()))
+                    const std::string label = entry.isDirectory ? entry.name + "/" : entry.name;
+                    if (!shown || !ImGui::Selectable(label.c_str()))
+                    {
+                        continue;
+                    }
+                    if (entry.isDirectory)
+                    {
+                        opened = (folder / entry.name).lexically_normal();
+                    }
+                    else
                     {
                         copyToField(name, entry.name);
                     }
                 }
                 ImGui::EndChild();
+                if (opened)
+                {
+                    folder = *opened;
+                }
                 ImGui::InputText("File name", name.data(), name.size());
                 for (size_t i = 0; i < request.filters.size(); ++i)
                 {
@@ -458,10 +481,10 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
                 }
                 if (ImGui::Button(request.save ? "Save" : "Open") && name[0] != '\0')
                 {
-                    std::error_code error;
+                    // A typed name may carry its own folder, relative to the listed one.
                     const std::string path =
-                        std::filesystem::absolute(
-                            withDefaultExtension(name.data(), request.defaultExtension), error)
+                        (folder / withDefaultExtension(name.data(), request.defaultExtension))
+                            .lexically_normal()
                             .string();
                     const bool exists = std::filesystem::exists(path, error);
                     if (!request.save && request.mustExist && !exists)

@@ -5,6 +5,7 @@
 #include "tests/ai/StripMesh.h"
 #include "tests/core/ResourceFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // Portals compare by their ends (the lookup of std::vector needs it in Portal's namespace).
@@ -213,6 +214,67 @@ TEST(CAIMesh, SearchPathEndsWithThePartPathWhenThePoolRunsOut)
     EXPECT_TRUE(follower.portals[0] == (Portal{8, 0, 8, 8}));
     EXPECT_EQ(follower.openSetRoot, nullptr);
     EXPECT_EQ(follower.nodeSetRoot, nullptr);
+}
+
+TEST(CAIMesh, AnUnreachableGoalIsReportedInOneCall)
+{
+    StripMesh strip(150);
+    strip.nodes[4].neighbours[2] = -1; // cut the chain between nodes 4 and 5
+    strip.nodes[5].neighbours[0] = -1;
+    MeshFixture fixture(strip.bytes());
+    ASSERT_TRUE(loadAIMesh("strip.aim"));
+    CPathFollower follower;
+    follower.waypointCount = 7;
+    EXPECT_EQ(gAIMesh->searchPath(follower, 0, 299), 0);
+    EXPECT_EQ(follower.waypointCount, 0);
+    EXPECT_EQ(follower.openSetRoot, nullptr);
+    // The pool was given back: a long search after it still finds its whole path.
+    EXPECT_EQ(gAIMesh->searchPath(follower, 299, 8), 1);
+    EXPECT_EQ(gAIMesh->searchPath(follower, 299, 8), 0);
+    EXPECT_GT(follower.waypointCount, 200);
+}
+
+TEST(CAIMesh, EscapeEndsAtTheFirstNodeFarEnoughFromTheThreat)
+{
+    const struct
+    {
+        uint32_t surface;
+        float distance; // the goal is beyond this, in the x-z plane here
+    } cases[] = {{0, 120.0f}, {AIM_SURFACE_NEAR_ESCAPE, 60.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.surface);
+        StripMesh strip(40);
+        for (StripNode& node : strip.nodes)
+        {
+            node.surface = c.surface;
+        }
+        MeshFixture fixture(strip.bytes());
+        ASSERT_TRUE(loadAIMesh("strip.aim"));
+        CPathFollower follower;
+        EXPECT_EQ(gAIMesh->searchEscape(follower, 1, 0), 0);
+        ASSERT_GT(follower.waypointCount, 0);
+        // The chain runs along the strip; its last portal ends at the node that is far enough.
+        const int portals = follower.waypointCount + 2;
+        const Portal& last = follower.portals[portals - 1];
+        const float reached = std::max(last.x0, last.x1);
+        const CVector3& threat = gAIMesh->nodes[0].centre;
+        EXPECT_GT(reached + StripMesh::SIDE - threat.x, c.distance);
+        EXPECT_LT(reached - StripMesh::SIDE - threat.x, c.distance);
+        EXPECT_EQ(follower.openSetRoot, nullptr);
+    }
+}
+
+TEST(CAIMesh, AnEscapeOnARoadKeepsToTheRoad)
+{
+    // Lower nodes are road, upper ones are not; the road nodes touch only upper ones, so an
+    // escape that starts on the road has nowhere to go.
+    MeshFixture fixture(StripMesh(40).bytes());
+    ASSERT_TRUE(loadAIMesh("strip.aim"));
+    CPathFollower follower;
+    follower.waypointCount = 3;
+    EXPECT_EQ(gAIMesh->searchEscape(follower, 2, 0), 0);
+    EXPECT_EQ(follower.waypointCount, 0);
 }
 
 TEST(CAIMesh, UnloadWithoutAMeshDoesNothing)

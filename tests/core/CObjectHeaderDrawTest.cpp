@@ -109,6 +109,35 @@ class ObjectDrawTest : public DisplayFixture
         return object;
     }
 
+    // An object of the faces, radius 8, textured in white under the material flags.
+    CRef<CObjectHeader>
+    whiteObject(const char* name, const std::vector<TestFace>& faces, uint32_t materialFlags)
+    {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        addTexture(0, "white", white);
+        auto material = CRef<CMaterial>::adopt(new CMaterial);
+        material->textures[MATERIAL_BASE_SLOT] = 0;
+        material->flags = materialFlags;
+        CMesh* mesh = makeMesh(faces, material.get());
+        mesh->uvs.assign(3 * faces.size(), MeshUv{0.5f, 0.5f});
+        mesh->buildQuickMeshes();
+        auto object = CRef<CObjectHeader>::adopt(new CObjectHeader(name));
+        object->setLodMesh(mesh, 0);
+        mesh->release();
+        object->localRadius = 8.0f;
+        return object;
+    }
+
+    // No terrain; the camera ten units before the origin, looking at it along +z.
+    void lookAtTheOrigin()
+    {
+        gTerrain = nullptr;
+        CMatrix43 camera;
+        camera.setFrame({0, 0, -10}, {0, 0, 1}, {0, 1, 0});
+        view->setCameraTransform(camera);
+        view->updateFrustum();
+    }
+
     CRef<CCameraView> view;
     CRef<CTerrain> terrain;
 };
@@ -283,56 +312,28 @@ TEST_F(ObjectDrawTest, EachPartIsLitWithTheObjectsStaticLightRecord)
 // The light manager fills a lent record once per static-light generation.
 TEST_F(ObjectDrawTest, AStaticLightRecordIsFilledByTheDraw)
 {
-    const uint8_t white[4] = {255, 255, 255, 255};
-    addTexture(0, "white", white);
-    auto material = CRef<CMaterial>::adopt(new CMaterial);
-    material->textures[MATERIAL_BASE_SLOT] = 0;
-    CMesh* mesh = makeMesh({{{{-5, -5, 0}, {5, 5, 0}, {5, -5, 0}}}}, material.get());
-    mesh->uvs.assign(3, MeshUv{0.5f, 0.5f});
-    mesh->buildQuickMeshes();
-    auto object = CRef<CObjectHeader>::adopt(new CObjectHeader("lit.stf"));
-    object->setLodMesh(mesh, 0);
-    mesh->release();
-    object->localRadius = 8.0f;
+    auto object = whiteObject("lit.stf", {{{{-5, -5, 0}, {5, 5, 0}, {5, -5, 0}}}}, 0);
     object->noStaticLighting = 0;
     object->resetStaticLighting();
-    gTerrain = nullptr;
-    CMatrix43 camera;
-    camera.setFrame({0, 0, -10}, {0, 0, 1}, {0, 1, 0});
-    view->setCameraTransform(camera);
-    view->updateFrustum();
+    lookAtTheOrigin();
     const int32_t generation = gStaticLightGeneration;
     gStaticLightGeneration = 41;
     object->draw(CMatrix43(), view.get());
     gStaticLightGeneration = generation;
     const StaticLightRecord& record = object->staticLights.at(0);
     EXPECT_EQ(record.stamp, 41);
-    ASSERT_EQ(record.colours.size(), mesh->quickMeshes[0]->vertices.size());
+    EXPECT_EQ(record.colours.size(), object->getCurrentMesh()->quickMeshes[0]->vertices.size());
 }
 
 // The whole way to the screen: a white 10 x 10 square ten units before the camera covers the
 // middle of the frame, 32 pixels per unit, and nothing else.
 TEST_F(ObjectDrawTest, AnObjectReachesTheBackSurface)
 {
-    const uint8_t white[4] = {255, 255, 255, 255};
-    addTexture(0, "white", white);
-    auto material = CRef<CMaterial>::adopt(new CMaterial);
-    material->textures[MATERIAL_BASE_SLOT] = 0;
-    material->flags = 0x1000; // unlit: drawn in the texture's own colour
-    CMesh* mesh =
-        makeMesh({{{{-5, -5, 0}, {5, 5, 0}, {5, -5, 0}}}, {{{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}}}},
-                 material.get());
-    mesh->uvs.assign(6, MeshUv{0.5f, 0.5f});
-    mesh->buildQuickMeshes();
-    auto object = CRef<CObjectHeader>::adopt(new CObjectHeader("square.stf"));
-    object->setLodMesh(mesh, 0);
-    mesh->release();
-    object->localRadius = 8.0f;
-    gTerrain = nullptr;
-    CMatrix43 camera;
-    camera.setFrame({0, 0, -10}, {0, 0, 1}, {0, 1, 0});
-    view->setCameraTransform(camera);
-    view->updateFrustum();
+    // Unlit: drawn in the texture's own colour.
+    auto object = whiteObject(
+        "square.stf",
+        {{{{-5, -5, 0}, {5, 5, 0}, {5, -5, 0}}}, {{{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}}}}, 0x1000);
+    lookAtTheOrigin();
     object->draw(CMatrix43(), view.get());
     display->present(); // shows the previous frame, clears, then draws this one
     const CSurface& frame = *display->backSurface;

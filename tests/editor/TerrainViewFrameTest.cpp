@@ -176,6 +176,37 @@ TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
     }
 }
 
+// A car loaded into the object view is framed whole from its first frames, not seen from inside
+// while the zoom runs out, and drawn in its materials' textures: the red body with its blue
+// windows above, on black. dart_object_view.png beside this file shows the frame.
+TEST_F(ScriptedRun, TheObjectViewFramesACarWholeInItsPaint)
+{
+    std::vector<Rgb> probes;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            probes = {pixelAt(frame, 320, 220), pixelAt(frame, 320, 204), pixelAt(frame, 320, 120),
+                      pixelAt(frame, 200, 220)};
+            if (std::getenv("GS_WRITE_FRAME") != nullptr)
+            {
+                EXPECT_TRUE(
+                    writeSurfacePng(frame, GS_TEST_SOURCE_DIR "/editor/dart_object_view.png"));
+            }
+            return true;
+        });
+    run("key F7\nframe\ncommand 40037\nfile objects/dart.vdf\nframe\nframe\nframe\nscreenshot "
+        "frame.png\n",
+        6);
+    ASSERT_EQ(probes.size(), 4u);
+    EXPECT_GT(probes[0].r, probes[0].g + 40); // the body's paint
+    EXPECT_GT(probes[1].b, probes[1].r);      // a window
+    for (const Rgb& outside : {probes[2], probes[3]})
+    {
+        EXPECT_EQ(outside.r + outside.g + outside.b, 0);
+    }
+}
+
 // Each pass of the main loop presents its frame once, in 3D terrain mode and in object mode.
 TEST_F(ScriptedRun, EachPassPresentsOnce)
 {

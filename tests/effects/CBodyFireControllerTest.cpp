@@ -2,9 +2,11 @@
 
 #include "core/CEntity.h"
 #include "effects/CEffectManager.h"
+#include "effects/CEmitter.h"
 #include "effects/EffectGlobals.h"
 #include "meshes/CMesh.h"
 #include "meshes/CQuickMesh.h"
+#include "physics/CDamageManager.h"
 #include "vehicles/CCombatVehicle.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +124,25 @@ TEST(CBodyFireController, SteepBodiesGetAPointOnceTheThresholdHasFallen)
         auto* fire = static_cast<CBodyFireController*>(burning.flame().controller);
         EXPECT_EQ(fire->localPoint.y == 0.75f, c.placed);
     }
+}
+
+TEST(CBodyFireController, ABurningVehiclesEmitterThrowsFortyFlamesASecond)
+{
+    BurningVehicle burning({{0.0f, 1.0f, 0.0f}});
+    CDamageManager damage(2);
+    gDamageManager = &damage;
+    damage.addTimedEffect(burning.vehicle, nullptr, CDamageManager::BURNING);
+    CEmitter& emitter = *burning.vehicle->bodyFireEmitter;
+    emitter.transform = burning.vehicle->transform;
+    emitter.update(0.1f); // takes its start point only
+    EXPECT_EQ(burning.manager->activeList.count, 0);
+    emitter.update(0.1f); // one spacing to start with, then one flame per 0.025 s
+    ASSERT_EQ(burning.manager->activeList.count, 5);
+    for (CEffectRecord* r = burning.manager->activeList.oldest; r != nullptr; r = r->newer)
+    {
+        EXPECT_EQ(r->kind, 26);
+        EXPECT_NE(dynamic_cast<CBodyFireController*>(r->controller), nullptr);
+    }
+    damage.cancelTimedEffect(burning.vehicle);
+    gDamageManager = nullptr;
 }

@@ -2,11 +2,16 @@
 
 #include "core/ArchiveStream.h"
 #include "core/CList.h"
+#include "core/CNameRegistry.h"
+#include "core/CObjectBuilder.h"
+#include "core/ResourceFiles.h"
 #include "core/WorldGlobals.h"
 #include "display/CMaterial.h"
 #include "meshes/CMesh.h"
+#include "objects/CStructure.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -173,4 +178,50 @@ TEST(CCollapseEffect, PiecesSinkDarkenAndSaveTheirTime)
     EXPECT_NEAR(time, 3.1f, 1e-5f);
     std::fclose(file);
     effect->release();
+}
+
+TEST(CCollapseEffect, ALoadBuildsTheStructureAgainAndReplaysTheSavedTime)
+{
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(GS_DATA_DIR);
+    initFileSystem(nullptr);
+    CNameRegistry registry;
+    gNameRegistry = &registry;
+    CList<CObjectHeader> updates;
+    gUpdateList = &updates;
+    // A structure of the sample data (its builder is linked in through the structure class).
+    auto* hut = dynamic_cast<CStructure*>(loadObject("hut.stf"));
+    ASSERT_NE(hut, nullptr);
+    auto* effect = new CCollapseEffect(hut, {0.0f, 0.0f, 0.0f});
+    hut->release();
+    for (int i = 0; i < 20; ++i)
+    {
+        effect->update(0.1f);
+    }
+    FILE* file = std::tmpfile();
+    ASSERT_TRUE(effect->save(file));
+    std::rewind(file);
+    auto* loaded = new CCollapseEffect("hut.stf");
+    ASSERT_TRUE(loaded->load(file));
+    EXPECT_EQ(loaded->pieceCount, effect->pieceCount);
+    EXPECT_NEAR(loaded->elapsed, 2.0f, 1e-4f); // twenty steps of 0.1 s
+    // A record of another kind is refused.
+    std::rewind(file);
+    writeInt(file, 7);
+    std::rewind(file);
+    auto* wrong = new CCollapseEffect("hut.stf");
+    EXPECT_FALSE(wrong->load(file));
+    wrong->release();
+    std::fclose(file);
+    for (CObjectHeader* o = updates.first(); o != nullptr; o = updates.next())
+    {
+        o->release();
+    }
+    updates.removeAll();
+    effect->release();
+    loaded->release();
+    gUpdateList = nullptr;
+    gNameRegistry = nullptr;
+    shutdownFileSystem();
+    std::filesystem::current_path(start);
 }

@@ -1,4 +1,5 @@
 #include "DisplayFixture.h"
+#include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/CRandom.h"
 #include "core/Crc32.h"
@@ -19,6 +20,7 @@ namespace
 constexpr int32_t FIRE_KIND = 13;  // additive glow
 constexpr int32_t SMOKE_KIND = 15; // dark smoke
 constexpr int32_t SPARK_KIND = 39;
+constexpr int32_t EXPLOSION_KIND = 25; // animated, its textures from its sequence
 
 class EffectFrameTest : public DisplayFixture
 {
@@ -74,9 +76,10 @@ class EffectFrameTest : public DisplayFixture
     CRef<CCameraView> view;
 };
 
-// Fire, smoke above it, sparks thrown off it and a trail sweeping past, stepped a little and
-// drawn. After a deliberate change of the effects' drawing, run with GS_WRITE_FRAME=1 to rewrite
-// effect_frame.png beside this file, look at it, and store the hash it prints.
+// Fire, smoke above it, sparks thrown off it, a trail sweeping past and a distant explosion,
+// stepped a little and drawn. After a deliberate change of the effects' drawing, run with
+// GS_WRITE_FRAME=1 to rewrite effect_frame.png beside this file, look at it, and store the hash it
+// prints.
 TEST_F(EffectFrameTest, FireSmokeSparksAndATrail)
 {
     gRandomState = RANDOM_START_STATE;
@@ -105,6 +108,12 @@ TEST_F(EffectFrameTest, FireSmokeSparksAndATrail)
         spawn(SPARK_KIND, {0.0f, -1.0f, 8.0f},
               {std::cos(a) * 6.0f, 4.0f + std::sin(a) * 3.0f, 0.0f});
     }
+    // An explosion far off to the side, showing the second frame of its animation.
+    addBlob(4, 255, 220, 90);
+    addBlob(5, 255, 90, 30);
+    manager.setSpriteSequence(0, {4, 5, 5}, 0.05f);
+    spawn(EXPLOSION_KIND, {30.0f, -6.0f, 60.0f}, {});
+    ++gGameClock.frameCount;
     manager.stepEffects(0.1f, view.get());
 
     auto trail = CRef<CTrail>::adopt(new CTrail(32, true));
@@ -133,7 +142,7 @@ TEST_F(EffectFrameTest, FireSmokeSparksAndATrail)
         ASSERT_TRUE(writeSurfacePng(frame, GS_TEST_SOURCE_DIR "/effects/effect_frame.png"));
         std::printf("effect frame crc 0x%08X\n", crc);
     }
-    EXPECT_EQ(crc, 0xC23E4F2Cu);
+    EXPECT_EQ(crc, 0xA385ED9Au);
     for (int kind : {FIRE_KIND, SMOKE_KIND, SPARK_KIND})
     {
         gEffectTextures[kind] = 0;

@@ -63,3 +63,19 @@ std::vector<uint8_t> glassPic()
 {
     return encodePic(N, N, glassRgba(), {{0xE0, false}, {0x10, false}});
 }
+
+std::vector<uint8_t> materialPic(uint8_t red, uint8_t green, uint8_t blue)
+{
+    std::vector<uint8_t> rgba(N * N * 4);
+    for (int y = 0; y < N; ++y)
+    {
+        for (int x = 0; x < N; ++x)
+        {
+            // 100 or 92 percent in diagonal bands four pixels wide.
+            const int percent = ((x + y) / 4) % 2 == 0 ? 100 : 92;
+            put(rgba, x, y, uint8_t(red * percent / 100), uint8_t(green * percent / 100),
+                uint8_t(blue * percent / 100), 255);
+        }
+    }
+    return encodePic(N, N, rgba, {{0xE0, true}});
+}

@@ -9,4 +9,6 @@ std::vector<uint8_t> crateRgba();
 std::vector<uint8_t> glassRgba();
 std::vector<uint8_t> cratePic();
 std::vector<uint8_t> glassPic();
+// A surface of one colour with a faint diagonal grain, as the sample objects' materials use.
+std::vector<uint8_t> materialPic(uint8_t red, uint8_t green, uint8_t blue);
 constexpr int SAMPLE_PICTURE_SIZE = 16;

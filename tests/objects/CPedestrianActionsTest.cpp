@@ -1,7 +1,10 @@
 #include "PedestrianTestSupport.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
+#include "input/CControls.h"
 #include "meshes/CAnimController.h"
+#include "physics/CCollisionVolume.h"
+#include "terrain/CTerrain.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -56,12 +59,17 @@ TEST_F(PedestrianFiles, ThinksFromItsInputs)
         bool animationEnded;
         int32_t next;
     } cases[] = {
-        {2, 0.4f, 0.0f, false, 2},                                // running stops only below 0.3
-        {2, 0.29f, 0.0f, false, 3},   {1, 0.51f, 0.0f, false, 2}, // starting needs more than 0.5
-        {1, 0.5f, 0.0f, true, 1},     {1, 0.0f, 0.2f, true, 1},   // 0.2 does not start turning in
-                                                                  // place
-        {1, 0.0f, -0.21f, false, 21}, {21, 0.0f, 0.2f, true, 21}, // nor does it stop it
-        {21, 0.0f, 0.19f, true, 1},   {3, -0.51f, 0.0f, false, 6}, {6, 0.0f, 0.0f, true, 1},
+        {2, 0.4f, 0.0f, false, 2}, // running stops only below 0.3
+        {2, 0.29f, 0.0f, false, 3},
+        {1, 0.51f, 0.0f, false, 2}, // starting needs more than 0.5
+        {1, 0.5f, 0.0f, true, 1},
+        {1, 0.0f, 0.2f, true, 1}, // 0.2 does not start turning in
+                                  // place
+        {1, 0.0f, -0.21f, false, 21},
+        {21, 0.0f, 0.2f, true, 21}, // nor does it stop it
+        {21, 0.0f, 0.19f, true, 1},
+        {3, -0.51f, 0.0f, false, 6},
+        {6, 0.0f, 0.0f, true, 1},
     };
     for (const auto& c : cases)
     {
@@ -251,4 +259,88 @@ TEST_F(PedestrianFiles, BuildsItsMountsAndStartsWithTheLampOff)
     EXPECT_EQ(p->headLampOn, 0);
     EXPECT_EQ(p->animationSlot, 2);
     EXPECT_EQ(p->fireTime, p->fireEnd);
+}
+
+TEST_F(PedestrianFiles, ActivationGetsOutOfTheSeatWithABodyOfAHundred)
+{
+    CRef<CPedestrian> p = standing(CVector3(100.0f, 3.0f, 100.0f));
+    p->activate();
+    EXPECT_EQ(p->inVehicle, 0);
+    ASSERT_NE(p->rigidBody, nullptr);
+    EXPECT_FLOAT_EQ(p->rigidBody->mass, 100.0f);
+    ASSERT_TRUE(p->collisionTree);
+    EXPECT_TRUE(p->collisionTree->pedestrianFlag);
+    EXPECT_FALSE(p->collisionTree->staticFlag);
+    EXPECT_FLOAT_EQ(p->referenceHeight, 0.0f); // the ground under it
+    EXPECT_TRUE(p->isActivated());
+}
+
+TEST_F(PedestrianFiles, ReadsItsInputsFromAControlsRecord)
+{
+    auto controls = CRef<CVehicleControls>::adopt(new CVehicleControls());
+    const std::pair<int, float> values[] = {{0, 0.8f},  {1, -0.5f}, {35, 0.3f}, {34, 1.0f},
+                                            {18, 1.0f}, {37, 1.0f}, {13, 1.0f}};
+    for (const auto& [slot, value] : values)
+    {
+        controls->slots[slot]->setValue(value);
+    }
+    CRef<CPedestrian> p = pedestrian();
+    p->readControls(*controls);
+    EXPECT_FLOAT_EQ(p->forwardInput, 0.8f);
+    EXPECT_FLOAT_EQ(p->turnInput, -0.5f);
+    EXPECT_FLOAT_EQ(p->lookInput, 0.3f);
+    EXPECT_EQ(p->useRequest, 1);
+    EXPECT_EQ(p->fireRequest, 1); // "Hardpoint 1 Fire" fires the hand weapon too
+    EXPECT_EQ(p->rollLeftRequest, 1);
+    EXPECT_EQ(p->rollRightRequest, 0);
+    EXPECT_EQ(p->headLampOn, 1);
+    p->countdown = 0.1f; // the use key waits for the cooldown
+    p->readControls(*controls);
+    EXPECT_EQ(p->useRequest, 0);
+    EXPECT_EQ(p->headLampOn, 0);
+}
+
+TEST_F(PedestrianFiles, SlidesDownASteepSlopeAndStandsOnAGentleOne)
+{
+    const struct
+    {
+        float rise; // height gained per unit of x
+        int32_t state;
+    } cases[] = {{0.5f, 0}, {4.0f, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rise);
+        CTerrain terrain;
+        terrain.createFlat();
+        for (float x = 80.0f; x <= 120.0f; x += 1.0f)
+        {
+            for (float z = 80.0f; z <= 120.0f; z += 1.0f)
+            {
+                terrain.setHeightAt(x, z, 100.0f + (x - 100.0f) * c.rise);
+            }
+        }
+        gTerrain = &terrain;
+        CVector3 n;
+        const float ground = groundHeightAt(100.5f, 200.0f, 100.5f, &n, nullptr, true);
+        CRef<CPedestrian> p = standing(CVector3(100.5f, ground, 100.5f));
+        p->transform.m[2][0] = 1.0f; // facing uphill
+        p->transform.m[2][2] = 0.0f;
+        p->moveOnGround(0.01f);
+        EXPECT_EQ(p->groundState, c.state);
+        if (c.state == 3)
+        {
+            EXPECT_LT(n.y, 0.707f);
+            EXPECT_EQ(p->action, 8);
+            // Pulled down the slope, along it, by (1 - n.y) x 9.8.
+            EXPECT_LT(p->acceleration.x, 0.0f);
+            EXPECT_LT(p->acceleration.y, 0.0f);
+            EXPECT_NEAR(p->acceleration.length(), (1.0f - n.y) * 9.8f, 0.05f);
+        }
+        else
+        {
+            EXPECT_GE(n.y, 0.707f);
+            EXPECT_EQ(p->action, 1);
+        }
+        gTerrain = nullptr;
+    }
 }

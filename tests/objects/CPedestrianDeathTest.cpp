@@ -1,24 +1,10 @@
 #include "PedestrianTestSupport.h"
 #include "core/CGameConfig.h"
+#include "core/TextTable.h"
 #include "objects/CFlag.h"
+#include "objects/CScoreBoard.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-class CKillLog : public CSessionInterface
-{
-  public:
-    CObjectHeader* getLocalPlayerObject(uint32_t&) override { return nullptr; }
-    int32_t send(uint16_t code, const void* data, int32_t size, uint32_t) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        events.push_back({code, std::vector<uint8_t>(bytes, bytes + size)});
-        return 0;
-    }
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> events;
-};
-} // namespace
 
 TEST_F(PedestrianFiles, DiesOnceAndFallsOnFoot)
 {
@@ -58,7 +44,7 @@ TEST_F(PedestrianFiles, RevivesAtFullHitPoints)
 
 TEST_F(PedestrianFiles, ALocalDeathInANetworkedGameSendsTheKillRecord)
 {
-    CKillLog log;
+    CEventLog log;
     services.session.session = &log;
     CRef<CPedestrian> p = standing(CVector3(100.0f, 0.0f, 100.0f));
     CRef<CTestActor> killer = actor(0, 2, 0x0a0b0c0d);
@@ -81,7 +67,7 @@ TEST_F(PedestrianFiles, ALocalDeathInANetworkedGameSendsTheKillRecord)
 
 TEST_F(PedestrianFiles, ASinglePlayerDeathSendsNothing)
 {
-    CKillLog log;
+    CEventLog log;
     services.session.session = &log;
     CRef<CPedestrian> p = standing(CVector3(100.0f, 0.0f, 100.0f));
     p->die();
@@ -100,4 +86,45 @@ TEST_F(PedestrianFiles, AKillRecordNamingNoVehicleIsDropped)
     std::fill(std::begin(record), std::end(record), uint8_t(0));
     p->applyKillEvent(record);
     EXPECT_TRUE(p->stateFlags & CEntity::KILLED);
+}
+
+TEST_F(PedestrianFiles, AnnouncesAKillFromTheLabelsAndTheTextTable)
+{
+    files({{"simtext.txt", "20:got\n22:is gone\n124:You got\n126:You are gone\n"
+                           "131:got you\n136:for good\n"}});
+    loadSimText("simtext.txt");
+    MessageDisplay caption;
+    CScoreBoard board;
+    board.messages = &caption;
+    gScoreBoard = &board;
+    CRef<CPedestrian> victim = pedestrian();
+    CRef<CPedestrian> killer = pedestrian();
+    killer->setDriverLabel("Kay");
+    const struct
+    {
+        const char* victimLabel;
+        CPedestrian* user;
+        bool suicide;
+        const char* message;
+    } cases[] = {
+        {"Vic", nullptr, false, "Kay got Vic for good"},
+        {"Vic", killer.get(), false, "You got Vic for good"},
+        {"Vic", victim.get(), false, "Kay got you"},
+        {"", nullptr, false, ""},
+        {"Vic", nullptr, true, "Vic is gone"},
+        {"Vic", victim.get(), true, "You are gone"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        caption = MessageDisplay();
+        victim->setDriverLabel(c.victimLabel);
+        gUserEntity = c.user;
+        victim->announceKill(c.suicide ? nullptr : killer.get());
+        EXPECT_EQ(caption.text, c.message);
+        EXPECT_EQ(caption.show, c.message[0] != '\0');
+    }
+    gUserEntity = nullptr;
+    gScoreBoard = nullptr;
+    freeSimText();
 }

@@ -6,23 +6,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-// A session that records the events it is given.
-class CEventLog : public CSessionInterface
-{
-  public:
-    CObjectHeader* getLocalPlayerObject(uint32_t&) override { return nullptr; }
-    int32_t send(uint16_t code, const void* data, int32_t size, uint32_t) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        events.push_back({code, std::vector<uint8_t>(bytes, bytes + size)});
-        return 0;
-    }
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> events;
-};
-} // namespace
-
 TEST_F(PedestrianFiles, ReadsItsCharactersName)
 {
     const struct

@@ -1,6 +1,7 @@
 #include "PedestrianTestSupport.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
+#include "objects/CGate.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -108,4 +109,39 @@ TEST_F(PedestrianFiles, CancelsOnlyItsOwnBoarding)
     EXPECT_FALSE(p->cancelBoarding(car.get(), false));
     EXPECT_EQ(p->targetVehicle, nullptr);
     EXPECT_EQ(p->action, 1);
+}
+
+TEST_F(PedestrianFiles, ThrowsASwitchItFacesWithinTwoUnits)
+{
+    const struct
+    {
+        float distance, facing;
+        bool thrown;
+    } cases[] = {{1.9f, -1.0f, true}, {2.1f, -1.0f, false}, {1.9f, 1.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.distance << " " << c.facing);
+        files({{"lever.stf", objectFile("Switch_Object", "lever.six", "")},
+               {"lever.six", meshWithFrames({{"frm-H_LOD1"}, {"slab", 0, 0.5f}})}});
+        CRef<CSwitch> lever = load<CSwitch>("lever.stf");
+        ASSERT_TRUE(lever);
+        lever->transform.m[3][0] = 100.0f;
+        lever->transform.m[3][2] = 100.0f;
+        CPtrList<CObjectHeader> objects;
+        objects.append(lever.get());
+        gMissionObjects = &objects;
+        CRef<CPedestrian> p = standing(CVector3(100.0f, 0.0f, 100.0f + c.distance));
+        p->transform.m[2][2] = c.facing;
+        EXPECT_EQ(p->useNearby(), c.thrown);
+        EXPECT_EQ(p->action, c.thrown ? 26 : 1); // thrown from off: played backwards
+        EXPECT_EQ(lever->on, c.thrown ? 1 : 0);
+        if (c.thrown)
+        {
+            p->countdown = 0.0f;
+            EXPECT_TRUE(p->useNearby());
+            EXPECT_EQ(p->action, 27);
+            EXPECT_EQ(lever->on, 0);
+        }
+        gMissionObjects = nullptr;
+    }
 }

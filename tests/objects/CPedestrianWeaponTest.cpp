@@ -1,4 +1,7 @@
 #include "PedestrianTestSupport.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
+#include "weapons/CBullet.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -77,4 +80,31 @@ TEST_F(PedestrianFiles, AFullRightLeanTurnsTheAimAQuarterRight)
     EXPECT_NEAR(forward.dot(right), 1.0f, 1e-5f);
     hold(*p, 0.0f, 0.6f);
     EXPECT_NEAR(p->aimMatrix.row(2).dot(p->transform.row(2)), 1.0f, 1e-5f);
+}
+
+TEST_F(PedestrianFiles, BulletsLeaveForwardOrToTheLeaningSide)
+{
+    CList<CObjectHeader> updates;
+    gUpdateList = &updates;
+    CRef<CPedestrian> p = pedestrian();
+    const struct
+    {
+        int32_t aimPose;
+        CVector3 direction;
+    } cases[] = {{1, {0, 0, 1}}, {2, {1, 0, 0}}, {3, {-1, 0, 0}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.aimPose);
+        p->aimPose = c.aimPose;
+        EXPECT_NEAR(p->shotDirection().dot(c.direction), 1.0f, 1e-5f);
+        p->fireShot();
+        auto* bullet = static_cast<CBullet*>(updates.first());
+        ASSERT_NE(bullet, nullptr);
+        EXPECT_NEAR(bullet->transform.row(2).dot(c.direction), 1.0f, 1e-5f);
+        EXPECT_NEAR(bullet->velocity.dot(c.direction), 100.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(bullet->damage, 10.0f);
+        updates.remove(bullet);
+        bullet->release();
+    }
+    gUpdateList = nullptr;
 }

@@ -1,6 +1,8 @@
 #include "objects/CTargetTracker.h"
 
 #include "PedestrianTestSupport.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
 #include "objects/CScoreBoard.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
@@ -85,6 +87,23 @@ TEST_F(TrackerFiles, WithoutATargetTheNearestIsChosen)
     seated(CVector3(30, 0, 0), 1);
     ASSERT_TRUE(owner->tracker->selectNext(1, true, true));
     EXPECT_EQ(owner->tracker->getTarget(), near);
+    EXPECT_EQ(gTargetableList->first(), near); // a nearest choice moves to the list's head
+}
+
+TEST_F(TrackerFiles, ThePlayersTrackerPicksTheNearestEnemyByItself)
+{
+    CPedestrian* owner = seated(CVector3(), 1);
+    CPedestrian* enemy = seated(CVector3(40, 0, 0), 2);
+    CPedestrian* other = seated(CVector3(10, 0, 0), 3);
+    owner->tracker->update(0.1f);
+    EXPECT_EQ(owner->tracker->getTarget(), nullptr); // only for the player's own pedestrian
+    gUserEntity = owner;
+    owner->tracker->update(0.1f);
+    EXPECT_EQ(owner->tracker->getTarget(), other);
+    EXPECT_FLOAT_EQ(owner->tracker->noTargetTimer, 0.2f); // grown while there was none
+    owner->tracker->setTarget(enemy, false);
+    EXPECT_EQ(enemy->holdTimer, 0.0f);
+    gUserEntity = nullptr;
 }
 
 TEST_F(TrackerFiles, FriendlyTargetWhileAnEnemyIsTargetedPicksTheNearestFriend)
@@ -149,4 +168,32 @@ TEST_F(TrackerFiles, ALockTakesTwoSecondsAndRestartsForAnotherAimKind)
     vehicles.back()->transform.m[3][0] = 40.0f;
     owner->tracker->update(0.5f);
     EXPECT_EQ(owner->tracker->lockProgress, 0.0f);
+}
+
+TEST_F(TrackerFiles, ALoadedTargetComesBackByItsIndexOrNotAtAll)
+{
+    CPtrList<CObjectHeader> objects;
+    gMissionObjects = &objects;
+    CPedestrian* owner = seated(CVector3(), 1);
+    // On foot, so that the reference names the pedestrian, not a vehicle.
+    CPedestrian* enemy = pedestrians.emplace_back(standing(CVector3(5, 0, 0), 2)).get();
+    objects.append(owner);
+    objects.append(enemy);
+    owner->tracker->setTarget(enemy, false);
+    FILE* file = std::tmpfile();
+    ASSERT_TRUE(owner->tracker->transfer(file, true, false));
+    std::rewind(file);
+    CTargetTracker& copy = *pedestrians.emplace_back(pedestrian())->tracker;
+    ASSERT_TRUE(copy.transfer(file, false, false));
+    EXPECT_EQ(copy.pendingTarget, 1);
+    EXPECT_TRUE(copy.resolveAfterLoad());
+    EXPECT_EQ(copy.getTarget(), enemy);
+    std::rewind(file);
+    ASSERT_TRUE(copy.transfer(file, false, false));
+    objects.removeAll(); // the saved index no longer names an object
+    EXPECT_FALSE(copy.resolveAfterLoad());
+    EXPECT_EQ(copy.getTarget(), nullptr);
+    EXPECT_EQ(copy.pendingTarget, -1);
+    std::fclose(file);
+    gMissionObjects = nullptr;
 }

@@ -6,6 +6,8 @@
 #include "vehicles/CCombatVehicle.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The three blocks of the base classes come first; the first keyword of Pedestrian_Data is
 // passed over with the block's name and its brace.
@@ -62,4 +64,18 @@ class PedestrianFiles : public CActorFiles
         p.setVehicle(&v);
         p.setTargetVehicle(&v);
     }
+};
+
+// A session that records the events it is given.
+class CEventLog : public CSessionInterface
+{
+  public:
+    CObjectHeader* getLocalPlayerObject(uint32_t&) override { return nullptr; }
+    int32_t send(uint16_t code, const void* data, int32_t size, uint32_t) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        events.push_back({code, std::vector<uint8_t>(bytes, bytes + size)});
+        return 0;
+    }
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> events;
 };

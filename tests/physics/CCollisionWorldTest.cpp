@@ -159,3 +159,37 @@ TEST(CCollisionWorld, APassResolvesOverlappingMovingBoxesAndDefersRemovals)
     }
     EXPECT_TRUE(w.world.movingVolumes.empty());
 }
+
+TEST(CCollisionWorld, APassMeetsStaticTreesThroughTheCellsTheMovingTreeCovers)
+{
+    World w;
+    Owner wall;
+    Owner distant;
+    // A wall across the cell boundary at x = 32, filed in two cells; a box far off in another.
+    wall.node->transform.setRow(3, {32.0f, 5.0f, 4.0f});
+    CFixedBoxVolume across(wall.node, {2, 2, 2}, {-2, -2, -2});
+    distant.node->transform.setRow(3, {200.0f, 5.0f, 200.0f});
+    CFixedBoxVolume far(distant.node, {2, 2, 2}, {-2, -2, -2});
+    w.world.addVolume(&across);
+    w.world.addVolume(&far);
+    ASSERT_EQ(w.cellsHolding(&across), (std::set<int32_t>{0, 1}));
+    // A cube running into the wall: met once, though the wall lies in two of its cells.
+    auto* car = new CEntity("cube.stf", nullptr, 0);
+    car->transform.setRow(3, {31.0f, 5.0f, 4.0f});
+    car->setRigidBody(new CRigidBody(1000.0f, car->transform));
+    car->rigidBody->setVelocity({30.0f, 0.0f, 0.0f});
+    car->rigidBody->savePreviousState();
+    car->collisionTree =
+        std::make_unique<CMovingBoxVolume>(car, CVector3{1, 1, 1}, CVector3{-1, -1, -1});
+    w.world.addVolume(car->collisionTree.get());
+    EXPECT_EQ(w.world.runPass(0), 1);
+    // Moved away from the wall, next to the distant box's cells but not into them: nothing.
+    car->transform.setRow(3, {150.0f, 5.0f, 150.0f});
+    car->rigidBody->setPosition({150.0f, 5.0f, 150.0f});
+    car->rigidBody->savePreviousState();
+    EXPECT_EQ(w.world.runPass(1), 0);
+    w.world.removeMovingVolume(car->collisionTree.get());
+    w.world.removeStaticVolume(&across);
+    w.world.removeStaticVolume(&far);
+    car->release();
+}

@@ -7,6 +7,7 @@
 #include "physics/CDamageManager.h"
 #include "physics/CRigidBody.h"
 #include "physics/CollisionDamage.h"
+#include "vehicles/CCar.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -122,5 +123,71 @@ TEST(CContactResolve, SplitsTheDamageByMassAndPushesTheBodiesApart)
         EXPECT_EQ(b->hitPoints, 100000 - c.lossB);
         a->release();
         b->release();
+    }
+}
+
+TEST(CContactResolve, ACarWeighsItsArmourAgainstOthersAndItsMassAgainstCars)
+{
+    // The same impact of damage 1500 as above, with A a car of armour 500.
+    const struct
+    {
+        const char* name;
+        bool bIsCar;
+        float lossA;
+        float lossB;
+    } cases[] = {{"car against a moving object", false, 0.0f, 1500.0f},
+                 {"car against car", true, 1125.0f, 375.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Session session;
+        const auto makeCar = [](float mass, const CVector3& at, const CVector3& velocity)
+        {
+            auto* car = new CCar("car.vdf", nullptr);
+            CMatrix43 placed;
+            placed.setRow(3, at);
+            car->transform = placed;
+            car->setRigidBody(new CRigidBody(mass, placed));
+            car->rigidBody->setVelocity(velocity);
+            car->rigidBody->savePreviousState();
+            car->damage.setArmor(500.0f);
+            car->damage.armor = 0.0f; // every point goes to the internal pool
+            car->damage.setInternal(100000.0f);
+            return car;
+        };
+        CCar* a = makeCar(1000.0f, {-1.0f, 0.0f, 0.0f}, {18.75f, 0.0f, 0.0f});
+        auto boxA = std::make_unique<CMovingBoxVolume>(a, CVector3{1, 1, 1}, CVector3{-1, -1, -1});
+        boxA->update(0);
+        CEntity* b = nullptr;
+        std::unique_ptr<CMovingBoxVolume> boxB;
+        if (c.bIsCar)
+        {
+            b = makeCar(3000.0f, {1.0f, 0.0f, 0.0f}, {});
+            boxB = std::make_unique<CMovingBoxVolume>(b, CVector3{1, 1, 1}, CVector3{-1, -1, -1});
+            boxB->update(0);
+        }
+        else
+        {
+            auto* target = new Target(3000.0f, {1.0f, 0.0f, 0.0f}, {});
+            b = target;
+        }
+        CCollisionVolume* volumeB = c.bIsCar ? boxB.get() : static_cast<Target*>(b)->box.get();
+        CContact contact(
+            boxA.get(), volumeB, 0.0f,
+            std::make_unique<CContactPoint>(a, b, CVector3{}, CVector3{-1.0f, 0.0f, 0.0f}));
+        contact.resolve();
+        EXPECT_NEAR(a->damage.internal, 100000.0f - c.lossA, 0.5f);
+        if (c.bIsCar)
+        {
+            EXPECT_NEAR(static_cast<CCar*>(b)->damage.internal, 100000.0f - c.lossB, 0.5f);
+        }
+        else
+        {
+            EXPECT_EQ(b->hitPoints, 100000 - static_cast<int32_t>(c.lossB));
+        }
+        boxA.reset();
+        boxB.reset();
+        b->release();
+        a->release();
     }
 }

@@ -11,6 +11,7 @@
 #include "physics/Explosion.h"
 #include "vehicles/CCombatVehicle.h"
 #include "vehicles/CVehicleDamage.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,11 @@ TEST(CDamageManager, StructuresLoseRoundedPointsAndDieAndKilledOnesAreLeftAlone)
     structure->hitPoints = 5;
     world.damage.applyDamage(structure, attacker, 3.0f, false, &at, false);
     EXPECT_EQ(structure->hitPoints, 5);
+    // Damage to an object driven from another machine is applied there.
+    structure->stateFlags &= ~CEntity::KILLED;
+    structure->remoteWord = 1;
+    world.damage.applyDamage(structure, attacker, 3.0f, false, &at, false);
+    EXPECT_EQ(structure->hitPoints, 5);
     // Kinds that take no damage.
     auto* other = new Victim(0, 10);
     world.damage.applyDamage(other, nullptr, 50.0f, false, &at, false);
@@ -241,4 +247,33 @@ TEST(CFire, PuffsThinOutWithDepthAndTheFireEnds)
     EXPECT_FALSE(fire->isAlive());
     fire->release();
     parent->release();
+}
+
+TEST(CDamageManager, ABlastShieldSparesItsVehicleFromShapedBlastsOnly)
+{
+    const struct
+    {
+        bool shield;
+        bool shaped;
+        bool hurt;
+    } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.shield << c.shaped);
+        World world;
+        auto* car = new CCombatVehicle("car.vdf", nullptr, 0);
+        car->damage.setArmor(100000.0f);
+        car->damage.setInternal(1000.0f);
+        if (c.shield)
+        {
+            car->weaponSystem->addShield(0x40);
+        }
+        car->transform.setRow(3, {0.5f, 0.0f, 0.0f});
+        world.objects.append(car);
+        const CVector3 centre{};
+        world.damage.applyAreaDamage(&centre, 8.0f, 1000.0f, nullptr, c.shaped, nullptr);
+        EXPECT_EQ(car->damage.armor < 100000.0f, c.hurt);
+        world.objects.removeAll();
+        car->release();
+    }
 }

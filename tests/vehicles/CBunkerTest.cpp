@@ -2,7 +2,9 @@
 
 #include "ObjectTestFiles.h"
 #include "weapons/CWeapon.h"
+#include "weapons/CWeaponSystem.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -208,4 +210,188 @@ TEST_F(BunkerFiles, MountsEachEntryOnTheFirstFreeGunNode)
         }
         EXPECT_EQ(mounted, c.mounted);
     }
+}
+
+namespace
+{
+// A driven bunker whose turret is stepped by hand, with one cannon in its first slot.
+class BunkerTurret : public BunkerFiles
+{
+  protected:
+    CRef<CBunker> turret(const std::string& keys = "")
+    {
+        CRef<CBunker> made = bunker("Vehicle_Data {\n" + keys +
+                                    " Weapons {\n  Front {\n   Name = Cannon\n  }\n }\n}\n");
+        if (made)
+        {
+            made->stateFlags &= ~CCombatVehicle::DRIVERLESS;
+        }
+        return made;
+    }
+
+    static float turretYaw(const CBunker& b)
+    {
+        return std::atan2(b.pivotY->transform.m[2][0], b.pivotY->transform.m[2][2]);
+    }
+};
+} // namespace
+
+TEST_F(BunkerTurret, AutoAimTurnsAtMostItsSpeedTowardTheTarget)
+{
+    const struct
+    {
+        float dt;
+        float turned;
+        float yawRate;
+    } cases[] = {
+        {0.1f, 3.14159265f / 2.0f * 0.1f, 1.0f},
+        {0.2f, 0.2f, 0.2f / (3.14159265f / 2.0f * 0.2f)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dt);
+        CRef<CBunker> b = turret();
+        CRef<CBunker> aimedAt = turret();
+        ASSERT_TRUE(b && aimedAt);
+        ASSERT_NE(b->weaponSystem->weapon(0), nullptr);
+        const CVector3 pivot = b->pivotMatrix.row(3);
+        aimedAt->setPosition(CVector3(pivot.x + 100.0f * std::sin(0.2f), pivot.y,
+                                      pivot.z + 100.0f * std::cos(0.2f)));
+        b->autoAim = 1;
+        b->target = aimedAt.get();
+        b->advance(c.dt, true);
+        EXPECT_NEAR(turretYaw(*b), c.turned, 1e-5f);
+        EXPECT_NEAR(b->yawRate, c.yawRate, 1e-4f);
+        EXPECT_NEAR(b->barrelPitch(), 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(BunkerTurret, ManualCommandsSpinUpAtTheInertia)
+{
+    CRef<CBunker> b = turret();
+    ASSERT_TRUE(b);
+    b->steering = 1.0f;
+    b->advance(0.1f, true);
+    EXPECT_FLOAT_EQ(b->yawRate, 0.1f); // pi/2 x 0.1 / (pi/2) a frame
+    EXPECT_NEAR(turretYaw(*b), 3.14159265f / 2.0f * 0.1f * 0.1f, 1e-6f);
+    b->steering = 0.15f; // within one frame's change: taken exactly
+    b->advance(0.1f, true);
+    EXPECT_FLOAT_EQ(b->yawRate, 0.15f);
+
+    const float before = turretYaw(*b);
+    b->advance(0.00005f, true); // too short a frame turns nothing
+    EXPECT_FLOAT_EQ(turretYaw(*b), before);
+
+    b->stateFlags |= CCombatVehicle::DRIVERLESS; // nobody inside: the commands run down
+    b->advance(0.1f, true);
+    EXPECT_EQ(b->steering, 0.0f);
+    EXPECT_NEAR(b->yawRate, 0.05f, 1e-6f);
+}
+
+TEST_F(BunkerTurret, TheBarrelStopsAtItsPitchLimit)
+{
+    const float limit = 0.34906587f; // 20 degrees
+    CRef<CBunker> b = turret();
+    ASSERT_TRUE(b);
+    // 0.01 below the limit, turning up 0.04 a frame: stopped at the limit, the rate scaled by 0.25.
+    b->pivotX->transform.setEuler(0.0f, limit - 0.01f, 0.0f, b->pivotX->transform.row(3));
+    b->pitchSpeed = 0.4f;
+    b->pitchRate = 1.0f;
+    b->setPedal(1.0f);
+    b->advance(0.1f, true);
+    EXPECT_NEAR(b->barrelPitch(), limit, 1e-5f);
+    EXPECT_NEAR(b->pitchRate, 0.25f, 1e-3f);
+    b->advance(0.1f, true); // at the limit: no room left
+    EXPECT_NEAR(b->barrelPitch(), limit, 1e-5f);
+    EXPECT_EQ(b->pitchRate, 0.0f);
+}
+
+TEST_F(BunkerTurret, NothingTurnsWhileTheEngineStarts)
+{
+    CRef<CBunker> b = turret();
+    ASSERT_TRUE(b);
+    b->engine.busyTime = 1.0f;
+    b->steering = 1.0f;
+    b->advance(0.1f, true);
+    EXPECT_EQ(turretYaw(*b), 0.0f);
+    EXPECT_FLOAT_EQ(b->yawRate, 0.1f); // the rate keeps its value
+    EXPECT_FLOAT_EQ(b->engine.busyTime, 0.9f);
+}
+
+TEST_F(BunkerTurret, TheStateRecordCarriesHealthEngineAndTurret)
+{
+    CRef<CBunker> from = turret("Engine = 1\n Armor = 100\n");
+    CRef<CBunker> to = turret("Engine = 1\n Armor = 100\n");
+    ASSERT_TRUE(from && to);
+    from->pivotY->transform.setEuler(0.5f, 0.0f, 0.0f, from->pivotY->transform.row(3));
+    from->pivotX->transform.setEuler(0.0f, -0.25f, 0.0f, from->pivotX->transform.row(3));
+    from->setPosition(CVector3(4090.55f, 12.0f, 300.0f));
+    from->steering = 0.5f;
+    uint8_t record[64] = {};
+    const int size = from->packNetState(record, int(sizeof record), 1, 0);
+    ASSERT_EQ(size, CBunker::HEADER_SIZE + 9 + CBunker::POSE_SIZE);
+    EXPECT_EQ(record[0], 127);                             // full health
+    EXPECT_EQ(record[1], 0x08 | 4);                        // a pose follows; the engine intact
+    EXPECT_EQ(int16_t(record[2] | record[3] << 8), 5000);  // 0.5 rad of yaw
+    EXPECT_EQ(int16_t(record[4] | record[5] << 8), -2500); // the barrel up 0.25 rad
+    const uint8_t* pose = record + CBunker::HEADER_SIZE + 9;
+    EXPECT_EQ(pose[0] | pose[1] << 8, 40905);
+
+    ASSERT_EQ(to->unpackNetState(record, size, 0.0), size);
+    EXPECT_NEAR(to->turretYaw(), 0.5f, 1e-4f);
+    EXPECT_NEAR(to->barrelPitch(), -0.25f, 1e-4f);
+    EXPECT_NEAR(to->position().x, 4090.5f, 1e-3f);
+    EXPECT_NEAR(to->yawRate, 0.5f, 0.01f); // the rates follow the received commands
+    for (const int cut : {7, CBunker::HEADER_SIZE + 8, size - 1})
+    {
+        EXPECT_EQ(to->unpackNetState(record, cut, 0.0), -1) << cut;
+    }
+    EXPECT_EQ(from->packNetState(record, size - 1, 1, 0), -1);
+    EXPECT_EQ(from->packNetState(record, 7, 1, 0), -1);
+}
+
+TEST_F(BunkerTurret, HealthAndEngineBitsFollowTheDamageModel)
+{
+    const struct
+    {
+        const char* keys;
+        float armour;
+        uint8_t health;
+        uint8_t engine;
+    } cases[] = {
+        {"Armor = 200\n", 200.0f, 127, 7}, // no engine component: 7
+        {"Armor = 200\n", 1.0f, 1, 7},     // 0.5 percent still shows as alive
+        {"Armor = 200\n", 0.0f, 0, 7},
+        {"Engine = 1\n Armor = 200\n", 100.0f, 63, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.armour);
+        CRef<CBunker> b = turret(c.keys);
+        ASSERT_TRUE(b);
+        b->damage.armor = c.armour;
+        uint8_t record[64] = {};
+        ASSERT_GT(b->packNetState(record, int(sizeof record), 1, 0), 0);
+        EXPECT_EQ(record[0], c.health);
+        EXPECT_EQ(record[1] & 7, c.engine);
+    }
+}
+
+TEST_F(BunkerTurret, TheExtraStateCarriesTheTurretAlone)
+{
+    CRef<CBunker> from = turret();
+    CRef<CBunker> to = turret();
+    ASSERT_TRUE(from && to);
+    from->pivotY->transform.setEuler(-0.5f, 0.0f, 0.0f, from->pivotY->transform.row(3));
+    from->yawRate = 2.0f;
+    from->pitchRate = -0.5f;
+    uint8_t record[CBunker::EXTRA_STATE_SIZE] = {};
+    ASSERT_EQ(from->packExtraState(record), CBunker::EXTRA_STATE_SIZE);
+    EXPECT_EQ(int16_t(record[0] | record[1] << 8), -5000);
+    EXPECT_EQ(int8_t(record[4]), 127);
+    EXPECT_EQ(int8_t(record[5]), -63);
+    ASSERT_EQ(to->unpackExtraState(record), CBunker::EXTRA_STATE_SIZE);
+    EXPECT_NEAR(to->turretYaw(), -0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(to->yawRate, 1.0f);
+    EXPECT_FLOAT_EQ(to->pitchRate, -63.0f / 127.0f);
 }

@@ -1,91 +1,11 @@
-#include "ObjectTestFiles.h"
-#include "physics/CRigidBody.h"
-#include "vehicles/CCar.h"
-#include "vehicles/CWheel.h"
+#include "DrivenCarFiles.h"
+#include "core/CGameClock.h"
+#include "objects/CLightFlare.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace
-{
-constexpr float FRAME = 1.0f / 40.0f;
-
-TestMeshObject boxObject(const char* name, int16_t parent, const float low[3], const float high[3])
-{
-    TestMeshObject object = frameObject(name, parent, -1, -1);
-    CMeshFileWriter::addBox(object, low, high);
-    return object;
-}
-
-// A 2 x 1 x 4 body with its wheel mounts at the four corners, 0.3 above the car's origin.
-std::string drivingCarMesh()
-{
-    const float low[3] = {-1.0f, 0.4f, -2.0f};
-    const float high[3] = {1.0f, 1.4f, 2.0f};
-    std::vector<TestMeshObject> objects = {
-        frameObject("ROOT", -1, -1, 1),      frameObject("frm-H_LOD1", 0, 3, 2),
-        boxObject("BDY", 1, low, high),      frameObject("frm-H_WHEELS", 0, -1, 4),
-        frameObject("WHLF", 3, 5, -1, 0.3f), frameObject("WHRF", 3, 6, -1, 0.3f),
-        frameObject("WHLB", 3, 7, -1, 0.3f), frameObject("WHRB", 3, -1, -1, 0.3f),
-    };
-    const float corners[4][2] = {{-0.9f, 1.5f}, {0.9f, 1.5f}, {-0.9f, -1.5f}, {0.9f, -1.5f}};
-    for (int i = 0; i < 4; ++i)
-    {
-        objects[size_t(4 + i)].translation[0] = corners[i][0];
-        objects[size_t(4 + i)].translation[2] = corners[i][1];
-    }
-    return CMeshFileWriter(true).write({TestMaterial()}, objects);
-}
-
-// Both wheel shapes: 0.6 across, centred on the hub, so the radius is 0.3.
-std::string drivingWheelMesh()
-{
-    const float low[3] = {-0.1f, -0.3f, -0.3f};
-    const float high[3] = {0.1f, 0.3f, 0.3f};
-    return CMeshFileWriter(true).write({TestMaterial()}, {frameObject("ROOT", -1, -1, 1),
-                                                          boxObject("frm-H_LEFT", 0, low, high),
-                                                          boxObject("frm-H_RIGHT", 0, low, high)});
-}
-
-class DrivenCar : public CObjectFiles
-{
-  protected:
-    // An activated car with a driver and a running engine, standing on the flat ground that a
-    // world without terrain has at height 0.
-    CRef<CCar> car()
-    {
-        files({{"drive.vdf", "Vehicle_Object\nVehicle_Data {\n Chassis = drive.cdf\n}\n"},
-               {"drive.cdf", "Entity_Data {\n  Geometry_Files {\n    Files = 1\n    "
-                             "\"drive.six\" 0\n  }\n}\nChassis_Data {\n Weight = 3300\n"
-                             " coef_drag = 3\n Wheels {\n  wheel.six none\n }\n}\n"},
-               {"drive.six", drivingCarMesh()},
-               {"wheel.six", drivingWheelMesh()}});
-        CRef<CCar> made = load<CCar>("drive.vdf");
-        if (made)
-        {
-            made->activate();
-            made->stateFlags &= ~CCombatVehicle::DRIVERLESS;
-            made->engine.running = 1;
-        }
-        return made;
-    }
-
-    static void drive(CCar& car, float seconds)
-    {
-        for (float t = 0.0f; t < seconds; t += FRAME)
-        {
-            car.stepPhysics(FRAME);
-        }
-    }
-
-    static float forwardSpeed(CCar& car)
-    {
-        CVector3 v;
-        car.rigidBody->getVelocity(v);
-        return v.dot(car.transform.row(2));
-    }
-};
-} // namespace
+using drivencar::FRAME;
 
 TEST(CCarPhysics, CutsAFrameIntoSubsteps)
 {
@@ -298,4 +218,125 @@ TEST(CVehicleDamage, ComponentDamageMovesOnToTheNextLivingComponent)
     EXPECT_EQ(model.componentLevel("BRAKES__"), 0);
     model.damageComponent("MISSING_", 1);
     EXPECT_EQ(model.componentLevel("ENGINE__"), 4);
+}
+
+TEST_F(DrivenCar, LampsShowWhileTheLightsAreOnAndTheEngineRuns)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    ASSERT_NE(car->headlightFlares[0], nullptr);
+    ASSERT_NE(car->tailFlares[0], nullptr);
+    ASSERT_NE(car->brakeFlares[0], nullptr);
+    for (CLightFlare** pair : {car->headlightFlares, car->tailFlares, car->brakeFlares})
+    {
+        EXPECT_EQ(pair[1], nullptr); // no right lamp frames
+    }
+    EXPECT_EQ(car->headlightFlares[0]->on, 0);
+    car->toggleLights();
+    EXPECT_EQ(car->headlightFlares[0]->on, 1);
+    EXPECT_EQ(car->tailFlares[0]->on, 1);
+    car->engine.running = 0; // a stopped engine shows nothing
+    car->updateLights(false, 0.0f);
+    EXPECT_EQ(car->headlightFlares[0]->on, 0);
+    car->engine.running = 1;
+    car->toggleLights();
+    EXPECT_EQ(car->tailFlares[0]->on, 0);
+}
+
+TEST_F(DrivenCar, BrakeLampsShowFromTheSecondFrameOfBraking)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    const struct
+    {
+        uint32_t frame;
+        bool braking;
+        bool killed;
+        uint8_t shown;
+    } frames[] = {
+        {10, false, false, 0}, {11, true, false, 0}, {12, true, false, 1},
+        {13, true, false, 1},  {14, true, true, 0},  {15, false, false, 0},
+    };
+    for (const auto& f : frames)
+    {
+        gGameClock.frameCount = f.frame;
+        f.braking ? car->applyFullBrake() : car->releaseBrake();
+        car->stateFlags =
+            f.killed ? car->stateFlags | CEntity::KILLED : car->stateFlags & ~CEntity::KILLED;
+        car->updateBrakeLights();
+        EXPECT_EQ(car->brakeFlares[0]->on, f.shown) << f.frame;
+    }
+    gGameClock.frameCount = 0;
+}
+
+TEST_F(DrivenCar, AIControlsAimAtASpeedAndAHeading)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    car->setBodyTransform(car->transform, CVector3(0.0f, 0.0f, 10.0f), CVector3{});
+    const struct
+    {
+        float target;
+        float throttle;
+    } speeds[] = {{10.3f, 0.0f}, {9.7f, 0.0f}, {11.0f, 0.5f}, {12.0f, 0.9999f}, {7.0f, -0.9999f}};
+    for (const auto& c : speeds)
+    {
+        EXPECT_FLOAT_EQ(car->throttleForSpeed(c.target), c.throttle) << c.target;
+    }
+    gGameClock.fixedStep = 0.025;
+    EXPECT_FLOAT_EQ(car->steeringToward(0.7853982f), 1.0f); // 1.8 before the limit
+    EXPECT_NEAR(car->steeringToward(-0.1f), -0.1f * 1.8f / 0.7853982f, 1e-5f);
+    gGameClock.fixedStep = 0.005; // too short a frame to steer by
+    EXPECT_EQ(car->steeringToward(0.5f), 0.0f);
+    gGameClock.fixedStep = 0.0;
+}
+
+TEST_F(DrivenCar, ABlastPushesAndOnlyASidewaysOneSpins)
+{
+    const struct
+    {
+        CVector3 impulse;
+        CVector3 velocity; // 2 J / m, the third component twice that
+        bool spins;
+    } cases[] = {
+        {{0.0f, 3000.0f, 0.0f}, {0.0f, 4.0f, 0.0f}, false},
+        {{1500.0f, 1500.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, true},
+        {{0.0f, 0.0f, 750.0f}, {0.0f, 0.0f, 2.0f}, false},
+    };
+    for (const auto& c : cases)
+    {
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        car->stateFlags |= CCar::AT_REST;
+        car->applyBlast(c.impulse);
+        CVector3 v;
+        CVector3 w;
+        car->rigidBody->getVelocity(v);
+        car->rigidBody->getAngularVelocity(w);
+        EXPECT_NEAR(v.x, c.velocity.x, 1e-3f);
+        EXPECT_NEAR(v.y, c.velocity.y, 1e-3f);
+        EXPECT_NEAR(v.z, c.velocity.z, 1e-3f);
+        EXPECT_EQ(w.dot(w) > 1e-6f, c.spins);
+        EXPECT_EQ(car->stateFlags & CCar::AT_REST, 0u);
+    }
+}
+
+TEST_F(DrivenCar, ACarBeyondTheMapEdgeDies)
+{
+    const struct
+    {
+        float x;
+        bool dies;
+    } cases[] = {{4064.0f, false}, {4064.5f, true}, {32.0f, false}, {31.5f, true}};
+    for (const auto& c : cases)
+    {
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        CMatrix43 placed = car->transform;
+        placed.m[3][0] = c.x;
+        placed.m[3][2] = 500.0f;
+        car->setBodyTransform(placed, CVector3{}, CVector3{});
+        car->update(FRAME);
+        EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, c.dies) << c.x;
+    }
 }

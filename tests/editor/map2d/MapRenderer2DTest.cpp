@@ -8,10 +8,12 @@
 #include "display/CMaterial.h"
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
+#include "editor/tools/CSlopeTools2D.h"
 #include "editor/tools/CurveLists.h"
 #include "platform/headless/SurfacePng.h"
 #include "terrain/CCluster.h"
 #include "tests/editor/map2d/Map2DFixture.h"
+#include "tests/editor/tools/SnapObjects.h"
 
 #include <cmath>
 #include <cstdio>
@@ -189,6 +191,54 @@ TEST_F(MapRenderer2DTest, LayersMatchTheirStoredPictures)
         redraw2DView();
         expectFrame(c.name, c.crc);
     }
+    getPathList().clear();
+    getRoadList().clear();
+}
+
+// Guide curves show with the elevation layer; a slope tool shows the roads' handle bars.
+TEST_F(MapRenderer2DTest, GuideCurvesAndSlopeHandlesMatchTheirStoredPictures)
+{
+    buildScene();
+    auto guide = std::make_unique<CEditRoad>(0xFFF000, 0xAAA000);
+    guide->init();
+    guide->appendPoint(CVector3{600, 0, 600});
+    guide->appendPoint(CVector3{1400, 0, 900});
+    (*guide->knots)[1].handleIn = CVector3{1000, 0, 300};
+    getGuideList().push_back(std::move(guide));
+    const struct
+    {
+        const char* name;
+        uint32_t layers;
+        int tool; // 0: none, 25: the road slope tool
+        uint32_t crc;
+    } cases[] = {
+        {"guides", LAYER_ELEVATION, 0, 0x67BE9D63},
+        {"slope_handles", LAYER_ELEVATION | LAYER_ROAD, 25, 0x23FC99D6},
+    };
+    for (const auto& c : cases)
+    {
+        gLayers2D = c.layers | LAYER_SCROLL_Y;
+        setCurrentTool2D(c.tool == 25 ? new CMoveRoadSlopeTool(&terrain(), 4, getRoadList())
+                                      : nullptr);
+        expectFrame(c.name, c.crc);
+    }
+    getPathList().clear();
+    getRoadList().clear();
+    getGuideList().clear();
+}
+
+// Objects show as turned footprints, with a white box on each frame a road may join.
+TEST_F(MapRenderer2DTest, ObjectsMatchTheirStoredPicture)
+{
+    buildScene();
+    CSnapObjects objects;
+    objects.add("bridge.stf", {{"NULL_EE", 0, 160}, {"NULL_WW", 0, -160}}, {1200, 0, 2000}, 160,
+                {1, 0, 0});
+    objects.add("tower.stf", {{"NULL_1", 0, 0}}, {3000, 0, 3000}, 120);
+    objects.add("hut.stf", {}, {2400, 0, 1200}, 80, {0.6f, 0, 0.8f});
+    gLayers2D = LAYER_ELEVATION | LAYER_OBJECT | LAYER_SCROLL_Y;
+    redraw2DView();
+    expectFrame("objects", 0xEC1B5449);
     getPathList().clear();
     getRoadList().clear();
 }

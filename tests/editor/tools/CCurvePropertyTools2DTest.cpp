@@ -62,9 +62,15 @@ TEST_F(CCurvePropertyTools2DTest, EditLabelRenamesThePickedPathOnOkOnly)
     click(20, 10);
     EXPECT_STREQ(path.getName(), "Untitled");
 
+    answer(false, {});
+    frameAt(20, 10, MOUSE_BUTTON_LEFT);
+    frameAt(20, 10, MOUSE_BUTTON_LEFT); // a button still held after the dialog opens no other
+    EXPECT_EQ(ui.dialogs().size(), 3u);
+    frameAt(20, 10, 0);
+
     answer(true, {{1007, std::string(300, 'w')}}); // after Cancel the next click opens it again
     click(20, 10);
-    ASSERT_EQ(ui.dialogs().size(), 3u);
+    ASSERT_EQ(ui.dialogs().size(), 4u);
     EXPECT_EQ(std::string(path.getName()), std::string(255, 'w'));
 }
 

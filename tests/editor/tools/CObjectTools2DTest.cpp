@@ -3,6 +3,7 @@
 #include "core/CEntity.h"
 #include "core/CList.h"
 #include "editor/EditorGlobals.h"
+#include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 #include "tests/objects/ObjectTestFiles.h"
 
@@ -111,4 +112,29 @@ TEST_F(ObjectTools2DTest, EachRightClickTurnsTheObjectByPoint523AboutItsUpAxis)
     EXPECT_NEAR(forward.x, std::sin(2.092f), 1e-4f);
     EXPECT_NEAR(forward.z, std::cos(2.092f), 1e-4f);
     EXPECT_EQ(object->transform.row(3), (CVector3{64.0f, 10.0f, 64.0f}));
+}
+
+TEST_F(ObjectTools2DTest, ThePropertiesDialogStoresTheLabelOnOkAndNothingOnCancel)
+{
+    auto* crate = static_cast<CEntity*>(place("crate.stf", {64.0f, 10.0f, 64.0f}));
+    ASSERT_NE(crate, nullptr);
+    CEditObjectPropertiesTool tool(terrain, 2, &objects);
+    ScriptedDialog answer;
+    answer.ok = false;
+    answer.texts = {{1007, "Ignored"}};
+    platform.userInterface().queueDialog(answer);
+    answer.ok = true;
+    answer.texts = {{1007, "Crate7"}, {1269, "4"}};
+    platform.userInterface().queueDialog(answer);
+    step(tool, 90, 90, 1, 0); // away from the crate: nothing opens
+    EXPECT_TRUE(platform.userInterface().dialogs().empty());
+    step(tool, 32, 32, 1, 0);
+    EXPECT_STREQ(crate->getMissionName(), "Untitled");
+    step(tool, 32, 32, 1, 0);
+    EXPECT_STREQ(crate->getMissionName(), "Crate7");
+    EXPECT_EQ(crate->team, 0); // a structure is no actor: its team stays
+    ASSERT_EQ(platform.userInterface().dialogs().size(), 2u); // the cancelled one and the other
+    const RecordedDialog& shown = platform.userInterface().dialogs()[1];
+    EXPECT_EQ(shown.templateId, 157);
+    EXPECT_TRUE(shown.ok);
 }

@@ -3,6 +3,7 @@
 #include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
 #include "editor/tools/CTerrainUndo.h"
+#include "editor/tools/CTextureBrush.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -303,4 +304,74 @@ TEST_F(CTerrainBrushTest, UndoAfterAStrokeAcrossClusterSeamsRestoresEverySampleE
         gTerrainUndo.undo(terrain);
         EXPECT_EQ(gridAround(terrain, int(c.at.x), int(c.at.z)), before);
     }
+}
+
+TEST_F(CTerrainBrushTest, TheFillModesPaintTheWholeMapOrItsOpenQuadrants)
+{
+    const auto material = [](int texture)
+    {
+        CRef<CMaterial> m = CRef<CMaterial>::adopt(new CMaterial());
+        m->textures[ZONE_TEXTURE_SLOT] = texture;
+        return m;
+    };
+    const CRef<CMaterial> first = material(1);
+    const CRef<CMaterial> second = material(2);
+    const auto zoneAt = [&](float x, float z)
+    { return terrain->getCluster(terrain->clusterIndexAt(x, z))->getQuadrantZone(x, z); };
+    CTextureBrush brush(terrain);
+    brush.setMaterial(first.get());
+    brush.setPosition({40.0f, 0.0f, 40.0f});
+    brush.apply(1); // single cell
+    EXPECT_EQ(zoneAt(40.0f, 40.0f), first.get());
+    EXPECT_EQ(zoneAt(8.0f, 8.0f), nullptr);
+    brush.setMaterial(second.get());
+    brush.fillMode = CTextureBrush::FILL_OPEN_CELLS;
+    brush.apply(0); // the place flag does not matter
+    EXPECT_EQ(zoneAt(40.0f, 40.0f), first.get());
+    for (const float at : {0.0f, 8.0f, 2000.0f, 4090.0f})
+    {
+        EXPECT_EQ(zoneAt(at, at), second.get()) << at;
+    }
+    brush.setMaterial(first.get());
+    brush.fillMode = CTextureBrush::FILL_ALL_CELLS;
+    brush.apply(1);
+    for (const float at : {0.0f, 40.0f, 2000.0f, 4090.0f})
+    {
+        EXPECT_EQ(zoneAt(at, at), first.get()) << at;
+    }
+    char status[128] = "";
+    brush.getStatusText(status, sizeof status);
+    EXPECT_NE(std::string(status).find(", All Cells, Auto-Flipping"), std::string::npos) << status;
+}
+
+TEST_F(CTerrainBrushTest, TheSetHoldsOneBrushOfEachSelectableKind)
+{
+    CBrushSet brushes(terrain);
+    const struct
+    {
+        int32_t type;
+        bool held;
+        int32_t width;
+    } cases[] = {
+        {BRUSH_ELEVATION, true, 2},   {BRUSH_GAUSSIAN, true, 4},      {BRUSH_SMOOTH, true, 4},
+        {BRUSH_TEXTURE, true, 4},     {BRUSH_FIXED_HEIGHT, true, 4},  {BRUSH_SELECT, true, 4},
+        {BRUSH_SELECT_AREA, true, 4}, {BRUSH_PASTE, true, 4},         {8, false, 0},
+        {BRUSH_PATH_POINT, true, 1},  {BRUSH_POINT_SELECT, false, 0}, {BRUSH_LIGHT_POINT, true, 4},
+        {BRUSH_GRID_FLIP, true, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        const CTerrainBrush* brush = brushes.findByType(c.type);
+        ASSERT_EQ(brush != nullptr, c.held);
+        if (brush != nullptr)
+        {
+            EXPECT_EQ(brush->width(), c.width);
+        }
+    }
+    // The select-area brush marks the cluster under it.
+    ASSERT_TRUE(brushes.selectBrush(BRUSH_SELECT_AREA));
+    brushes.current()->setPosition({100.0f, 0.0f, 70.0f});
+    brushes.current()->apply(1);
+    EXPECT_EQ(terrain->isClusterSelected(terrain->clusterIndexAt(100.0f, 70.0f)), 1);
 }

@@ -63,6 +63,24 @@ TEST_F(CurveTools2DTest, PlacesRoadsAtHeightZero)
     EXPECT_NE(gMapBuffer2D[10 * 640 + 62], onRoad);
 }
 
+// The path list's Bezier tool: knots at the ground height, white with grey handles.
+TEST_F(CurveTools2DTest, PlacesBezierPathsOnTheGround)
+{
+    terrain().setHeightAt(160.0f, 80.0f, 7.75f);
+    sendCommand(40105);
+    EXPECT_EQ(getCurrentTool2DType(), 10);
+    EXPECT_NE(gLayers2D & LAYER_PATHING, 0u);
+    click(20, 10);
+    click(100, 10);
+    frameAt(100, 10, MOUSE_BUTTON_RIGHT);
+    ASSERT_EQ(getPathList().size(), 1u);
+    const auto& path = static_cast<const CEditRoad&>(*getPathList()[0]);
+    ASSERT_EQ(path.kind, CEditCurve::KIND_ROAD);
+    EXPECT_EQ((*path.getKnots())[0].pos, (CVector3{160, 7, 80}));
+    EXPECT_EQ(path.xorColour, 0xFFFFFFu);
+    EXPECT_EQ(path.handleColour, 0xAAAAAAu);
+}
+
 TEST_F(CurveTools2DTest, DeletesTheCurveAClickPicks)
 {
     auto path = std::make_unique<CEditPath>(0xFFFFFF);

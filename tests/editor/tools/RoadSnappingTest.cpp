@@ -1,76 +1,22 @@
 #include "editor/tools/RoadSnapping.h"
 
-#include "core/CEntity.h"
 #include "editor/WindowChrome.h"
 #include "editor/map2d/Raster2D.h"
-#include "meshes/CMeshFile.h"
-#include "tests/core/ResourceFolder.h"
 #include "tests/editor/tools/CurveBuilders.h"
 #include "tests/editor/tools/CurveToolFixture.h"
-#include "tests/support/MeshFileWriter.h"
+#include "tests/editor/tools/SnapObjects.h"
 
 namespace
 {
 
-struct SnapFrame
-{
-    const char* name;
-    float x;
-    float z;
-};
-
-// Meshes whose frames sit below the root, translated only; objects turned about y so that their
-// forward axis is the one given.
 struct RoadSnappingTest : CurveToolFixture
 {
-    CResourceFolder folder;
-    std::vector<CEntity*> objects;
-    int meshes = 0;
+    CSnapObjects objects;
 
-    void SetUp() override
-    {
-        CurveToolFixture::SetUp();
-        gWorldObjects = new CEntityList();
-        folder.start();
-    }
     void TearDown() override
     {
-        for (CEntity* object : objects)
-        {
-            object->release();
-        }
-        gWorldObjects->release();
-        gWorldObjects = nullptr;
         gOverlapRoadsWhenSnapping = 1;
         CurveToolFixture::TearDown();
-    }
-
-    CEntity& addObject(const char* fileName,
-                       const std::vector<SnapFrame>& frames,
-                       CVector3 position,
-                       float radius,
-                       CVector3 forward = {0, 0, 1})
-    {
-        std::vector<TestMeshObject> mesh{frameObject("ROOT", -1, -1, 1)};
-        for (size_t i = 0; i < frames.size(); ++i)
-        {
-            const int16_t next = i + 1 < frames.size() ? int16_t(i + 2) : int16_t(-1);
-            TestMeshObject frame = frameObject(frames[i].name, 0, next, -1);
-            frame.translation[0] = frames[i].x;
-            frame.translation[2] = frames[i].z;
-            mesh.push_back(frame);
-        }
-        const std::string name = "mesh" + std::to_string(meshes++) + ".sbx";
-        folder.write(name, CMeshFileWriter(false).write({}, mesh));
-        auto* object = new CEntity(fileName, nullptr, 0);
-        object->geometry = CMeshFile::load(name);
-        EXPECT_TRUE(object->geometry);
-        object->transform.setRow(0, {forward.z, 0, -forward.x}); // right = up x forward
-        object->transform.setRow(2, forward);
-        object->transform.setRow(3, position);
-        object->worldRadius = radius;
-        objects.push_back(object);
-        return *object;
     }
 
     // The mouse on the map point of a world position (zoom 8, no scroll).
@@ -86,10 +32,10 @@ struct RoadSnappingTest : CurveToolFixture
 TEST_F(RoadSnappingTest, FindsTheNearestFrameOfTheObjectsInRange)
 {
     // Frames are offsets from the object; the names are searched in their fixed order.
-    addObject("plain.stf", {{"NULL_X", 0, 0}, {"H_LOD1", 0, 0}}, {800, 0, 800}, 50);
+    objects.add("plain.stf", {{"NULL_X", 0, 0}, {"H_LOD1", 0, 0}}, {800, 0, 800}, 50);
     CEntity& bridge =
-        addObject("bridge.stf", {{"NULL_EE", 40, 0}, {"NULL_WW", -40, 0}}, {800, 0, 800}, 50);
-    CEntity& far = addObject("far.stf", {{"NULL_1", 0, 0}}, {1600, 0, 800}, 50);
+        objects.add("bridge.stf", {{"NULL_EE", 40, 0}, {"NULL_WW", -40, 0}}, {800, 0, 800}, 50);
+    CEntity& far = objects.add("far.stf", {{"NULL_1", 0, 0}}, {1600, 0, 800}, 50);
     int frames = 0;
     std::vector<std::string> order;
     forEachSnapNode(bridge,
@@ -204,7 +150,7 @@ TEST_F(RoadSnappingTest, MoveRoadPointSnapsAnEndDroppedNearAFrame)
 {
     ui.setStatusBar(true);
     gLayers2D |= LAYER_ROAD | LAYER_OBJECT;
-    addObject("bridge.stf", {{"NULL_NN", 0, 40}}, {800, 0, 800}, 1, {1, 0, 0});
+    objects.add("bridge.stf", {{"NULL_NN", 0, 40}}, {800, 0, 800}, 1, {1, 0, 0});
     getRoadList().push_back(roadThrough({{160, 0, 160}, {480, 0, 480}, {640, 0, 640}}));
     sendCommand(40111);
     frameAt(60, 60, MOUSE_BUTTON_LEFT); // the middle knot is no end: it stays where dropped

@@ -140,6 +140,12 @@ TEST_F(Tools2DTest, BrushKindWindowChoosesTheCurrentToolsPattern)
     editorWindowProc({WindowEventKind::DIALOG_BUTTON, 1031, 142});
     EXPECT_EQ(static_cast<CBrushKindTool2D&>(*getCurrentTool2D()).pattern(16, 3), 255);
 
+    sendKey(VK_ESCAPE); // 3D mode hides the window; back in 2D it shows the tool's brush
+    EXPECT_EQ(window(), nullptr);
+    sendKey(VK_ESCAPE);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->focusedButton, 1031);
+
     sendCommand(40087); // the select tool has no brush
     EXPECT_EQ(window(), nullptr);
     editorWindowProc({WindowEventKind::DIALOG_BUTTON, 1008, 142}); // a late press is dropped

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ai/CPathFollower.h"
+#include "ai/PathFollowerRecords.h"
+#include "ai/tactics/CTactic.h"
+#include "core/CRamp.h"
+#include "core/CRefCounted.h"
+#include "core/CVector3.h"
+#include "input/CControls.h"
+
+#include <cstdint>
+#include <memory>
+
+class CActor;
+class CEntity;
+
+constexpr int AI_THROTTLE_SLOT = 0; // "Accelerate" (+) against "Brake" (-)
+constexpr int AI_STEERING_SLOT = 1; // "Steer Left" (+) against "Steer Right" (-)
+constexpr int AI_EBRAKE_SLOT = 12;  // "E Brake"
+
+struct AIPersonality
+{
+    int32_t level = 0;        // read by the tactics; also the weight row of the tactic driver
+    float traits[4] = {0.2f}; // traits[0]: how fast easeThrottleUp closes on full throttle
+};
+
+// The AI state of one computer-driven actor: the controls it drives through, its path follower,
+// its current target and tactic, and the hits it took. The tactics steer with the drive
+// operations; step() runs the current tactic once a frame.
+class CVehicleAI : public CRefCounted
+{
+  public:
+    CVehicleAI();
+
+    void setSpeed(CActor& actor, float speed);
+    void halfThrottle(CActor& actor);
+    void steerToHeading(CActor& actor, float heading);
+    void steerHardPositive(CActor& actor);
+    void steerHardNegative(CActor& actor);
+    void steerStraight(CActor& actor);
+    void easeThrottleUp(CActor& actor);
+    void fullThrottle(CActor& actor);
+    void fullReverseThrottle(CActor& actor);
+
+    float throttle() const;
+    float steering() const;
+    void setControl(int slot, float value);
+
+    // A target that is no longer alive counts as none; the reference is counted.
+    void setTarget(CEntity* entity);
+    CEntity* getTarget() const { return target; }
+    // A hit by attacker (or none), flagged or not, stamped with the game clock's frame and time.
+    void recordHit(CEntity* attacker, uint8_t flag);
+
+    // The tactic driver. start() makes the tactic current and the home of the actor: where the
+    // "term..." exits of handlers lead back to (the home goes on and plans again, without a new
+    // enter). step() takes a transition that holds, runs the current tactic, and follows a state
+    // whose guard holds to a next tactic drawn by weight; when the home tactic's own exit holds,
+    // the actor parks with its controls at rest and no tactic.
+    void start(CActor& actor, int32_t tacticId);
+    void step(CActor& actor);
+    int32_t currentTactic() const { return m_tactic; }
+
+    AIPersonality personality;
+    std::unique_ptr<CPathFollower> pathFollower = std::make_unique<CPathFollower>();
+    AIStateRecord hitRecord; // flagged-hit frame, unflagged-hit frame, last-hit frame; time
+    CEntity* unflaggedAttacker = nullptr;
+    CEntity* flaggedAttacker = nullptr;
+    CEntity* lastAttacker = nullptr;
+    CRamp steeringRamp{0.0f, 0.0f, 0.5f};
+    CRef<CControls> controls;
+    uint8_t aiActive = 1;
+    TacticMemory tacticMemory;
+    CEntity* target = nullptr; // counted
+    float handlerDeadline = 0.0f;
+    int32_t evading = 0;
+    int32_t chaseState = 0;
+    CVector3 evadeStart;
+
+  private:
+    ~CVehicleAI() override;
+    void switchTo(CActor& actor, int32_t tacticId);
+    void park(CActor& actor);
+    int32_t drawNext(CActor& actor, const TacticState& state);
+
+    int32_t m_tactic = -1;
+    int32_t m_home = -1;
+    uint32_t m_seed = 1; // the driver's own draw, so runs repeat
+};
+
+// The controller of an actor, or null.
+CVehicleAI* vehicleAIOf(const CActor& actor);
+// Game-clock seconds of game time.
+float aiGameSeconds();
+// Clears the search gate's per-frame flags; the tactic driver calls it between frames.
+void beginAIFrame();

@@ -1,0 +1,110 @@
+#include "ai/tactics/CTactic.h"
+#include "ai/tactics/RouteTactics.h"
+
+#include <cstring>
+
+// Defined beside the tactic objects that fill it, so that linking the registry links them.
+CTactic* gTacticRegistry[TACTIC_COUNT] = {};
+
+// The descriptors of the tactics that are built, by id, with their tests and hooks in evaluation
+// order. Next id 14 after a handler's "term..." exit leads back to the controller's home tactic.
+namespace
+{
+constexpr int32_t AVOID_COLLISION = 16;
+constexpr int32_t AFTER_HANDLER = 14;
+
+TacticState state(const char* name, TacticTest guard, int32_t nextCount, int32_t next)
+{
+    TacticState s;
+    std::strncpy(s.name, name, sizeof s.name - 1);
+    s.guard = guard;
+    s.nextCount = nextCount;
+    s.nextIds[0] = next;
+    for (auto& row : s.weights)
+    {
+        row[0] = 1;
+    }
+    return s;
+}
+
+TacticDescriptor descriptor(const char* name, int32_t id, int32_t tier)
+{
+    TacticDescriptor d;
+    std::strncpy(d.name, name, sizeof d.name - 1);
+    d.id = id;
+    d.tier = tier;
+    return d;
+}
+
+TacticDescriptor doSearch()
+{
+    TacticDescriptor d = descriptor("DO_SEARCH", 20, 0);
+    d.enterHook = enterRouteSearch;
+    d.runHook = runRouteSearch;
+    d.transitionCount = 2;
+    d.transitions[0] = {searchFinished, 21};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 1;
+    d.states[0] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleFollowPath()
+{
+    TacticDescriptor d = descriptor("HANDLE_FOLLOW_PATH", 21, 0);
+    d.enterHook = enterPathFollow;
+    d.runHook = runPathFollow;
+    d.transitionCount = 1;
+    d.transitions[0] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
+    d.states[1] = state("termSrch", routeSearchOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handlePathToTarget()
+{
+    TacticDescriptor d = descriptor("HANDLE_PATH_TO_TARGET", 32, 0);
+    d.enterHook = enterPathToTarget;
+    d.runHook = runRouteSearch;
+    d.transitionCount = 2;
+    d.transitions[0] = {searchFinished, 33};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 1;
+    d.states[0] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleFollowPathToTarget()
+{
+    TacticDescriptor d = descriptor("HANDLE_FOLLOW_PATH_TO_TARGET", 33, 0);
+    d.runHook = runPathFollow;
+    d.transitionCount = 1;
+    d.transitions[0] = {never, AVOID_COLLISION};
+    d.stateCount = 1;
+    d.states[0] = state("termFllw", pathFollowOver, 1, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleExactPath()
+{
+    TacticDescriptor d = descriptor("HANDLE_EXACT_PATH", 34, 2);
+    d.enterHook = enterExactPath;
+    d.runHook = runExactPath;
+    d.stateCount = 1;
+    d.states[0] = state("termExactPath", exactPathOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor gDoSearch = doSearch();
+TacticDescriptor gHandleFollowPath = handleFollowPath();
+TacticDescriptor gHandlePathToTarget = handlePathToTarget();
+TacticDescriptor gHandleFollowPathToTarget = handleFollowPathToTarget();
+TacticDescriptor gHandleExactPath = handleExactPath();
+
+CTactic gDoSearchTactic(gDoSearch);
+CTactic gHandleFollowPathTactic(gHandleFollowPath);
+CTactic gHandlePathToTargetTactic(gHandlePathToTarget);
+CTactic gHandleFollowPathToTargetTactic(gHandleFollowPathToTarget);
+CTactic gHandleExactPathTactic(gHandleExactPath);
+} // namespace

@@ -1,0 +1,310 @@
+#include "ai/CVehicleAI.h"
+
+#include "ai/CAIMesh.h"
+#include "ai/SearchGate.h"
+#include "ai/build/AIMeshBuilder.h"
+#include "ai/tactics/CTactic.h"
+#include "ai/tactics/RouteTactics.h"
+#include "core/CGameClock.h"
+#include "core/NumericHelpers.h"
+#include "objects/CActor.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CTerrain.h"
+#include "tests/core/ResourceFolder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+constexpr int DO_SEARCH = 20;
+constexpr int PATH_TO_TARGET = 32;
+constexpr float DT = 0.05f; // seconds a frame
+
+// A vehicle that moves by its controls alone: the smallest stand-in for a car's simulation that
+// the controller can drive. Throttle accelerates it, steering turns its heading.
+class CKinematicCar : public CActor
+{
+  public:
+    CKinematicCar() : CActor("kinematic", nullptr, 0) {}
+
+    float throttleLimit(float value) override { return value; }
+    float steeringLimit() override { return 1.0f; }
+    float getRangeFactor() override { return 8.0f; }
+    float throttleForSpeed(float target) override
+    {
+        return std::fabs(speed - target) < 0.3f ? 0.0f : (speed < target ? 1.0f : -1.0f);
+    }
+    float steeringToward(float wanted) override
+    {
+        return std::clamp(2.0f * angleDelta(heading, wanted), -1.0f, 1.0f);
+    }
+
+    void place(float x, float z, float facing)
+    {
+        heading = facing;
+        transform.setRow(3, {x, 0, z});
+        aiMeshNode = gAIMesh->findNodeByCell(x, z);
+    }
+    // One frame of motion under the controller's controls.
+    void drive(const CVehicleAI& ai)
+    {
+        speed = std::clamp(speed + 20.0f * ai.throttle() * DT, 0.0f, 30.0f);
+        heading += 1.5f * ai.steering() * DT;
+        CVector3 p = transform.row(3);
+        p.x += std::sin(heading) * speed * DT;
+        p.z += std::cos(heading) * speed * DT;
+        transform.setRow(3, p);
+        aiMeshNode = gAIMesh->findNodeFromHint(aiMeshNode, p.x, p.z);
+    }
+
+    float speed = 0.0f;
+    float heading = 0.0f;
+};
+
+// A moving target: an entity that walks along x.
+class CWalker : public CEntity
+{
+  public:
+    CWalker() : CEntity("walker", nullptr, 0) {}
+    void fallDead() { setAlive(false); }
+    void walk(float dx)
+    {
+        CVector3 p = transform.row(3);
+        p.x += dx;
+        transform.setRow(3, p);
+        aiMeshNode = gAIMesh->findNodeFromHint(aiMeshNode, p.x, p.z);
+    }
+};
+
+float distanceXZ(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The sample terrain with the ground around the user's start closed off by a ring of slopes,
+// and the AI mesh built from that start loaded as the current mesh.
+struct SampleMeshTest : testing::Test
+{
+    CResourceFolder folder;
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CTerrain terrain;
+
+    void SetUp() override
+    {
+        std::ifstream in(std::string(GS_DATA_DIR) + "/SAMPLE.MRM", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_TRUE(terrain.readTerrainFile(
+            "SAMPLE.MRM", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        for (int v = 2048; v <= 2432; v += 16)
+        {
+            for (int edge : {2048, 2432})
+            {
+                terrain.setHeightAt(float(v), float(edge), 300.0f);
+                terrain.setHeightAt(float(edge), float(v), 300.0f);
+            }
+        }
+        const AIMeshBuildResult built = buildAIMeshFile(&terrain, {2240, 6, 1616 + 600}, {},
+                                                        [](const std::string&) { return false; });
+        ASSERT_TRUE(built.ok);
+        ASSERT_FALSE(built.leaked);
+        folder.write("sample.aim", std::string(built.file.begin(), built.file.end()));
+        folder.start();
+        ASSERT_TRUE(loadAIMesh("sample.aim"));
+        ASSERT_GT(gAIMesh->nodes.size(), 500u);
+        gSearchOwner = nullptr;
+        beginAIFrame();
+    }
+    void TearDown() override { unloadAIMesh(); }
+
+    // Gives the car a controller, starts its tactic and drives until done or out of frames;
+    // answers the frames used.
+    int run(CKinematicCar& car, CVehicleAI& ai, int tactic, int frames)
+    {
+        ai.start(car, tactic);
+        int frame = 0;
+        for (; frame < frames && ai.currentTactic() != -1; ++frame)
+        {
+            beginAIFrame();
+            ai.step(car);
+            car.drive(ai);
+        }
+        return frame;
+    }
+};
+
+AIRoute routeThrough(const std::vector<CVector3>& points)
+{
+    AIRoute route;
+    route.pointCount = static_cast<int32_t>(points.size());
+    route.points = points;
+    for (const CVector3& p : points)
+    {
+        route.nodes.push_back(gAIMesh->findNodeByCell(p.x, p.z));
+    }
+    return route;
+}
+} // namespace
+
+TEST_F(SampleMeshTest, TheControllerDrivesARouteToItsGoal)
+{
+    auto* car = new CKinematicCar();
+    CRef<CKinematicCar> owner = CRef<CKinematicCar>::adopt(car);
+    auto* ai = new CVehicleAI();
+    car->aiController = ai; // the actor holds the controller's one reference
+    ai->pathFollower->cruiseSpeed = 20.0f;
+    car->place(2100, 2100, 0.0f);
+    ASSERT_GE(car->aiMeshNode, 0);
+    AIRoute route = routeThrough({{2300, 0, 2150}, {2350, 0, 2350}, {2120, 0, 2380}});
+    for (int32_t node : route.nodes)
+    {
+        ASSERT_GE(node, 0);
+    }
+    ai->pathFollower->assignedRoute = &route;
+    const int frames = run(*car, *ai, DO_SEARCH, 4000);
+    EXPECT_EQ(ai->currentTactic(), -1) << "still driving after " << frames << " frames";
+    EXPECT_EQ(ai->pathFollower->routeDone, 1);
+    // The route is done once its last point is within 30 units.
+    EXPECT_LT(distanceXZ(car->transform.row(3), route.points[2]), 40.0f);
+    EXPECT_FALSE(gSearchRefused && gSearchOwner != nullptr);
+}
+
+TEST_F(SampleMeshTest, TheControllerChasesAMovingTarget)
+{
+    auto* car = new CKinematicCar();
+    CRef<CKinematicCar> owner = CRef<CKinematicCar>::adopt(car);
+    auto* ai = new CVehicleAI();
+    car->aiController = ai;
+    ai->pathFollower->cruiseSpeed = 20.0f;
+    car->place(2100, 2100, 0.0f);
+    auto walker = CRef<CWalker>::adopt(new CWalker());
+    walker->transform.setRow(3, {2150, 0, 2350});
+    walker->aiMeshNode = gAIMesh->findNodeByCell(2150, 2350);
+    ASSERT_GE(walker->aiMeshNode, 0);
+    ai->setTarget(walker.get());
+    const float start = distanceXZ(car->transform.row(3), walker->transform.row(3));
+    float closest = start;
+    ai->start(*car, PATH_TO_TARGET);
+    for (int frame = 0; frame < 2000; ++frame)
+    {
+        beginAIFrame();
+        if (ai->currentTactic() == -1)
+        {
+            ai->start(*car, PATH_TO_TARGET); // plan again toward where the target is now
+        }
+        ai->step(*car);
+        car->drive(*ai);
+        walker->walk(1.0f * DT);
+        closest = std::min(closest, distanceXZ(car->transform.row(3), walker->transform.row(3)));
+    }
+    EXPECT_GT(start, 200.0f);
+    EXPECT_LT(closest, 30.0f) << "walker at " << walker->transform.row(3).x;
+    ai->setTarget(nullptr);
+}
+
+TEST(CVehicleAI, SteeringMovesHalfWayAndTheRampGetsTheGoal)
+{
+    CKinematicCar car;
+    auto ai = CRef<CVehicleAI>::adopt(new CVehicleAI());
+    car.heading = 0.0f;
+    ai->steerToHeading(car, 0.25f); // goal 0.5
+    EXPECT_FLOAT_EQ(ai->steering(), 0.25f);
+    ai->steerToHeading(car, 0.25f);
+    EXPECT_FLOAT_EQ(ai->steering(), 0.375f);
+    EXPECT_FLOAT_EQ(ai->steeringRamp.target, 0.5f);
+    ai->steerStraight(car);
+    EXPECT_FLOAT_EQ(ai->steering(), 0.1875f);
+    EXPECT_FLOAT_EQ(ai->steeringRamp.target, 0.0f);
+    ai->personality.traits[0] = 0.2f;
+    ai->easeThrottleUp(car);
+    EXPECT_FLOAT_EQ(ai->throttle(), 0.2f);
+    for (int i = 0; i < 50; ++i)
+    {
+        ai->easeThrottleUp(car);
+    }
+    EXPECT_FLOAT_EQ(ai->throttle(), 0.8f);
+    ai->fullReverseThrottle(car);
+    EXPECT_FLOAT_EQ(ai->throttle(), -0.9999f);
+}
+
+TEST(CVehicleAI, ATargetThatIsNoLongerAliveIsNone)
+{
+    auto ai = CRef<CVehicleAI>::adopt(new CVehicleAI());
+    auto walker = CRef<CWalker>::adopt(new CWalker());
+    ai->setTarget(walker.get());
+    EXPECT_EQ(ai->getTarget(), walker.get());
+    walker->fallDead();
+    ai->setTarget(walker.get());
+    EXPECT_EQ(ai->getTarget(), nullptr);
+}
+
+TEST(CVehicleAI, HitsWithoutAnAttackerClearTheStampsOnlyWhenOld)
+{
+    auto ai = CRef<CVehicleAI>::adopt(new CVehicleAI());
+    auto attacker = CRef<CWalker>::adopt(new CWalker());
+    gGameClock.frameCount = 100;
+    ai->recordHit(attacker.get(), 1);
+    EXPECT_EQ(ai->hitRecord.values[0], 100);
+    EXPECT_EQ(ai->hitRecord.values[2], 100);
+    EXPECT_EQ(ai->flaggedAttacker, attacker.get());
+    gGameClock.frameCount = 101;
+    ai->recordHit(nullptr, 0);
+    EXPECT_EQ(ai->hitRecord.values[2], 100);
+    gGameClock.frameCount = 102;
+    ai->recordHit(nullptr, 0);
+    EXPECT_EQ(ai->hitRecord.values[0], -10);
+    EXPECT_EQ(ai->hitRecord.values[1], -10);
+    EXPECT_EQ(ai->hitRecord.values[2], -10);
+}
+
+TEST(CTactic, TheRegistryAndTheEvaluationOrder)
+{
+    ASSERT_NE(gTacticRegistry[20], nullptr);
+    EXPECT_STREQ(gTacticRegistry[20]->getDescriptor(), "DO_SEARCH");
+    EXPECT_STREQ(gTacticRegistry[21]->getDescriptor(), "HANDLE_FOLLOW_PATH");
+    EXPECT_STREQ(gTacticRegistry[32]->getDescriptor(), "HANDLE_PATH_TO_TARGET");
+    EXPECT_STREQ(gTacticRegistry[33]->getDescriptor(), "HANDLE_FOLLOW_PATH_TO_TARGET");
+    EXPECT_STREQ(gTacticRegistry[34]->getDescriptor(), "HANDLE_EXACT_PATH");
+    const CTacticBase base;
+    EXPECT_STREQ(base.getDescriptor(), "None");
+    // A state of count 0 whose first entry holds 14 sums to 0; a single next sums to 1.
+    const TacticDescriptor& follow = gTacticRegistry[21]->descriptor();
+    EXPECT_EQ(follow.states[0].weightTotals[0], 0);
+    EXPECT_EQ(follow.states[0].nextIds[0], 14);
+    EXPECT_EQ(gTacticRegistry[20]->descriptor().states[0].weightTotals[4], 1);
+    CKinematicCar car;
+    EXPECT_TRUE(gTacticRegistry[21]->prerequisitesHold(car, nullptr)); // none to hold
+    EXPECT_EQ(gTacticRegistry[34]->firstTransition(car, nullptr), -1); // none to take
+}
+
+TEST(TacticMemory, RoundTripsAndATruncatedReadFails)
+{
+    TacticMemory memory;
+    for (int i = 0; i < 50; ++i)
+    {
+        memory.driverData[i] = i * 3 - 7;
+    }
+    memory.driverValue = 42;
+    memory.timeUpAt = 12.5f;
+    FILE* stream = std::tmpfile();
+    ASSERT_TRUE(memory.serialize(stream, true, false));
+    const long size = std::ftell(stream);
+    std::rewind(stream);
+    TacticMemory loaded;
+    ASSERT_TRUE(loaded.serialize(stream, false, false));
+    EXPECT_TRUE(std::equal(memory.driverData, memory.driverData + 50, loaded.driverData));
+    EXPECT_EQ(loaded.driverValue, 42);
+    EXPECT_EQ(loaded.timeUpAt, 12.5f);
+    EXPECT_EQ(loaded.driverEntity, nullptr);
+    std::fclose(stream);
+    stream = std::tmpfile();
+    ASSERT_TRUE(memory.serialize(stream, true, false));
+    std::fflush(stream);
+    ASSERT_EQ(ftruncate(fileno(stream), size / 2), 0);
+    std::rewind(stream);
+    EXPECT_FALSE(loaded.serialize(stream, false, false));
+    std::fclose(stream);
+}

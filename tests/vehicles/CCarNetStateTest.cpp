@@ -1,0 +1,167 @@
+#include "DrivenCarFiles.h"
+#include "core/CGameClock.h"
+#include "vehicles/CCar.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+constexpr int VEHICLE_SIZE = 9;
+constexpr int ENTITY_SIZE = 21;
+
+class CarRecords : public DrivenCar
+{
+  protected:
+    void TearDown() override
+    {
+        gGameClock.fixedStep = 0.0;
+        gGameClock.frameCount = 0;
+        DrivenCar::TearDown();
+    }
+
+    // A second car built from the same files, to receive what the first sends.
+    CRef<CCar> receiver()
+    {
+        CRef<CCar> made = load<CCar>("drive.vdf");
+        return made;
+    }
+
+    static void setClock(double seconds)
+    {
+        gGameClock.fixedStep = 0.01;
+        gGameClock.frameCount = uint32_t(std::lround(seconds / 0.01));
+    }
+};
+} // namespace
+
+TEST_F(CarRecords, TheCombatVehiclePartPacksDriverInputsAndEngineSpeed)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    uint8_t record[16] = {};
+    EXPECT_EQ(car->CCombatVehicle::packNetState(record, 8, 0, 0), -1);
+    const struct
+    {
+        float steering;
+        float pedal;
+        float engineSpeed;
+        uint8_t steeringByte, pedalByte, speedByte;
+    } cases[] = {
+        {-1.0f, 1.0f, 1050.0f, 0x81, 127, 0},
+        {0.5f, -0.5f, 6500.0f, 63, 0xC1, 255},
+        {0.0f, 0.0f, 0.0f, 0, 0, 207}, // a stopped engine wraps to trunc(-49.1) & 255
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.engineSpeed);
+        car->steering = c.steering;
+        car->setPedal(c.pedal);
+        car->engine.engineSpeed = c.engineSpeed;
+        ASSERT_EQ(car->CCombatVehicle::packNetState(record, 9, 0, 0), 9);
+        EXPECT_EQ(record[2], c.steeringByte);
+        EXPECT_EQ(record[3], c.pedalByte);
+        EXPECT_EQ(record[4], c.speedByte);
+        EXPECT_EQ(record[0] & 0x40, 0x40); // the engine runs
+    }
+    car->shells[1] = 1; // a stuck shell needs the shell block
+    EXPECT_EQ(car->CCombatVehicle::packNetState(record, 9, 0, 0), -1);
+    EXPECT_EQ(car->CCombatVehicle::packNetState(record, 15, 0, 0), 15);
+    EXPECT_EQ(car->CCombatVehicle::unpackNetState(record, 14, 0.0), -1);
+
+    CRef<CCar> other = receiver();
+    ASSERT_TRUE(other);
+    record[4] = 128;
+    ASSERT_EQ(other->CCombatVehicle::unpackNetState(record, 15, 0.0), 15);
+    EXPECT_NEAR(other->engine.engineSpeed, 1050.0f + 128.0f / 255.0f * 5450.0f, 0.01f);
+    EXPECT_EQ(other->engine.running, 1);
+}
+
+TEST_F(CarRecords, AFullRecordCarriesTheCarToAnotherCopy)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = receiver();
+    ASSERT_TRUE(from && to);
+    CMatrix43 placed;
+    placed.setEuler(0.7f, 0.0f, 0.0f, CVector3(1000.25f, 12.5f, 2000.5f));
+    from->setBodyTransform(placed, CVector3(3.0f, 0.0f, -2.0f), CVector3{});
+    from->steering = -0.5f;
+    from->setPedal(-0.6f);
+    from->lightsOn = 1;
+    from->transmissionMode = 5;
+    from->damage.setArmor(60.0f);
+    from->damage.setInternal(40.0f);
+    to->damage.setArmor(60.0f);
+    to->damage.setInternal(40.0f);
+    from->driveDirection = -1.0f;
+    std::vector<uint8_t> record(64);
+    const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+    ASSERT_EQ(size, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE);
+    EXPECT_EQ(record[2], 127); // full health
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+    EXPECT_NEAR(to->steering, -0.5f, 0.01f);
+    EXPECT_EQ(to->brake, 1.0f); // the header's braking bit brakes fully
+    EXPECT_EQ(to->braking, 1);
+    EXPECT_EQ(to->lightsOn, 1);
+    EXPECT_EQ(to->transmissionMode, 5);
+    EXPECT_EQ(to->driveDirection, -1.0f);
+    EXPECT_EQ(to->hitPoints, 100 * 100); // the percentage times the maximum
+    EXPECT_NEAR(to->position().x, 1000.25f, 0.01f);
+    EXPECT_NEAR(to->position().z, 2000.5f, 0.01f);
+    for (const int cut : {4, CCar::HEADER_SIZE + VEHICLE_SIZE - 1, size - 1})
+    {
+        EXPECT_EQ(to->unpackNetState(record.data(), cut, 0.0), -1) << cut;
+    }
+    EXPECT_EQ(from->packNetState(record.data(), size - 1, 1, 0), -1);
+}
+
+TEST_F(CarRecords, AStillCarSendsOneRestRefreshFiveSecondsAfterItsLastRest)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    std::vector<uint8_t> record(64);
+    car->lastRestTime = 10.0;
+    car->awake = 0; // nothing keeps it simulated
+    const struct
+    {
+        double now;
+        int answer;
+        uint8_t inMotion;
+    } frames[] = {
+        {12.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE, 1},
+        {15.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE, 1},
+        {15.01, 0, 0}, // the refresh goes out as an event
+        {16.0, 0, 0},
+    };
+    for (const auto& f : frames)
+    {
+        setClock(f.now);
+        EXPECT_EQ(car->packNetState(record.data(), int(record.size()), 0, 0), f.answer) << f.now;
+        EXPECT_EQ(car->inMotion, f.inMotion) << f.now;
+    }
+    EXPECT_NEAR(car->lastRestTime, 15.01, 1e-6);
+    car->awake = 1;
+    EXPECT_GT(car->packNetState(record.data(), int(record.size()), 0, 0), 0);
+}
+
+TEST_F(CarRecords, TheExtraStateCarriesThePose)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = this->car(); // activated: it has a body to take the velocity
+    ASSERT_TRUE(from && to && to->rigidBody);
+    CMatrix43 placed;
+    placed.setEuler(-1.5707964f, 0.0f, 0.0f, CVector3(4090.55f, 20.0f, 100.0f));
+    from->setBodyTransform(placed, CVector3(1.5f, -2.0f, 0.25f), CVector3(0.0f, 0.5f, 0.0f));
+    uint8_t record[CCar::EXTRA_STATE_SIZE] = {};
+    ASSERT_EQ(from->packExtraState(record), CCar::EXTRA_STATE_SIZE);
+    EXPECT_EQ(record[0] | (record[1] & 0x0F) << 8, 0xC01); // -1023 in units of pi / 2048
+    EXPECT_EQ(record[6] | record[7] << 8, 40905);
+    ASSERT_EQ(to->unpackExtraState(record), CCar::EXTRA_STATE_SIZE);
+    EXPECT_NEAR(to->position().x, 4090.5f, 1e-3f);
+    EXPECT_NEAR(to->transform.m[2][0], -1.0f, 1e-4f); // facing -x
+    CVector3 v;
+    to->rigidBody->getVelocity(v);
+    EXPECT_NEAR(v.x, 1.5f, 0.01f);
+    EXPECT_NEAR(v.y, -2.0f, 0.01f);
+}

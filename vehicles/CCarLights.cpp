@@ -1,0 +1,134 @@
+#include "core/CGameClock.h"
+#include "display/CDisplayManager.h"
+#include "display/CMaterial.h"
+#include "meshes/CLight.h"
+#include "objects/CLightFlare.h"
+#include "terrain/CTerrain.h"
+#include "vehicles/CCar.h"
+#include "vehicles/CLightNode.h"
+
+namespace
+{
+// The glow and ghost materials that every car lamp shares, made on first use.
+CMaterial* lampMaterial(CMaterial*& shared, const char* textureName)
+{
+    if (shared == nullptr)
+    {
+        shared = new CMaterial();
+        shared->textures[MATERIAL_BASE_SLOT] =
+            gDisplayManager != nullptr ? gDisplayManager->findTexture(textureName, TEXTURE_LOAD, 0)
+                                       : -1;
+    }
+    return shared;
+}
+
+CMaterial* gCarGlowMaterial = nullptr;
+CMaterial* gCarGhostMaterial = nullptr;
+
+// A hidden flare of that colour on the node, the car keeping its own reference.
+CLightFlare* makeFlare(CHierarchyNode& node, bool ghosts, float r, float g, float b, float size)
+{
+    CLightFlare* flare =
+        new CLightFlare(lampMaterial(gCarGlowMaterial, "lfhhead.tga"),
+                        ghosts ? lampMaterial(gCarGhostMaterial, "lffwhite.tga") : nullptr, 1);
+    flare->on = 0;
+    flare->glowScale = size;
+    flare->setScale(size);
+    flare->setColour(r, g, b);
+    flare->addRef();
+    node.addChild(flare);
+    return flare;
+}
+} // namespace
+
+void CCar::buildLights()
+{
+    const char* sides[2] = {"L", "R"};
+    for (int side = 0; side < 2; ++side)
+    {
+        const std::string suffix = sides[side];
+        if (CHierarchyNode* head = findNode(("HLGT" + suffix).c_str(), true))
+        {
+            if (side == 0 && gTerrain != nullptr)
+            {
+                // The beam's holder registers it with the terrain, whose lights it lights.
+                headlightBeam = new CSpotLight(nullptr, 3, head, 60.0f, 50.0f, 30.0f);
+                headlightBeam->enabled = false;
+                CLightNode* holder = new CLightNode(headlightBeam);
+                gTerrain->addLight(headlightBeam);
+                headlightBeam->release();
+                head->addChild(holder);
+            }
+            headlightFlares[side] = makeFlare(*head, true, 1.0f, 1.0f, 0.9f, 2.0f);
+        }
+        if (CHierarchyNode* tail = findNode(("TLGT" + suffix).c_str(), true))
+        {
+            tailFlares[side] = makeFlare(*tail, false, 0.6f, 0.0f, 0.0f, 1.0f);
+            brakeFlares[side] = makeFlare(*tail, false, 1.0f, 0.1f, 0.1f, 1.5f);
+        }
+        if (CHierarchyNode* reverse = findNode(("RLGT" + suffix).c_str(), true))
+        {
+            reverseFlares[side] = makeFlare(*reverse, false, 1.0f, 1.0f, 1.0f, 1.0f);
+        }
+    }
+}
+
+void CCar::updateLights(bool refresh, float)
+{
+    const bool shown = lightsOn != 0 && engine.isRunning() && (stateFlags & KILLED) == 0;
+    if (refresh || shown != (lightsShown != 0))
+    {
+        lightsShown = shown ? 1 : 0;
+        if (headlightBeam != nullptr)
+        {
+            headlightBeam->enabled = shown;
+        }
+        for (CLightFlare** pair : {headlightFlares, tailFlares})
+        {
+            for (int side = 0; side < 2; ++side)
+            {
+                if (pair[side] != nullptr)
+                {
+                    pair[side]->on = lightsShown;
+                }
+            }
+        }
+    }
+    if (headlightBeam != nullptr)
+    {
+        headlightBeam->updateFade();
+    }
+    for (CLightFlare* flare : reverseFlares)
+    {
+        if (flare != nullptr)
+        {
+            flare->on = engine.isRunning() && driveDirection < 0.0f ? 1 : 0;
+        }
+    }
+}
+
+void CCar::toggleLights()
+{
+    lightsOn = lightsOn != 0 ? 0 : 1;
+    updateLights(false, 0.0f);
+}
+
+void CCar::updateBrakeLights()
+{
+    bool on = braking != 0 && (stateFlags & KILLED) == 0;
+    if (on)
+    {
+        on = gGameClock.frameCount >= brakeStartFrame + 2;
+    }
+    else
+    {
+        brakeStartFrame = gGameClock.frameCount;
+    }
+    for (CLightFlare* flare : brakeFlares)
+    {
+        if (flare != nullptr)
+        {
+            flare->on = on ? 1 : 0;
+        }
+    }
+}

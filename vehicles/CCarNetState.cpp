@@ -1,0 +1,250 @@
+#include "core/CGameClock.h"
+#include "core/WorldGlobals.h"
+#include "objects/CNetSession.h"
+#include "physics/CRigidBody.h"
+#include "terrain/CTerrain.h"
+#include "vehicles/CCar.h"
+#include "vehicles/CWheel.h"
+#include "vehicles/NetRecord.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace netrecord;
+
+namespace
+{
+constexpr uint16_t HORN_OR_SIREN = 0x0001;
+constexpr uint16_t LIGHTS = 0x0002;
+constexpr uint16_t BRAKING = 0x0004;
+constexpr uint16_t REST_REFRESH = 0x0008;
+constexpr uint16_t SKID_BITS = 0x00F0;
+constexpr uint16_t SETTLED = 0x0100;
+constexpr uint16_t FULL_RECORD = 0x0200;
+constexpr float WIRE_PI = 3.1416f; // the extra state's angle scale
+// The components whose states the header carries, three bits each from bit 0.
+const char* const HEADER_COMPONENTS[4] = {"ENGINE__", "BRAKES__", "TRANSMIS", "SUSPENSI"};
+} // namespace
+
+void CCar::stopAtRest()
+{
+    setBodyTransform(transform, CVector3{}, CVector3{});
+    steering = 0.0f;
+    setPedal(0.0f);
+    inMotion = 0;
+    lastRestTime = gGameClock.elapsedTime();
+}
+
+void CCar::writeHeader(uint8_t* record, bool full)
+{
+    record[2] = condition(healthPercent());
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int32_t level = damage.componentLevel(HEADER_COMPONENTS[i]);
+        word |= uint32_t(level < 0 ? 7 : level & 7) << (3 * i);
+    }
+    word |= uint32_t(transmissionMode & 7) << 12;
+    word |= driveDirection < 0.0f ? 0x8000u : 0u;
+    putU16(record + 3, word);
+    uint16_t recordFlags = 0;
+    if (engine.siren ? engine.sirenOn != 0 : hornSounded != 0)
+    {
+        recordFlags |= HORN_OR_SIREN;
+    }
+    hornSounded = 0;
+    recordFlags |= lightsOn != 0 ? LIGHTS : 0;
+    recordFlags |= braking != 0 ? BRAKING : 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const CWheel* wheel = wheels[i];
+        if (wheel != nullptr && wheel->inAir == 0 && wheel->grip == 0)
+        {
+            recordFlags |= uint16_t(0x10 << i);
+        }
+    }
+    recordFlags |= (stateFlags & AT_REST) != 0 ? SETTLED : 0;
+    recordFlags |= full ? FULL_RECORD : 0;
+    putU16(record, recordFlags);
+}
+
+int CCar::packNetState(uint8_t* record, int capacity, int full, int passThrough)
+{
+    if (full == 0)
+    {
+        if (inMotion == 0 && awake == 0)
+        {
+            return 0;
+        }
+        if (awake == 0 && gGameClock.elapsedTime() - lastRestTime > 5.0)
+        {
+            stopAtRest();
+            capacity = std::min(capacity, REFRESH_CAPACITY);
+        }
+        else
+        {
+            inMotion = 1;
+        }
+    }
+    if (record == nullptr || capacity < HEADER_SIZE)
+    {
+        return -1;
+    }
+    std::fill(record, record + HEADER_SIZE, 0);
+    if (getSpeed() > 200.0f)
+    {
+        setBodyTransform(transform, CVector3{}, CVector3{});
+        die();
+    }
+    const int complete = full != 0 || inMotion == 0 ? 1 : 0;
+    int count = HEADER_SIZE;
+    const int vehicle =
+        CCombatVehicle::packNetState(record + count, capacity - count, complete, passThrough);
+    if (vehicle < 0)
+    {
+        return -1;
+    }
+    count += vehicle;
+    const int entity =
+        CEntity::packNetState(record + count, capacity - count, complete, passThrough);
+    if (entity < 0)
+    {
+        return -1;
+    }
+    count += entity;
+    writeHeader(record, full != 0);
+    if (full == 0 && inMotion == 0)
+    {
+        putU16(record, getU16(record) | REST_REFRESH);
+        sendRefreshEvent(record, count);
+        return 0;
+    }
+    return count;
+}
+
+void CCar::readHeader(const uint8_t* record)
+{
+    const uint16_t recordFlags = getU16(record);
+    if ((recordFlags & REST_REFRESH) != 0)
+    {
+        stopAtRest();
+    }
+    else
+    {
+        inMotion = 1;
+    }
+    const float p = float(int8_t(record[2])) * 100.0f / 127.0f;
+    hitPoints = p < 0.0f ? -1 : int32_t(float(maxHitPoints) * p);
+    damage.setHealthPercent(maxHitPoints > 0 ? float(hitPoints) / float(maxHitPoints) : 0.0f);
+    const uint16_t word = getU16(record + 3);
+    for (int i = 0; i < 4; ++i)
+    {
+        damage.setComponentLevel(HEADER_COMPONENTS[i], (word >> (3 * i)) & 7);
+    }
+    transmissionMode = (word >> 12) & 7;
+    driveDirection = (word & 0x8000) != 0 ? -1.0f : 1.0f;
+    lightsOn = (recordFlags & LIGHTS) != 0 ? 1 : 0;
+    (recordFlags & BRAKING) != 0 ? applyFullBrake() : releaseBrake();
+    if (engine.siren)
+    {
+        engine.sirenOn = (recordFlags & HORN_OR_SIREN) != 0 ? 1 : 0;
+    }
+    remoteSkidBits = uint8_t(recordFlags & SKID_BITS);
+    if ((recordFlags & SETTLED) != 0)
+    {
+        setBodyTransform(transform, CVector3{}, CVector3{});
+        stateFlags |= AT_REST;
+    }
+    else
+    {
+        stateFlags &= ~AT_REST;
+    }
+}
+
+int CCar::unpackNetState(const uint8_t* record, int size, double time)
+{
+    const double now = gGameClock.elapsedTime();
+    const double t = std::min(time, now);
+    if (record == nullptr || size < HEADER_SIZE)
+    {
+        return -1;
+    }
+    const CVector3 before = position();
+    int count = HEADER_SIZE;
+    const int vehicle = CCombatVehicle::unpackNetState(record + count, size - count, time);
+    if (vehicle < 0)
+    {
+        return -1;
+    }
+    count += vehicle;
+    const int entity = CEntity::unpackNetState(record + count, size - count, time);
+    if (entity < 0)
+    {
+        return -1;
+    }
+    count += entity;
+    const CVector3 p = position();
+    if (CTerrain::isOutside(p.x, p.z))
+    {
+        setBodyPosition(before);
+        setVelocity(CVector3{});
+        setAcceleration(CVector3{});
+    }
+    readHeader(record);
+    // Catch up from the record's time to now in steps of at most 0.1 s.
+    if (rigidBody != nullptr && isActivated() && inMotion != 0 && (stateFlags & AT_REST) == 0)
+    {
+        for (double left = now - t; left > 0.0; left -= 0.1)
+        {
+            stepPhysics(float(std::min(left, 0.1)));
+        }
+    }
+    return count;
+}
+
+int CCar::packExtraState(uint8_t* record) const
+{
+    const CVector3 r = transform.row(0);
+    const CVector3 u = transform.row(1);
+    const CVector3 f = transform.row(2);
+    const float yaw = std::atan2(f.x, f.z);
+    const float pitch = std::asin(std::clamp(-f.y, -1.0f, 1.0f));
+    const float roll = std::atan2(r.y, u.y);
+    putU32(record, (scaled(yaw, 2048.0f / WIRE_PI) & 0xFFF) |
+                       (scaled(pitch, 512.0f / WIRE_PI) & 0x3FF) << 12 |
+                       (scaled(roll, 512.0f / WIRE_PI) & 0x3FF) << 22);
+    CVector3 spin;
+    CVector3 velocity;
+    if (rigidBody != nullptr)
+    {
+        rigidBody->getAngularVelocity(spin);
+        rigidBody->getVelocity(velocity);
+    }
+    putU16(record + 4, scaled(spin.y, 10000.0f));
+    const CVector3 p = transform.row(3);
+    putU16(record + 6, scaled(p.x, 10.0f));
+    putU16(record + 8, scaled(p.y, 10.0f));
+    putU16(record + 10, scaled(p.z, 10.0f));
+    putU16(record + 12, scaled(velocity.x, 100.0f));
+    putU16(record + 14, scaled(velocity.y, 100.0f));
+    putU16(record + 16, scaled(velocity.z, 100.0f));
+    return EXTRA_STATE_SIZE;
+}
+
+int CCar::unpackExtraState(const uint8_t* record)
+{
+    const uint32_t angles = getU32(record);
+    // Sign-extend the 12- and 10-bit fields.
+    const int yaw = int(angles << 20) >> 20;
+    const int pitch = int(angles << 10) >> 22;
+    const int roll = int(angles) >> 22;
+    const CVector3 p(getU16(record + 6) / 10.0f, getU16(record + 8) / 10.0f,
+                     getU16(record + 10) / 10.0f);
+    CMatrix43 frame;
+    frame.setEuler(float(yaw) * WIRE_PI / 2048.0f, float(pitch) * WIRE_PI / 512.0f,
+                   float(roll) * WIRE_PI / 512.0f, p);
+    const CVector3 velocity(getS16(record + 12) / 100.0f, getS16(record + 14) / 100.0f,
+                            getS16(record + 16) / 100.0f);
+    setBodyTransform(frame, velocity, CVector3(0.0f, getS16(record + 4) / 10000.0f, 0.0f));
+    return EXTRA_STATE_SIZE;
+}

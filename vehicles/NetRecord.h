@@ -1,0 +1,43 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+// Little-endian fields of the vehicles' network state records. A scaled value is stored as the
+// integer part (towards zero) of value x scale, of which the field keeps the low bits.
+namespace netrecord
+{
+inline void putU16(uint8_t* at, uint32_t value)
+{
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(value >> 8);
+}
+
+inline void putU32(uint8_t* at, uint32_t value)
+{
+    putU16(at, value);
+    putU16(at + 2, value >> 16);
+}
+
+inline uint16_t getU16(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
+inline int16_t getS16(const uint8_t* at) { return int16_t(getU16(at)); }
+inline uint32_t getU32(const uint8_t* at) { return getU16(at) | uint32_t(getU16(at + 2)) << 16; }
+
+inline uint32_t scaled(float value, float scale) { return uint32_t(int32_t(value * scale)); }
+
+// A scaled value as a signed byte held within -127..127.
+inline uint8_t clampedByte(float v)
+{
+    return uint8_t(int8_t(v <= -127.0f ? -127 : v >= 127.0f ? 127 : int(v)));
+}
+
+// A fraction as a signed byte x 127.
+inline uint8_t fraction(float value) { return clampedByte(value * 127.0f); }
+
+// The condition byte: trunc(percent / 100 x 127), raised to 1 when it would be 0 above 0 percent.
+inline uint8_t condition(float percent)
+{
+    const int c = int(percent / 100.0f * 127.0f);
+    return uint8_t(int8_t(c == 0 && percent > 0.0f ? 1 : c));
+}
+} // namespace netrecord
