@@ -82,6 +82,15 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
         EXPECT_TRUE(gun->prototype) << slot;
     }
 
+    // Its nitrous boosts the engine for 5 s, less the age of a replayed use.
+    auto& car = *static_cast<CCombatVehicle*>(object);
+    weapons.specials[4]->maxCharges = 2;
+    weapons.specials[4]->setCharges(2);
+    weapons.specials[4]->lastUseTime = -10.0; // long past its lock
+    EXPECT_TRUE(weapons.specials[4]->activate(0.5f));
+    EXPECT_FLOAT_EQ(car.engine.boostTime, 4.5f);
+    EXPECT_FLOAT_EQ(car.engine.boostFactor, 5.0f);
+
     // Fired in a networked game, a shot of the car's gun is noted for its network record.
     CGameConfig config;
     config.networkGame = true;
