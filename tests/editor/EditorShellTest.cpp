@@ -221,6 +221,20 @@ TEST_F(EditorShellTest, ObjectModeShowsOneLoadedObjectAtATime)
     EXPECT_EQ(ui.titles().back(), TITLE + " - Object Mode");
 }
 
+// An object loaded while the terrain is in 3D mode comes with the Select brush, ready to be
+// carried onto the ground.
+TEST_F(EditorShellTest, AnObjectLoadedIn3DModeChoosesTheSelectBrush)
+{
+    folder.write("data/crate.stf", "Crate_Object\n");
+    EXPECT_EQ(
+        run("frame\ncommand 40037\nfile " + folder / "data/crate.stf" + "\nframe\nframe\nquit\n"),
+        1);
+    const std::vector<std::string> shown = ui.statusTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().rfind("Elevation - ", 0), 0u) << shown.front();
+    EXPECT_EQ(shown.back().rfind("Select - ", 0), 0u) << shown.back();
+}
+
 TEST_F(EditorShellTest, ATerrainNameTooLongForTheTerrainIsNotSaved)
 {
     EXPECT_EQ(
