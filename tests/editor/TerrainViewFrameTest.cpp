@@ -2,15 +2,11 @@
 // is stored below; sample_view.png beside this file shows it. After a deliberate change of the
 // drawing or of the sample data, run the test with GS_WRITE_FRAME=1 to write the new picture, look
 // at it, and store the hash it prints.
-#include "core/CGameClock.h"
 #include "core/Crc32.h"
-#include "editor/EditorMain.h"
-#include "platform/headless/CHeadlessPlatform.h"
 #include "platform/headless/SurfacePng.h"
-#include "tests/support/CTempFolder.h"
+#include "tests/editor/ScriptedEditorRun.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <vector>
@@ -59,43 +55,7 @@ uint32_t frameCrc(const CSurface& surface)
     return crc;
 }
 
-struct Rgb
-{
-    int r, g, b;
-};
-
-Rgb pixelAt(const CSurface& surface, int x, int y)
-{
-    const uint8_t* p = surface.bits() + y * surface.pitch() + x * 2;
-    const int v = p[0] | p[1] << 8;
-    return {(v >> 11) << 3, ((v >> 5) & 63) << 2, (v & 31) << 3};
-}
-
-// The editor run on a copy of the sample data, driven by a script with a fixed clock step, so
-// that every ramp of the camera moves the same way each run.
-struct ScriptedRun : testing::Test
-{
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
-    CTempFolder folder;
-    std::string start = std::filesystem::current_path().string();
-
-    void SetUp() override
-    {
-        std::filesystem::copy(GS_DATA_DIR, folder / "data",
-                              std::filesystem::copy_options::recursive);
-    }
-
-    void run(const std::string& script, int frames)
-    {
-        std::string error;
-        ASSERT_TRUE(loadHeadlessScript(script, platform.userInterface(), error)) << error;
-        gGameClock.fixedStep = 0.05;
-        EXPECT_EQ(runEditor({folder / "groundsmith", frames}), 1);
-        gGameClock.fixedStep = 0.0;
-        std::filesystem::current_path(start);
-    }
-};
+using ScriptedRun = ScriptedEditorRun;
 
 } // namespace
 
@@ -116,7 +76,7 @@ TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
             }
             return true;
         });
-    run(statedCameraScript(), 480);
+    runScript(statedCameraScript(), 480);
     EXPECT_TRUE(platform.userInterface().scriptProblems().empty());
     ASSERT_EQ(probes.size(), 3u);
     const Rgb sky = probes[0];
@@ -142,7 +102,7 @@ TEST_F(ScriptedRun, ShowLightSourcesDrawsThePlacedLights)
             probes = {pixelAt(frame, 220, 190), pixelAt(frame, 365, 200)};
             return true;
         });
-    run(statedCameraScript("command 40195\n"), 480);
+    runScript(statedCameraScript("command 40195\n"), 480);
     ASSERT_EQ(probes.size(), 2u);
     EXPECT_GT(probes[0].b, probes[0].r + 60); // the blue light
     EXPECT_GT(probes[1].r, probes[1].b + 60); // the orange light
@@ -166,7 +126,7 @@ TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
         script += "frame\n";
     }
     script += "screenshot frame.png\n";
-    run(script, 45);
+    runScript(script, 45);
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     ASSERT_EQ(probes.size(), 3u);
     EXPECT_GT(probes[0].r + probes[0].g + probes[0].b, 150); // the hut's wall
@@ -195,7 +155,8 @@ TEST_F(ScriptedRun, TheObjectViewFramesACarWholeInItsPaint)
             }
             return true;
         });
-    run("key F7\nframe\ncommand 40037\nfile objects/dart.vdf\nframe\nframe\nframe\nscreenshot "
+    runScript(
+        "key F7\nframe\ncommand 40037\nfile objects/dart.vdf\nframe\nframe\nframe\nscreenshot "
         "frame.png\n",
         6);
     ASSERT_EQ(probes.size(), 4u);
@@ -210,7 +171,7 @@ TEST_F(ScriptedRun, TheObjectViewFramesACarWholeInItsPaint)
 // Each pass of the main loop presents its frame once, in 3D terrain mode and in object mode.
 TEST_F(ScriptedRun, EachPassPresentsOnce)
 {
-    run("frame\nframe\nkey F7\nframe\nframe\n", 6);
+    runScript("frame\nframe\nkey F7\nframe\nframe\n", 6);
     EXPECT_EQ(platform.graphics().framesShown(), 1 + 6); // the display shows its cleared screen
                                                          // once when it opens
 }
