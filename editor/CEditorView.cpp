@@ -543,7 +543,11 @@ bool CObjectEditorView::loadObject(const char* path)
     COrbitCamera& orbit = m_world->cameraManager->orbitCamera();
     orbit.distance = 2.5f;
     orbit.distanceRamp.value = orbit.distance;
-    if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0 && (gLayers2D & LAYER_OBJECT) == 0)
+    if ((gTerrainViewMode & TERRAIN_MODE_3D) != 0)
+    {
+        sendCommand(40073); // the Select brush carries the new object onto the terrain
+    }
+    else if ((gLayers2D & LAYER_OBJECT) == 0)
     {
         setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
     }

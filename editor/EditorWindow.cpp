@@ -535,9 +535,12 @@ void keyDown(int key)
     case VK_F1 + 7:
         placeShownObject();
         break;
-    case 'Z': // undo the last terrain edit group, then show it on the map
+    case 'Z': // undo the last terrain edit group; the map shows it when it is on screen
         sendCommand(40159);
-        redraw2DView();
+        if (!is3DMode())
+        {
+            redraw2DView();
+        }
         break;
     case VK_ESCAPE:
         if (gCurrentView != gTerrainView)

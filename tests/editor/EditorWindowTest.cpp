@@ -2,10 +2,12 @@
 
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/map2d/MapView2D.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -126,4 +128,28 @@ TEST_F(EditorWindowTest, UndoTakesBackTheLastStroke)
     EXPECT_EQ(terrain.heightAt(96.0f, 96.0f), 4.0f);
     sendCommand(57643); // the 3D menu's Undo
     EXPECT_EQ(terrain.heightAt(96.0f, 96.0f), before);
+}
+
+// Z undoes in both modes but draws the map only in 2D mode: in 3D mode the map drawn into the
+// shared back surface would stand in the next frame.
+TEST_F(EditorWindowTest, UndoKeyDrawsTheMapOnlyIn2DMode)
+{
+    init2DView(gTerrainView, MAP_SCALE_FACTOR);
+    CTerrain& terrain = *gTerrainView->terrain();
+    const uint16_t MARK = 0x1234;
+    for (const bool in3D : {true, false})
+    {
+        gTerrainViewMode = in3D ? TERRAIN_MODE_3D : 0;
+        const float before = terrain.heightAt(96.0f, 96.0f);
+        gTerrainUndo.beginGroup();
+        gTerrainUndo.record(96.0f, 96.0f, before);
+        terrain.setHeightAt(96.0f, 96.0f, before + 4.0f);
+        gTerrainUndo.endGroup();
+        std::fill(std::begin(gMapBuffer2D), std::end(gMapBuffer2D), MARK);
+        sendKey('Z');
+        EXPECT_EQ(terrain.heightAt(96.0f, 96.0f), before) << in3D;
+        EXPECT_EQ(gMapBuffer2D[0] == MARK, in3D) << in3D;
+    }
+    gTerrainViewMode = TERRAIN_MODE_3D;
+    shutdown2DView();
 }

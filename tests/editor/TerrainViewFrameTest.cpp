@@ -3,14 +3,11 @@
 // drawing or of the sample data, run the test with GS_WRITE_FRAME=1 to write the new picture, look
 // at it, and store the hash it prints.
 #include "ai/CAIMesh.h"
-#include "core/CGameClock.h"
 #include "core/Crc32.h"
 #include "editor/EditorGlobals.h"
-#include "editor/EditorMain.h"
 #include "editor/tools/CurveLists.h"
-#include "platform/headless/CHeadlessPlatform.h"
 #include "platform/headless/SurfacePng.h"
-#include "tests/support/CTempFolder.h"
+#include "tests/editor/ScriptedEditorRun.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,47 +63,7 @@ uint32_t frameCrc(const CSurface& surface)
     return crc;
 }
 
-struct Rgb
-{
-    int r, g, b;
-};
-
-Rgb pixelAt(const CSurface& surface, int x, int y)
-{
-    const uint8_t* p = surface.bits() + y * surface.pitch() + x * 2;
-    const int v = p[0] | p[1] << 8;
-    return {(v >> 11) << 3, ((v >> 5) & 63) << 2, (v & 31) << 3};
-}
-
-// The editor run on a copy of the sample data, driven by a script with a fixed clock step, so
-// that every ramp of the camera moves the same way each run.
-struct ScriptedRun : testing::Test
-{
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
-    CTempFolder folder;
-    std::string start = std::filesystem::current_path().string();
-
-    void SetUp() override
-    {
-        std::filesystem::copy(GS_DATA_DIR, folder / "data",
-                              std::filesystem::copy_options::recursive);
-    }
-
-    void run(const std::string& script, int frames)
-    {
-        std::string error;
-        ASSERT_TRUE(loadHeadlessScript(script, platform.userInterface(), error)) << error;
-        gGameClock.fixedStep = 0.05;
-        EXPECT_EQ(runEditor({folder / "groundsmith", frames}), 1);
-        gGameClock.fixedStep = 0.0;
-        std::filesystem::current_path(start);
-        // The display switches outlive the editor's run; the next run starts with them off.
-        gShowLightSources = 0;
-        gShowAIMeshNode = 0;
-        gShowAIMesh = false;
-    }
-};
+using ScriptedRun = ScriptedEditorRun;
 
 } // namespace
 
@@ -127,7 +84,7 @@ TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
             }
             return true;
         });
-    run(statedCameraScript(), 480);
+    runScript(statedCameraScript(), 480);
     EXPECT_TRUE(platform.userInterface().scriptProblems().empty());
     ASSERT_EQ(probes.size(), 3u);
     const Rgb sky = probes[0];
@@ -156,7 +113,7 @@ TEST_F(ScriptedRun, TheMissionsFogColoursTheFarGround)
             probes.push_back(pixelAt(frame, 320, 470));
             return true;
         });
-    run(statedCameraScript(), 480);
+    runScript(statedCameraScript(), 480);
     const std::filesystem::path mission = std::filesystem::path(folder / "data") / "sample.msa";
     std::ifstream in(mission);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -170,7 +127,7 @@ TEST_F(ScriptedRun, TheMissionsFogColoursTheFarGround)
         text.replace(at, std::strlen(field), value);
     }
     std::ofstream(mission) << text;
-    run(statedCameraScript(), 480);
+    runScript(statedCameraScript(), 480);
     ASSERT_EQ(probes.size(), 4u);
     const Rgb paleFar = probes[0], paleNear = probes[1], redFar = probes[2], redNear = probes[3];
     EXPECT_GT(paleFar.b, paleFar.r);    // the pale blue fog
@@ -192,7 +149,7 @@ TEST_F(ScriptedRun, ShowLightSourcesDrawsThePlacedLights)
             probes = {pixelAt(frame, 220, 190), pixelAt(frame, 365, 200)};
             return true;
         });
-    run(statedCameraScript("command 40195\n"), 480);
+    runScript(statedCameraScript("command 40195\n"), 480);
     ASSERT_EQ(probes.size(), 2u);
     EXPECT_GT(probes[0].b, probes[0].r + 60); // the blue light
     EXPECT_GT(probes[1].r, probes[1].b + 60); // the orange light
@@ -230,7 +187,7 @@ TEST_F(ScriptedRun, TheSampleMissionBuildsAndShowsItsAIMesh)
             }
             return true;
         });
-    run(statedCameraScript("command 40202\nfile sample.aim\ncommand 40200\n"), 480);
+    runScript(statedCameraScript("command 40202\nfile sample.aim\ncommand 40200\n"), 480);
     EXPECT_TRUE(platform.userInterface().scriptProblems().empty());
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     EXPECT_EQ(paths, 2u); // the sample's trail and map wall: no leak path was added
@@ -258,7 +215,7 @@ TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
         script += "frame\n";
     }
     script += "screenshot frame.png\n";
-    run(script, 45);
+    runScript(script, 45);
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     ASSERT_EQ(probes.size(), 3u);
     EXPECT_GT(probes[0].r + probes[0].g + probes[0].b, 150); // the hut's wall
@@ -287,7 +244,8 @@ TEST_F(ScriptedRun, TheObjectViewFramesACarWholeInItsPaint)
             }
             return true;
         });
-    run("key F7\nframe\ncommand 40037\nfile objects/dart.vdf\nframe\nframe\nframe\nscreenshot "
+    runScript(
+        "key F7\nframe\ncommand 40037\nfile objects/dart.vdf\nframe\nframe\nframe\nscreenshot "
         "frame.png\n",
         6);
     ASSERT_EQ(probes.size(), 4u);
@@ -302,7 +260,7 @@ TEST_F(ScriptedRun, TheObjectViewFramesACarWholeInItsPaint)
 // Each pass of the main loop presents its frame once, in 3D terrain mode and in object mode.
 TEST_F(ScriptedRun, EachPassPresentsOnce)
 {
-    run("frame\nframe\nkey F7\nframe\nframe\n", 6);
+    runScript("frame\nframe\nkey F7\nframe\nframe\n", 6);
     EXPECT_EQ(platform.graphics().framesShown(), 1 + 6); // the display shows its cleared screen
                                                          // once when it opens
 }
@@ -316,7 +274,7 @@ TEST_F(ScriptedRun, TheDraggedCursorStaysOnTheMap)
     {
         script += "frame\n";
     }
-    run(script, 43);
+    runScript(script, 43);
     ASSERT_FALSE(platform.userInterface().statusTexts().empty());
     const std::string& status = platform.userInterface().statusTexts().back();
     EXPECT_NE(status.find("X: 0.000000  Z: 0.000000"), std::string::npos) << status;
