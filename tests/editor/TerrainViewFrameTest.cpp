@@ -21,8 +21,8 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0xA23D9E65;
-constexpr uint32_t AI_MESH_FRAME_CRC = 0xF145915D;
+constexpr uint32_t FRAME_CRC = 0x2A17EB4E;
+constexpr uint32_t AI_MESH_FRAME_CRC = 0x9C1D6F0C;
 
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
