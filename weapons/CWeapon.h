@@ -44,6 +44,10 @@ class CWeapon : public CHierarchyNode
     virtual bool
     trackTarget(CObjectHeader* target, float eagerness, float accuracy, bool checkSight);
 
+    // Throws the weapon's shape as a flying piece away from the owner's position and hides the
+    // weapon; a weapon without a shape is only hidden.
+    void detachAsDebris(const CVector3& ownerPosition);
+
     // (d - b) . (a - c) / |d - b|², or 1e7 when d and b nearly coincide.
     static float
     relativeProjection(const CVector3& a, const CVector3& b, const CVector3& c, const CVector3& d);

@@ -1,5 +1,6 @@
 // 100 cars driving over the sample terrain, one frame of every car per iteration, beside the
 // ground-height queries that those steps ask of the terrain.
+#include "bench/support/CRatioReporter.h"
 #include "core/CEntity.h"
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -136,26 +136,14 @@ BENCHMARK(groundQueries);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    struct CRatioReporter : benchmark::ConsoleReporter
-    {
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs)
-            {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        std::map<std::string, double> times;
-    } reporter;
+    CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("carSteps") != 0 && reporter.times.count("groundQueries") != 0)
+    const auto steps = reporter.seconds.find("carSteps");
+    if (steps != reporter.seconds.end() && steps->second > 0.0)
     {
-        const double frame = reporter.times["carSteps"] * 1e-9; // seconds for 100 car steps
-        std::printf("car steps per second: %.0f\n", CAR_COUNT / frame);
-        std::printf("carSteps / groundQueries = %.2f\n",
-                    reporter.times["carSteps"] / reporter.times["groundQueries"]);
+        std::printf("car steps per second: %.0f\n", CAR_COUNT / steps->second);
     }
+    reporter.printRatio("carSteps", "groundQueries");
     // What the cars did: a step that lost them would make the figure meaningless.
     int moving = 0;
     int upright = 0;
