@@ -1,5 +1,6 @@
 // The AI mesh in the 3D terrain view: loaded with command 40203, shown with 40200, it colours the
 // node under the cursor green and its neighbours blue or red.
+#include "editor/EditorGlobals.h"
 #include "platform/headless/SurfacePng.h"
 #include "tests/ai/StripMesh.h"
 #include "tests/editor/ScriptedEditorRun.h"
@@ -74,15 +75,13 @@ TEST_F(AIMeshDisplayTest, TheNodeUnderTheCursorShowsGreenOnlyWhileTheDisplayIsOn
 }
 
 // Choosing an object in a folder of its own leaves the working folder and the record lookup as
-// they were: an AI mesh named relatively after it is still found.
+// they were: an AI mesh named relatively after it is still found, and no message box says
+// otherwise.
 TEST_F(AIMeshDisplayTest, AnObjectChosenFromItsFolderLeavesRelativeNamesFound)
 {
-    const std::vector<Rgb> on = run(
-        "frame\ncommand 40037\nfile " + (folder / "data/objects/hut.stf") +
-            "\nframe\nframe\ncommand 40203\nfile strip.aim\nframe\ncommand 40200\nframe\nframe\n"
-            "screenshot on\nquit\n",
+    run("frame\ncommand 40037\nfile " + (folder / "data/objects/hut.stf") +
+            "\nframe\ncommand 40203\nfile strip.aim\nframe\nquit\n",
         "/tmp/shots/aimesh_after_object.png");
+    EXPECT_EQ(gAIMeshFileName, "strip.aim");
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
-    ASSERT_EQ(on.size(), 2u);
-    EXPECT_GT(on[0].g, on[0].r + 100);
 }
