@@ -429,8 +429,9 @@ struct CRasterizer::Setup
     bool zWrite;
     bool post; // alpha test, specular or blending
     bool target565;
-    bool quadSpans; // quadSpan draws this triangle's spans
-    bool mipSpans;  // octSpan draws them trilinear
+    bool quadSpans;   // quadSpan draws this triangle's spans
+    bool mipSpans;    // octSpan draws them trilinear
+    bool colourSpans; // colourSpan draws them, untextured
     StageKind colourStage;
     StageKind alphaStage;
     float texWidth;
@@ -756,6 +757,11 @@ void CRasterizer::prepare(Setup& setup) const
                      s.magFilter == D3DTFG_LINEAR && s.minFilter == D3DTFN_LINEAR &&
                      s.mipFilter == D3DTFP_LINEAR && wrapOrClamp(s.addressU) &&
                      wrapOrClamp(s.addressV);
+    setup.colourSpans = m_path == RasterPath::AVX2 && !setup.textured &&
+                        (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) && !s.fog && !setup.post &&
+                        setup.target565 &&
+                        (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
+                         setup.colourStage == StageKind::SELECT_DIFFUSE);
 }
 
 #if defined(__SSE2__)
@@ -1080,6 +1086,82 @@ GS_AVX2 void pairs8(const int* texels, __m256i index, __m256i& left, __m256i& ri
     right = _mm256_castps_si256(_mm256_shuffle_ps(low, high, 0xDD));
 }
 
+// The z test of eight pixels from x, LESSEQUAL against the stored depths: the depths the pixels
+// would write, and `pass` narrowed to the lanes that pass. Only `count` values are read where the
+// row ends within the eight (`whole` false).
+GS_AVX2 void depthTest8(
+    const uint16_t* depths, int x, int count, bool whole, __m256 z, __m256i& depth, __m256i& pass)
+{
+    const __m256 zc = _mm256_max_ps(_mm256_min_ps(_mm256_set1_ps(1.0f), z), _mm256_setzero_ps());
+    depth = _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+    __m128i stored;
+    if (whole)
+    {
+        stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths + x));
+    }
+    else
+    {
+        alignas(16) uint16_t tail[8] = {};
+        std::memcpy(tail, depths + x, static_cast<size_t>(count) * sizeof(uint16_t));
+        stored = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+    }
+    pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, _mm256_cvtepu16_epi32(stored)), pass);
+}
+
+// Eight 565 colours (one a 32-bit lane) and their depths written from x where `pass` holds; the
+// eight pixels are read and written back where the row has them, even at a span's end.
+GS_AVX2 void store8(uint16_t* pixels,
+                    uint16_t* depths,
+                    int x,
+                    int count,
+                    bool whole,
+                    __m256i c565,
+                    __m256i depth,
+                    __m256i pass)
+{
+    const __m128i colour = narrow8(c565);
+    const __m128i keep = narrow8(_mm256_srli_epi32(pass, 16));
+    const __m128i newDepth = narrow8(depth);
+    if (whole)
+    {
+        auto* p = reinterpret_cast<__m128i*>(pixels + x);
+        _mm_storeu_si128(p, _mm_blendv_epi8(_mm_loadu_si128(p), colour, keep));
+        if (depths != nullptr)
+        {
+            auto* d = reinterpret_cast<__m128i*>(depths + x);
+            _mm_storeu_si128(d, _mm_blendv_epi8(_mm_loadu_si128(d), newDepth, keep));
+        }
+        return;
+    }
+    alignas(16) uint16_t colours[8];
+    alignas(16) uint16_t depthValues[8];
+    alignas(16) uint16_t kept[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(colours), colour);
+    _mm_store_si128(reinterpret_cast<__m128i*>(depthValues), newDepth);
+    _mm_store_si128(reinterpret_cast<__m128i*>(kept), keep);
+    for (int i = 0; i < count; ++i)
+    {
+        if (kept[i] != 0)
+        {
+            pixels[x + i] = colours[i];
+            if (depths != nullptr)
+            {
+                depths[x + i] = depthValues[i];
+            }
+        }
+    }
+}
+
+// A 16.16 colour channel clamped to 0..255, its top BITS bits moved to SHIFT.
+template <int BITS, int SHIFT> GS_AVX2 __m256i channel565(__m256i fixed)
+{
+    const __m256i c =
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(fixed, 16), _mm256_setzero_si256()),
+                         _mm256_set1_epi32(255));
+    return _mm256_slli_epi32(_mm256_srli_epi32(c, 8 - BITS), SHIFT);
+}
+
 #undef GS_AVX2
 
 // Texel indices wrapped or clamped to a level's edges.
@@ -1231,24 +1313,8 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
         __m256i depth = zero;
         if constexpr (ZTEST)
         {
-            const __m256 z = _mm256_add_ps(z0, _mm256_mul_ps(k, dz));
-            const __m256 zc =
-                _mm256_max_ps(_mm256_min_ps(_mm256_set1_ps(1.0f), z), _mm256_setzero_ps());
-            depth = _mm256_cvttps_epi32(
-                _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
-            __m128i stored;
-            if (whole)
-            {
-                stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths + x));
-            }
-            else
-            {
-                alignas(16) uint16_t tail[8] = {};
-                std::memcpy(tail, depths + x, static_cast<size_t>(count) * sizeof(uint16_t));
-                stored = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-            }
-            pass =
-                _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, _mm256_cvtepu16_epi32(stored)), pass);
+            depthTest8(depths, x, count, whole, _mm256_add_ps(z0, _mm256_mul_ps(k, dz)), depth,
+                       pass);
             if (_mm256_testz_si256(pass, pass))
             {
                 continue;
@@ -1346,39 +1412,56 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
             _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xF800)),
                             _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07E0))),
             _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001F)));
-        const __m128i colour = narrow8(c565);
-        const __m128i keep = narrow8(_mm256_srli_epi32(pass, 16));
-        const __m128i newDepth = narrow8(depth);
-        if (whole)
+        store8(pixels, writeDepth ? depths : nullptr, x, count, whole, c565, depth, pass);
+    }
+}
+
+// spanLoop's untextured Gouraud spans into a 565 target, eight pixels at a time: with no texture
+// the texel is opaque white, so modulating it or selecting the diffuse colour both give the
+// diffuse colour, clamped to 0..255 a channel.
+template <bool ZTEST>
+[[gnu::target("avx2")]] void CRasterizer::colourSpan(const Setup& setup, int y, int x0, int x1)
+{
+    const float px = static_cast<float>(x0) + 0.5f;
+    const float py = static_cast<float>(y) + 0.5f;
+    const __m256 steps = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 z0 = _mm256_set1_ps(setup.at(ATTR_Z, px, py));
+    const __m256 dz = _mm256_set1_ps(setup.ddx[ATTR_Z]);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i r, g, b, dr, dg, db;
+    colourLanes8(setup.at(ATTR_R, px, py), setup.ddx[ATTR_R], r, dr);
+    colourLanes8(setup.at(ATTR_G, px, py), setup.ddx[ATTR_G], g, dg);
+    colourLanes8(setup.at(ATTR_B, px, py), setup.ddx[ATTR_B], b, db);
+
+    uint16_t* pixels =
+        reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
+    uint16_t* depths =
+        ZTEST ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+              : nullptr;
+    uint16_t* depthsWritten = ZTEST && setup.zWrite ? depths : nullptr;
+    const int width = m_target.width;
+    const __m256i zero = _mm256_setzero_si256();
+
+    for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
+             b = _mm256_add_epi32(b, db))
+    {
+        const int count = std::min(8, x1 - x);
+        const bool whole = x + 8 <= width;
+        __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+        __m256i depth = zero;
+        if constexpr (ZTEST)
         {
-            auto* p = reinterpret_cast<__m128i*>(pixels + x);
-            _mm_storeu_si128(p, _mm_blendv_epi8(_mm_loadu_si128(p), colour, keep));
-            if (writeDepth)
+            const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - x0)), steps);
+            depthTest8(depths, x, count, whole, _mm256_add_ps(z0, _mm256_mul_ps(k, dz)), depth,
+                       pass);
+            if (_mm256_testz_si256(pass, pass))
             {
-                auto* d = reinterpret_cast<__m128i*>(depths + x);
-                _mm_storeu_si128(d, _mm_blendv_epi8(_mm_loadu_si128(d), newDepth, keep));
+                continue;
             }
         }
-        else
-        {
-            alignas(16) uint16_t colours[8];
-            alignas(16) uint16_t depthValues[8];
-            alignas(16) uint16_t kept[8];
-            _mm_store_si128(reinterpret_cast<__m128i*>(colours), colour);
-            _mm_store_si128(reinterpret_cast<__m128i*>(depthValues), newDepth);
-            _mm_store_si128(reinterpret_cast<__m128i*>(kept), keep);
-            for (int i = 0; i < count; ++i)
-            {
-                if (kept[i] != 0)
-                {
-                    pixels[x + i] = colours[i];
-                    if (writeDepth)
-                    {
-                        depths[x + i] = depthValues[i];
-                    }
-                }
-            }
-        }
+        const __m256i c565 = _mm256_or_si256(
+            _mm256_or_si256(channel565<5, 11>(r), channel565<6, 5>(g)), channel565<5, 0>(b));
+        store8(pixels, depthsWritten, x, count, whole, c565, depth, pass);
     }
 }
 #endif
@@ -1452,6 +1535,13 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
             return quadSpan<true, true, true>(setup, y, x0, x1);
         }
     }
+#if defined(__x86_64__)
+    if (setup.colourSpans)
+    {
+        return setup.zTest ? colourSpan<true>(setup, y, x0, x1)
+                           : colourSpan<false>(setup, y, x0, x1);
+    }
+#endif
     // The other common cases get loops of their own, free of the tests they do not need, with
     // the colour arithmetic on four channels at once.
     const bool general = setup.post || !setup.target565 || setup.colourStage == StageKind::GENERAL;

@@ -129,6 +129,7 @@ class CRasterizer
     void quadSpan(const Setup& setup, int y, int x0, int x1);
     template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
     void octSpan(const Setup& setup, int y, int x0, int x1);
+    template <bool ZTEST> void colourSpan(const Setup& setup, int y, int x0, int x1);
 
     RasterTarget m_target;
     RasterDepth m_depth;

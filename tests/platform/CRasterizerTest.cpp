@@ -88,7 +88,11 @@ struct Picture
 };
 
 // threads 0: one triangle at a time; otherwise the list shared among that many threads.
-Picture draw(const RasterState& state, RasterPath path, int threads, const PixelLayout& layout)
+Picture draw(const RasterState& state,
+             RasterPath path,
+             int threads,
+             const PixelLayout& layout,
+             bool textured)
 {
     static const Texture texture;
     static const std::vector<TLVertex> vertices = scene();
@@ -98,7 +102,7 @@ Picture draw(const RasterState& state, RasterPath path, int threads, const Pixel
         {reinterpret_cast<uint8_t*>(picture.pixels.data()), WIDTH * 2, WIDTH, HEIGHT, layout},
         {reinterpret_cast<uint8_t*>(picture.depths.data()), WIDTH * 2});
     rasterizer.setState(state);
-    rasterizer.setTexture(&texture.raster);
+    rasterizer.setTexture(textured ? &texture.raster : nullptr);
     rasterizer.setPath(path);
     if (threads == 0)
     {
@@ -119,6 +123,7 @@ struct PathCase
     const char* name;
     void (*change)(RasterState&);
     SurfacePixelFormat (*format)();
+    bool textured = true;
 };
 
 RasterState bilinearModulated()
@@ -176,6 +181,15 @@ const PathCase PATH_CASES[] = {
      },
      formatRgb565},
     {"555 target", [](RasterState&) {}, formatRgb555},
+    {"no texture, modulated", [](RasterState&) {}, formatRgb565, false},
+    {"no texture, diffuse only", [](RasterState& s) { s.colorOp = D3DTOP_SELECTARG2; },
+     formatRgb565, false},
+    {"no texture, texture only", [](RasterState& s) { s.colorOp = D3DTOP_SELECTARG1; },
+     formatRgb565, false},
+    {"no texture, no z test", [](RasterState& s) { s.zEnable = false; }, formatRgb565, false},
+    {"no texture, no z write", [](RasterState& s) { s.zWrite = false; }, formatRgb565, false},
+    {"no texture, z NOTEQUAL", [](RasterState& s) { s.zFunc = D3DCMP_NOTEQUAL; }, formatRgb565,
+     false},
 };
 
 // The paths this processor offers beyond the plain one.
@@ -201,7 +215,7 @@ TEST(CRasterizer, EveryPathAndThreadCountDrawsThePlainPicture)
         RasterState state = bilinearModulated();
         c.change(state);
         const PixelLayout layout = layoutOf(c.format());
-        const Picture plain = draw(state, RasterPath::PLAIN, 0, layout);
+        const Picture plain = draw(state, RasterPath::PLAIN, 0, layout, c.textured);
         size_t drawn = 0;
         for (uint16_t p : plain.pixels)
         {
@@ -225,7 +239,7 @@ TEST(CRasterizer, EveryPathAndThreadCountDrawsThePlainPicture)
         {
             SCOPED_TRACE("path " + std::to_string(static_cast<int>(v.path)) + ", threads " +
                          std::to_string(v.threads));
-            const Picture other = draw(state, v.path, v.threads, layout);
+            const Picture other = draw(state, v.path, v.threads, layout, c.textured);
             EXPECT_EQ(other.pixels, plain.pixels);
             EXPECT_EQ(other.depths, plain.depths);
         }
