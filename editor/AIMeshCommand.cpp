@@ -45,7 +45,19 @@ bool canWrite(const char* path)
     return true;
 }
 
-// The placed objects whose footprints the build cuts out of the mesh, in object-list order.
+void addLeakPath(const std::vector<CVector3>& points)
+{
+    auto path = std::make_unique<CEditPath>(0xFFFFFFu);
+    path->init();
+    path->setScrollFromPoint(points.front());
+    for (const CVector3& point : points)
+    {
+        path->addPointIfMoved(point);
+    }
+    getPathList().push_back(std::move(path));
+}
+} // namespace
+
 std::vector<const CHierarchyNode*> meshObstacles(CPtrList<CObjectHeader>& objects)
 {
     std::vector<const CHierarchyNode*> obstacles;
@@ -59,19 +71,6 @@ std::vector<const CHierarchyNode*> meshObstacles(CPtrList<CObjectHeader>& object
     }
     return obstacles;
 }
-
-void addLeakPath(const std::vector<CVector3>& points)
-{
-    auto path = std::make_unique<CEditPath>(0xFFFFFFu);
-    path->init();
-    path->setScrollFromPoint(points.front());
-    for (const CVector3& point : points)
-    {
-        path->addPointIfMoved(point);
-    }
-    getPathList().push_back(std::move(path));
-}
-} // namespace
 
 bool buildAIMesh(const char* path, CTerrainEditorView* view)
 {

@@ -1,15 +1,58 @@
-// The AI-mesh build of a hilly terrain around a closed 2048-unit square, beside Recast building a
-// navigation mesh from the same terrain's triangles.
+// The AI-mesh build beside Recast building a navigation mesh from the same terrain's triangles:
+// a hilly terrain around a closed 2048-unit square, and the sample mission's terrain with its
+// structures cut in (as command 40202 builds it). Recast has no structures, only the ground.
 #include "ai/build/AIMeshBuilder.h"
 #include "bench/ai/HillyTerrain.h"
+#include "bench/support/CRatioReporter.h"
+#include "core/CGameConfig.h"
+#include "core/CNameRegistry.h"
+#include "core/CObjectBuilder.h"
+#include "core/ResourceFiles.h"
+#include "display/CDisplayManager.h"
+#include "editor/AIMeshCommand.h"
+#include "editor/CEditorView.h"
+#include "editor/MapWalls.h"
+#include "editor/MissionFile.h"
+#include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 
 #include <Recast.h>
 #include <benchmark/benchmark.h>
+#include <filesystem>
 #include <vector>
 
 namespace
 {
+
+// The editor's start-up as far as a mission load needs it, with the sample mission loaded.
+struct SampleMission
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CTerrainEditorView* view = nullptr;
+
+    SampleMission()
+    {
+        std::filesystem::current_path(GS_DATA_DIR);
+        initFileSystem("cache.ini");
+        createGameConfig();
+        gNameRegistry = new CNameRegistry();
+        new CDisplayManager(platform.graphics());
+        view = new CTerrainEditorView();
+        view->init();
+        MissionLoad load;
+        load.view = view;
+        load.loadObject = [](const char* file) { return loadObject(file); };
+        readMissionFile("sample.msa", load);
+    }
+};
+
+SampleMission& sampleMission()
+{
+    static SampleMission instance;
+    return instance;
+}
+
 void BM_AIMeshBuild(benchmark::State& state)
 {
     const CTerrain& terrain = hillyTerrain();
@@ -25,9 +68,9 @@ void BM_AIMeshBuild(benchmark::State& state)
 }
 BENCHMARK(BM_AIMeshBuild)->Unit(benchmark::kMillisecond);
 
-void BM_RecastBuild(benchmark::State& state)
+// Recast's navigation mesh of the terrain's 16-unit triangles (ground as the terrain gives it).
+void recastBuild(benchmark::State& state, const CTerrain& terrain)
 {
-    const CTerrain& terrain = hillyTerrain();
     std::vector<float> verts;
     for (int z = 0; z <= 256; ++z)
     {
@@ -94,7 +137,43 @@ void BM_RecastBuild(benchmark::State& state)
     }
     state.counters["polygons"] = polygons;
 }
+
+void BM_RecastBuild(benchmark::State& state) { recastBuild(state, hillyTerrain()); }
 BENCHMARK(BM_RecastBuild)->Unit(benchmark::kMillisecond);
+
+void BM_AIMeshBuildSample(benchmark::State& state)
+{
+    SampleMission& sample = sampleMission();
+    CTerrainEditorView* view = sample.view;
+    const CVector3 start = findUserEntityPosition(view->world()->drawList);
+    const auto obstacles = meshObstacles(view->world()->objectList);
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        const AIMeshBuildResult result = buildAIMeshFile(view->terrain(), start, obstacles,
+                                                         [](const std::string&) { return true; });
+        bytes = result.file.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    state.counters["obstacles"] = static_cast<double>(obstacles.size());
+}
+BENCHMARK(BM_AIMeshBuildSample)->Unit(benchmark::kMillisecond);
+
+void BM_RecastBuildSample(benchmark::State& state)
+{
+    recastBuild(state, *sampleMission().view->terrain());
+}
+BENCHMARK(BM_RecastBuildSample)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("BM_AIMeshBuild", "BM_RecastBuild");
+    reporter.printRatio("BM_AIMeshBuildSample", "BM_RecastBuildSample");
+    benchmark::Shutdown();
+    return 0;
+}
