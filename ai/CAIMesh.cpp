@@ -2,9 +2,11 @@
 
 #include "core/CRecord.h"
 #include "platform/CPlatform.h"
+#include "platform/Files.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 CAIMesh* gAIMesh = nullptr;
 bool gShowAIMesh = false;
@@ -12,8 +14,6 @@ int32_t gAIMeshDebugNode = -1;
 
 namespace
 {
-
-constexpr int CELLS_PER_ROW = 128;
 
 // Which side of the point a triangle edge crosses the point's line of constant z.
 enum class Crossing
@@ -64,17 +64,26 @@ CAIMesh::CAIMesh(const char* fileName) : CObjectHeader(fileName)
 
 bool CAIMesh::readFile(const char* name)
 {
-    CRecord record(name);
-    if (!record)
+    // A bare name is a data record; a name with a folder is a file the user picked, read by that
+    // path (records refuse paths).
+    const bool byPath = std::strchr(name, '/') != nullptr;
+    CRecord record;
+    std::string bytes;
+    std::string error;
+    if (byPath ? !readFileContents(name, bytes, error) : !(record = CRecord(name)))
     {
         char text[320];
         std::snprintf(text, sizeof text, "Can't find the Linked Mesh %s", name);
         showMessageBox(text, "");
         return false;
     }
+    const CRecordCursor cursor = byPath
+                                     ? CRecordCursor(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                     static_cast<uint32_t>(bytes.size()))
+                                     : record.cursor();
     AIMeshTables tables;
     std::string message;
-    const bool read = parseAIMeshFile(name, record.cursor(), tables, message);
+    const bool read = parseAIMeshFile(name, cursor, tables, message);
     record.release();
     if (!read)
     {
@@ -88,13 +97,7 @@ bool CAIMesh::readFile(const char* name)
 
 int CAIMesh::cellIndexAt(float x, float z)
 {
-    const float cx = std::floor(x / CELL_SIZE);
-    const float cz = std::floor(z / CELL_SIZE);
-    if (!(cx >= 0.0f && cx < CELLS_PER_ROW && cz >= 0.0f && cz < CELLS_PER_ROW))
-    {
-        return CELL_COUNT;
-    }
-    return static_cast<int>(cz) * CELLS_PER_ROW + static_cast<int>(cx);
+    return CTerrain::cellIndex(CTerrain::cellOf(x), CTerrain::cellOf(z));
 }
 
 void CAIMesh::buildCellIndex()

@@ -3,6 +3,7 @@
 #include "ai/AIMeshFile.h"
 #include "ai/DebugOverlay.h"
 #include "core/CObjectHeader.h"
+#include "terrain/CTerrain.h"
 
 #include <array>
 #include <cstdint>
@@ -17,9 +18,8 @@ class CPathFollower;
 class CAIMesh : public CObjectHeader
 {
   public:
-    static constexpr int SEARCH_QUEUE_SIZE = 100; // nodes one hint search may queue in all
-    static constexpr int CELL_COUNT = 128 * 128;  // terrain cells of CELL_SIZE units
-    static constexpr float CELL_SIZE = 32.0f;
+    static constexpr int SEARCH_QUEUE_SIZE = 100;    // nodes one hint search may queue in all
+    static constexpr int CELL_COUNT = OUTSIDE_INDEX; // the terrain's cells; the count is off it
 
     // Reads the named file; a file that cannot be read leaves an empty mesh (its message shown).
     explicit CAIMesh(const char* fileName);
@@ -56,7 +56,7 @@ class CAIMesh : public CObjectHeader
     // Marks the mesh dead: lists that meet it drop it.
     void retire() { setAlive(false); }
 
-    // The terrain cell of (x, z), CELL_COUNT outside the terrain.
+    // The terrain cell of (x, z) by the terrain's own lookup, CELL_COUNT outside the terrain.
     static int cellIndexAt(float x, float z);
 
     std::vector<CVector3> points;

@@ -76,6 +76,7 @@ class CVehicleAI : public CRefCounted
     int32_t evading = 0;
     int32_t chaseState = 0;
     CVector3 evadeStart;
+    CVector3 escapeNormal; // the surface the stuck test found ahead, or straight back
 
   private:
     ~CVehicleAI() override;

@@ -33,6 +33,13 @@
 #include <string>
 #include <vector>
 
+namespace
+{
+constexpr int32_t ABOVE_GROUND_FOG_LEVEL = 0;
+constexpr int32_t UNDERGROUND_FOG_LEVEL = 2;
+constexpr float CURSOR_LIMIT = 4063.0f; // the last unit inside the 4064-unit map
+} // namespace
+
 void SunLight::set(float ambientLevel,
                    float diffuseLevel,
                    const CVector3& towards,
@@ -183,6 +190,7 @@ bool CTerrainEditorView::init()
     std::snprintf(horizonTexture, sizeof horizonTexture, "none");
     horizonHeight = 0.5f;
     CTerrain::setTidalFlowRate(0.0f);
+    addFogKey(m_fog, ABOVE_GROUND_FOG_LEVEL);
     m_terrain = new CTerrain();
     CMissionWorld::appendCounted(m_world->updateList, m_terrain);
     CMissionWorld::appendCounted(m_world->drawList, m_terrain);
@@ -246,7 +254,7 @@ void CTerrainEditorView::drawPass(float seconds)
 
 // While the left button is held the pointer steers the cursor over the ground in the camera's
 // heading, faster the further the pointer is from the window's centre (up to 6 units a frame);
-// the cursor keeps gCursorHeight above the ground.
+// the cursor stays on the map and keeps gCursorHeight above the ground.
 void CTerrainEditorView::moveCursor()
 {
     CVector3 at = m_cursor->transform.row(3);
@@ -262,6 +270,8 @@ void CTerrainEditorView::moveCursor()
         at = vectorAdd(at, vectorAdd(vectorScale(across, {right.x, 0.0f, right.z}),
                                      vectorScale(along, ahead)));
     }
+    at.x = std::clamp(at.x, 0.0f, CURSOR_LIMIT);
+    at.z = std::clamp(at.z, 0.0f, CURSOR_LIMIT);
     if (gSnapToGround != 0 && m_terrain != nullptr)
     {
         at.y = m_terrain->groundAt(at.x, 1.0e16f, at.z, nullptr, nullptr, true) + gCursorHeight;
@@ -373,11 +383,27 @@ void CTerrainEditorView::getUndergroundFog(FogRecord* record) const
     }
 }
 
+// Keys are only ever added: the controller applies its keys in level order, so the newest key of
+// the highest level is the one that shows.
+void CTerrainEditorView::addFogKey(const FogRecord& fog, int32_t level)
+{
+    CCameraView* view = m_world->mainCameraView;
+    if (view == nullptr || view->fogController.get() == nullptr)
+    {
+        return;
+    }
+    auto key = CRef<CFogKey>::adopt(new CFogKey());
+    key->setColour(float(fog.red) / 255.0f, float(fog.green) / 255.0f, float(fog.blue) / 255.0f);
+    key->setRange(fog.minimum, fog.maximum, fog.intensity);
+    view->fogController->addKey(key.get(), level);
+}
+
 void CTerrainEditorView::setFog(const FogRecord* record)
 {
     if (record != nullptr)
     {
         m_fog = *record;
+        addFogKey(m_fog, ABOVE_GROUND_FOG_LEVEL);
     }
 }
 
@@ -386,6 +412,12 @@ void CTerrainEditorView::setUndergroundFog(const FogRecord* record)
     if (record != nullptr)
     {
         m_undergroundFog = *record;
+        // Its key outranks the above-ground one, so it goes in only for an underground world:
+        // otherwise an open-air mission would show the underground fog.
+        if (m_world->underground != 0)
+        {
+            addFogKey(m_undergroundFog, UNDERGROUND_FOG_LEVEL);
+        }
     }
 }
 
@@ -511,7 +543,11 @@ bool CObjectEditorView::loadObject(const char* path)
     COrbitCamera& orbit = m_world->cameraManager->orbitCamera();
     orbit.distance = 2.5f;
     orbit.distanceRamp.value = orbit.distance;
-    if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0 && (gLayers2D & LAYER_OBJECT) == 0)
+    if ((gTerrainViewMode & TERRAIN_MODE_3D) != 0)
+    {
+        sendCommand(40073); // the Select brush carries the new object onto the terrain
+    }
+    else if ((gLayers2D & LAYER_OBJECT) == 0)
     {
         setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
     }

@@ -129,6 +129,8 @@ class CTerrainEditorView : public CEditorView
 
   private:
     void moveCursor();
+    // Hands a fog record to the main camera view's fog controller as a new key at the level.
+    void addFogKey(const FogRecord& fog, int32_t level);
     void drawWorld(CCameraView& view);
     void drawSkyBehind(CCameraView& view) const;
 

@@ -535,9 +535,12 @@ void keyDown(int key)
     case VK_F1 + 7:
         placeShownObject();
         break;
-    case 'Z': // undo the last terrain edit group, then show it on the map
+    case 'Z': // undo the last terrain edit group; the map shows it when it is on screen
         sendCommand(40159);
-        redraw2DView();
+        if (!is3DMode())
+        {
+            redraw2DView();
+        }
         break;
     case VK_ESCAPE:
         if (gCurrentView != gTerrainView)
@@ -574,8 +577,10 @@ void setButtons(uint32_t set, uint32_t clear)
 void mouseMove(const WindowEvent& event)
 {
     setButtons(MOUSE_MOVED, 0);
-    gMouseX = event.x & 0xFFFF;
-    gMouseY = event.y & 0xFFFF;
+    // Each coordinate is a signed 16-bit half: moves over the menu bar or past the
+    // left edge come in negative and must stay negative.
+    gMouseX = static_cast<int16_t>(event.x);
+    gMouseY = static_cast<int16_t>(event.y);
     gMouseOffsetX = gMouseX - 320;
     gMouseOffsetY = 240 - gMouseY;
     // Only exactly one held button counts.

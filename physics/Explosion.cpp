@@ -13,6 +13,7 @@
 #include "physics/CDamageManager.h"
 #include "sound/CSoundInstance.h"
 #include "sound/CSoundManager.h"
+#include "weapons/CShockwave.h"
 
 #include <algorithm>
 
@@ -50,9 +51,11 @@ void spawnExplosion(
     if (gEffectManager != nullptr)
     {
         gEffectManager->spawn(EXPLOSION_SPRITE, &point, nullptr, nullptr, 0.0f);
+        if (kind >= 1 && kind <= 4)
+        {
+            (new CShockwave(&point, CShockwave::EXPLOSION))->release(); // the lists hold it
+        }
     }
-    // The shock-wave ring of kinds 1 to 4 belongs to the weapons, which this system lacks.
-    (void)kind;
 }
 
 void playExplosionSound(const CVector3& point)

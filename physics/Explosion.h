@@ -14,7 +14,8 @@ extern CSoundInstance* gExplosionSound;
 
 // An explosion of kind 0 to 4 at the point: area damage of radius strength x 0.0025 and
 // strength points (the excluded object is spared), the explosion sound and sprite; kinds 1 to 4
-// also a shock wave. Without a game session's damage and effect managers it changes nothing.
+// also an explosion shock wave. Without a game session's damage and effect managers it changes
+// nothing.
 void spawnExplosion(
     int kind, const CVector3& point, float strength, CEntity* attacker, CObjectHeader* excluded);
 void playExplosionSound(const CVector3& point);

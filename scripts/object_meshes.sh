@@ -8,7 +8,13 @@ bin=$(realpath "${1:-build/release/bin}")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for scene in data/scenes/*.json; do
-    (cd data/scenes && "$bin/vx9host" VX9PATH="$out" VX9_EXPORT_SRTANIMS=1 "$(basename "$scene")" > /dev/null 2>&1) || { echo "vx9host failed on $scene" >&2; exit 1; }
+    # Transform animation only for scenes that hold keys: with it on, the exporter samples every
+    # node, and a node with an animation makes no footprint in the AI mesh.
+    anims=()
+    if grep -q '"keys"' "$scene"; then
+        anims=(VX9_EXPORT_SRTANIMS=1)
+    fi
+    (cd data/scenes && "$bin/vx9host" VX9PATH="$out" "${anims[@]}" "$(basename "$scene")" > /dev/null 2>&1) || { echo "vx9host failed on $scene" >&2; exit 1; }
     cp "$out/$(basename "${scene%.json}").six" data/meshes/
 done
 find "$out" -maxdepth 1 \( -name '*.bmp' -o -name '*.tga' \) -exec cp {} data/textures/ \;

@@ -42,6 +42,10 @@ CWaterPhaseFilter gWaterPhaseFilter;
 // A cell coordinate that stays an int for any finite input.
 int32_t cellCoordinate(double v)
 {
+    if (std::isnan(v))
+    {
+        return -1; // off the grid, like any point outside it
+    }
     return static_cast<int32_t>(std::clamp(std::floor(v / 32.0), -1.0e9, 1.0e9));
 }
 

@@ -158,8 +158,8 @@ class CCar : public CCombatVehicle
     CPedestrian* ejectDriver(int force) override;
     // The AI's controls: a throttle toward a wanted speed (a dead band of 0.4 either side) and a
     // steering toward a wanted heading (radians).
-    float throttleForSpeed(float target);
-    float steeringToward(float heading) const;
+    float throttleForSpeed(float target) override;
+    float steeringToward(float heading) override;
     // Scratches the paint: stamps "paintdmg.tga" into the car's own paint texture where the
     // segment point -/+ halfExtent first meets the node's meshes. Nothing without a paint
     // texture or a hit.

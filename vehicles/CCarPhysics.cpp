@@ -609,7 +609,7 @@ float CCar::throttleForSpeed(float target)
     return 0.0f;
 }
 
-float CCar::steeringToward(float heading) const
+float CCar::steeringToward(float heading)
 {
     const double step = gGameClock.fixedStep != 0.0 ? gGameClock.fixedStep : gGameClock.delta;
     if (step < 0.01)

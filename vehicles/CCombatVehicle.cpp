@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <strings.h>
 
+int32_t gWindshieldSplatAlpha = 0;
+
 CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* cursor, uint32_t flag)
     : CActor(objectName, cursor, flag)
 {
@@ -84,6 +86,12 @@ void CCombatVehicle::setDeathSound(const char* soundFile)
     CSoundManager::releaseSound(deathSound);
     deathSound = CSoundManager::createSound(soundFile, this, 10, 7, 10, 0);
     CSoundManager::setSoundDistances(deathSound, 100, 300);
+}
+
+void CCombatVehicle::setWindshieldSplat(float seconds)
+{
+    splatTimeLeft = seconds;
+    splatAlpha = gWindshieldSplatAlpha;
 }
 
 void CCombatVehicle::writeDriverLines(FILE* file) const

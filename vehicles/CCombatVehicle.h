@@ -15,6 +15,9 @@ class CWeaponSystem;
 
 constexpr size_t DRIVER_FILE_SIZE = 16; // 15 characters and the terminator
 
+// The windshield paint level a fresh splat starts from; the paint splat sets it.
+extern int32_t gWindshieldSplatAlpha;
+
 // The armed vehicle that cars and bunkers share: pedals and steering, a driver named by the
 // mission, a damage model and an engine. Never built on its own.
 class CCombatVehicle : public CActor
@@ -80,6 +83,8 @@ class CCombatVehicle : public CActor
     bool hasDriverFile() const;
     // Replaces the death sound with one of that file, heard from 100 to 300 units.
     void setDeathSound(const char* soundFile);
+    // Paint on the windshield: the splat lasts seconds and starts at the shared windshield level.
+    virtual void setWindshieldSplat(float seconds);
 
     float steering = 0.0f; // -1..1
     char driverFile[DRIVER_FILE_SIZE] = {};
@@ -104,6 +109,8 @@ class CCombatVehicle : public CActor
     double lastShellTime = 0.0;  // seconds of game time
     float stateInterval = 0.0f;  // seconds between a remote copy's records, 0 for no blending
     float splatFade = 0.0f;
+    float splatTimeLeft = 0.0f; // seconds
+    int32_t splatAlpha = 0;
     int32_t boardingState = 0;
     double boardingTime = -1e30;        // seconds of game time
     CPedestrian* boardingPed = nullptr; // counted

@@ -3,6 +3,7 @@
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "effects/CEffectManager.h"
+#include "effects/CMuzzleFlash.h"
 #include "effects/EffectGlobals.h"
 #include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
@@ -31,30 +32,31 @@ struct GunKind
     int32_t soundPriority;
     int32_t nearDistance; // 0: the sound keeps its own distances
     int32_t farDistance;
+    const char* flash; // the muzzle-flash mesh, or null
 };
 
 // In table order: the first tag equal to the construction name without regard to case wins.
 const GunKind gGunKinds[] = {
-    {"Light_Machine_Gun", 1, "gmlight1.wdf", 0, "wmacfire.wav", 11, 0, 0},
-    {"Turreted_Light_Machine_Gun", 1, "gmlightt.wdf", 0, "wmacfire.wav", 11, 0, 0},
-    {"Heavy_Machine_Gun", 2, "gmheavy1.wdf", 0, "whacfire.wav", 11, 0, 0},
-    {"Turreted_Heavy_Machine_Gun", 2, "gmheavyt.wdf", 0, "whacfire.wav", 11, 0, 0},
-    {"Cannon", 3, "gccannon.wdf", 0, "wcanfire.wav", 12, 40, 150},
-    {"Turreted_Cannon", 3, "gccannot.wdf", 0, "wcanfire.wav", 12, 40, 150},
-    {"Rocket_Launcher", 4, "grlfirit.wdf", 1, "wrockfire.wav", 12, 40, 150},
-    {"Turreted_Rocket_Launcher", 4, "grlfirtt.wdf", 1, "wrockfire.wav", 12, 40, 150},
-    {"IR_Missile_Launcher", 5, "grlirmis.wdf", 2, "wmisfire.wav", 12, 40, 150},
-    {"Turreted_IR_Missile_Launcher", 5, "grlirmit.wdf", 2, "wmisfire.wav", 12, 40, 150},
-    {"Radar_Missile_Launcher", 6, "grradmis.wdf", 3, "wmisfire.wav", 12, 40, 150},
-    {"Turreted_Radar_Missile_Launcher", 6, "grradmit.wdf", 3, "wmisfire.wav", 12, 40, 150},
-    {"Chip_Launcher", 7, "gchipkpo.wdf", 4, "wkarfire.wav", 12, 40, 150},
-    {"Havik_Launcher", 8, "ghakarpo.wdf", 4, "wkarfire.wav", 12, 40, 150},
-    {"Magma_Launcher", 9, "gmakarpo.wdf", 4, "wkarfire.wav", 12, 40, 150},
-    {"Mortar", 11, "gmortar.wdf", 6, "wmortarx.wav", 12, 40, 150},
-    {"Mine_Dropper", 12, "gdmine.wdf", -1, "wminedrp.wav", 12, 5, 50},
-    {"Smoke_Sprayer", 14, "gdsmoke.wdf", -1, "Wsmodrop.wav", 11, 5, 50},
-    {"Flame_Thrower", 15, "gflthro.wdf", 5, "wflamthr.wav", 11, 0, 0},
-    {"Turreted_Flame_Thrower", 15, "gflthrot.wdf", 5, "wflamthr.wav", 11, 0, 0},
+    {"Light_Machine_Gun", 1, "gmlight1.wdf", 0, "wmacfire.wav", 11, 0, 0, "mfmachgn.six"},
+    {"Turreted_Light_Machine_Gun", 1, "gmlightt.wdf", 0, "wmacfire.wav", 11, 0, 0, "mfmachgn.six"},
+    {"Heavy_Machine_Gun", 2, "gmheavy1.wdf", 0, "whacfire.wav", 11, 0, 0, "mfmachgn.six"},
+    {"Turreted_Heavy_Machine_Gun", 2, "gmheavyt.wdf", 0, "whacfire.wav", 11, 0, 0, "mfmachgn.six"},
+    {"Cannon", 3, "gccannon.wdf", 0, "wcanfire.wav", 12, 40, 150, nullptr},
+    {"Turreted_Cannon", 3, "gccannot.wdf", 0, "wcanfire.wav", 12, 40, 150, nullptr},
+    {"Rocket_Launcher", 4, "grlfirit.wdf", 1, "wrockfire.wav", 12, 40, 150, "mfrocket.six"},
+    {"Turreted_Rocket_Launcher", 4, "grlfirtt.wdf", 1, "wrockfire.wav", 12, 40, 150, nullptr},
+    {"IR_Missile_Launcher", 5, "grlirmis.wdf", 2, "wmisfire.wav", 12, 40, 150, nullptr},
+    {"Turreted_IR_Missile_Launcher", 5, "grlirmit.wdf", 2, "wmisfire.wav", 12, 40, 150, nullptr},
+    {"Radar_Missile_Launcher", 6, "grradmis.wdf", 3, "wmisfire.wav", 12, 40, 150, nullptr},
+    {"Turreted_Radar_Missile_Launcher", 6, "grradmit.wdf", 3, "wmisfire.wav", 12, 40, 150, nullptr},
+    {"Chip_Launcher", 7, "gchipkpo.wdf", 4, "wkarfire.wav", 12, 40, 150, nullptr},
+    {"Havik_Launcher", 8, "ghakarpo.wdf", 4, "wkarfire.wav", 12, 40, 150, nullptr},
+    {"Magma_Launcher", 9, "gmakarpo.wdf", 4, "wkarfire.wav", 12, 40, 150, nullptr},
+    {"Mortar", 11, "gmortar.wdf", 6, "wmortarx.wav", 12, 40, 150, nullptr},
+    {"Mine_Dropper", 12, "gdmine.wdf", -1, "wminedrp.wav", 12, 5, 50, nullptr},
+    {"Smoke_Sprayer", 14, "gdsmoke.wdf", -1, "Wsmodrop.wav", 11, 5, 50, nullptr},
+    {"Flame_Thrower", 15, "gflthro.wdf", 5, "wflamthr.wav", 11, 0, 0, nullptr},
+    {"Turreted_Flame_Thrower", 15, "gflthrot.wdf", 5, "wflamthr.wav", 11, 0, 0, nullptr},
 };
 
 using CGenericGunBuilder = CWeaponBuilderFor<CGenericGun>;
@@ -94,11 +96,24 @@ CGenericGun::CGenericGun(const char* tag, int32_t mount) : CWeapon(tag, mount)
                 CSoundManager::setSoundDistances(firingSound, kind.nearDistance, kind.farDistance);
             }
             std::snprintf(fileName, sizeof(fileName), "%s", kind.fileName);
+            // Made with the defaults, before the file is read: it only loads the shot's shape.
+            prototype = CRef<CHierarchyNode>::adopt(makeShot(nullptr));
             loadFile();
+            // A flash needs the muzzle to hang from.
+            if (kind.flash != nullptr && muzzleNode != nullptr)
+            {
+                muzzleFlash = CRef<CMuzzleFlash>::adopt(new CMuzzleFlash(kind.flash, muzzleNode));
+            }
+            if (firstChild != nullptr)
+            {
+                firstChild->setAnimSequence(0, 1, true);
+            }
             return;
         }
     }
 }
+
+CGenericGun::~CGenericGun() = default;
 
 void CGenericGun::fire(float, float timeAgo)
 {
@@ -112,43 +127,62 @@ void CGenericGun::fire(float, float timeAgo)
         setAmmo(0);
         return;
     }
+    if (weaponType == 14)
+    {
+        spawnMuzzleEffect(MUZZLE_SMOKE);
+        return;
+    }
+    CHierarchyNode* shot = makeShot(muzzleNode);
+    if (shot == nullptr)
+    {
+        return;
+    }
+    if (weaponType != 12)
+    {
+        spawnMuzzleEffect(weaponType >= 7 && weaponType <= 9 ? MUZZLE_PUFF : MUZZLE_FLASH);
+    }
+    if (shot->isKindOf(CProjectile::TAG))
+    {
+        launch(static_cast<CProjectile*>(shot), timeAgo);
+    }
+    else
+    {
+        placeInWorld(shot); // a mine is not advanced
+    }
+    if (firstChild != nullptr)
+    {
+        firstChild->setAnimSequence(0, 0, true); // the firing animation starts again
+    }
+    if (muzzleFlash)
+    {
+        muzzleFlash->show(true);
+    }
+}
+
+CHierarchyNode* CGenericGun::makeShot(CHierarchyNode* launcher) const
+{
     const float hitDamage = static_cast<float>(damage);
-    CProjectile* shot = nullptr;
     switch (weaponType)
     {
     case 1:
-        shot = new CLightBullet(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
-        break;
+        return new CLightBullet(launcher, bulletVelocity, flightTime, hitDamage, true);
     case 2:
-        shot = new CHeavyBullet(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
-        break;
+        return new CHeavyBullet(launcher, bulletVelocity, flightTime, hitDamage, true);
     case 3:
-        shot = new CCannonShell(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
-        break;
+        return new CCannonShell(launcher, bulletVelocity, flightTime, hitDamage, true);
     case 4:
-        shot = new CRocket(muzzleNode, bulletVelocity, flightTime, hitDamage, true);
-        break;
+        return new CRocket(launcher, bulletVelocity, flightTime, hitDamage, true);
     case 5:
-        shot = new CIRMissile(muzzleNode, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
-        break;
+        return new CIRMissile(launcher, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
     case 6:
-        shot =
-            new CRadarMissile(muzzleNode, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
-        break;
+        return new CRadarMissile(launcher, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
     case 11:
-        shot = new CMortarShell(muzzleNode, bulletVelocity, flightTime, hitDamage);
-        break;
+        return new CMortarShell(launcher, bulletVelocity, flightTime, hitDamage);
     case 12:
-        placeInWorld(new CDroppedMine(muzzleNode, flightTime, hitDamage)); // no catching up
-        return;
-    case 14:
-        spawnMuzzleEffect(MUZZLE_SMOKE);
-        return;
+        return new CDroppedMine(launcher, flightTime, hitDamage);
     default:
-        return;
+        return nullptr; // the shells and the flame particles are not built yet
     }
-    spawnMuzzleEffect(MUZZLE_FLASH);
-    launch(shot, timeAgo);
 }
 
 void CGenericGun::spawnMuzzleEffect(int32_t kind)

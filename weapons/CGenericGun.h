@@ -2,6 +2,7 @@
 
 #include "weapons/CWeapon.h"
 
+class CMuzzleFlash;
 class CProjectile;
 
 // The one weapon class behind the machine guns, cannons, rocket and missile launchers, shell
@@ -11,6 +12,7 @@ class CGenericGun : public CWeapon
 {
   public:
     CGenericGun(const char* tag, int32_t mount);
+    ~CGenericGun() override;
 
     // Spends one round; a negative count is set to 0 without a shot.
     void fire(float dt, float timeAgo) override;
@@ -23,13 +25,19 @@ class CGenericGun : public CWeapon
 
     static constexpr int32_t MUZZLE_SMOKE = 6;
     static constexpr int32_t MUZZLE_FLASH = 11;
+    static constexpr int32_t MUZZLE_PUFF = 10;    // of the shell launchers
     static constexpr float CATCH_UP_STEP = 0.05f; // seconds
     static constexpr int CATCH_UP_STEPS = 20;
     static constexpr const char* MISSILE_GEOMETRY = "missile1.six";
 
     int32_t weaponType = 0; // 1..15 by tag, 0 for a name outside the table
+    CRef<CMuzzleFlash> muzzleFlash;
+    CRef<CHierarchyNode> prototype; // one unlaunched shot, kept for its loaded shape
 
   private:
+    // A new shot of the gun's weapon type from the launcher (none for the smoke sprayer and
+    // the kinds not built).
+    CHierarchyNode* makeShot(CHierarchyNode* launcher) const;
     // The vehicle that carries the gun (the gun itself without one).
     CHierarchyNode* shooter();
     CMatrix43 muzzleTransform() const;

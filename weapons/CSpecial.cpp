@@ -1,8 +1,19 @@
 #include "weapons/CSpecial.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CEntity.h"
 #include "core/CGameClock.h"
+#include "core/CList.h"
 #include "core/KeywordTable.h"
+#include "core/WorldGlobals.h"
+#include "effects/CEffectManager.h"
+#include "effects/CFireXEffect.h"
+#include "effects/EffectGlobals.h"
+#include "physics/Explosion.h"
+#include "sound/CSoundManager.h"
+#include "vehicles/CCar.h"
+#include "vehicles/CWheel.h"
+#include "weapons/CWeaponSystem.h"
 #include "weapons/WeaponFileKeywords.h"
 
 #include <cstring>
@@ -10,6 +21,12 @@
 
 namespace
 {
+constexpr int32_t EFFECT_FLARE = 28;
+constexpr float NITRO_TIME = 5.0f; // seconds of boost
+constexpr float NITRO_FACTOR = 5.0f;
+constexpr float JUMP_LIFT = 14.0f; // units per second up the car's up axis
+constexpr float JUMP_PUSH = 0.25f; // along its direction of travel
+
 const KeywordEntry gFirstLoadoutKeywords[] = {
     {"SuCCLeR_Special_1", 0}, {"Chaff_Special_1", 1}, {"Flare_Special_1", 2},
     {"Fire-X_Special_1", 3},  {"NO2_Special_1", 4},   {nullptr, CSpecial::NO_KIND},
@@ -82,16 +99,28 @@ bool CSpecial::loadFile(const char* fileName)
             {
                 maxCharges = charges;
             }
-            else if (inner == WDF_FIRING_SOUND)
+            else if (inner == WDF_FIRING_SOUND && recScanf(cursor, "%255s", text) == 1)
             {
-                recScanf(cursor, "%255s", text); // heard only through a sound manager
+                if (firingSound != nullptr)
+                {
+                    CSoundManager::releaseSound(firingSound);
+                }
+                firingSound = CSoundManager::createSound(text, owner, 10, 4, 8, 0);
             }
         }
     }
     return true;
 }
 
-bool CSpecial::activate(float)
+CSpecial::~CSpecial()
+{
+    if (firingSound != nullptr)
+    {
+        CSoundManager::releaseSound(firingSound);
+    }
+}
+
+bool CSpecial::activate(float timeAgo)
 {
     const double now = gGameClock.elapsedTime();
     if (now - lastUseTime < LOCK_TIME)
@@ -103,9 +132,97 @@ bool CSpecial::activate(float)
     if (charges < 0)
     {
         charges = 0;
+        if (auto* vehicle = dynamic_cast<CCombatVehicle*>(owner); vehicle && vehicle->weaponSystem)
+        {
+            vehicle->weaponSystem->playNoAmmoClick();
+        }
         return false;
     }
+    act(timeAgo);
+    if (firingSound != nullptr && owner != nullptr && owner == gViewedObject)
+    {
+        CSoundManager::playSound(firingSound, -1);
+    }
     return true;
+}
+
+void CSpecial::act(float timeAgo)
+{
+    CEntity* vehicle =
+        owner != nullptr && owner->isKindOf(CEntity::TAG) ? static_cast<CEntity*>(owner) : nullptr;
+    switch (kind)
+    {
+    case 0:
+        jump(timeAgo);
+        break;
+    case 2:
+        if (gEffectManager != nullptr && owner != nullptr)
+        {
+            CVector3 velocity;
+            if (owner->isKindOf(CCar::TAG))
+            {
+                vehicle->getVelocity(velocity);
+            }
+            const CVector3 at =
+                static_cast<CHierarchyNode*>(owner)->getWorldTransform(nullptr).row(3);
+            gEffectManager->spawn(EFFECT_FLARE, &at, &velocity, nullptr, timeAgo);
+        }
+        break;
+    case 3:
+        if (vehicle != nullptr)
+        {
+            CRef<CFireXEffect> foam = CRef<CFireXEffect>::adopt(new CFireXEffect(vehicle));
+            foam->update(timeAgo);
+            if (gUpdateList != nullptr)
+            {
+                foam->addRef();
+                gUpdateList->append(foam.get());
+            }
+        }
+        break;
+    case 4:
+        if (owner != nullptr && owner->isKindOf(CCar::TAG))
+        {
+            CEngineModel& engine = static_cast<CCar*>(owner)->engine;
+            engine.boostTime = NITRO_TIME - timeAgo;
+            engine.boostFactor = NITRO_FACTOR;
+        }
+        break;
+    default:
+        break; // the chaff cloud is not built yet
+    }
+}
+
+// The SuCCLeR's jump jets: a small fire at each wheel, and on the driving machine a kick up the
+// car's up axis and a push along its direction of travel.
+void CSpecial::jump(float timeAgo)
+{
+    if (owner == nullptr || !owner->isKindOf(CCar::TAG))
+    {
+        return;
+    }
+    CCar& car = *static_cast<CCar*>(owner);
+    for (int wheel : {2, 3, 0, 1}) // left back, right back, left front, right front
+    {
+        if (car.wheels[wheel] != nullptr)
+        {
+            CFire* fire = new CFire(car.wheels[wheel], CFire::TRAIL);
+            fire->update(timeAgo);
+            fire->release(); // the fire keeps itself in the world
+        }
+    }
+    if (car.remoteWord != 0)
+    {
+        return;
+    }
+    CVector3 velocity;
+    car.getVelocity(velocity);
+    const CVector3 forward = car.transform.row(2);
+    velocity.addAssign(vectorScale(JUMP_LIFT, car.transform.row(1)));
+    velocity.addAssign(
+        vectorScale(velocity.dot(forward) >= 0.0f ? JUMP_PUSH : -JUMP_PUSH, forward));
+    car.stateFlags &= ~CCar::AT_REST;
+    car.setVelocity(velocity);
 }
 
 void CSpecial::setCharges(int32_t count)

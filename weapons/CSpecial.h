@@ -6,6 +6,7 @@
 #include <cstdio>
 
 class CObjectHeader;
+class CSoundInstance;
 
 // One of a vehicle's five countermeasures: a counter of charges read from the special's own
 // weapon file and filled from the vehicle's loadout.
@@ -18,9 +19,11 @@ class CSpecial : public CRefCounted
 
     // Reads the kind's weapon file and fits that many units (0: not fitted, empty).
     CSpecial(CObjectHeader* vehicle, int32_t specialKind, int32_t units);
+    ~CSpecial() override;
 
     bool loadFile(const char* fileName);
-    // Uses one charge; refuses within 2.5 s of the last attempt and when empty.
+    // Uses one charge and performs the kind's action (timeAgo: the age of a replayed use);
+    // refuses within 2.5 s of the last attempt and, with the empty click, when empty.
     bool activate(float timeAgo);
     void setCharges(int32_t count);
     // charges then maxCharges.
@@ -38,6 +41,11 @@ class CSpecial : public CRefCounted
     int32_t chargesPerUnit = 0;
     char cockpitName[32] = {};
     double lastUseTime = -1.0;
+    CSoundInstance* firingSound = nullptr; // owned; Firing_Sound of the special's file
+
+  private:
+    void act(float timeAgo);
+    void jump(float timeAgo);
 };
 
 // The kind a loadout word names: a "_1" word anywhere wins over "_2" words; 5 for none.

@@ -1,12 +1,16 @@
 #include "weapons/CWeapon.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CList.h"
 #include "core/CNameRegistry.h"
+#include "core/CRandom.h"
 #include "core/CRecordCursor.h"
 #include "core/WorldGlobals.h"
 #include "meshes/CMeshFile.h"
 #include "sound/CSoundInstance.h"
 #include "sound/CSoundManager.h"
+#include "terrain/CTerrain.h"
+#include "vehicles/CChunk.h"
 #include "vehicles/CCombatVehicle.h"
 #include "weapons/CWeaponSystem.h"
 #include "weapons/WeaponFileKeywords.h"
@@ -17,6 +21,10 @@
 
 namespace
 {
+constexpr float DEBRIS_SECONDS = 10.0f;
+constexpr float DEBRIS_SPEED = 4.9999995f;
+constexpr float TWO_PI = 6.2831853f;
+
 // Ends the string at its first line feed within its size, so one string stays one record line;
 // other white space would split it into several tokens and shift every later field of the
 // record, so it becomes '_'.
@@ -228,6 +236,47 @@ void CWeapon::updateFiring(float dt, float timeAgo)
         }
     }
     trigger = 0;
+}
+
+void CWeapon::detachAsDebris(const CVector3& ownerPosition)
+{
+    MeshFrame* frame = nullptr;
+    if (geometry)
+    {
+        frame = geometry->findFrame("H_TOP");
+        frame = frame != nullptr ? frame : geometry->findFrame("H_LOD1");
+        frame = frame != nullptr ? frame : geometry->root();
+    }
+    if (frame != nullptr && frame->mesh)
+    {
+        CChunk* piece = new CChunk(DEBRIS_SECONDS, 1, frame);
+        piece->transform = getWorldTransform(nullptr);
+        const CVector3 at = piece->transform.row(3);
+        CVector3 away = vectorSubtract(at, ownerPosition);
+        const float length = away.length();
+        // A weapon at the owner's own position is thrown straight up.
+        away = length > 0.0f ? vectorScale(DEBRIS_SPEED / length, away)
+                             : CVector3{0.0f, DEBRIS_SPEED, 0.0f};
+        away.x += static_cast<float>(randomSigned16()) / 32768.0f * 5.0f;
+        away.y += static_cast<float>(random15()) / 32768.0f * 10.0f;
+        away.z += static_cast<float>(randomSigned16()) / 32768.0f * 5.0f;
+        CVector3 spin;
+        spin.x = static_cast<float>(randomSigned16()) / 32768.0f * TWO_PI;
+        spin.y = static_cast<float>(randomSigned16()) / 32768.0f * TWO_PI;
+        spin.z = static_cast<float>(randomSigned16()) / 32768.0f * TWO_PI;
+        piece->launch(at, away, spin);
+        if (gUpdateList != nullptr)
+        {
+            piece->addRef();
+            gUpdateList->append(piece);
+        }
+        if (gTerrain != nullptr)
+        {
+            gTerrain->insertObject(piece, true);
+        }
+        piece->release();
+    }
+    setHidden(true, false);
 }
 
 CWeaponSystem* CWeapon::ownerWeaponSystem() const

@@ -44,6 +44,10 @@ class CWeapon : public CHierarchyNode
     virtual bool
     trackTarget(CObjectHeader* target, float eagerness, float accuracy, bool checkSight);
 
+    // Throws the weapon's shape as a flying piece away from the owner's position and hides the
+    // weapon; a weapon without a shape is only hidden.
+    void detachAsDebris(const CVector3& ownerPosition);
+
     // (d - b) . (a - c) / |d - b|², or 1e7 when d and b nearly coincide.
     static float
     relativeProjection(const CVector3& a, const CVector3& b, const CVector3& c, const CVector3& d);
@@ -75,9 +79,11 @@ class CWeapon : public CHierarchyNode
     CRef<CMeshFile> geometry;
     CMatrix43 lastDrawMatrix;
 
-  private:
+  protected:
     // The carrying vehicle's rack, null without an owner.
     CWeaponSystem* ownerWeaponSystem() const;
+
+  private:
     // At priority 4 for the viewed vehicle's weapons, 6 for the others.
     void playFiringSound();
     void readBlock(struct CRecordCursor& cursor, CRef<CMeshFile>& mesh);

@@ -331,6 +331,18 @@ void CWeaponSystem::scaleAmmo(float factor)
     }
 }
 
+void CWeaponSystem::placeWeaponsAtOwner()
+{
+    const CVector3 at = owner != nullptr ? owner->transform.row(3) : CVector3{};
+    for (int slot = 0; slot < weaponCount && slot < MAX_WEAPONS; ++slot)
+    {
+        if (CWeapon* w = weapon(slot))
+        {
+            w->detachAsDebris(at);
+        }
+    }
+}
+
 bool CWeaponSystem::canAimSelectedWeapon() const
 {
     const CWeapon* selected = weaponCount > 0 ? weapon(selectedWeapon) : nullptr;

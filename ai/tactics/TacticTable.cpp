@@ -1,4 +1,5 @@
 #include "ai/tactics/CTactic.h"
+#include "ai/tactics/RecoveryTactics.h"
 #include "ai/tactics/RouteTactics.h"
 
 #include <cstring>
@@ -12,6 +13,7 @@ namespace
 {
 constexpr int32_t AVOID_COLLISION = 16;
 constexpr int32_t AFTER_HANDLER = 14;
+constexpr int32_t FOLLOW_REVERSE = 30;
 
 TacticState state(const char* name, TacticTest guard, int32_t nextCount, int32_t next)
 {
@@ -54,11 +56,23 @@ TacticDescriptor handleFollowPath()
     TacticDescriptor d = descriptor("HANDLE_FOLLOW_PATH", 21, 0);
     d.enterHook = enterPathFollow;
     d.runHook = runPathFollow;
-    d.transitionCount = 1;
-    d.transitions[0] = {never, AVOID_COLLISION};
+    d.transitionCount = 2;
+    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
+    d.transitions[1] = {never, AVOID_COLLISION};
     d.stateCount = 2;
     d.states[0] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
     d.states[1] = state("termSrch", routeSearchOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleInFollowReverse()
+{
+    TacticDescriptor d = descriptor("HANDLE_IN_FOLLOW_REVERSE", FOLLOW_REVERSE, 0);
+    d.enterHook = enterFollowReverse;
+    d.runHook = runReverseSlowly;
+    d.exitHook = exitFollowReverse;
+    d.stateCount = 1;
+    d.states[0] = state("termFllwRvrs", handlerTimeUp, 1, AFTER_HANDLER);
     return d;
 }
 
@@ -98,12 +112,14 @@ TacticDescriptor handleExactPath()
 
 TacticDescriptor gDoSearch = doSearch();
 TacticDescriptor gHandleFollowPath = handleFollowPath();
+TacticDescriptor gHandleInFollowReverse = handleInFollowReverse();
 TacticDescriptor gHandlePathToTarget = handlePathToTarget();
 TacticDescriptor gHandleFollowPathToTarget = handleFollowPathToTarget();
 TacticDescriptor gHandleExactPath = handleExactPath();
 
 CTactic gDoSearchTactic(gDoSearch);
 CTactic gHandleFollowPathTactic(gHandleFollowPath);
+CTactic gHandleInFollowReverseTactic(gHandleInFollowReverse);
 CTactic gHandlePathToTargetTactic(gHandlePathToTarget);
 CTactic gHandleFollowPathToTargetTactic(gHandleFollowPathToTarget);
 CTactic gHandleExactPathTactic(gHandleExactPath);

@@ -430,6 +430,7 @@ struct CRasterizer::Setup
     bool post; // alpha test, specular or blending
     bool target565;
     bool quadSpans; // quadSpan draws this triangle's spans
+    bool mipSpans;  // octSpan draws them trilinear
     StageKind colourStage;
     StageKind alphaStage;
     float texWidth;
@@ -446,6 +447,30 @@ struct CRasterizer::Setup
     float at(int attribute, float px, float py) const
     {
         return base[attribute] + ddx[attribute] * (px - originX) + ddy[attribute] * (py - originY);
+    }
+
+    // The level of detail of a span's pixels: exact at both ends and linear between them.
+    void lodRamp(float py, int x0, int x1, float& lod0, float& lodStep) const
+    {
+        auto lodAt = [&](float cx)
+        {
+            const float cq = at(ATTR_Q, cx, py);
+            const float w = 1.0f / cq;
+            const float u = at(ATTR_S, cx, py) * w;
+            const float v = at(ATTR_T, cx, py) * w;
+            const float ux = (ddx[ATTR_S] - u * ddx[ATTR_Q]) * w * texWidth;
+            const float vx = (ddx[ATTR_T] - v * ddx[ATTR_Q]) * w * texHeight;
+            const float uy = (ddy[ATTR_S] - u * ddy[ATTR_Q]) * w * texWidth;
+            const float vy = (ddy[ATTR_T] - v * ddy[ATTR_Q]) * w * texHeight;
+            return 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
+        };
+        lod0 = lodAt(static_cast<float>(x0) + 0.5f);
+        lodStep = 0.0f;
+        if (x1 - x0 > 1)
+        {
+            lodStep =
+                (lodAt(static_cast<float>(x1 - 1) + 0.5f) - lod0) / static_cast<float>(x1 - x0 - 1);
+        }
     }
 };
 
@@ -571,7 +596,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
 {
     const bool solid = m_state.fillMode != D3DFILL_WIREFRAME && m_state.fillMode != D3DFILL_POINT;
     const int bands = (m_target.height + BAND_ROWS - 1) / BAND_ROWS;
-    if (threads <= 1 || !solid || bands <= 1)
+    if (!solid || bands <= 1)
     {
         for (size_t i = 0; i < triangles; ++i)
         {
@@ -579,32 +604,62 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
         }
         return;
     }
-    // Every triangle is set up once; then each band of rows draws all of them in list order, so a
-    // pixel is drawn by the same triangles in the same order whichever thread takes its band.
+    // Every triangle is set up once and listed in each band of rows it covers; then each band
+    // draws its triangles in list order, so a pixel is drawn by the same triangles in the same
+    // order whichever thread takes its band. A band's rows stay in the cache while it is drawn,
+    // which pays on one thread too.
     m_setups.clear();
     m_setups.reserve(triangles);
+    m_bins.resize(static_cast<size_t>(bands));
+    for (std::vector<uint32_t>& bin : m_bins)
+    {
+        bin.clear();
+    }
     for (size_t i = 0; i < triangles; ++i)
     {
-        m_setups.emplace_back();
-        if (!setUp(m_setups.back(), vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
+        Setup setup;
+        if (!setUp(setup, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
         {
-            m_setups.pop_back();
+            continue;
         }
+        // The rows fill draws: centres from the top vertex to the bottom one, within the target.
+        const int first =
+            std::max(ceilToInt(std::min({setup.y[0], setup.y[1], setup.y[2]}) - 0.5f), 0);
+        const int end = std::min(ceilToInt(std::max({setup.y[0], setup.y[1], setup.y[2]}) - 0.5f),
+                                 m_target.height);
+        if (first >= end)
+        {
+            continue;
+        }
+        const auto index = static_cast<uint32_t>(m_setups.size());
+        m_setups.push_back(setup);
+        for (int band = first / BAND_ROWS; band <= (end - 1) / BAND_ROWS; ++band)
+        {
+            m_bins[static_cast<size_t>(band)].push_back(index);
+        }
+    }
+    const auto drawBand = [this](int band)
+    {
+        const int top = band * BAND_ROWS;
+        const int bottom = std::min(top + BAND_ROWS, m_target.height);
+        for (const uint32_t index : m_bins[static_cast<size_t>(band)])
+        {
+            fill(m_setups[index], top, bottom);
+        }
+    };
+    if (threads <= 1)
+    {
+        for (int band = 0; band < bands; ++band)
+        {
+            drawBand(band);
+        }
+        return;
     }
     if (!m_workers || m_workers->threads() != threads)
     {
         m_workers = std::make_unique<CRasterWorkers>(threads);
     }
-    m_workers->run(bands,
-                   [this](int band)
-                   {
-                       const int top = band * BAND_ROWS;
-                       const int bottom = std::min(top + BAND_ROWS, m_target.height);
-                       for (const Setup& setup : m_setups)
-                       {
-                           fill(setup, top, bottom);
-                       }
-                   });
+    m_workers->run(bands, drawBand);
 }
 
 void CRasterizer::fill(const Setup& setup, int top, int bottom)
@@ -689,12 +744,18 @@ void CRasterizer::prepare(Setup& setup) const
                       out.alpha.bits == 0;
     setup.colourStage = colourKind(s);
     setup.alphaStage = alphaKind(s);
-    setup.quadSpans = m_path != RasterPath::PLAIN && setup.textured && !setup.needLod &&
-                      s.addressU == D3DTADDRESS_WRAP && s.addressV == D3DTADDRESS_WRAP &&
-                      (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) && !s.fog && !setup.post &&
-                      setup.target565 &&
-                      (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
-                       setup.colourStage == StageKind::SELECT_TEXTURE);
+    const bool simpleSpans = setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
+                             !s.fog && !setup.post && setup.target565 &&
+                             (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
+                              setup.colourStage == StageKind::SELECT_TEXTURE);
+    setup.quadSpans = m_path != RasterPath::PLAIN && simpleSpans && !setup.needLod &&
+                      s.addressU == D3DTADDRESS_WRAP && s.addressV == D3DTADDRESS_WRAP;
+    const auto wrapOrClamp = [](uint32_t mode)
+    { return mode == D3DTADDRESS_WRAP || mode == D3DTADDRESS_CLAMP; };
+    setup.mipSpans = m_path == RasterPath::AVX2 && simpleSpans && setup.mipped &&
+                     s.magFilter == D3DTFG_LINEAR && s.minFilter == D3DTFN_LINEAR &&
+                     s.mipFilter == D3DTFP_LINEAR && wrapOrClamp(s.addressU) &&
+                     wrapOrClamp(s.addressV);
 }
 
 #if defined(__SSE2__)
@@ -1000,12 +1061,113 @@ GS_AVX2 void colourLanes8(float value, float step, __m256i& lanes8, __m256i& ste
     step8 = _mm256_set1_epi32(static_cast<int>(8 * d));
 }
 
+// The texel pairs (left, right) at eight indices, each pair read as one 64-bit load: the left
+// texels in `left`, the right ones in `right`, lane for lane. Faster here than two gathers.
+GS_AVX2 void pairs8(const int* texels, __m256i index, __m256i& left, __m256i& right)
+{
+    alignas(32) int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+    const auto pair = [&](int lane)
+    {
+        long long value = 0;
+        std::memcpy(&value, texels + i[lane], sizeof value);
+        return value;
+    };
+    const __m256 low = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(0), pair(1), pair(4), pair(5)));
+    const __m256 high = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(2), pair(3), pair(6), pair(7)));
+    // Lanes 0-3 of each 128-bit half hold pixels 0, 1, 2, 3 and 4, 5, 6, 7 after the shuffles.
+    left = _mm256_castps_si256(_mm256_shuffle_ps(low, high, 0x88));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(low, high, 0xDD));
+}
+
 #undef GS_AVX2
+
+// Texel indices wrapped or clamped to a level's edges.
+[[gnu::target("avx2")]] inline __m256i address8(__m256i i, __m256i mask, bool clamp)
+{
+    return clamp ? _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), mask)
+                 : _mm256_and_si256(i, mask);
+}
+
+// The four neighbouring texels at eight pixels, each pixel at its own mip level, and the weights
+// toward the right and lower ones: Sampler::quad lane for lane.
+struct QuadLanes8
+{
+    __m256i t00;
+    __m256i t01;
+    __m256i t10;
+    __m256i t11;
+    __m256i wu;
+    __m256i wv;
+};
+
+[[gnu::target("avx2")]] inline QuadLanes8 quadLanes8(
+    const RasterTexture& texture, __m256i level, __m256i u, __m256i v, bool clampU, bool clampV)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i wl =
+        _mm256_max_epi32(_mm256_sub_epi32(_mm256_set1_epi32(texture.widthLog2), level), zero);
+    const __m256i hl =
+        _mm256_max_epi32(_mm256_sub_epi32(_mm256_set1_epi32(texture.heightLog2), level), zero);
+    const __m256i lu = _mm256_sub_epi32(_mm256_srav_epi32(u, level), _mm256_set1_epi32(128));
+    const __m256i lv = _mm256_sub_epi32(_mm256_srav_epi32(v, level), _mm256_set1_epi32(128));
+    const __m256i iu = _mm256_srai_epi32(lu, 8);
+    const __m256i iv = _mm256_srai_epi32(lv, 8);
+    const __m256i maskU = _mm256_sub_epi32(_mm256_sllv_epi32(one, wl), one);
+    const __m256i maskV = _mm256_sub_epi32(_mm256_sllv_epi32(one, hl), one);
+    const __m256i u0 = address8(iu, maskU, clampU);
+    const __m256i u1 = address8(_mm256_add_epi32(iu, one), maskU, clampU);
+    const __m256i row0 = _mm256_sllv_epi32(address8(iv, maskV, clampV), wl);
+    const __m256i row1 = _mm256_sllv_epi32(address8(_mm256_add_epi32(iv, one), maskV, clampV), wl);
+    alignas(32) int32_t levels[8];
+    alignas(32) int32_t i00[8];
+    alignas(32) int32_t i01[8];
+    alignas(32) int32_t i10[8];
+    alignas(32) int32_t i11[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(levels), level);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i00), _mm256_add_epi32(row0, u0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i01), _mm256_add_epi32(row0, u1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i10), _mm256_add_epi32(row1, u0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i11), _mm256_add_epi32(row1, u1));
+    alignas(32) uint32_t t[4][8];
+    for (int i = 0; i < 8; ++i)
+    {
+        const uint32_t* texels = texture.levels[levels[i]];
+        t[0][i] = texels[i00[i]];
+        t[1][i] = texels[i01[i]];
+        t[2][i] = texels[i10[i]];
+        t[3][i] = texels[i11[i]];
+    }
+    const auto* lanes = reinterpret_cast<const __m256i*>(t);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    return {_mm256_load_si256(lanes),       _mm256_load_si256(lanes + 1),
+            _mm256_load_si256(lanes + 2),   _mm256_load_si256(lanes + 3),
+            _mm256_and_si256(lu, byteMask), _mm256_and_si256(lv, byteMask)};
+}
+
+// The bilinear blend of eight pixels' quads as 16-bit channels: pixels 0, 1, 4, 5 in `lo` and
+// 2, 3, 6, 7 in `hi`, as octSpan lays them out.
+[[gnu::target("avx2")]] inline void bilinear8(const QuadLanes8& q, __m256i& lo, __m256i& hi)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wuLow = spreadLow8(q.wu);
+    const __m256i wuHigh = spreadHigh8(q.wu);
+    lo = lerp16x16(
+        lerp16x16(_mm256_unpacklo_epi8(q.t00, zero), _mm256_unpacklo_epi8(q.t01, zero), wuLow),
+        lerp16x16(_mm256_unpacklo_epi8(q.t10, zero), _mm256_unpacklo_epi8(q.t11, zero), wuLow),
+        spreadLow8(q.wv));
+    hi = lerp16x16(
+        lerp16x16(_mm256_unpackhi_epi8(q.t00, zero), _mm256_unpackhi_epi8(q.t01, zero), wuHigh),
+        lerp16x16(_mm256_unpackhi_epi8(q.t10, zero), _mm256_unpackhi_epi8(q.t11, zero), wuHigh),
+        spreadHigh8(q.wv));
+}
 
 } // namespace
 
 // quadSpan on eight pixels at a time, for processors with AVX2; the same values, lane for lane.
-template <bool ZTEST, bool LINEAR, bool MODULATE>
+// MIPPED: trilinear spans, every pixel at its own pair of levels, as spanLoop samples them.
+template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
 [[gnu::target("avx2")]] void CRasterizer::octSpan(const Setup& setup, int y, int x0, int x1)
 {
     const float px = static_cast<float>(x0) + 0.5f;
@@ -1022,6 +1184,17 @@ template <bool ZTEST, bool LINEAR, bool MODULATE>
     const __m256 dt = _mm256_set1_ps(setup.ddx[ATTR_T]);
     const __m256 texWidth = _mm256_set1_ps(setup.texWidth);
     const __m256 texHeight = _mm256_set1_ps(setup.texHeight);
+    float lod0 = 0.0f;
+    float lodStep = 0.0f;
+    if constexpr (MIPPED)
+    {
+        setup.lodRamp(py, x0, x1, lod0, lodStep);
+    }
+    const __m256 lodStart = _mm256_set1_ps(lod0);
+    const __m256 lodSteps = _mm256_set1_ps(lodStep);
+    const __m256i topLevel = _mm256_set1_epi32(m_texture->levelCount - 1);
+    const bool clampU = m_state.addressU == D3DTADDRESS_CLAMP;
+    const bool clampV = m_state.addressV == D3DTADDRESS_CLAMP;
 
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i r, g, b, dr, dg, db;
@@ -1091,7 +1264,32 @@ template <bool ZTEST, bool LINEAR, bool MODULATE>
 
         __m256i lo;
         __m256i hi;
-        if constexpr (LINEAR)
+        if constexpr (MIPPED)
+        {
+            // spanLoop's choice of levels and weight: below level 0 or at the top level, one
+            // bilinear sample (a weight of 0 gives the first sample exactly).
+            const __m256 lod = _mm256_add_ps(lodStart, _mm256_mul_ps(k, lodSteps));
+            const __m256 detail =
+                _mm256_min_ps(_mm256_set1_ps(static_cast<float>(MAX_RASTER_LEVELS)), lod);
+            const __m256i positive =
+                _mm256_castps_si256(_mm256_cmp_ps(detail, _mm256_setzero_ps(), _CMP_GT_OQ));
+            const __m256i level =
+                _mm256_and_si256(positive, _mm256_min_epi32(_mm256_cvttps_epi32(detail), topLevel));
+            const __m256i between = _mm256_and_si256(positive, _mm256_cmpgt_epi32(topLevel, level));
+            const __m256i weight = _mm256_and_si256(
+                between, _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(
+                                              _mm256_sub_ps(detail, _mm256_cvtepi32_ps(level)),
+                                              _mm256_set1_ps(256.0f))),
+                                          _mm256_set1_epi32(256)));
+            const __m256i next = _mm256_min_epi32(_mm256_add_epi32(level, one32), topLevel);
+            __m256i lo2;
+            __m256i hi2;
+            bilinear8(quadLanes8(*m_texture, level, u, v, clampU, clampV), lo, hi);
+            bilinear8(quadLanes8(*m_texture, next, u, v, clampU, clampV), lo2, hi2);
+            lo = lerp16x16(lo, lo2, spreadLow8(weight));
+            hi = lerp16x16(hi, hi2, spreadHigh8(weight));
+        }
+        else if constexpr (LINEAR)
         {
             const __m256i lu = _mm256_sub_epi32(u, half); // texel centres sit half a texel in
             const __m256i lv = _mm256_sub_epi32(v, half);
@@ -1104,20 +1302,21 @@ template <bool ZTEST, bool LINEAR, bool MODULATE>
             const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, maskV), widthLog2);
             const __m256i row1 =
                 _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one32), maskV), widthLog2);
-            const __m256i t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
-            const __m256i t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
-            const __m256i t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
-            const __m256i t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
-            const __m256i wuLow = spreadLow8(wu);
-            const __m256i wuHigh = spreadHigh8(wu);
-            lo = lerp16x16(
-                lerp16x16(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t01, zero), wuLow),
-                lerp16x16(_mm256_unpacklo_epi8(t10, zero), _mm256_unpacklo_epi8(t11, zero), wuLow),
-                spreadLow8(wv));
-            hi = lerp16x16(
-                lerp16x16(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t01, zero), wuHigh),
-                lerp16x16(_mm256_unpackhi_epi8(t10, zero), _mm256_unpackhi_epi8(t11, zero), wuHigh),
-                spreadHigh8(wv));
+            __m256i t00, t01, t10, t11;
+            if (_mm256_testz_si256(_mm256_cmpeq_epi32(u0, maskU), _mm256_cmpeq_epi32(u0, maskU)))
+            {
+                // No pixel wraps round the right edge: each right texel follows its left one.
+                pairs8(texels, _mm256_add_epi32(row0, u0), t00, t01);
+                pairs8(texels, _mm256_add_epi32(row1, u0), t10, t11);
+            }
+            else
+            {
+                t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
+                t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
+                t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
+                t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+            }
+            bilinear8({t00, t01, t10, t11, wu, wv}, lo, hi);
         }
         else
         {
@@ -1186,6 +1385,23 @@ template <bool ZTEST, bool LINEAR, bool MODULATE>
 
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 {
+#if defined(__x86_64__)
+    if (setup.mipSpans)
+    {
+        const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
+        switch ((setup.zTest ? 1 : 0) | (modulate ? 2 : 0))
+        {
+        case 0:
+            return octSpan<false, true, false, true>(setup, y, x0, x1);
+        case 1:
+            return octSpan<true, true, false, true>(setup, y, x0, x1);
+        case 2:
+            return octSpan<false, true, true, true>(setup, y, x0, x1);
+        default:
+            return octSpan<true, true, true, true>(setup, y, x0, x1);
+        }
+    }
+#endif
 #if defined(__SSE2__)
     if (setup.quadSpans)
     {
@@ -1198,21 +1414,21 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
             switch (variant)
             {
             case 0:
-                return octSpan<false, false, false>(setup, y, x0, x1);
+                return octSpan<false, false, false, false>(setup, y, x0, x1);
             case 1:
-                return octSpan<true, false, false>(setup, y, x0, x1);
+                return octSpan<true, false, false, false>(setup, y, x0, x1);
             case 2:
-                return octSpan<false, true, false>(setup, y, x0, x1);
+                return octSpan<false, true, false, false>(setup, y, x0, x1);
             case 3:
-                return octSpan<true, true, false>(setup, y, x0, x1);
+                return octSpan<true, true, false, false>(setup, y, x0, x1);
             case 4:
-                return octSpan<false, false, true>(setup, y, x0, x1);
+                return octSpan<false, false, true, false>(setup, y, x0, x1);
             case 5:
-                return octSpan<true, false, true>(setup, y, x0, x1);
+                return octSpan<true, false, true, false>(setup, y, x0, x1);
             case 6:
-                return octSpan<false, true, true>(setup, y, x0, x1);
+                return octSpan<false, true, true, false>(setup, y, x0, x1);
             default:
-                return octSpan<true, true, true>(setup, y, x0, x1);
+                return octSpan<true, true, true, false>(setup, y, x0, x1);
             }
         }
 #endif
@@ -1320,33 +1536,12 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
     const int topLevel = setup.textured ? m_texture->levelCount - 1 : 0;
     const float texWidth = setup.texWidth;
     const float texHeight = setup.texHeight;
-    const float dsy = setup.ddy[ATTR_S];
-    const float dty = setup.ddy[ATTR_T];
-    const float dqy = setup.ddy[ATTR_Q];
 
-    // The level of detail is exact at both ends of the span and linear between them.
     float lod0 = 0.0f;
     float lodStep = 0.0f;
     if (setup.textured && needLod)
     {
-        auto lodAt = [&](float cx)
-        {
-            const float cq = setup.at(ATTR_Q, cx, py);
-            const float w = 1.0f / cq;
-            const float u = setup.at(ATTR_S, cx, py) * w;
-            const float v = setup.at(ATTR_T, cx, py) * w;
-            const float ux = (ds - u * dq) * w * texWidth;
-            const float vx = (dt - v * dq) * w * texHeight;
-            const float uy = (dsy - u * dqy) * w * texWidth;
-            const float vy = (dty - v * dqy) * w * texHeight;
-            return 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
-        };
-        lod0 = lodAt(px);
-        if (x1 - x0 > 1)
-        {
-            lodStep =
-                (lodAt(static_cast<float>(x1 - 1) + 0.5f) - lod0) / static_cast<float>(x1 - x0 - 1);
-        }
+        setup.lodRamp(py, x0, x1, lod0, lodStep);
     }
 
     const StageKind colourStage = setup.colourStage;

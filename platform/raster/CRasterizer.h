@@ -108,8 +108,8 @@ class CRasterizer
     static RasterPath bestPath();
 
     void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
-    // A triangle list, three vertices a triangle, its rows shared among up to `threads` threads
-    // (bands of BAND_ROWS rows); the picture is the same whatever the count.
+    // A triangle list, three vertices a triangle, drawn band by band (BAND_ROWS rows each), the
+    // bands shared among up to `threads` threads; the picture is the same whatever the count.
     void drawTriangleList(const TLVertex* vertices, size_t triangles, int threads);
 
     static constexpr int BAND_ROWS = 8;
@@ -127,7 +127,7 @@ class CRasterizer
     void spanLoop(const Setup& setup, int y, int x0, int x1);
     template <bool ZTEST, bool LINEAR, bool MODULATE>
     void quadSpan(const Setup& setup, int y, int x0, int x1);
-    template <bool ZTEST, bool LINEAR, bool MODULATE>
+    template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
     void octSpan(const Setup& setup, int y, int x0, int x1);
 
     RasterTarget m_target;
@@ -136,5 +136,6 @@ class CRasterizer
     const RasterTexture* m_texture = nullptr;
     RasterPath m_path = bestPath();
     std::vector<Setup> m_setups;
+    std::vector<std::vector<uint32_t>> m_bins; // for each band, the indices of its setups
     std::unique_ptr<CRasterWorkers> m_workers;
 };

@@ -56,7 +56,9 @@ MessageAnswer CSdlUserInterface::messageBox(const std::string& text,
         flags,       nullptr, caption.c_str(), text.c_str(), static_cast<int>(data.size()),
         data.data(), nullptr};
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0)
+    const int failed = SDL_ShowMessageBox(&box, &pressed);
+    resyncMouse();
+    if (failed != 0 || pressed < 0)
     {
         return firstButton(buttons);
     }

@@ -34,6 +34,8 @@ class CSdlUserInterface : public CUserInterface
     void drawChrome();
     // Runs frames with the modal window drawn over the chrome until it answers true.
     void runModal(const std::function<bool()>& drawModal);
+    // Queues the button releases and the pointer position a modal window kept to itself.
+    void resyncMouse();
 
     CSdlGraphics* m_graphics = nullptr;
     std::deque<WindowEvent> m_pending;

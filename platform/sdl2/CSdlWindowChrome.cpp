@@ -340,6 +340,33 @@ void CSdlUserInterface::runModal(const std::function<bool()>& drawModal)
         m_graphics->presentInterface();
     }
     m_modal = nullptr;
+    resyncMouse();
+}
+
+void CSdlUserInterface::resyncMouse()
+{
+    if (m_graphics == nullptr || m_graphics->window() == nullptr)
+    {
+        return;
+    }
+    // The global state asks the window system itself: a release made over another window (a
+    // message box) never reached this window's own button state.
+    int globalX = 0;
+    int globalY = 0;
+    const uint32_t held = heldButtons(SDL_GetGlobalMouseState(&globalX, &globalY));
+    int windowX = 0;
+    int windowY = 0;
+    SDL_GetWindowPosition(m_graphics->window(), &windowX, &windowY);
+    if ((held & MOUSE_LEFT_FLAG) == 0)
+    {
+        m_pending.push_back({WindowEventKind::LBUTTON_UP});
+    }
+    if ((held & MOUSE_RIGHT_FLAG) == 0)
+    {
+        m_pending.push_back({WindowEventKind::RBUTTON_UP});
+    }
+    m_pending.push_back({WindowEventKind::MOUSE_MOVE, 0, globalX - windowX,
+                         globalY - windowY - m_graphics->pictureTop(), held});
 }
 
 bool CSdlUserInterface::runDialog(DialogDescription& dialog)

@@ -6,6 +6,7 @@
 #include "tests/core/ResourceFolder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 // Portals compare by their ends (the lookup of std::vector needs it in Portal's namespace).
@@ -104,6 +105,25 @@ TEST(CAIMesh, HintSearchFallsBackToTheCellsPastAHundredQueuedNodes)
     // Far along the chain the queue ran out before reaching the node: nodes past it stay unstamped.
     mesh.findNodeFromHint(0, 715.0f, 2.0f);
     EXPECT_NE(mesh.nodes[178].visitStamp, mesh.visitCounter);
+}
+
+// A mesh the user picks by path loads from that path, outside the data folders; a bare name is
+// still a record found through them.
+TEST(CAIMesh, AMeshNamedByPathLoadsFromThatPath)
+{
+    MeshFixture fixture(StripMesh(5).bytes());
+    CTempFolder elsewhere;
+    elsewhere.write("sample.aim", StripMesh(2).bytes());
+    ASSERT_TRUE(loadAIMesh((elsewhere / "sample.aim").c_str()));
+    EXPECT_EQ(gAIMesh->nodes.size(), 4u);
+    ASSERT_TRUE(loadAIMesh("strip.aim"));
+    EXPECT_EQ(gAIMesh->nodes.size(), 10u);
+    EXPECT_TRUE(fixture.boxes().empty());
+
+    ASSERT_TRUE(loadAIMesh((elsewhere / "gone.aim").c_str()));
+    EXPECT_TRUE(gAIMesh->nodes.empty());
+    ASSERT_EQ(fixture.boxes().size(), 1u);
+    EXPECT_EQ(fixture.boxes()[0].text, "Can't find the Linked Mesh " + (elsewhere / "gone.aim"));
 }
 
 TEST(CAIMesh, UnreadableFilesLeaveAnEmptyMesh)
@@ -275,6 +295,36 @@ TEST(CAIMesh, AnEscapeOnARoadKeepsToTheRoad)
     follower.waypointCount = 3;
     EXPECT_EQ(gAIMesh->searchEscape(follower, 2, 0), 0);
     EXPECT_EQ(follower.waypointCount, 0);
+}
+
+// The mesh's cells are the terrain's cells: both answer the same cell on and beside every edge,
+// and a point off the grid (or no point at all) is outside for both.
+TEST(CAIMesh, CellsAreTheTerrainsCellsAtTheirEdges)
+{
+    CTerrain terrain;
+    const float below32 = std::nextafter(32.0f, 0.0f);
+    const float below4096 = std::nextafter(4096.0f, 0.0f);
+    const float cases[] = {0.0f,    std::nextafter(0.0f, -1.0f),
+                           below32, 32.0f,
+                           63.999f, 64.0f,
+                           2240.0f, below4096,
+                           4096.0f, -0.5f,
+                           -32.0f,  5000.0f};
+    for (float x : cases)
+    {
+        for (float z : cases)
+        {
+            SCOPED_TRACE(testing::Message() << x << ", " << z);
+            EXPECT_EQ(CAIMesh::cellIndexAt(x, z), terrain.clusterIndexAt(x, z));
+        }
+    }
+    EXPECT_EQ(CAIMesh::cellIndexAt(below32, 32.0f), 128);
+    EXPECT_EQ(CAIMesh::cellIndexAt(32.0f, below32), 1);
+    EXPECT_EQ(CAIMesh::cellIndexAt(below4096, below4096), CAIMesh::CELL_COUNT - 1);
+    const float nan = std::nanf("");
+    EXPECT_EQ(CAIMesh::cellIndexAt(nan, 10.0f), CAIMesh::CELL_COUNT);
+    EXPECT_EQ(CAIMesh::cellIndexAt(10.0f, nan), CAIMesh::CELL_COUNT);
+    EXPECT_EQ(CAIMesh::cellIndexAt(1e30f, -1e30f), CAIMesh::CELL_COUNT);
 }
 
 TEST(CAIMesh, UnloadWithoutAMeshDoesNothing)

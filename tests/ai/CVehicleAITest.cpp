@@ -4,16 +4,23 @@
 #include "ai/SearchGate.h"
 #include "ai/build/AIMeshBuilder.h"
 #include "ai/tactics/CTactic.h"
+#include "ai/tactics/RecoveryTactics.h"
 #include "ai/tactics/RouteTactics.h"
 #include "core/CGameClock.h"
+#include "core/CNameRegistry.h"
+#include "core/CObjectBuilder.h"
 #include "core/NumericHelpers.h"
 #include "objects/CActor.h"
+#include "objects/CSpawnPointList.h"
+#include "physics/CRigidBody.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 #include "tests/core/ResourceFolder.h"
+#include "vehicles/CCar.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -24,6 +31,8 @@ namespace
 {
 constexpr int DO_SEARCH = 20;
 constexpr int PATH_TO_TARGET = 32;
+constexpr int HANDLE_FOLLOW_PATH = 21;
+constexpr int FOLLOW_REVERSE = 30;
 constexpr float DT = 0.05f; // seconds a frame
 
 // A vehicle that moves by its controls alone: the smallest stand-in for a car's simulation that
@@ -203,6 +212,218 @@ TEST_F(SampleMeshTest, TheControllerChasesAMovingTarget)
     EXPECT_GT(start, 200.0f);
     EXPECT_LT(closest, 30.0f) << "walker at " << walker->transform.row(3).x;
     ai->setTarget(nullptr);
+}
+
+// The sample car, loaded from the data folder, standing on the sample terrain inside the ring and
+// driven by its controller through its pedals and steering, frame by frame.
+struct SampleCarTest : SampleMeshTest
+{
+    CNameRegistry registry;
+    CSpawnPointList spawns;
+    std::string previous;
+    CRef<CCar> car;
+
+    void SetUp() override
+    {
+        SampleMeshTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        shutdownFileSystem(); // the mesh is read; the car comes from the data folder
+        previous = std::filesystem::current_path().string();
+        std::filesystem::current_path(GS_DATA_DIR);
+        initFileSystem(nullptr);
+        gNameRegistry = &registry;
+        gSpawnPointList = &spawns;
+        gWorldObjects = new CEntityList();
+        gTerrain = &terrain;
+        gGameClock.fixedStep = DT;
+        CObjectHeader* object = loadObject("dart.vdf");
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->isKindOf(CCar::TAG));
+        car = CRef<CCar>::adopt(static_cast<CCar*>(object));
+    }
+    void TearDown() override
+    {
+        car = {};
+        gGameClock.fixedStep = 0.0;
+        gTerrain = nullptr;
+        if (gWorldObjects != nullptr)
+        {
+            gWorldObjects->release();
+            gWorldObjects = nullptr;
+        }
+        gSpawnPointList = nullptr;
+        gNameRegistry = nullptr;
+        if (!previous.empty())
+        {
+            std::filesystem::current_path(previous);
+        }
+        SampleMeshTest::TearDown();
+    }
+
+    // Stands the car on the ground at (x, z) facing the heading, engine running, with a
+    // controller that the car holds.
+    CVehicleAI* drive(float x, float z, float heading)
+    {
+        CMatrix43 frame;
+        frame.setRow(0, {std::cos(heading), 0, -std::sin(heading)});
+        frame.setRow(1, {0, 1, 0});
+        frame.setRow(2, {std::sin(heading), 0, std::cos(heading)});
+        frame.setRow(3, {x, terrain.heightAt(x, z) + 1.0f, z});
+        car->transform = frame;
+        car->activate();
+        car->placeOnGround(frame, 0.0f);
+        car->stateFlags &= ~CCombatVehicle::DRIVERLESS;
+        car->engine.running = 1;
+        car->aiMeshNode = gAIMesh->findNodeByCell(x, z);
+        auto* ai = new CVehicleAI();
+        car->aiController = ai;
+        ai->pathFollower->cruiseSpeed = 15.0f;
+        return ai;
+    }
+    // One frame: the controller decides, the car takes its controls and moves.
+    void frame(CVehicleAI& ai)
+    {
+        beginAIFrame();
+        ai.step(*car);
+        car->setPedal(ai.throttle());
+        car->steering = ai.steering();
+        car->stepPhysics(DT);
+        gGameClock.gameTime += static_cast<uint32_t>(DT * 1000.0f);
+        const CVector3 p = car->transform.row(3);
+        const int32_t node = gAIMesh->findNodeFromHint(car->aiMeshNode, p.x, p.z);
+        car->aiMeshNode = node >= 0 ? node : gAIMesh->findNodeByCell(p.x, p.z);
+    }
+};
+
+TEST_F(SampleCarTest, TheControllerDrivesTheSampleCarAlongARouteToItsGoal)
+{
+    CVehicleAI* ai = drive(2100, 2100, 0.0f);
+    ASSERT_GE(car->aiMeshNode, 0);
+    AIRoute route = routeThrough({{2300, 0, 2150}, {2350, 0, 2350}, {2120, 0, 2380}});
+    ai->pathFollower->assignedRoute = &route;
+    ai->start(*car, DO_SEARCH);
+    float fastest = 0.0f;
+    int frames = 0;
+    for (; frames < 6000 && ai->currentTactic() != -1; ++frames)
+    {
+        frame(*ai);
+        fastest = std::max(fastest, car->getSpeed());
+    }
+    EXPECT_EQ(ai->currentTactic(), -1)
+        << "still driving after " << frames << " frames at " << car->transform.row(3).x << ", "
+        << car->transform.row(3).z;
+    EXPECT_EQ(ai->pathFollower->routeDone, 1);
+    EXPECT_LT(distanceXZ(car->transform.row(3), route.points[2]), 40.0f);
+    EXPECT_GT(fastest, 5.0f); // it drove, not crept
+    EXPECT_EQ(car->stateFlags & CCombatVehicle::KILLED, 0u);
+}
+
+TEST_F(SampleCarTest, TheControllerChasesAMovingTargetWithTheSampleCar)
+{
+    CVehicleAI* ai = drive(2100, 2100, 0.0f);
+    auto walker = CRef<CWalker>::adopt(new CWalker());
+    walker->transform.setRow(3, {2150, 0, 2350});
+    walker->aiMeshNode = gAIMesh->findNodeByCell(2150, 2350);
+    ASSERT_GE(walker->aiMeshNode, 0);
+    ai->setTarget(walker.get());
+    const float start = distanceXZ(car->transform.row(3), walker->transform.row(3));
+    float closest = start;
+    ai->start(*car, PATH_TO_TARGET);
+    // Twenty-two seconds: the car's path ends within 30 units of where the target was when it
+    // planned, and the car coasts on past it before it plans again.
+    for (int n = 0; n < 440; ++n)
+    {
+        if (ai->currentTactic() == -1)
+        {
+            ai->start(*car, PATH_TO_TARGET); // plan again toward where the target is now
+        }
+        frame(*ai);
+        walker->walk(1.0f * DT);
+        closest = std::min(closest, distanceXZ(car->transform.row(3), walker->transform.row(3)));
+    }
+    EXPECT_GT(start, 200.0f);
+    EXPECT_LT(closest, 40.0f) << "car at " << car->transform.row(3).x << ", "
+                              << car->transform.row(3).z;
+    ai->setTarget(nullptr);
+}
+
+// Open ground ahead: an upright car is not stuck, a tilted one that gives throttle without moving
+// is, and backs out straight back.
+TEST_F(SampleCarTest, AStillCarGivingThrottleOnOpenGroundIsStuckOnlyWhenTilted)
+{
+    constexpr float WEST = -1.5707963f;
+    constexpr float EAST = 1.5707963f;
+    struct Case
+    {
+        float x, heading, throttle, upY;
+        bool stuck;
+    } cases[] = {
+        {2200, EAST, 1.0f, 1.0f, false}, // upright, nothing ahead
+        {2200, EAST, 1.0f, 0.5f, true},  // tilted, nothing ahead: straight back
+        {2200, WEST, -1.0f, 0.5f, true}, // reverse throttle counts too
+        {2200, EAST, 0.1f, 0.5f, false}, // too little throttle
+        {2200, EAST, -0.1f, 0.5f, false},
+    };
+    CVehicleAI* ai = drive(2200, 2200, 0.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << " throttle " << c.throttle << " up " << c.upY);
+        CMatrix43 frame;
+        frame.setRow(0, {std::cos(c.heading), 0, -std::sin(c.heading)});
+        frame.setRow(1, {0, c.upY, 0});
+        frame.setRow(2, {std::sin(c.heading), 0, std::cos(c.heading)});
+        frame.setRow(3, {c.x, 0, 2200});
+        car->placeOnGround(frame, 0.0f); // on the ground, then at the case's attitude
+        frame.setRow(3, car->transform.row(3));
+        car->transform = frame;
+        car->rigidBody->setVelocity(CVector3{});
+        ai->setControl(AI_THROTTLE_SLOT, c.throttle);
+        ai->escapeNormal = {};
+        ASSERT_LE(car->getSpeed(), 0.8f);
+        EXPECT_EQ(isStuck(*car, nullptr), c.stuck);
+        if (c.stuck)
+        {
+            EXPECT_NEAR(ai->escapeNormal.x, -std::sin(c.heading), 1e-5f); // minus the forward row
+        }
+    }
+    // Moving faster than 0.8 is progress, whatever is ahead.
+    car->transform.setRow(1, {0, 0.5f, 0});
+    car->rigidBody->setVelocity(CVector3{2.0f, 0, 0});
+    ai->setControl(AI_THROTTLE_SLOT, 1.0f);
+    ASSERT_GT(car->getSpeed(), 0.8f);
+    EXPECT_FALSE(isStuck(*car, nullptr));
+}
+
+// Following a path at the foot of the ring's slope, the stuck car backs out in reverse for 1.1
+// seconds, then drives forward again with its waypoint taken as reached.
+TEST_F(SampleCarTest, AStuckFollowerBacksOutForAMomentThenGoesOn)
+{
+    CVehicleAI* ai = drive(2060, 2200, -1.5707963f);
+    AIRoute route = routeThrough({{2300, 0, 2150}});
+    ai->pathFollower->assignedRoute = &route;
+    ai->start(*car, HANDLE_FOLLOW_PATH);
+    ai->setControl(AI_THROTTLE_SLOT, 1.0f);
+    car->rigidBody->setVelocity(CVector3{});
+    beginAIFrame();
+    ai->step(*car);
+    ASSERT_EQ(ai->currentTactic(), FOLLOW_REVERSE);
+    EXPECT_FLOAT_EQ(car->driveDirection, -1.0f);
+    EXPECT_FLOAT_EQ(ai->handlerDeadline, aiGameSeconds() + 1.1f);
+    EXPECT_NE(ai->steering(), 0.0f); // steering hard one way while it backs out
+    gGameClock.gameTime += 1000;
+    beginAIFrame();
+    ai->step(*car);
+    EXPECT_EQ(ai->currentTactic(), FOLLOW_REVERSE); // not yet: 1.0 of 1.1 seconds
+    gGameClock.gameTime += 200;
+    beginAIFrame();
+    ai->step(*car);
+    EXPECT_NE(ai->currentTactic(), FOLLOW_REVERSE);
+    EXPECT_FLOAT_EQ(car->driveDirection, 1.0f);
+    EXPECT_EQ(ai->pathFollower->waypointReached, 1);
+    ai->pathFollower->assignedRoute = nullptr;
 }
 
 TEST(CVehicleAI, SteeringMovesHalfWayAndTheRampGetsTheGoal)

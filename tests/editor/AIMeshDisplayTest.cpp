@@ -1,43 +1,22 @@
 // The AI mesh in the 3D terrain view: loaded with command 40203, shown with 40200, it colours the
 // node under the cursor green and its neighbours blue or red.
-#include "core/CGameClock.h"
-#include "editor/EditorMain.h"
-#include "platform/headless/CHeadlessPlatform.h"
+#include "editor/EditorGlobals.h"
 #include "platform/headless/SurfacePng.h"
 #include "tests/ai/StripMesh.h"
-#include "tests/support/CTempFolder.h"
+#include "tests/editor/ScriptedEditorRun.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace
 {
 
-struct Rgb
+struct AIMeshDisplayTest : ScriptedEditorRun
 {
-    int r, g, b;
-};
-
-Rgb pixelAt(const CSurface& surface, int x, int y)
-{
-    const uint8_t* p = surface.bits() + y * surface.pitch() + x * 2;
-    const int v = p[0] | p[1] << 8;
-    return {(v >> 11) << 3, ((v >> 5) & 63) << 2, (v & 31) << 3};
-}
-
-struct AIMeshDisplayTest : testing::Test
-{
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
-    CTempFolder folder;
-    std::string start = std::filesystem::current_path().string();
-
     void SetUp() override
     {
-        std::filesystem::copy(GS_DATA_DIR, folder / "data",
-                              std::filesystem::copy_options::recursive);
+        ScriptedEditorRun::SetUp();
         // The strip scaled to 32-unit squares on the new terrain's ground at 10: the cursor at
         // (10, 10) stands on the diagonal of square 0, in its lower triangle (node 0).
         StripMesh mesh(4);
@@ -69,12 +48,7 @@ struct AIMeshDisplayTest : testing::Test
                 }
                 return true;
             });
-        std::string error;
-        EXPECT_TRUE(loadHeadlessScript(script, platform.userInterface(), error)) << error;
-        gGameClock.fixedStep = 0.05; // the camera moves the same way however busy the machine
-        runEditor({folder / "groundsmith", 0});
-        gGameClock.fixedStep = 0.0;
-        std::filesystem::current_path(start);
+        runScript(script, 0);
         return probes;
     }
 };
@@ -98,4 +72,16 @@ TEST_F(AIMeshDisplayTest, TheNodeUnderTheCursorShowsGreenOnlyWhileTheDisplayIsOn
     {
         EXPECT_LT(std::abs(p.r - p.g) + std::abs(p.g - p.b), 60); // the untextured ground
     }
+}
+
+// Choosing an object in a folder of its own leaves the working folder and the record lookup as
+// they were: an AI mesh named relatively after it is still found, and no message box says
+// otherwise.
+TEST_F(AIMeshDisplayTest, AnObjectChosenFromItsFolderLeavesRelativeNamesFound)
+{
+    run("frame\ncommand 40037\nfile " + (folder / "data/objects/hut.stf") +
+            "\nframe\ncommand 40203\nfile strip.aim\nframe\nquit\n",
+        "/tmp/shots/aimesh_after_object.png");
+    EXPECT_EQ(gAIMeshFileName, "strip.aim");
+    EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
 }

@@ -27,6 +27,14 @@ CCrateBuilder gCrateBuilder;
 
 const std::string TITLE = "Quorvantle Groundsmith *BETA* v0.9";
 
+// A save of the sample terrain with a script: its map walls go back into the terrain, no user
+// entity tells their sides apart, and the compiler's log is offered.
+const std::vector<RecordedMessageBox> SAVE_OF_THE_SAMPLE_TERRAIN = {
+    {"Error: this map contains map walls, but no user entity has been placed.  There is no way "
+     "to tell the insides from the outsides of these walls.",
+     "Error", MessageButtons::OK, MessageIcon::NONE},
+    {"Do you want to view the LOG file?", "Question", MessageButtons::YES_NO, MessageIcon::NONE}};
+
 // The editor started from a program folder of its own, with the sample configuration beside it
 // in "data", driven by a script of events and answers.
 struct EditorShellTest : testing::Test
@@ -50,6 +58,20 @@ struct EditorShellTest : testing::Test
         }
     }
     void TearDown() override { std::filesystem::current_path(startDirectory); }
+
+    // "ridge.msa" in that folder of the program folder, with the script "patrol.fsm" and the
+    // sample terrain under that name beside it.
+    void writeRidgeMission(const std::string& where, const std::string& terrainName)
+    {
+        std::filesystem::create_directories(folder / where);
+        folder.write(where + "/ridge.msa",
+                     "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b Horizon_Height: 1 } "
+                     "Surfaces { } Terrain_File { File: " +
+                         terrainName + " } Finite_State_Machine { patrol.SLC }");
+        folder.write(where + "/patrol.fsm", "main { }\n");
+        std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/SAMPLE.MRM",
+                                   folder / (where + "/" + terrainName));
+    }
 
     int run(const std::string& script, int frames = 0)
     {
@@ -121,13 +143,7 @@ TEST_F(EditorShellTest, MissingConfigurationEndsTheStartUp)
 
 TEST_F(EditorShellTest, SavingCompilesTheScriptAndOffersItsLog)
 {
-    folder.write("data/ridge.msa",
-                 "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
-                 "Horizon_Height: 1 } Surfaces { } Terrain_File { File: SAMPLE.MRM } "
-                 "Finite_State_Machine { patrol.SLC }");
-    folder.write("data/patrol.fsm", "main { }\n");
-    std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/SAMPLE.MRM",
-                               folder / "data/SAMPLE.MRM");
+    writeRidgeMission("data", "SAMPLE.MRM");
     EXPECT_EQ(run("command 40002\nfile " + folder / "data/ridge.msa" +
                   "\nframe\ncommand 57603\nfile " + folder / "data/saved" +
                   "\nanswer yes\nframe\ncommand 57603\nfile cancel\nframe\nquit\n"),
@@ -137,15 +153,8 @@ TEST_F(EditorShellTest, SavingCompilesTheScriptAndOffersItsLog)
     EXPECT_EQ(platform.processes().runs(), runs);
     EXPECT_EQ(platform.processes().viewedFiles(),
               std::vector<std::string>{folder / "data/patrol.LOG"});
-    // The sample terrain's map walls go back into it on the save; no user entity tells their
-    // sides apart.
-    const std::vector<RecordedMessageBox> boxes = {
-        {"Error: this map contains map walls, but no user entity has been placed.  There is no "
-         "way to tell the insides from the outsides of these walls.",
-         "Error", MessageButtons::OK, MessageIcon::NONE},
-        {"Do you want to view the LOG file?", "Question", MessageButtons::YES_NO,
-         MessageIcon::NONE}};
-    EXPECT_EQ(ui.messageBoxes(), boxes);
+    // The sample terrain's map walls go back into it on the save.
+    EXPECT_EQ(ui.messageBoxes(), SAVE_OF_THE_SAMPLE_TERRAIN);
     EXPECT_TRUE(std::filesystem::exists(folder / "data/saved.msa"));
     EXPECT_EQ(folder.read("data/saved.IXP"), std::string(8, '\0'));
     EXPECT_EQ(folder.read("data/saved.MRM").substr(0, 4), "ZONV");
@@ -156,27 +165,14 @@ TEST_F(EditorShellTest, SavingCompilesTheScriptAndOffersItsLog)
 // files there; the working folder stays the start folder.
 TEST_F(EditorShellTest, AMissionFromAnotherFolderKeepsItsFilesBesideIt)
 {
-    std::filesystem::create_directories(folder / "elsewhere");
-    folder.write("elsewhere/ridge.msa",
-                 "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
-                 "Horizon_Height: 1 } Surfaces { } Terrain_File { File: RIDGE.MRM } "
-                 "Finite_State_Machine { patrol.SLC }");
-    folder.write("elsewhere/patrol.fsm", "main { }\n");
-    std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/SAMPLE.MRM",
-                               folder / "elsewhere/RIDGE.MRM");
+    writeRidgeMission("elsewhere", "RIDGE.MRM");
     EXPECT_EQ(run("command 40002\nfile " + folder / "elsewhere/ridge.msa" +
                   "\nframe\ncommand 57603\nfile " + folder / "elsewhere/saved" +
                   "\nanswer no\nframe\nquit\n"),
               1);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder / "data"));
     // The sample terrain's map walls show that the terrain was read.
-    const std::vector<RecordedMessageBox> boxes = {
-        {"Error: this map contains map walls, but no user entity has been placed.  There is no "
-         "way to tell the insides from the outsides of these walls.",
-         "Error", MessageButtons::OK, MessageIcon::NONE},
-        {"Do you want to view the LOG file?", "Question", MessageButtons::YES_NO,
-         MessageIcon::NONE}};
-    EXPECT_EQ(ui.messageBoxes(), boxes);
+    EXPECT_EQ(ui.messageBoxes(), SAVE_OF_THE_SAMPLE_TERRAIN);
     const std::vector<RecordedProcessRun> runs = {
         {{folder / "brannoc", folder / "elsewhere/patrol.fsm", folder / "elsewhere/saved.IXP"},
          true,
@@ -219,6 +215,20 @@ TEST_F(EditorShellTest, ObjectModeShowsOneLoadedObjectAtATime)
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(ui.titles().back(), TITLE + " - Object Mode");
+}
+
+// An object loaded while the terrain is in 3D mode comes with the Select brush, ready to be
+// carried onto the ground.
+TEST_F(EditorShellTest, AnObjectLoadedIn3DModeChoosesTheSelectBrush)
+{
+    folder.write("data/crate.stf", "Crate_Object\n");
+    EXPECT_EQ(
+        run("frame\ncommand 40037\nfile " + folder / "data/crate.stf" + "\nframe\nframe\nquit\n"),
+        1);
+    const std::vector<std::string> shown = ui.statusTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().rfind("Elevation - ", 0), 0u) << shown.front();
+    EXPECT_EQ(shown.back().rfind("Select - ", 0), 0u) << shown.back();
 }
 
 TEST_F(EditorShellTest, ATerrainNameTooLongForTheTerrainIsNotSaved)

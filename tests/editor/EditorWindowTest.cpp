@@ -2,10 +2,12 @@
 
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/map2d/MapView2D.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -90,6 +92,27 @@ TEST_F(EditorWindowTest, MouseEventsSetThePolledGlobals)
     EXPECT_EQ(gMouseOffsetY, 0);
 }
 
+TEST_F(EditorWindowTest, MovesAboveOrLeftOfTheClientAreaStayNegative)
+{
+    const struct
+    {
+        int x, y;
+        int32_t mouseX, mouseY;
+    } cases[] = {
+        {-5, -24, -5, -24},      // over the menu bar, past the left edge
+        {0xFFE8, 0x10, -24, 16}, // a packed 16-bit half reads as signed
+        {639, 479, 639, 479},
+    };
+    for (const auto& c : cases)
+    {
+        editorWindowProc({WindowEventKind::MOUSE_MOVE, 0, c.x, c.y, 0});
+        EXPECT_EQ(gMouseX, c.mouseX) << c.x;
+        EXPECT_EQ(gMouseY, c.mouseY) << c.y;
+        EXPECT_EQ(gMouseOffsetX, c.mouseX - 320) << c.x;
+        EXPECT_EQ(gMouseOffsetY, 240 - c.mouseY) << c.y;
+    }
+}
+
 TEST_F(EditorWindowTest, UndoTakesBackTheLastStroke)
 {
     CTerrain& terrain = *gTerrainView->terrain();
@@ -105,4 +128,28 @@ TEST_F(EditorWindowTest, UndoTakesBackTheLastStroke)
     EXPECT_EQ(terrain.heightAt(96.0f, 96.0f), 4.0f);
     sendCommand(57643); // the 3D menu's Undo
     EXPECT_EQ(terrain.heightAt(96.0f, 96.0f), before);
+}
+
+// Z undoes in both modes but draws the map only in 2D mode: in 3D mode the map drawn into the
+// shared back surface would stand in the next frame.
+TEST_F(EditorWindowTest, UndoKeyDrawsTheMapOnlyIn2DMode)
+{
+    init2DView(gTerrainView, MAP_SCALE_FACTOR);
+    CTerrain& terrain = *gTerrainView->terrain();
+    const uint16_t MARK = 0x1234;
+    for (const bool in3D : {true, false})
+    {
+        gTerrainViewMode = in3D ? TERRAIN_MODE_3D : 0;
+        const float before = terrain.heightAt(96.0f, 96.0f);
+        gTerrainUndo.beginGroup();
+        gTerrainUndo.record(96.0f, 96.0f, before);
+        terrain.setHeightAt(96.0f, 96.0f, before + 4.0f);
+        gTerrainUndo.endGroup();
+        std::fill(std::begin(gMapBuffer2D), std::end(gMapBuffer2D), MARK);
+        sendKey('Z');
+        EXPECT_EQ(terrain.heightAt(96.0f, 96.0f), before) << in3D;
+        EXPECT_EQ(gMapBuffer2D[0] == MARK, in3D) << in3D;
+    }
+    gTerrainViewMode = TERRAIN_MODE_3D;
+    shutdown2DView();
 }

@@ -509,10 +509,12 @@ TEST_F(MissionFileTest, TheSampleMissionSavesAsItWasRead)
                           static_cast<CEntity*>(object)->getMissionName());
     }
     EXPECT_EQ(objects,
-              (std::vector<std::string>{"walker.stf=Player", "hut.stf=Tower", "tree.stf=OldOak",
-                                        "mine.stf=RoadMine", "gate.stf=NorthGate",
-                                        "fence.stf=EastFence", "pine.stf=TallPine",
-                                        "trafficlight.stf=Crossing", "switch.stf=GateSwitch"}));
+              (std::vector<std::string>{
+                  "walker.stf=Player", "hut.stf=Tower", "tree.stf=OldOak", "mine.stf=RoadMine",
+                  "gate.stf=NorthGate", "fence.stf=EastFence", "pine.stf=TallPine",
+                  "trafficlight.stf=Crossing", "switch.stf=GateSwitch", "regen.stf=Regenerator",
+                  "ctfbase.stf=HomeBase", "ctfflag.stf=HomeFlag", "potato.stf=HotPotato",
+                  "aspen.stf=Aspen", "pillbox.stf=Pillbox", "dart.vdf=Dart"}));
     // The User_Header block's object is marked the user object, so it is written back as one.
     EXPECT_EQ(static_cast<CActor*>(placed.first())->isUserObject(), 1);
     CObjectHeader* tower = placed.next();
@@ -658,7 +660,7 @@ TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
          "road.msa:109: reading stopped at \"Road\" (expected the end of the mission)"},
         // The light reads up to its bad radius; what follows is no block.
         {"light.msa", badLight,
-         "light.msa:286: reading stopped at \"{.000000\" (expected the end of the mission)"},
+         "light.msa:377: reading stopped at \"{.000000\" (expected the end of the mission)"},
         {"folder.msa", "", "folder.msa: is a folder, not a mission file"},
         {"missing.msa", "", ""}, // the box's own words say it all
     };

@@ -2,23 +2,27 @@
 // is stored below; sample_view.png beside this file shows it. After a deliberate change of the
 // drawing or of the sample data, run the test with GS_WRITE_FRAME=1 to write the new picture, look
 // at it, and store the hash it prints.
-#include "core/CGameClock.h"
+#include "ai/CAIMesh.h"
 #include "core/Crc32.h"
-#include "editor/EditorMain.h"
-#include "platform/headless/CHeadlessPlatform.h"
+#include "editor/EditorGlobals.h"
+#include "editor/tools/CurveLists.h"
 #include "platform/headless/SurfacePng.h"
-#include "tests/support/CTempFolder.h"
+#include "tests/editor/ScriptedEditorRun.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0xA39046BD;
+constexpr uint32_t FRAME_CRC = 0x2A17EB4E;
+constexpr uint32_t AI_MESH_FRAME_CRC = 0x9C1D6F0C;
 
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
@@ -59,43 +63,7 @@ uint32_t frameCrc(const CSurface& surface)
     return crc;
 }
 
-struct Rgb
-{
-    int r, g, b;
-};
-
-Rgb pixelAt(const CSurface& surface, int x, int y)
-{
-    const uint8_t* p = surface.bits() + y * surface.pitch() + x * 2;
-    const int v = p[0] | p[1] << 8;
-    return {(v >> 11) << 3, ((v >> 5) & 63) << 2, (v & 31) << 3};
-}
-
-// The editor run on a copy of the sample data, driven by a script with a fixed clock step, so
-// that every ramp of the camera moves the same way each run.
-struct ScriptedRun : testing::Test
-{
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
-    CTempFolder folder;
-    std::string start = std::filesystem::current_path().string();
-
-    void SetUp() override
-    {
-        std::filesystem::copy(GS_DATA_DIR, folder / "data",
-                              std::filesystem::copy_options::recursive);
-    }
-
-    void run(const std::string& script, int frames)
-    {
-        std::string error;
-        ASSERT_TRUE(loadHeadlessScript(script, platform.userInterface(), error)) << error;
-        gGameClock.fixedStep = 0.05;
-        EXPECT_EQ(runEditor({folder / "groundsmith", frames}), 1);
-        gGameClock.fixedStep = 0.0;
-        std::filesystem::current_path(start);
-    }
-};
+using ScriptedRun = ScriptedEditorRun;
 
 } // namespace
 
@@ -116,18 +84,57 @@ TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
             }
             return true;
         });
-    run(statedCameraScript(), 480);
+    runScript(statedCameraScript(), 480);
     EXPECT_TRUE(platform.userInterface().scriptProblems().empty());
     ASSERT_EQ(probes.size(), 3u);
     const Rgb sky = probes[0];
     EXPECT_GT(sky.b, 150);
     EXPECT_GT(sky.b, sky.r + 60); // blue
     const Rgb water = probes[1];
-    EXPECT_LT(water.r + water.g + water.b, 3 * 110); // the lake, half over its bed
-    EXPECT_GT(water.b, water.r + 10);                // tinted blue by the water texture
     const Rgb ground = probes[2];
+    // The lake, under the mission's pale fog, stays bluer than the ground before it.
+    EXPECT_GT(water.b, water.r + 10);
+    EXPECT_GT(water.b, ground.b + 20);
     EXPECT_GT(ground.r, ground.b + 30); // brown dirt
     EXPECT_EQ(crc, FRAME_CRC);
+}
+
+// The mission's fog colours the far ground: the same view under a red fog turns the ground by
+// the horizon red, while the ground at the bottom of the window, inside the fog's start, keeps its
+// colour.
+TEST_F(ScriptedRun, TheMissionsFogColoursTheFarGround)
+{
+    std::vector<Rgb> probes;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            probes.push_back(pixelAt(frame, 600, 175));
+            probes.push_back(pixelAt(frame, 320, 470));
+            return true;
+        });
+    runScript(statedCameraScript(), 480);
+    const std::filesystem::path mission = std::filesystem::path(folder / "data") / "sample.msa";
+    std::ifstream in(mission);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    for (const auto& [field, value] : {std::pair{"Fog_Red:\t200", "Fog_Red:\t255"},
+                                       {"Fog_Green:\t210", "Fog_Green:\t0"},
+                                       {"Fog_Blue:\t230", "Fog_Blue:\t0"}})
+    {
+        const size_t at = text.find(field);
+        ASSERT_NE(at, std::string::npos) << field;
+        text.replace(at, std::strlen(field), value);
+    }
+    std::ofstream(mission) << text;
+    runScript(statedCameraScript(), 480);
+    ASSERT_EQ(probes.size(), 4u);
+    const Rgb paleFar = probes[0], paleNear = probes[1], redFar = probes[2], redNear = probes[3];
+    EXPECT_GT(paleFar.b, paleFar.r);    // the pale blue fog
+    EXPECT_GT(redFar.r, redFar.g + 80); // the red fog
+    EXPECT_GT(redFar.r, redFar.b + 80);
+    EXPECT_NEAR(redNear.r, paleNear.r, 40); // the near ground barely fogged either way
+    EXPECT_NEAR(redNear.g, paleNear.g, 40);
 }
 
 // Show Light Sources draws the sample's two placed lights near the lake as spheres of their
@@ -142,11 +149,53 @@ TEST_F(ScriptedRun, ShowLightSourcesDrawsThePlacedLights)
             probes = {pixelAt(frame, 220, 190), pixelAt(frame, 365, 200)};
             return true;
         });
-    run(statedCameraScript("command 40195\n"), 480);
+    runScript(statedCameraScript("command 40195\n"), 480);
     ASSERT_EQ(probes.size(), 2u);
     EXPECT_GT(probes[0].b, probes[0].r + 60); // the blue light
     EXPECT_GT(probes[1].r, probes[1].b + 60); // the orange light
     EXPECT_GT(probes[1].g, 150);
+}
+
+// Build and Save AI Mesh on the sample mission: the berm closes the playing area off, so the mesh
+// is built without a leak, the hut stands in a hole of it, and Show Node draws the node under the
+// cursor with its neighbours. sample_ai_mesh.png beside this file shows the frame.
+TEST_F(ScriptedRun, TheSampleMissionBuildsAndShowsItsAIMesh)
+{
+    uint32_t crc = 0;
+    Rgb node{};
+    size_t nodes = 0;
+    int32_t underHut = 0, underPlayer = -1;
+    size_t paths = 0;
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            const CSurface& frame = *platform.graphics().shownSurface();
+            crc = frameCrc(frame);
+            node = pixelAt(frame, 320, 340);
+            if (gAIMesh != nullptr)
+            {
+                nodes = gAIMesh->nodes.size();
+                underHut = gAIMesh->findNodeByCell(2224.0f, 1632.0f);
+                underPlayer = gAIMesh->findNodeByCell(2240.0f, 1616.0f);
+            }
+            paths = getPathList().size();
+            if (std::getenv("GS_WRITE_FRAME") != nullptr)
+            {
+                EXPECT_TRUE(
+                    writeSurfacePng(frame, GS_TEST_SOURCE_DIR "/editor/sample_ai_mesh.png"));
+                std::printf("frame crc 0x%08X\n", crc);
+            }
+            return true;
+        });
+    runScript(statedCameraScript("command 40202\nfile sample.aim\ncommand 40200\n"), 480);
+    EXPECT_TRUE(platform.userInterface().scriptProblems().empty());
+    EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
+    EXPECT_EQ(paths, 2u); // the sample's trail and map wall: no leak path was added
+    EXPECT_GT(nodes, 0u);
+    EXPECT_GE(underPlayer, 0);
+    EXPECT_EQ(underHut, -1);
+    EXPECT_GT(node.g, node.r + node.b); // the green node under the cursor, before the player
+    EXPECT_EQ(crc, AI_MESH_FRAME_CRC);
 }
 
 // F7's object view shows the one object loaded by its path, under the orbit camera, on black.
@@ -166,7 +215,7 @@ TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
         script += "frame\n";
     }
     script += "screenshot frame.png\n";
-    run(script, 45);
+    runScript(script, 45);
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     ASSERT_EQ(probes.size(), 3u);
     EXPECT_GT(probes[0].r + probes[0].g + probes[0].b, 150); // the hut's wall
@@ -195,7 +244,8 @@ TEST_F(ScriptedRun, TheObjectViewFramesACarWholeInItsPaint)
             }
             return true;
         });
-    run("key F7\nframe\ncommand 40037\nfile objects/dart.vdf\nframe\nframe\nframe\nscreenshot "
+    runScript(
+        "key F7\nframe\ncommand 40037\nfile objects/dart.vdf\nframe\nframe\nframe\nscreenshot "
         "frame.png\n",
         6);
     ASSERT_EQ(probes.size(), 4u);
@@ -210,7 +260,22 @@ TEST_F(ScriptedRun, TheObjectViewFramesACarWholeInItsPaint)
 // Each pass of the main loop presents its frame once, in 3D terrain mode and in object mode.
 TEST_F(ScriptedRun, EachPassPresentsOnce)
 {
-    run("frame\nframe\nkey F7\nframe\nframe\n", 6);
+    runScript("frame\nframe\nkey F7\nframe\nframe\n", 6);
     EXPECT_EQ(platform.graphics().framesShown(), 1 + 6); // the display shows its cleared screen
                                                          // once when it opens
+}
+
+// A long drag with the pointer at the window's lower-left corner steers the cursor back past the
+// map's origin; it stops on the map's edge instead of leaving it.
+TEST_F(ScriptedRun, TheDraggedCursorStaysOnTheMap)
+{
+    std::string script = "command 40002\nfile sample.msa\nframe\ncommand 40056\ndrag 0 479\n";
+    for (int i = 0; i < 40; ++i)
+    {
+        script += "frame\n";
+    }
+    runScript(script, 43);
+    ASSERT_FALSE(platform.userInterface().statusTexts().empty());
+    const std::string& status = platform.userInterface().statusTexts().back();
+    EXPECT_NE(status.find("X: 0.000000  Z: 0.000000"), std::string::npos) << status;
 }

@@ -150,6 +150,20 @@ const PathCase PATH_CASES[] = {
      },
      formatRgb565},
     {"trilinear mip levels", [](RasterState& s) { s.mipFilter = D3DTFP_LINEAR; }, formatRgb565},
+    {"trilinear mip levels, clamped",
+     [](RasterState& s)
+     {
+         s.mipFilter = D3DTFP_LINEAR;
+         s.addressU = s.addressV = D3DTADDRESS_CLAMP;
+     },
+     formatRgb565},
+    {"trilinear mip levels, clamped across only",
+     [](RasterState& s)
+     {
+         s.mipFilter = D3DTFP_LINEAR;
+         s.addressU = D3DTADDRESS_CLAMP;
+     },
+     formatRgb565},
     {"min point, mag linear", [](RasterState& s) { s.minFilter = D3DTFN_POINT; }, formatRgb565},
     {"clamped", [](RasterState& s) { s.addressU = s.addressV = D3DTADDRESS_CLAMP; }, formatRgb565},
     {"diffuse only", [](RasterState& s) { s.colorOp = D3DTOP_SELECTARG2; }, formatRgb565},

@@ -40,7 +40,10 @@ TEST_F(CGenericGunFiles, TheTagPicksFileFamilyAndType)
         EXPECT_EQ(gun->ammo, c.ammo);
         EXPECT_EQ(gun->mountKind, 2);
     }
-    EXPECT_TRUE(boxTexts().empty());
+    // Each gun loads its shot's shape when it is built; this folder has none, and says so.
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{": Can't find the SIX mesh a_can1.six (or .sbx)",
+                                        ": Can't find the SIX mesh mrlfirit.six (or .sbx)"}));
 }
 
 TEST_F(CGenericGunFiles, SixteenTagsHaveBuildersAndTheFlameThrowerNamesDoNot)

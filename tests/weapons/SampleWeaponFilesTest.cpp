@@ -1,7 +1,10 @@
 #include "WeaponTestSupport.h"
 #include "core/CGameConfig.h"
+#include "core/CList.h"
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
+#include "core/WorldGlobals.h"
+#include "weapons/CGenericGun.h"
 #include "weapons/CSpecial.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -60,7 +63,7 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
     CObjectHeader* object = loadObject("dart.vdf");
     ASSERT_NE(object, nullptr);
     ASSERT_TRUE(object->isKindOf(CCombatVehicle::TAG));
-    const CWeaponSystem& weapons = *static_cast<CCombatVehicle*>(object)->weaponSystem;
+    CWeaponSystem& weapons = *static_cast<CCombatVehicle*>(object)->weaponSystem;
     ASSERT_EQ(weapons.weaponCount, 3);
     for (int slot = 0; slot < weapons.weaponCount; ++slot)
     {
@@ -69,6 +72,25 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
         EXPECT_NE(weapons.weapon(slot)->muzzleNode, nullptr);
         EXPECT_GT(weapons.weapon(slot)->ammo, 0);
     }
+    // The gun and the rocket launcher have their muzzle flashes, the mine dropper none.
+    const bool flashes[] = {true, true, false};
+    for (int slot = 0; slot < weapons.weaponCount; ++slot)
+    {
+        const auto* gun = dynamic_cast<const CGenericGun*>(weapons.weapon(slot));
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(bool(gun->muzzleFlash), flashes[slot]) << slot;
+        EXPECT_TRUE(gun->prototype) << slot;
+    }
+
+    // Its nitrous boosts the engine for 5 s, less the age of a replayed use.
+    auto& car = *static_cast<CCombatVehicle*>(object);
+    weapons.specials[4]->maxCharges = 2;
+    weapons.specials[4]->setCharges(2);
+    weapons.specials[4]->lastUseTime = -10.0; // long past its lock
+    EXPECT_TRUE(weapons.specials[4]->activate(0.5f));
+    EXPECT_FLOAT_EQ(car.engine.boostTime, 4.5f);
+    EXPECT_FLOAT_EQ(car.engine.boostFactor, 5.0f);
+
     // Fired in a networked game, a shot of the car's gun is noted for its network record.
     CGameConfig config;
     config.networkGame = true;
@@ -81,6 +103,24 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
     ASSERT_EQ(weapons.shotRecords.size(), 1u);
     EXPECT_EQ(weapons.shotRecords[0].ammo, before);
     gGameConfig = nullptr;
+
+    // When the car dies its weapons fly off as pieces of their shapes and are hidden.
+    CList<CObjectHeader> world;
+    gUpdateList = &world;
+    weapons.placeWeaponsAtOwner();
+    int pieces = 0;
+    for (CObjectHeader* piece = world.first(); piece != nullptr; piece = world.next())
+    {
+        ++pieces;
+        piece->release();
+    }
+    world.removeAll();
+    gUpdateList = nullptr;
+    EXPECT_EQ(pieces, 3);
+    for (int slot = 0; slot < weapons.weaponCount; ++slot)
+    {
+        EXPECT_TRUE(weapons.weapon(slot)->isHidden()) << slot;
+    }
     object->release();
     gNameRegistry = nullptr;
     shutdownFileSystem();

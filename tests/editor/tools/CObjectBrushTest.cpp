@@ -9,6 +9,7 @@
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorMain.h"
+#include "editor/map2d/MapView2D.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 #include "tests/support/CTempFolder.h"
@@ -163,4 +164,34 @@ TEST_F(CObjectBrushTest, PlaceObjectRefusesAHeightAboveSixHundredAndKeepsTheDial
               "The minumum value for Y Position is -100.000.  The mamimum is 600.000.  Please "
               "adjust Y Position");
     EXPECT_FLOAT_EQ(shots[0].firstAt.y, 10.0f); // 12.5 taken, then "Set to Floor"
+}
+
+// The 2D Place Object tool puts a copy of object mode's file where the left button is let go.
+TEST_F(CObjectBrushTest, ThePlaceToolPutsCopiesOfTheChosenFileOnTheGroundWhereTheButtonGoesUp)
+{
+    CVector3 expected;
+    std::vector<CVector3> placedAt;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            expected = {float((40 + gScrollX2D) * gZoom2D), 0.0f,
+                        float((30 + gScrollY2D) * gZoom2D)};
+            expected.y = gTerrainView->terrain()->groundAt(expected.x, 1.0e16f, expected.z, nullptr,
+                                                           nullptr, true);
+            CPtrList<CObjectHeader>& objects = gTerrainView->world()->objectList;
+            for (CObjectHeader* o = objects.first(); o != nullptr; o = objects.next())
+            {
+                placedAt.push_back(o->transform.row(3));
+            }
+            return true;
+        });
+    run("frame\nkey F7\nframe\ncommand 40037\nfile " + (folder / "data/objects/hut.stf") +
+        "\nframe\nkey F7\nframe\nkey Esc\nframe\ncommand 40120\nframe\nmove 40 30\n"
+        "ldown 40 30\nframe\nlup 40 30\nframe\nframe\nldown 40 30\nframe\nlup 40 30\nframe\n"
+        "screenshot placed\nquit\n");
+    ASSERT_EQ(placedAt.size(), 2u);
+    for (const CVector3& at : placedAt)
+    {
+        EXPECT_EQ(at, expected);
+    }
 }

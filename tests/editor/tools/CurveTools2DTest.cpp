@@ -6,7 +6,21 @@
 
 #include <cstring>
 
-using CurveTools2DTest = CurveToolFixture;
+struct CurveTools2DTest : CurveToolFixture
+{
+    // Chooses a curve tool by its command, checks the tool and the layer it shows, and places a
+    // curve of two knots from map (20, 10) to (100, 10), the first over ground 7.75 high.
+    void placeTwoKnotCurve(int command, int toolType, uint32_t layer)
+    {
+        terrain().setHeightAt(160.0f, 80.0f, 7.75f);
+        sendCommand(command);
+        EXPECT_EQ(getCurrentTool2DType(), toolType);
+        EXPECT_NE(gLayers2D & layer, 0u);
+        click(20, 10);
+        click(100, 10);
+        frameAt(100, 10, MOUSE_BUTTON_RIGHT);
+    }
+};
 
 TEST_F(CurveTools2DTest, PlacesAPathPointByPointUntilTheRightClick)
 {
@@ -38,13 +52,7 @@ TEST_F(CurveTools2DTest, PlacesAPathPointByPointUntilTheRightClick)
 
 TEST_F(CurveTools2DTest, PlacesRoadsAtHeightZero)
 {
-    terrain().setHeightAt(160.0f, 80.0f, 7.75f);
-    sendCommand(40109);
-    EXPECT_EQ(getCurrentTool2DType(), 23);
-    EXPECT_NE(gLayers2D & LAYER_ROAD, 0u);
-    click(20, 10);
-    click(100, 10);
-    frameAt(100, 10, MOUSE_BUTTON_RIGHT);
+    placeTwoKnotCurve(40109, 23, LAYER_ROAD);
     ASSERT_EQ(getRoadList().size(), 1u);
     const auto* road = static_cast<const CEditRoad*>(getRoadList()[0].get());
     ASSERT_EQ(road->getKnots()->size(), 2u);
@@ -66,13 +74,7 @@ TEST_F(CurveTools2DTest, PlacesRoadsAtHeightZero)
 // The path list's Bezier tool: knots at the ground height, white with grey handles.
 TEST_F(CurveTools2DTest, PlacesBezierPathsOnTheGround)
 {
-    terrain().setHeightAt(160.0f, 80.0f, 7.75f);
-    sendCommand(40105);
-    EXPECT_EQ(getCurrentTool2DType(), 10);
-    EXPECT_NE(gLayers2D & LAYER_PATHING, 0u);
-    click(20, 10);
-    click(100, 10);
-    frameAt(100, 10, MOUSE_BUTTON_RIGHT);
+    placeTwoKnotCurve(40105, 10, LAYER_PATHING);
     ASSERT_EQ(getPathList().size(), 1u);
     const auto& path = static_cast<const CEditRoad&>(*getPathList()[0]);
     ASSERT_EQ(path.kind, CEditCurve::KIND_ROAD);
