@@ -8,6 +8,10 @@ class CControls;
 
 constexpr int32_t BUNKER_RECORD_VERSION = 4;
 
+// Mesh set 1 (killed) or 0 (intact) on the node and everything below it, and on its later
+// siblings unless thisSubtreeOnly.
+void selectMeshSetTree(CHierarchyNode* node, int set, bool thisSubtreeOnly);
+
 // The stationary combat vehicle of the "Bunker_Object" files: a gun emplacement whose turret
 // ("PIVOTY") turns about its up axis and whose barrel ("PIVOTX") pitches.
 class CBunker : public CCombatVehicle
@@ -33,6 +37,11 @@ class CBunker : public CCombatVehicle
     void applyControls(int32_t a, int32_t b, int32_t c) override;
     // The driver gets out by a free door, which turns with the turret; auto-aim stops.
     CPedestrian* ejectDriver(int force) override;
+    // Killed once: the kill is scored, the gunner dies, a carried flag is told; an activated
+    // bunker then burns, throws sixteen effects about and shows its killed meshes.
+    void die() override;
+    // Alive again: the intact meshes and the weapons show.
+    void afterNetUpdate() override;
 
     // One frame of the turret: aimed at the target (auto-aim) or following the steering (yaw)
     // and drive (pitch) commands, held within the pitch limits and the engine's power.

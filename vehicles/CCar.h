@@ -160,6 +160,10 @@ class CCar : public CCombatVehicle
     // steering toward a wanted heading (radians).
     float throttleForSpeed(float target) override;
     float steeringToward(float heading) override;
+    // Scratches the paint: stamps "paintdmg.tga" into the car's own paint texture where the
+    // segment point -/+ halfExtent first meets the node's meshes. Nothing without a paint
+    // texture or a hit.
+    void applyPaintDamage(const CVector3& point, const CVector3& halfExtent, CHierarchyNode* node);
     // An explosion's push: velocity and spin from the impulse; the car moves again.
     void applyBlast(const CVector3& impulse);
 
@@ -223,6 +227,7 @@ class CCar : public CCombatVehicle
     CSoundInstance* hornSound = nullptr;
     int32_t stateWords[2] = {}; // kept for the save record
     char paintJob[STOCK_PAINT_SIZE] = {};
+    int32_t paintTexture = -1; // the display manager's index of the car's own paint texture
     int32_t keptValue = 0;
     CVector3 keptVector;
     float gravity = 19.6f;

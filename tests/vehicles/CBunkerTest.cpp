@@ -505,3 +505,26 @@ TEST_F(BunkerControls, TheGunnerGetsOutEvenWithTheEngineOff)
     EXPECT_NE(b->stateFlags & CCombatVehicle::DRIVERLESS, 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(BunkerControls, DiesOnceTakingItsGunnerAndRevivesFromTheNetwork)
+{
+    CControls* record = nullptr;
+    CRef<CBunker> b = manned(false, record);
+    ASSERT_TRUE(b);
+    b->activate();
+    b->die();
+    EXPECT_NE(b->stateFlags & CEntity::KILLED, 0u);
+    EXPECT_NE(gunner->stateFlags & CEntity::KILLED, 0u);
+    EXPECT_TRUE(b->isAlive()); // the wreck stays in the world
+
+    gunner->stateFlags &= ~CEntity::KILLED;
+    b->die(); // already killed: nothing more happens
+    EXPECT_EQ(gunner->stateFlags & CEntity::KILLED, 0u);
+
+    b->afterNetUpdate();
+    EXPECT_EQ(b->stateFlags & CEntity::KILLED, 0u);
+    EXPECT_EQ(b->getKillCredit(), nullptr);
+}
+} // namespace
