@@ -1,15 +1,21 @@
 #include "effects/CEffectRecord.h"
 
+#include "core/CList.h"
 #include "core/CRandom.h"
+#include "core/ProximityList.h"
 #include "display/CCameraView.h"
+#include "display/CDisplayManager.h"
+#include "display/CMaterial.h"
 #include "display/CameraGlobals.h"
 #include "effects/CEffectController.h"
 #include "effects/CEmitter.h"
 #include "effects/EffectGlobals.h"
 #include "meshes/CAnimController.h"
 #include "meshes/CLight.h"
+#include "objects/CLightFlare.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
+#include "weapons/CAttachedEffect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +227,57 @@ void CEffectRecord::makeLight()
     {
         gTerrain->addLight(light);
     }
+    if ((flags & EFX_FLARE) != 0)
+    {
+        makeFlare();
+    }
+}
+
+void CEffectRecord::makeFlare()
+{
+    auto material = [](const char* textureName)
+    {
+        auto* made = new CMaterial();
+        made->textures[0] = gDisplayManager != nullptr
+                                ? gDisplayManager->findTexture(textureName, TEXTURE_LOAD, 0)
+                                : -1;
+        return made;
+    };
+    CMaterial* glow = material("lfhhead.tga");
+    CMaterial* ghost = material("lffwhite.tga");
+    flare = new CLightFlare(glow, ghost, 0);
+    glow->release(); // the flare keeps its own references
+    ghost->release();
+    flare->on = 1;
+    flare->glowScale = flareParam;
+    flare->addRef(); // the record's; the light node takes the first
+    lightNode->addChild(flare);
+}
+
+void CEffectRecord::attachEffect(CAttachedEffect* effect, float scale)
+{
+    attachedEffect = effect;
+    attachedScale = scale;
+    if (gProximityList != nullptr)
+    {
+        effect->addRef(); // the list's reference
+        gProximityList->append(effect);
+    }
+}
+
+void CEffectRecord::detachEffect()
+{
+    bool listed = false;
+    if (gProximityList != nullptr)
+    {
+        gProximityList->remove(attachedEffect, &listed);
+    }
+    if (listed)
+    {
+        attachedEffect->release();
+    }
+    attachedEffect->release();
+    attachedEffect = nullptr;
 }
 
 void CEffectRecord::stepRiders(float dt)
@@ -230,6 +287,11 @@ void CEffectRecord::stepRiders(float dt)
         emitter->transform.setRow(3, position);
         emitter->update(dt);
     }
+    if ((flags & EFX_ATTACHED) != 0 && attachedEffect != nullptr)
+    {
+        attachedEffect->radius = width * attachedScale;
+        attachedEffect->transform.setRow(3, position);
+    }
     if ((flags & EFX_LIGHT) != 0 && light != nullptr)
     {
         lightNode->transform.setRow(3, position);
@@ -238,6 +300,11 @@ void CEffectRecord::stepRiders(float dt)
         light->baseBlue = static_cast<float>(colour[2] * colour[3] >> 8);
         light->fadeTime = -1.0;
         light->updateFade();
+        if ((flags & EFX_FLARE) != 0 && flare != nullptr)
+        {
+            flare->setColour(light->baseRed / 255.0f, light->baseGreen / 255.0f,
+                             light->baseBlue / 255.0f);
+        }
     }
 }
 
@@ -380,6 +447,15 @@ void CEffectRecord::release()
     {
         emitter->release();
         emitter = nullptr;
+    }
+    if (attachedEffect != nullptr)
+    {
+        detachEffect();
+    }
+    if (flare != nullptr)
+    {
+        flare->release();
+        flare = nullptr;
     }
     if (light != nullptr)
     {

@@ -8,11 +8,13 @@
 #include <cstdint>
 
 class CAnimSequenceSet;
+class CAttachedEffect;
 class CCameraView;
 class CEffectController;
 class CVertexAnimController;
 class CEmitter;
 class CHierarchyNode;
+class CLightFlare;
 class CPointLight;
 
 // Behaviour bits of CEffectRecord::flags.
@@ -106,6 +108,10 @@ struct CEffectRecord : public CRefCounted
     CPointLight* light = nullptr;             // owned, with EFX_LIGHT
     CHierarchyNode* lightNode = nullptr;      // owned: where the light hangs
     float lightRange = 0.0f;
+    CLightFlare* flare = nullptr;                    // owned, with EFX_FLARE: a child of lightNode
+    float flareParam = 0.0f;                         // its glow size
+    CAttachedEffect* attachedEffect = nullptr;       // with EFX_ATTACHED; also in gProximityList
+    float attachedScale = 0.0f;                      // the attached effect's radius = width x this
     CVertexAnimController* animController = nullptr; // owned, with EFX_ANIMATED
     VertexKey animTarget{0.0f, nullptr};             // the frame the controller wrote last
     int32_t animStatus = 0;                          // PLAY_END_REACHED once the sequence ended
@@ -120,6 +126,12 @@ struct CEffectRecord : public CRefCounted
     void stepSpin(float dt);
     void stepAppearance(float dt);
     void makeLight();
+    // The lens flare of the light, hung on its node.
+    void makeFlare();
+    // Rides effect on the record and lists it where nearby objects are announced to it; takes
+    // over the caller's reference.
+    void attachEffect(CAttachedEffect* effect, float scale);
+    void detachEffect();
     // Moves the record to the effect list of the cluster under it; false when it is on the
     // ground (EFX_GROUND).
     bool followCluster(bool moved);

@@ -6,6 +6,7 @@
 #include "effects/EffectGlobals.h"
 #include "meshes/CLight.h"
 #include "meshes/CLightManager.h"
+#include "objects/CLightFlare.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 #include "terrain/WaterLevel.h"
@@ -199,6 +200,11 @@ std::optional<CVector3> mirrorInWater(const CEffectRecord& record, CCameraView& 
 
 void CEffectManager::drawEffects(CEffectRecord& record, CCameraView& view)
 {
+    // The flare shows even where the record itself is culled.
+    if ((record.flags & EFX_FLARE) != 0 && record.flare != nullptr && record.lightNode != nullptr)
+    {
+        record.flare->drawAt(record.lightNode->getWorldTransform(nullptr), &view);
+    }
     const CClipRect& clip = *view.clipRect;
     const bool onCamera = (record.flags & EFX_CAMERA) != 0;
     CVector3 p;

@@ -7,6 +7,8 @@
 #include "effects/CEffectRecord.h"
 #include "effects/CEmitter.h"
 #include "effects/EffectGlobals.h"
+#include "weapons/CFlareAttachedEffect.h"
+#include "weapons/CPaintSplatEffect.h"
 
 #include <algorithm>
 
@@ -27,9 +29,7 @@ struct KindLook
     uint8_t colour[4];
 };
 
-// Render state, flags, size and colour of each kind; the rest of a set-up is code. Kinds whose
-// riding attached effect this build cannot make (the paint cloud and the burning flare) are
-// refused with flags 0.
+// Render state, flags, size and colour of each kind; the rest of a set-up is code.
 
 constexpr KindLook KIND_LOOKS[EFFECT_KINDS] = {
     {13, 0x400c03e, 0.5f, 0.5f, {255, 255, 255, 255}},
@@ -59,8 +59,8 @@ constexpr KindLook KIND_LOOKS[EFFECT_KINDS] = {
     {14, 0x40a1227, 2.0f, 2.0f, {255, 255, 255, 255}},
     {14, 0x4020400, 15.0f, 15.0f, {255, 255, 255, 255}},
     {14, 0x4040e01, 0.4f, 0.4f, {255, 255, 255, 255}},
-    {13, 0, 0.5f, 0.5f, {255, 255, 255, 255}},
-    {14, 0, 2.0f, 2.0f, {200, 166, 128, 255}},
+    {13, 0x2e387, 0.5f, 0.5f, {255, 255, 255, 255}},
+    {14, 0x41a3227, 2.0f, 2.0f, {200, 166, 128, 255}},
     {13, 0x20c281, 0.5f, 0.5f, {255, 255, 255, 255}},
     {13, 0x20c281, 1.0f, 1.0f, {255, 255, 255, 255}},
     {13, 0x20c281, 1.0f, 1.0f, {255, 255, 255, 255}},
@@ -277,6 +277,28 @@ bool CEffectRecord::setupKind(CAnimSequenceSet* animations)
             flags = 0; // no sprite sequence to play
             return false;
         }
+        break;
+    case 27:
+        lifeTime = (rand1000() - 500.0f) / 250.0f + 5.0f;
+        growth = 7.5f / lifeTime;
+        growthRate = -growth / lifeTime;
+        ramps(0.0f, lifeTime);
+        velocity.y += 4.0f / lifeTime;
+        acceleration = vectorScale(-1.0f / lifeTime, velocity);
+        angle = randomAngle();
+        standardSpin();
+        attachEffect(new CPaintSplatEffect(&position, width), 1.0f);
+        break;
+    case 28:
+        lifeTime = (rand1000() - 500.0f) * 0.002f + 5.0f;
+        ramps(0.2f * lifeTime, 0.3f * lifeTime);
+        velocity.y += 15.0f;
+        acceleration = vectorScale(-1.0f / lifeTime, velocity);
+        acceleration.y *= 1.5f;
+        emitter = new CEmitter(true, 1.0f, 0.5f, nullptr, emitLightSmoke);
+        attachEffect(new CFlareAttachedEffect(&position, CFlareAttachedEffect::LURE_RADIUS), 75.0f);
+        lightRange = 50.0f;
+        flareParam = 10.0f;
         break;
     case 29:
     case 30:
