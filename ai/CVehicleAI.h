@@ -7,6 +7,7 @@
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
 #include "input/CControls.h"
+#include "terrain/SegmentHit.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,19 @@ class CVehicleAI : public CRefCounted
     int32_t chaseState = 0;
     CVector3 evadeStart;
     CVector3 escapeNormal; // the surface the stuck test found ahead, or straight back
+    // The two forward probes, kept between frames for the avoid handler.
+    uint8_t probesEnabled = 1;
+    float probeLength = 0.0f;
+    SegmentHit rightProbe;
+    SegmentHit leftProbe;
+    uint8_t rightHit = 0;
+    uint8_t leftHit = 0;
+    double avoidStart = 0.0;
+    float avoidHeading = 0.0f;
+    int32_t avoidSide = 1; // +1 steers away to the right of the heading, -1 to the left
+    float jinkSign = 1.0f;
+    float reverseSteer = 0.0f;
+    int32_t tacticFlags = 0;
 
   private:
     ~CVehicleAI() override;

@@ -14,6 +14,7 @@ namespace
 constexpr int32_t AVOID_COLLISION = 16;
 constexpr int32_t AFTER_HANDLER = 14;
 constexpr int32_t FOLLOW_REVERSE = 30;
+constexpr int32_t QUADRANT_REVERSE = 31;
 
 TacticState state(const char* name, TacticTest guard, int32_t nextCount, int32_t next)
 {
@@ -76,6 +77,51 @@ TacticDescriptor handleInFollowReverse()
     return d;
 }
 
+TacticDescriptor handleReverse()
+{
+    TacticDescriptor d = descriptor("HANDLE_REVERSE", 15, 0);
+    d.enterHook = enterReverse;
+    d.runHook = runReverse;
+    d.stateCount = 1;
+    d.states[0] = state("termRev", notReversing, 1, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleAvoidCollision()
+{
+    TacticDescriptor d = descriptor("HANDLE_AVOID_CLSN", AVOID_COLLISION, 0);
+    d.enterHook = enterAvoidCollision;
+    d.runHook = runAvoidCollision;
+    d.exitHook = exitAvoidCollision;
+    d.transitionCount = 1;
+    d.transitions[0] = {isStuck, QUADRANT_REVERSE};
+    d.stateCount = 1;
+    d.states[0] = state("clsnTime", collisionCleared, 1, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleJustDoIt()
+{
+    TacticDescriptor d = descriptor("HANDLE_JUSTDOIT", 17, 0);
+    d.enterHook = enterJustDoIt;
+    d.runHook = runJustDoIt;
+    d.exitHook = exitJustDoIt;
+    d.stateCount = 1;
+    d.states[0] = state("clsnTime", handlerTimeUp, 1, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleInQuadrantReverse()
+{
+    TacticDescriptor d = descriptor("HANDLE_IN_QUADRANT_REVERSE", QUADRANT_REVERSE, 0);
+    d.enterHook = enterQuadrantReverse;
+    d.runHook = runReverseSlowly;
+    d.exitHook = exitQuadrantReverse;
+    d.stateCount = 1;
+    d.states[0] = state("termQuadRvrs", handlerTimeUp, 1, AFTER_HANDLER);
+    return d;
+}
+
 TacticDescriptor handlePathToTarget()
 {
     TacticDescriptor d = descriptor("HANDLE_PATH_TO_TARGET", 32, 0);
@@ -113,6 +159,10 @@ TacticDescriptor handleExactPath()
 TacticDescriptor gDoSearch = doSearch();
 TacticDescriptor gHandleFollowPath = handleFollowPath();
 TacticDescriptor gHandleInFollowReverse = handleInFollowReverse();
+TacticDescriptor gHandleReverse = handleReverse();
+TacticDescriptor gHandleAvoidCollision = handleAvoidCollision();
+TacticDescriptor gHandleJustDoIt = handleJustDoIt();
+TacticDescriptor gHandleInQuadrantReverse = handleInQuadrantReverse();
 TacticDescriptor gHandlePathToTarget = handlePathToTarget();
 TacticDescriptor gHandleFollowPathToTarget = handleFollowPathToTarget();
 TacticDescriptor gHandleExactPath = handleExactPath();
@@ -120,6 +170,10 @@ TacticDescriptor gHandleExactPath = handleExactPath();
 CTactic gDoSearchTactic(gDoSearch);
 CTactic gHandleFollowPathTactic(gHandleFollowPath);
 CTactic gHandleInFollowReverseTactic(gHandleInFollowReverse);
+CTactic gHandleReverseTactic(gHandleReverse);
+CTactic gHandleAvoidCollisionTactic(gHandleAvoidCollision);
+CTactic gHandleJustDoItTactic(gHandleJustDoIt);
+CTactic gHandleInQuadrantReverseTactic(gHandleInQuadrantReverse);
 CTactic gHandlePathToTargetTactic(gHandlePathToTarget);
 CTactic gHandleFollowPathToTargetTactic(gHandleFollowPathToTarget);
 CTactic gHandleExactPathTactic(gHandleExactPath);
