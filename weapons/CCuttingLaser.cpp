@@ -77,6 +77,10 @@ CCuttingLaser::~CCuttingLaser()
     {
         beam->kill();
     }
+    if (trail)
+    {
+        trail->kill();
+    }
 }
 
 bool CCuttingLaser::isKindOf(uint32_t tag) const { return tag == TAG || CWeapon::isKindOf(tag); }
@@ -206,6 +210,10 @@ void CCuttingLaser::updateFiring(float dt, float timeAgo)
             CSoundManager::playSound(firingSound, -1);
         }
     }
+    if (trail && !trail->isAlive())
+    {
+        trail.reset();
+    }
     if (!firing || muzzleNode == nullptr)
     {
         if (beam)
@@ -224,7 +232,12 @@ void CCuttingLaser::updateFiring(float dt, float timeAgo)
         {
             beam = CRef<CLaserBeam>::adopt(new CLaserBeam(muzzleNode, static_cast<float>(damage)));
         }
+        if (!trail)
+        {
+            trail = CRef<CLaserTrail>::adopt(new CLaserTrail(muzzleNode));
+        }
         beam->update(dt);
+        trail->advance(dt);
     }
     energy = e;
     if (timeAgo < 0.001f)

@@ -2,6 +2,7 @@
 
 #include "core/CRefCounted.h"
 #include "weapons/CLaserBeam.h"
+#include "weapons/CLaserTrail.h"
 #include "weapons/CWeapon.h"
 
 #include <cstdint>
@@ -34,6 +35,7 @@ class CCuttingLaser : public CWeapon
     float energy = 0.0f;
     float maxEnergy = 0.0f;
     CRef<CLaserBeam> beam;
+    CRef<CLaserTrail> trail;
     float shotTimer = 0.0f;
 
   private:

@@ -1,6 +1,7 @@
 #include "weapons/CCuttingLaser.h"
 
 #include "WeaponTestSupport.h"
+#include "core/CGameClock.h"
 #include "core/CList.h"
 #include "objects/CTargetTracker.h"
 #include "weapons/CWeaponBuilder.h"
@@ -291,4 +292,64 @@ TEST(CCuttingLaserSample, TheSampleLaserFilesLoad)
     }
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     std::filesystem::current_path(previous);
+}
+
+TEST_F(CCuttingLaserFiles, TheTrailPointsAHundredUnitsAheadAndDiesOnceTheLaserStops)
+{
+    gGameClock.delta = 0.02f;
+    CRef<CCuttingLaser> laser = build("Cutting_Laser", CCuttingLaser::TURRET_MOUNT);
+    mount(*laser);
+    fire(*laser, 0.1f);
+    ASSERT_TRUE(laser->trail);
+    CLaserTrail& trail = *laser->trail;
+    EXPECT_FLOAT_EQ(trail.life, 0.12f); // one frame at creation plus the firing step
+    ASSERT_NE(gLaserRibbonMaterial, nullptr);
+    EXPECT_EQ(trail.getMaterial(), gLaserRibbonMaterial);
+
+    trail.update(0.1f); // nothing struck: ten points, 0 to 90 units, no flare
+    ASSERT_EQ(trail.pointCount, 10);
+    EXPECT_EQ(trail.tail, 0);
+    EXPECT_EQ(trail.head, 9);
+    for (int i = 0; i < 10; ++i)
+    {
+        SCOPED_TRACE(i);
+        const TrailPoint& point = trail.points[static_cast<size_t>(i)];
+        expectNear(point.position, {0.0f, 1.0f, 10.0f * static_cast<float>(i)});
+        expectNear(point.direction, {0.0f, 0.0f, 1.0f});
+        EXPECT_FLOAT_EQ(point.u, i % 2 == 0 ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(point.halfWidth * 2.0f, 0.05f);
+    }
+    EXPECT_EQ(trail.flare->on, 0);
+    EXPECT_FLOAT_EQ(trail.sparkTimer, 0.0f);
+    EXPECT_TRUE(trail.isAlive());
+
+    laser->updateFiring(0.02f, 0.0f); // released: the beam ends, the trail is left alone
+    EXPECT_FALSE(laser->beam);
+    ASSERT_TRUE(laser->trail);
+    trail.update(0.02f);
+    EXPECT_TRUE(trail.isAlive()); // life 0.02 - 0.02 is not yet below -0.001
+    trail.update(0.02f);
+    EXPECT_FALSE(trail.isAlive());
+    EXPECT_FLOAT_EQ(trail.life, 0.0f);
+    laser->updateFiring(0.02f, 0.0f);
+    EXPECT_FALSE(laser->trail); // dropped once seen dead
+}
+
+TEST_F(CCuttingLaserFiles, TrailMaterialsAreSharedAndFreedWithTheLastTrail)
+{
+    CRef<CHierarchyNode> gun = CRef<CHierarchyNode>::adopt(new CHierarchyNode("gun_PF"));
+    {
+        CRef<CLaserTrail> first = CRef<CLaserTrail>::adopt(new CLaserTrail(gun.get()));
+        CMaterial* ribbon = gLaserRibbonMaterial;
+        CRef<CLaserTrail> second = CRef<CLaserTrail>::adopt(new CLaserTrail(gun.get()));
+        EXPECT_EQ(gLaserRibbonMaterial, ribbon);
+        EXPECT_NE(gLaserGlowMaterial, nullptr);
+        EXPECT_NE(gLaserGhostMaterial, nullptr);
+        EXPECT_EQ(second->flare->on, 0);
+        first.reset();
+        EXPECT_EQ(gLaserRibbonMaterial, ribbon);
+    }
+    EXPECT_EQ(gLaserRibbonMaterial, nullptr);
+    EXPECT_EQ(gLaserGlowMaterial, nullptr);
+    EXPECT_EQ(gLaserGhostMaterial, nullptr);
 }
