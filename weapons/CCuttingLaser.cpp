@@ -242,18 +242,7 @@ void CCuttingLaser::updateFiring(float dt, float timeAgo)
     energy = e;
     if (timeAgo < 0.001f)
     {
-        if (animController)
-        {
-            animController->update(dt);
-        }
-        if (firstChild != nullptr)
-        {
-            firstChild->update(dt);
-        }
-        if (nextSibling != nullptr)
-        {
-            nextSibling->update(dt);
-        }
+        CHierarchyNode::update(dt); // the animation, the children and the next sibling
     }
     ammo = std::min(static_cast<int32_t>(e), maxAmmo);
     trigger = 0;
