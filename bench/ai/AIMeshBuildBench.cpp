@@ -4,16 +4,10 @@
 #include "ai/build/AIMeshBuilder.h"
 #include "bench/ai/HillyTerrain.h"
 #include "bench/support/CRatioReporter.h"
-#include "core/CGameConfig.h"
-#include "core/CNameRegistry.h"
-#include "core/CObjectBuilder.h"
-#include "core/ResourceFiles.h"
-#include "display/CDisplayManager.h"
+#include "bench/support/SampleEditor.h"
 #include "editor/AIMeshCommand.h"
 #include "editor/CEditorView.h"
 #include "editor/MapWalls.h"
-#include "editor/MissionFile.h"
-#include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 
 #include <Recast.h>
@@ -27,24 +21,8 @@ namespace
 // The editor's start-up as far as a mission load needs it, with the sample mission loaded.
 struct SampleMission
 {
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
-    CTerrainEditorView* view = nullptr;
-
-    SampleMission()
-    {
-        std::filesystem::current_path(GS_DATA_DIR);
-        initFileSystem("cache.ini");
-        createGameConfig();
-        gNameRegistry = new CNameRegistry();
-        new CDisplayManager(platform.graphics());
-        view = new CTerrainEditorView();
-        view->init();
-        MissionLoad load;
-        load.view = view;
-        load.loadObject = [](const char* file) { return loadObject(file); };
-        readMissionFile("sample.msa", load);
-    }
+    SampleEditor editor;
+    CTerrainEditorView* view = SampleEditor::readSample(SampleEditor::freshView(), true);
 };
 
 SampleMission& sampleMission()

@@ -2,16 +2,11 @@
 // link file and the mission text, each replacing its file), beside one read call of the mission's
 // bytes and one write call of the saved bytes flushed to the disk; printed as ratios.
 #include "bench/support/CRatioReporter.h"
-#include "core/CGameConfig.h"
-#include "core/CNameRegistry.h"
-#include "core/CObjectBuilder.h"
+#include "bench/support/SampleEditor.h"
 #include "core/CObjectHeader.h"
-#include "core/ResourceFiles.h"
-#include "display/CDisplayManager.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/MissionFile.h"
-#include "platform/headless/CHeadlessPlatform.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -23,39 +18,6 @@ namespace
 {
 
 std::filesystem::path gFolder; // where the saves go
-
-struct SampleEditor
-{
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
-
-    SampleEditor()
-    {
-        std::filesystem::current_path(GS_DATA_DIR);
-        initFileSystem("cache.ini");
-        createGameConfig();
-        gNameRegistry = new CNameRegistry();
-        new CDisplayManager(platform.graphics());
-    }
-
-    static CTerrainEditorView* freshView()
-    {
-        auto* view = new CTerrainEditorView();
-        view->init();
-        return view;
-    }
-
-    // The sample mission's text and objects read into the view.
-    static CTerrainEditorView* loaded(CTerrainEditorView* view)
-    {
-        MissionLoad load;
-        load.view = view;
-        load.loadTerrain = false;
-        load.loadObject = [](const char* file) { return loadObject(file); };
-        benchmark::DoNotOptimize(readMissionFile("sample.msa", load));
-        return view;
-    }
-};
 
 SampleEditor& editor()
 {
@@ -71,7 +33,7 @@ void loadMission(benchmark::State& state)
         state.PauseTiming();
         CTerrainEditorView* view = SampleEditor::freshView();
         state.ResumeTiming();
-        SampleEditor::loaded(view);
+        SampleEditor::readSample(view, false);
         state.PauseTiming();
         view->release();
         state.ResumeTiming();
@@ -105,7 +67,7 @@ MissionSave saveOf(CTerrainEditorView* view)
 void saveMission(benchmark::State& state)
 {
     editor();
-    CTerrainEditorView* view = SampleEditor::loaded(SampleEditor::freshView());
+    CTerrainEditorView* view = SampleEditor::readSample(SampleEditor::freshView(), false);
     const MissionSave save = saveOf(view);
     for (auto _ : state)
     {
@@ -119,7 +81,7 @@ void saveMission(benchmark::State& state)
 void writeBytes(benchmark::State& state)
 {
     editor();
-    CTerrainEditorView* view = SampleEditor::loaded(SampleEditor::freshView());
+    CTerrainEditorView* view = SampleEditor::readSample(SampleEditor::freshView(), false);
     std::string error;
     writeMissionFile(saveOf(view), error);
     view->release();

@@ -3,18 +3,13 @@
 // pipeline (update, camera, sky and draw list through the camera view) and the present, where
 // the rasterizer draws what the pipeline collected. The reference is the goal: a frame in a
 // quarter of a 60 Hz frame, 4.2 ms, on one core.
+#include "bench/support/SampleEditor.h"
 #include "core/CEntity.h"
 #include "core/CGameClock.h"
-#include "core/CGameConfig.h"
-#include "core/CNameRegistry.h"
-#include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
-#include "core/ResourceFiles.h"
-#include "display/CDisplayManager.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/MissionFile.h"
-#include "platform/headless/CHeadlessPlatform.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -32,25 +27,15 @@ constexpr int PATH_FRAMES = 600; // one turn of the path
 // The editor's start-up as far as the terrain view needs it, with the sample mission loaded.
 struct SampleView
 {
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
+    SampleEditor editor;
     CTerrainEditorView* view = nullptr;
 
     SampleView()
     {
-        std::filesystem::current_path(GS_DATA_DIR);
-        initFileSystem("cache.ini");
-        createGameConfig();
-        gNameRegistry = new CNameRegistry();
-        new CDisplayManager(platform.graphics());
-        view = new CTerrainEditorView();
-        view->init();
+        view = SampleEditor::freshView();
         view->publishGlobals(true);
         gTerrainView = view;
-        MissionLoad load;
-        load.view = view;
-        load.loadObject = [](const char* file) { return loadObject(file); };
-        readMissionFile("sample.msa", load);
+        SampleEditor::readSample(view, true);
         gGameClock.fixedStep = 1.0 / 60.0;
     }
 
