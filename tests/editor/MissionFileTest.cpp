@@ -1,5 +1,6 @@
 #include "editor/MissionFile.h"
 
+#include "ai/CAIMesh.h"
 #include "core/CEntity.h"
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
@@ -379,6 +380,7 @@ TEST_F(MissionFileTest, ReaderBlocksAfterTheTerrainFile)
     EXPECT_EQ(gAIMeshFileName, "nav.aim");
     EXPECT_STREQ(view->scriptPath, "patrol.FSM");
     gMissionHasAIMesh = 0;
+    unloadAIMesh(); // the mesh the block loaded is the editor's global one
 }
 
 TEST_F(MissionFileTest, ReaderRefusesOversizedTokens)

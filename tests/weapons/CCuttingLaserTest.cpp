@@ -58,9 +58,11 @@ struct TargetList
         target->worldCentre = centre;
         target->transform.setRow(3, centre);
         list.append(target.get());
+        held.push_back(target);
         return target;
     }
-    CPtrList<CObjectHeader> list;
+    CPtrList<CObjectHeader> list; // holds no references: held keeps the targets alive
+    std::vector<CRef<CHierarchyNode>> held;
 };
 
 void expectNear(const CVector3& a, const CVector3& b)
