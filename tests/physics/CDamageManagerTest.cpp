@@ -474,3 +474,35 @@ TEST(CDamageManager, AnAiDriversBlastHurtsOtherAiDriversLessAndNeverHeals)
         world.objects.removeAll();
     }
 }
+
+TEST(CFire, ABigFireThrowsSmokeEveryThreeTenthsOfItsCappedStep)
+{
+    // Without a camera the fire lies at depth 0: six puffs a round at the full effects level.
+    const struct
+    {
+        const char* name;
+        float lifeLeft;
+        float dt;
+        int32_t puffs;
+        float lifeAfter;
+        bool alive;
+    } cases[] = {{"one round", 20.0f, 0.3f, 6, 19.7f, true},
+                 {"a long frame counts as one second", 20.0f, 2.5f, 24, 19.0f, true},
+                 {"going out mid-step", 0.1f, 0.3f, 6, -0.2f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CEffectManager effects(64);
+        gEffectManager = &effects;
+        auto* burning = new CHierarchyNode("wreck");
+        auto* fire = new CFire(burning, CFire::BIG);
+        fire->lifeLeft = c.lifeLeft;
+        fire->update(c.dt);
+        EXPECT_EQ(effects.activeList.count, c.puffs);
+        EXPECT_NEAR(fire->lifeLeft, c.lifeAfter, 1e-5f);
+        EXPECT_EQ(fire->isAlive(), c.alive);
+        fire->release();
+        burning->release();
+        gEffectManager = nullptr;
+    }
+}
