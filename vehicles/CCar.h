@@ -164,6 +164,17 @@ class CCar : public CCombatVehicle
     // segment point -/+ halfExtent first meets the node's meshes. Nothing without a paint
     // texture or a hit.
     void applyPaintDamage(const CVector3& point, const CVector3& halfExtent, CHierarchyNode* node);
+    // Marks a newly destroyed car and starts its leaving stages; true once.
+    bool checkDestroyed() override;
+    // The wreck, once: the kill is scored and sent, the driver dies, and an activated car goes
+    // dark, disappears, tumbles, blasts its surroundings and throws its hulk, wheels and chunks.
+    void die() override;
+    // A destroyed copy comes back: shown, in the collision world, its wheels and weapons shown.
+    void afterNetUpdate() override;
+    // A car driven from another machine settles on its wheels.
+    void respawnHook() override;
+    // A random spin about one of four axes and an upward kick of 6 to 9, at most 20 upward.
+    void startWreckTumble();
     // An explosion's push: velocity and spin from the impulse; the car moves again.
     void applyBlast(const CVector3& impulse);
 
@@ -246,4 +257,5 @@ class CCar : public CCombatVehicle
     bool makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount);
     void measureWheelbase();
     void makeRigidBody();
+    void throwWreckage();
 };
