@@ -220,6 +220,7 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
 
 CCar::~CCar()
 {
+    releasePaintTexture(paintTexture);
     CSoundManager::releaseSound(hornSound);
     CSoundManager::releaseSound(regenSound);
     exhaustEmitter->release();
@@ -354,7 +355,15 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         }
         break;
     case STOCK_PAINT:
-        readWord(cursor, stockPaint);
+        readWord(cursor, word);
+        setStockPaint(word);
+        break;
+    case PAINT:
+        readWord(cursor, word);
+        if (!chassis && stockPaint[0] != '\0')
+        {
+            applyPaintJob(word);
+        }
         break;
     case HORN:
         if (chassis)
@@ -643,7 +652,7 @@ bool CCar::save(FILE* stream)
     {
         writeInt(stream, value);
     }
-    writeString(stream, paintJob);
+    writeString(stream, stockPaint);
     writeFloat(stream, cost);
     for (CWheel* wheel : wheels)
     {
@@ -691,9 +700,14 @@ bool CCar::load(FILE* stream)
             return false;
         }
     }
-    if (!readString(stream, paintJob, sizeof paintJob) || !readFloat(stream, cost))
+    char paint[STOCK_PAINT_SIZE] = {};
+    if (!readString(stream, paint, sizeof paint) || !readFloat(stream, cost))
     {
         return false;
+    }
+    if (paint[0] != '\0' && strcasecmp(paint, "none") != 0)
+    {
+        applyPaintJob(paint);
     }
     for (CWheel* wheel : wheels)
     {

@@ -9,6 +9,7 @@ class CControls;
 class CLightFlare;
 class CSpotLight;
 class CWheel;
+struct MeshFrame;
 struct SurfaceQuality;
 
 // How a frame of dt seconds is cut into substeps: count and length.
@@ -175,6 +176,15 @@ class CCar : public CCombatVehicle
     void respawnHook() override;
     // A random spin about one of four axes and an upward kick of 6 to 9, at most 20 upward.
     void startWreckTumble();
+    // The paint job: the definition's stock paint names the car's own copy of its texture.
+    void setStockPaint(const char* paint);
+    // Repaints the car: every material of the frame tree showing the current paint texture shows
+    // the new one, which becomes the car's own paint. False, with nothing changed, when no file
+    // of the new name exists.
+    bool swapPaintTexture(const MeshFrame* root, const char* current, const char* paint);
+    // Repaints the car's meshes from the stock paint; on success the name (15 characters at
+    // most) is the stock paint.
+    bool applyPaintJob(const char* paint);
     // An explosion's push: velocity and spin from the impulse; the car moves again.
     void applyBlast(const CVector3& impulse);
 
@@ -237,8 +247,7 @@ class CCar : public CCombatVehicle
     CVector3 boxCorners[8];
     CSoundInstance* hornSound = nullptr;
     int32_t stateWords[2] = {}; // kept for the save record
-    char paintJob[STOCK_PAINT_SIZE] = {};
-    int32_t paintTexture = -1; // the display manager's index of the car's own paint texture
+    int32_t paintTexture = -1;  // the display manager's index of the car's own paint texture
     int32_t keptValue = 0;
     CVector3 keptVector;
     float gravity = 19.6f;
@@ -258,4 +267,8 @@ class CCar : public CCombatVehicle
     void measureWheelbase();
     void makeRigidBody();
     void throwWreckage();
+    // The texture becomes the car's paint: its own, redrawn whole, its pixel copy dropped.
+    void adoptPaintTexture(int32_t index);
+    // The texture is shared again and its pixel copy dropped.
+    void releasePaintTexture(int32_t index);
 };

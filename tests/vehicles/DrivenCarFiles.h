@@ -23,8 +23,9 @@ boxObject(const char* name, int16_t parent, const float low[3], const float high
 
 // A 2 x 1 x 4 body with its wheel mounts at the four corners, 0.3 above the car's origin, and
 // the left head and tail lamp frames only; with wreckage, a hulk frame and two body chunks, one
-// 2 to the car's right ("CHNK1") and one at its origin ("CHNK2").
-inline std::string drivingCarMesh(bool wreckage = false)
+// 2 to the car's right ("CHNK1") and one at its origin ("CHNK2"); every face shows the texture
+// paint.
+inline std::string drivingCarMesh(bool wreckage = false, const char* paint = "")
 {
     const float low[3] = {-1.0f, 0.4f, -2.0f};
     const float high[3] = {1.0f, 1.4f, 2.0f};
@@ -55,7 +56,9 @@ inline std::string drivingCarMesh(bool wreckage = false)
         objects[size_t(4 + i)].translation[0] = corners[i][0];
         objects[size_t(4 + i)].translation[2] = corners[i][1];
     }
-    return CMeshFileWriter(true).write({TestMaterial()}, objects);
+    TestMaterial material;
+    material.texture = paint;
+    return CMeshFileWriter(true).write({material}, objects);
 }
 
 // Both wheel shapes: 0.6 across, centred on the hub, so the radius is 0.3.
