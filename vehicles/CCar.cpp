@@ -14,6 +14,7 @@
 #include "objects/ObjectBuilders.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
+#include "vehicles/CMountedGun.h"
 #include "vehicles/CWheel.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponBuilder.h"
@@ -591,6 +592,10 @@ void CCar::activate()
     for (int i = 0; i < 4; ++i)
     {
         probes[i].point.y = 0.0f;
+    }
+    if (!gunPair)
+    {
+        gunPair = CRef<CMountedGunPair>::adopt(new CMountedGunPair(this));
     }
     CCombatVehicle::activate();
 }

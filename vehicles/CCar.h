@@ -7,6 +7,7 @@
 
 class CControls;
 class CLightFlare;
+class CMountedGunPair;
 class CSpotLight;
 class CWheel;
 struct MeshFrame;
@@ -246,8 +247,9 @@ class CCar : public CCombatVehicle
     CVector3 boxMax;
     CVector3 boxCorners[8];
     CSoundInstance* hornSound = nullptr;
-    int32_t stateWords[2] = {}; // kept for the save record
-    int32_t paintTexture = -1;  // the display manager's index of the car's own paint texture
+    CRef<CMountedGunPair> gunPair; // the side guns, made at activation
+    int32_t stateWords[2] = {};    // kept for the save record
+    int32_t paintTexture = -1;     // the display manager's index of the car's own paint texture
     int32_t keptValue = 0;
     CVector3 keptVector;
     float gravity = 19.6f;
