@@ -14,6 +14,7 @@ class CSoundInstance;
 class CWeaponSystem;
 
 constexpr size_t DRIVER_FILE_SIZE = 16; // 15 characters and the terminator
+constexpr size_t DRIVER_ID_SIZE = 80;   // 79 characters and the terminator
 
 // Text-table lines of a vehicle's kill announcement: the user's kill, the user killed, the word
 // between a killer and its victim, and the end of a named kill.
@@ -69,9 +70,16 @@ class CCombatVehicle : public CActor
     // A boarding request, accepted or refused; null clears the record, which then stays closed
     // (as does an accepted one) until it expires.
     void setBoardingPedestrian(CPedestrian* pedestrian, bool accepted);
+    // The driver rides in the record with its own; a weapon system writes its state.
     bool save(FILE* stream) override;
-    // Refuses a record that seats a driver or carries a weapon system: this vehicle has neither.
+    // A record that seats a driver loads the driver file first; without a driver it fails.
     bool load(FILE* stream) override;
+    // The boarding pedestrian of a loaded record, then the driver's own references; false when
+    // the boarding record names no pedestrian (it is then cleared).
+    bool resolveReferences() override;
+    // The seated driver, else the pedestrian of the driver file loaded into the seat (the
+    // engine started silently); null without a driver file or when it names no pedestrian.
+    CPedestrian* getOrLoadDriver();
     virtual const char* getDisplayName();
     // The combat-vehicle part of a state record: 9 bytes, 15 with stuck shells; -1 when the
     // capacity is too small. complete and passThrough belong to the records around it.
@@ -133,6 +141,7 @@ class CCombatVehicle : public CActor
     int32_t boardingState = 0;
     double boardingTime = -1e30;        // seconds of game time
     CPedestrian* boardingPed = nullptr; // counted
+    int32_t boardingIndex = -1;         // a loaded boarding pedestrian until references resolve
     // Throws flames on the body while the vehicle burns; off until the damage manager sets it
     // burning. Owned.
     CEmitter* bodyFireEmitter = nullptr;
