@@ -2,6 +2,7 @@
 
 #include "core/ArchiveStream.h"
 #include "core/CNameRegistry.h"
+#include "core/CRandom.h"
 #include "core/CRecord.h"
 #include "core/CRecordCursor.h"
 #include "core/KeywordTable.h"
@@ -214,8 +215,11 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
     }
     brakeSound = CSoundManager::createSound("brakeSnd.wav", this, 11, 6, 8, 0);
     regenSound = CSoundManager::createSound("regencar.wav", this, 11, 6, 8, 0);
+    brakeDamageSound = CSoundManager::createSound("brakdmg.wav", this, 11, 6, 8, 0);
+    suspensionDamageSound = CSoundManager::createSound("suspdmg.wav", this, 11, 6, 8, 0);
     exhaustEmitter = new CEmitter(false, EXHAUST_SPACING, 0.0f, this, emitExhaustSmoke);
     exhaustEmitter->enabled = false;
+    beaconAngle = float(random15() % 1000) * 0.006283f;
     buildLights();
 }
 
@@ -224,8 +228,14 @@ CCar::~CCar()
     releasePaintTexture(paintTexture);
     CSoundManager::releaseSound(hornSound);
     CSoundManager::releaseSound(regenSound);
+    for (CSoundInstance* sound :
+         {skidSound, roadNoiseSound, brakeDamageSound, suspensionDamageSound})
+    {
+        CSoundManager::releaseSound(sound);
+    }
     exhaustEmitter->release();
-    for (CLightFlare** pair : {headlightFlares, tailFlares, brakeFlares, reverseFlares})
+    for (CLightFlare** pair :
+         {headlightFlares, tailFlares, brakeFlares, reverseFlares, beaconFlares})
     {
         for (int side = 0; side < 2; ++side)
         {
