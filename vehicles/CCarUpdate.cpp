@@ -125,6 +125,8 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
         }
     }
     notifyNearbyObjects(this, NEARBY_KINDS);
+    updateSkidding();
+    updateDrivingSounds();
 
     if (isViewed() && gPlayerFeedback)
     {
