@@ -5,6 +5,7 @@
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
 #include "display/CMaterial.h"
+#include "meshes/CMeshFile.h"
 #include "objects/CFlag.h"
 #include "objects/CLightFlare.h"
 #include "objects/CNetSession.h"
@@ -12,6 +13,7 @@
 #include "objects/ObjectBuilders.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
+#include "weapons/CMapWallContact.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "physics/CRigidBody.h"
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
+#include "weapons/CMapWallContact.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,7 @@ constexpr float WALKABLE_NORMAL_Y = 0.707f;
 constexpr float PLAYABLE_LOW = 32.0f;
 constexpr float PLAYABLE_HIGH = 4064.0f;
 constexpr float USE_COOLDOWN_DONE = 0.001f;
+constexpr float PEDESTRIAN_MASS = 100.0f;
 constexpr float AWAKE_RANGE_SQUARED = 90000.0f; // 300 units
 constexpr uint32_t VEHICLE_TAG = typeTag("VHCL");
 
@@ -177,6 +179,7 @@ void CPedestrian::update(float dt)
 
 void CPedestrian::moveOnGround(float dt)
 {
+    const CVector3 start = transform.row(3);
     velocity = vectorAdd(velocity, vectorScale(dt, acceleration));
     velocity.y = std::max(velocity.y, -TERMINAL_FALL);
     for (int i = 0; i < 3; ++i)
@@ -271,6 +274,13 @@ void CPedestrian::moveOnGround(float dt)
         transform.m[0][i] = (&right.x)[i];
         transform.m[2][i] = (&forward.x)[i];
     }
+    // Only the player's own pedestrian is kept out of the map walls.
+    if (gViewedObject == this && wallContact && wallContact->update(transform.row(3), dt))
+    {
+        transform.m[3][0] = start.x;
+        transform.m[3][1] = start.y;
+        transform.m[3][2] = start.z;
+    }
 }
 
 void CPedestrian::turn(float angle)
@@ -348,6 +358,15 @@ void CPedestrian::placeOnGround(const CMatrix43& matrix, float speed)
     CMatrix43 placed = matrix;
     placed.m[3][1] = referenceHeight;
     setBodyTransform(placed, vectorScale(speed, placed.row(2)), CVector3());
+    if (wallContact)
+    {
+        CVector3 at = placed.row(3);
+        if (rigidBody != nullptr)
+        {
+            rigidBody->getPosition(at);
+        }
+        wallContact->setup(PEDESTRIAN_MASS, at);
+    }
 }
 
 // Awake while near the viewed object; dead and driving pedestrians may always sleep.

@@ -4,7 +4,9 @@
 #include "input/CControls.h"
 #include "meshes/CAnimController.h"
 #include "physics/CCollisionVolume.h"
+#include "terrain/CMapWallSet.h"
 #include "terrain/CTerrain.h"
+#include "weapons/CMapWallContact.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -343,4 +345,50 @@ TEST_F(PedestrianFiles, SlidesDownASteepSlopeAndStandsOnAGentleOne)
         }
         gTerrain = nullptr;
     }
+}
+
+// Once activated, the player's own pedestrian cannot walk through a map wall: the step that
+// would cross an edge is taken back. Other pedestrians are not held.
+TEST_F(PedestrianFiles, ThePlayersPedestrianIsHeldOutOfMapWalls)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    const CVector3 corners[] = {{1000, 0, 1000}, {1000, 0, 1100}, {1100, 0, 1100}, {1100, 0, 1000}};
+    terrain.mapWalls->addWall(corners, 4);
+    terrain.mapWalls->buildCellIndex(&terrain);
+    gTerrain = &terrain;
+    const CVector3 normal = terrain.mapWalls->getWall(0)->getEdgeNormal(1); // the edge x = 1000
+    const struct
+    {
+        bool viewed;
+        bool activated;
+        bool held;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.viewed << " " << c.activated);
+        const CVector3 front(1000.0f + normal.x, 0.0f, 1050.0f);
+        CRef<CPedestrian> p = standing(front);
+        if (c.activated)
+        {
+            p->activate();
+            ASSERT_TRUE(p->wallContact);
+        }
+        gViewedObject = c.viewed ? p.get() : nullptr;
+        p->velocity = vectorScale(-10.0f, normal); // 2.0 through the edge in 0.2 s
+        p->moveOnGround(0.2f);
+        EXPECT_FLOAT_EQ(p->transform.m[3][0], c.held ? front.x : front.x - 2.0f * normal.x);
+        EXPECT_FLOAT_EQ(p->transform.m[3][2], 1050.0f);
+        if (c.activated)
+        {
+            // A placement starts the contact afresh where the body now stands.
+            CMatrix43 there;
+            there.m[3][0] = there.m[3][2] = 500.0f;
+            p->placeOnGround(there, 0.0f);
+            EXPECT_EQ(p->wallContact->freePosition, p->transform.row(3));
+            EXPECT_EQ(p->wallContact->freePosition.x, 500.0f);
+        }
+        gViewedObject = nullptr;
+    }
+    gTerrain = nullptr;
 }
