@@ -339,7 +339,7 @@ bool CPedestrian::load(FILE* stream)
         }
         const CVector3 half((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f,
                             (high.z - low.z) * 0.5f);
-        setRigidBody(new CRigidBody(100.0f, transform, half));
+        setRigidBody(new CRigidBody(MASS, transform, half));
         if (!rigidBody->loadState(stream))
         {
             return false;

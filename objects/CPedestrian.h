@@ -37,6 +37,7 @@ class CPedestrian : public CActor
   public:
     static constexpr uint32_t TAG = typeTag("PEDO");
     static constexpr float HOLD_SECONDS = 3.0f;
+    static constexpr float MASS = 100.0f; // of its rigid body and its map-wall springs
 
     // State-record flags.
     static constexpr uint8_t STATE_DRIVING = 0x01;

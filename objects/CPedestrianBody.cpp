@@ -25,7 +25,6 @@
 
 namespace
 {
-constexpr float PEDESTRIAN_MASS = 100.0f;
 constexpr float HEAD_LAMP_RANGE = 20.0f;
 constexpr float HEAD_LAMP_ANGLE = 90.0f;
 constexpr float FLARE_SIZE = 0.5f;
@@ -241,7 +240,7 @@ void CPedestrian::activate()
         rigidBodyOrigin = CVector3();
         const CVector3 half((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f,
                             (high.z - low.z) * 0.5f);
-        setRigidBody(new CRigidBody(PEDESTRIAN_MASS, transform, half));
+        setRigidBody(new CRigidBody(MASS, transform, half));
     }
     inVehicle = 0;
     referenceHeight = groundHeightAt(transform.m[3][0], transform.m[3][1], transform.m[3][2],
@@ -253,7 +252,7 @@ void CPedestrian::activate()
         networkUpdatePeriod = gGameServices->getSession()->networkUpdatePeriod;
     }
     wallContact = std::make_unique<CMapWallContact>();
-    wallContact->setup(PEDESTRIAN_MASS, transform.row(3));
+    wallContact->setup(MASS, transform.row(3));
 }
 
 // The body, except through the pedestrian's own eyes; the name label only shows in a networked

@@ -25,7 +25,6 @@ constexpr float WALKABLE_NORMAL_Y = 0.707f;
 constexpr float PLAYABLE_LOW = 32.0f;
 constexpr float PLAYABLE_HIGH = 4064.0f;
 constexpr float USE_COOLDOWN_DONE = 0.001f;
-constexpr float PEDESTRIAN_MASS = 100.0f;
 constexpr float AWAKE_RANGE_SQUARED = 90000.0f; // 300 units
 constexpr uint32_t VEHICLE_TAG = typeTag("VHCL");
 
@@ -365,7 +364,7 @@ void CPedestrian::placeOnGround(const CMatrix43& matrix, float speed)
         {
             rigidBody->getPosition(at);
         }
-        wallContact->setup(PEDESTRIAN_MASS, at);
+        wallContact->setup(MASS, at);
     }
 }
 
