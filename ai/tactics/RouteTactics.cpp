@@ -1,35 +1,21 @@
 #include "ai/tactics/RouteTactics.h"
 
+#include "ai/AIObjectTests.h"
 #include "ai/CAIMesh.h"
 #include "ai/CVehicleAI.h"
 #include "ai/GridPathSearch.h"
 #include "ai/SearchGate.h"
 #include "ai/SearchPool.h"
+#include "ai/tactics/TacticSupport.h"
 #include "objects/CActor.h"
 #include "vehicles/CCar.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
-constexpr float GOAL_BOX_HALF = 0.1f;
 constexpr float NEAR_TARGET_SQUARED = 8100.0f; // 90 units
-
-bool validNode(int32_t node)
-{
-    return gAIMesh != nullptr && node >= 0 && node < static_cast<int32_t>(gAIMesh->nodes.size());
-}
-
-bool isPedestrian(const CActor& actor) { return actor.isKindOf(typeTag("PEDO")); }
-
-void driveForward(CActor& actor)
-{
-    if (auto* car = dynamic_cast<CCar*>(&actor))
-    {
-        car->driveDirection = 1.0f;
-    }
-}
+constexpr float ROUTE_CREEP = 0.25f;           // of the range-factor speed, while planning
 
 // The assigned route becomes the current one, from its first point, driven forward.
 void startAssignedRoute(CActor& actor, CVehicleAI& ai, int32_t searchStatus)
@@ -43,43 +29,6 @@ void startAssignedRoute(CActor& actor, CVehicleAI& ai, int32_t searchStatus)
     follower.routeDone = 0;
     ai.setControl(AI_EBRAKE_SLOT, 0.0f);
     driveForward(actor);
-}
-
-void resetSearchProgress(CPathFollower& follower)
-{
-    follower.expansionTotal = 0;
-    follower.openSetRoot = nullptr;
-    follower.nodeSetRoot = nullptr;
-}
-
-// The last portal becomes a 0.2-unit square around the goal point.
-void appendGoalBox(CPathFollower& follower, const CVector3& goal)
-{
-    if (follower.waypointCount < 0 || follower.waypointCount >= CPathFollower::MAX_WAYPOINTS)
-    {
-        return;
-    }
-    follower.portals[follower.waypointCount++] = {goal.x - GOAL_BOX_HALF, goal.z - GOAL_BOX_HALF,
-                                                  goal.x + GOAL_BOX_HALF, goal.z + GOAL_BOX_HALF};
-}
-
-void afterSearchStep(CActor& actor, const CPathFollower& follower)
-{
-    gSearchOwner = follower.searchStatus == 1 ? &actor : nullptr;
-    gSearchRan = true;
-}
-
-// While no path is ready the actor creeps straight on.
-void waitingRule(CActor& actor, CVehicleAI& ai)
-{
-    CPathFollower& follower = *ai.pathFollower;
-    if (follower.searchStatus == 0)
-    {
-        follower.pathDone = 0;
-        return;
-    }
-    ai.setSpeed(actor, 0.25f * actor.getRangeFactor());
-    ai.steerStraight(actor);
 }
 
 void searchTowardRoutePoint(CActor& actor, CVehicleAI& ai)
@@ -104,30 +53,19 @@ void searchTowardRoutePoint(CActor& actor, CVehicleAI& ai)
     {
         gSearchRefused = true;
     }
-    waitingRule(actor, ai);
+    waitingRule(actor, ai, ROUTE_CREEP);
 }
 
 // The throttle of a follow tactic: slow for sharp steering, else the cruise speed.
 void followSpeed(CActor& actor, CVehicleAI& ai, float sharpTurn)
 {
     const float s = std::fabs(ai.steering());
-    if (!isPedestrian(actor))
+    if (!isPedestrianObject(actor))
     {
         ai.setSpeed(actor, s > sharpTurn ? actor.getRangeFactor() : ai.pathFollower->cruiseSpeed);
         return;
     }
-    if (s > 0.8f)
-    {
-        ai.fullReverseThrottle(actor);
-    }
-    else if (s > 0.4f || ai.pathFollower->cruiseSpeed < 5.0f)
-    {
-        ai.halfThrottle(actor);
-    }
-    else
-    {
-        ai.easeThrottleUp(actor);
-    }
+    pedestrianThrottle(actor, ai, s);
 }
 
 // One frame of driving along the mesh portals; near a target the lane wobbles between 0 and 1.
@@ -136,19 +74,15 @@ void followMeshPath(CActor& actor, CEntity* target, CVehicleAI& ai)
     CPathFollower& follower = *ai.pathFollower;
     const CVector3 position = actor.transform.row(3);
     int lane = 1;
-    float lookAhead = isPedestrian(actor) ? 3.0f : 11.0f;
+    float lookAhead = isPedestrianObject(actor) ? 3.0f : 11.0f;
     bool near = false;
     if (target != nullptr)
     {
-        if (follower.wobbleTime < aiGameSeconds())
-        {
-            follower.wobbleTime = aiGameSeconds() + 2.0f + static_cast<float>(std::rand() % 4);
-            follower.wobbleSide = follower.wobbleSide != 0 ? 0 : 1;
-        }
+        updateWobble(follower);
         const CVector3 t = target->transform.row(3);
         const float dx = t.x - position.x;
         const float dz = t.z - position.z;
-        if (!isPedestrian(actor) && dx * dx + dz * dz < NEAR_TARGET_SQUARED)
+        if (!isPedestrianObject(actor) && dx * dx + dz * dz < NEAR_TARGET_SQUARED)
         {
             near = true;
             lane = follower.wobbleSide != 0 ? 0 : 1;
@@ -194,10 +128,7 @@ void enterPathToTarget(CActor& actor, CEntity* target)
         return;
     }
     CPathFollower& follower = *ai->pathFollower;
-    AIRoute& own = follower.route;
-    own.pointCount = std::max(own.pointCount, 1);
-    own.points.resize(static_cast<size_t>(own.pointCount));
-    own.nodes.resize(static_cast<size_t>(own.pointCount), -1);
+    AIRoute& own = ownRoute(follower);
     own.points[0] = target->transform.row(3);
     own.nodes[0] = target->aiMeshNode;
     follower.assignedRoute = &own;
@@ -256,7 +187,7 @@ void runRouteSearch(CActor& actor, CEntity*)
         follower.searchStatus = searchGridPath(follower, actor.transform.row(3), expansions);
         afterSearchStep(actor, follower);
     }
-    waitingRule(actor, *ai);
+    waitingRule(actor, *ai, ROUTE_CREEP);
 }
 
 void runPathFollow(CActor& actor, CEntity* target)
@@ -273,7 +204,7 @@ void runPathFollow(CActor& actor, CEntity* target)
     }
     CPathFollower& follower = *ai->pathFollower;
     const CVector3 position = actor.transform.row(3);
-    const bool pedestrian = isPedestrian(actor);
+    const bool pedestrian = isPedestrianObject(actor);
     follower.advanceWaypoints(position, pedestrian);
     ai->steerToHeading(actor, follower.waypointHeading(position, false, pedestrian ? 3.0f : 11.0f));
     followSpeed(actor, *ai, 0.45f);

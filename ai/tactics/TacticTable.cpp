@@ -1,8 +1,10 @@
 #include "ai/tactics/CTactic.h"
+#include "ai/tactics/ChaseTactics.h"
+#include "ai/tactics/FollowLeader.h"
 #include "ai/tactics/RecoveryTactics.h"
 #include "ai/tactics/RouteTactics.h"
 
-#include <cstring>
+#include <cstdio>
 
 // Defined beside the tactic objects that fill it, so that linking the registry links them.
 CTactic* gTacticRegistry[TACTIC_COUNT] = {};
@@ -19,7 +21,7 @@ constexpr int32_t QUADRANT_REVERSE = 31;
 TacticState state(const char* name, TacticTest guard, int32_t nextCount, int32_t next)
 {
     TacticState s;
-    std::strncpy(s.name, name, sizeof s.name - 1);
+    std::snprintf(s.name, sizeof s.name, "%s", name);
     s.guard = guard;
     s.nextCount = nextCount;
     s.nextIds[0] = next;
@@ -33,7 +35,7 @@ TacticState state(const char* name, TacticTest guard, int32_t nextCount, int32_t
 TacticDescriptor descriptor(const char* name, int32_t id, int32_t tier)
 {
     TacticDescriptor d;
-    std::strncpy(d.name, name, sizeof d.name - 1);
+    std::snprintf(d.name, sizeof d.name, "%s", name);
     d.id = id;
     d.tier = tier;
     return d;
@@ -156,6 +158,102 @@ TacticDescriptor handleExactPath()
     return d;
 }
 
+TacticDescriptor tacticMinMaxMesh()
+{
+    TacticDescriptor d = descriptor("TACTIC_MIN_MAX_MESH", 10, 3);
+    d.enterHook = enterMeshChase;
+    d.runHook = runMeshChase;
+    d.prerequisiteCount = 1;
+    d.prerequisites[0] = isOnAIMesh;
+    d.transitionCount = 2;
+    d.transitions[0] = {meshSearchReadyToAttack, 11};
+    d.transitions[1] = {meshSearchReadyToEvade, 12};
+    d.states[0] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER); // beyond stateCount
+    return d;
+}
+
+TacticDescriptor handleMinMaxMeshAttack()
+{
+    TacticDescriptor d = descriptor("HANDLE_MIN_MAX_MESH_ATTACK", 11, 2);
+    d.enterHook = enterMeshHandler;
+    d.runHook = runMeshAttack;
+    d.transitionCount = 2;
+    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
+    d.states[1] = state("termMinMaxAttack", minMaxAttackOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleMinMaxMeshEvade()
+{
+    TacticDescriptor d = descriptor("HANDLE_MIN_MAX_MESH_EVADE", 12, 2);
+    d.enterHook = enterMeshHandler;
+    d.runHook = runMeshWaypoints;
+    d.transitionCount = 2;
+    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termMinMaxEvade", minMaxEvadeOver, 0, AFTER_HANDLER);
+    d.states[1] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleFollowLeader()
+{
+    TacticDescriptor d = descriptor("HANDLE_FOLLOW_LEADER", 26, 2);
+    d.enterHook = enterFollowLeader;
+    d.runHook = runFollowLeader;
+    d.transitionCount = 1;
+    d.transitions[0] = {collisionAhead, AVOID_COLLISION};
+    return d;
+}
+
+TacticDescriptor tacticFollowMesh()
+{
+    TacticDescriptor d = descriptor("TACTIC_FOLLOW_MESH", 35, 0);
+    d.enterHook = enterMeshFollow;
+    d.runHook = runMeshFollow;
+    d.prerequisiteCount = 1;
+    d.prerequisites[0] = isOnAIMesh;
+    d.transitionCount = 4;
+    d.transitions[0] = {meshSearchReadyForPoint, 36};
+    d.transitions[1] = {meshSearchReadyForLeader, 37};
+    d.transitions[2] = {isStuck, FOLLOW_REVERSE};
+    d.transitions[3] = {never, AVOID_COLLISION};
+    d.states[0] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER); // beyond stateCount
+    return d;
+}
+
+TacticDescriptor handleFollowMeshPoint()
+{
+    TacticDescriptor d = descriptor("HANDLE_FOLLOW_MESH_POINT", 36, 0);
+    d.enterHook = enterMeshHandler;
+    d.runHook = runMeshWaypoints;
+    d.transitionCount = 2;
+    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
+    d.states[1] = state("termFollowMeshPoint", meshPointFollowOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleFollowMeshUser()
+{
+    TacticDescriptor d = descriptor("HANDLE_FOLLOW_MESH_USER", 37, 0);
+    d.enterHook = enterMeshHandler;
+    d.runHook = runMeshWaypoints;
+    d.transitionCount = 2;
+    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
+    d.states[1] = state("termFollowMeshUser", meshLeaderFollowOver, 0, AFTER_HANDLER);
+    return d;
+}
+
 TacticDescriptor gDoSearch = doSearch();
 TacticDescriptor gHandleFollowPath = handleFollowPath();
 TacticDescriptor gHandleInFollowReverse = handleInFollowReverse();
@@ -177,4 +275,20 @@ CTactic gHandleInQuadrantReverseTactic(gHandleInQuadrantReverse);
 CTactic gHandlePathToTargetTactic(gHandlePathToTarget);
 CTactic gHandleFollowPathToTargetTactic(gHandleFollowPathToTarget);
 CTactic gHandleExactPathTactic(gHandleExactPath);
+
+TacticDescriptor gTacticMinMaxMesh = tacticMinMaxMesh();
+TacticDescriptor gHandleMinMaxMeshAttack = handleMinMaxMeshAttack();
+TacticDescriptor gHandleMinMaxMeshEvade = handleMinMaxMeshEvade();
+TacticDescriptor gHandleFollowLeader = handleFollowLeader();
+TacticDescriptor gTacticFollowMesh = tacticFollowMesh();
+TacticDescriptor gHandleFollowMeshPoint = handleFollowMeshPoint();
+TacticDescriptor gHandleFollowMeshUser = handleFollowMeshUser();
+
+CTactic gTacticMinMaxMeshTactic(gTacticMinMaxMesh);
+CTactic gHandleMinMaxMeshAttackTactic(gHandleMinMaxMeshAttack);
+CTactic gHandleMinMaxMeshEvadeTactic(gHandleMinMaxMeshEvade);
+CTactic gHandleFollowLeaderTactic(gHandleFollowLeader);
+CTactic gTacticFollowMeshTactic(gTacticFollowMesh);
+CTactic gHandleFollowMeshPointTactic(gHandleFollowMeshPoint);
+CTactic gHandleFollowMeshUserTactic(gHandleFollowMeshUser);
 } // namespace
