@@ -10,6 +10,7 @@
 #include "objects/CActor.h"
 #include "vehicles/CCar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -29,6 +30,59 @@ void startAssignedRoute(CActor& actor, CVehicleAI& ai, int32_t searchStatus)
     follower.routeDone = 0;
     ai.setControl(AI_EBRAKE_SLOT, 0.0f);
     driveForward(actor);
+}
+
+// A car whose engine is off starts it; a damaged engine may refuse.
+void startEngine(CActor& actor)
+{
+    if (actor.isKindOf(CCar::TAG))
+    {
+        CEngineModel& engine = static_cast<CCar&>(actor).engine;
+        if (engine.running == 0)
+        {
+            engine.toggleEngine(false);
+        }
+    }
+}
+
+float horizontalDistance(const CActor& actor, const CEntity& target)
+{
+    const CVector3 a = actor.transform.row(3);
+    const CVector3 b = target.transform.row(3);
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
+
+// Off-mesh waypoint driving with the lane change near the target; the turn limits of the far
+// and the near case differ between racing and evading.
+void driveWaypointLanes(CActor& actor, CEntity* target, float farLimit, float nearLimit)
+{
+    CVehicleAI* ai = vehicleAIOf(actor);
+    if (ai == nullptr)
+    {
+        return;
+    }
+    CPathFollower& follower = *ai->pathFollower;
+    const CVector3 position = actor.transform.row(3);
+    follower.advanceWaypoints(position, false);
+    bool near = false;
+    if (target != nullptr)
+    {
+        updateWobble(follower);
+        const CVector3 t = target->transform.row(3);
+        const float dx = t.x - position.x;
+        const float dz = t.z - position.z;
+        near = dx * dx + dz * dz < NEAR_TARGET_SQUARED;
+    }
+    const bool keepRight = near && follower.wobbleSide != 0;
+    ai->steerToHeading(actor, follower.waypointHeading(position, keepRight, near ? 22.0f : 11.0f));
+    if (isPedestrianObject(actor))
+    {
+        ai->setSpeed(actor, follower.cruiseSpeed);
+        return;
+    }
+    const float limit = near ? nearLimit : farLimit;
+    ai->setSpeed(actor,
+                 std::fabs(ai->steering()) > limit ? actor.getRangeFactor() : follower.cruiseSpeed);
 }
 
 void searchTowardRoutePoint(CActor& actor, CVehicleAI& ai)
@@ -109,6 +163,70 @@ void enterRouteSearch(CActor& actor, CEntity*)
     }
     startAssignedRoute(actor, *ai, 2);
     ai->pathFollower->planMode = 0;
+    startEngine(actor);
+}
+
+void enterRaceSearch(CActor& actor, CEntity* target)
+{
+    CVehicleAI* ai = vehicleAIOf(actor);
+    if (ai == nullptr)
+    {
+        return;
+    }
+    const bool wasDone = ai->pathFollower->routeDone != 0;
+    enterRouteSearch(actor, target);
+    if (!wasDone)
+    {
+        resumeRouteAhead(actor);
+    }
+}
+
+void enterTooFarSearch(CActor& actor, CEntity* target)
+{
+    enterPathToTarget(actor, target);
+    if (CVehicleAI* ai = vehicleAIOf(actor))
+    {
+        ai->pathFollower->cruiseSpeed = 25.0f;
+    }
+}
+
+void resumeRouteAhead(CActor& actor)
+{
+    CVehicleAI* ai = vehicleAIOf(actor);
+    const AIRoute* route = ai != nullptr ? ai->pathFollower->currentRoute : nullptr;
+    if (route == nullptr)
+    {
+        return;
+    }
+    const int count = std::min(route->pointCount, static_cast<int32_t>(route->points.size()));
+    if (count <= 0)
+    {
+        return;
+    }
+    const CVector3 p = actor.transform.row(3);
+    int nearest = 0;
+    float best = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float d = std::hypot(route->points[i].x - p.x, route->points[i].z - p.z);
+        if (i == 0 || d < best)
+        {
+            nearest = i;
+            best = d;
+        }
+    }
+    int at = nearest;
+    do
+    {
+        const CVector3& a = route->points[at];
+        const CVector3& b = route->points[(at + 1) % count];
+        if (cosToPoint(a.x, a.z, b.x, b.z, p.x, p.z) <= -0.1f)
+        {
+            break;
+        }
+        at = (at + 1) % count;
+    } while (at != nearest);
+    ai->pathFollower->routeIndex = at;
 }
 
 void enterPathFollow(CActor& actor, CEntity*)
@@ -266,3 +384,35 @@ bool exactPathOver(CActor& actor, CEntity*)
 }
 
 bool never(CActor&, CEntity*) { return false; }
+
+void runRace(CActor& actor, CEntity* target) { driveWaypointLanes(actor, target, 0.5f, 0.6f); }
+
+void runEvade(CActor& actor, CEntity* target) { driveWaypointLanes(actor, target, 0.4f, 0.6f); }
+
+bool targetTooFar(CActor& actor, CEntity* target)
+{
+    if (target == nullptr)
+    {
+        return false;
+    }
+    const float d = horizontalDistance(actor, *target);
+    if (actor.aiMeshNode != -1)
+    {
+        return d > 90.0f;
+    }
+    if (!target->isKindOf(typeTag("VHCL")))
+    {
+        return d > 200.0f;
+    }
+    const float dy = target->transform.row(3).y - actor.transform.row(3).y;
+    return std::fabs(dy) > 30.0f || d > 180.0f;
+}
+
+bool targetNearEnough(CActor& actor, CEntity* target)
+{
+    if (target == nullptr)
+    {
+        return true;
+    }
+    return horizontalDistance(actor, *target) <= (actor.aiMeshNode != -1 ? 90.0f : 180.0f);
+}

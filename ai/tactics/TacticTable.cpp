@@ -254,6 +254,84 @@ TacticDescriptor handleFollowMeshUser()
     return d;
 }
 
+TacticDescriptor handleTooFarSearch()
+{
+    TacticDescriptor d = descriptor("HANDLE_TOO_FAR_SEARCH", 18, 0);
+    d.enterHook = enterTooFarSearch;
+    d.runHook = runRouteSearch;
+    d.transitionCount = 2;
+    d.transitions[0] = {searchFinished, 19};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termTF", targetNearEnough, 1, AFTER_HANDLER);
+    d.states[1] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleTooFarFollow()
+{
+    TacticDescriptor d = descriptor("HANDLE_TOO_FAR_FOLLOW", 19, 0);
+    d.runHook = runPathFollow;
+    d.transitionCount = 1;
+    d.transitions[0] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termTF", targetNearEnough, 1, AFTER_HANDLER);
+    d.states[1] = state("termFllw", pathFollowOver, 1, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor doEvadeSearch()
+{
+    TacticDescriptor d = descriptor("DO_EVADE_SEARCH", 22, 2);
+    d.enterHook = enterRouteSearch;
+    d.runHook = runRouteSearch;
+    d.transitionCount = 2;
+    d.transitions[0] = {searchFinished, 23};
+    d.transitions[1] = {obstacleAhead, AVOID_COLLISION};
+    d.stateCount = 1;
+    d.states[0] = state("termSrch", routeSearchOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleEvade()
+{
+    TacticDescriptor d = descriptor("HANDLE_EVADE", 23, 2);
+    d.enterHook = enterPathFollow;
+    d.runHook = runEvade;
+    d.transitionCount = 1;
+    d.transitions[0] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termFllw", pathFollowOver, 1, AFTER_HANDLER);
+    d.states[1] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor doRaceSearch()
+{
+    TacticDescriptor d = descriptor("DO_RACE_SEARCH", 24, 0);
+    d.enterHook = enterRaceSearch;
+    d.runHook = runRouteSearch;
+    d.transitionCount = 2;
+    d.transitions[0] = {searchFinished, 25};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 1;
+    d.states[0] = state("termSrch", routeSearchOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleRace()
+{
+    TacticDescriptor d = descriptor("HANDLE_RACE", 25, 0);
+    d.enterHook = enterPathFollow;
+    d.runHook = runRace;
+    d.transitionCount = 1;
+    d.transitions[0] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termFllw", pathFollowOver, 1, AFTER_HANDLER);
+    d.states[1] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER);
+    return d;
+}
+
 TacticDescriptor gDoSearch = doSearch();
 TacticDescriptor gHandleFollowPath = handleFollowPath();
 TacticDescriptor gHandleInFollowReverse = handleInFollowReverse();
@@ -291,4 +369,18 @@ CTactic gHandleFollowLeaderTactic(gHandleFollowLeader);
 CTactic gTacticFollowMeshTactic(gTacticFollowMesh);
 CTactic gHandleFollowMeshPointTactic(gHandleFollowMeshPoint);
 CTactic gHandleFollowMeshUserTactic(gHandleFollowMeshUser);
+
+TacticDescriptor gHandleTooFarSearch = handleTooFarSearch();
+TacticDescriptor gHandleTooFarFollow = handleTooFarFollow();
+TacticDescriptor gDoEvadeSearch = doEvadeSearch();
+TacticDescriptor gHandleEvade = handleEvade();
+TacticDescriptor gDoRaceSearch = doRaceSearch();
+TacticDescriptor gHandleRace = handleRace();
+
+CTactic gHandleTooFarSearchTactic(gHandleTooFarSearch);
+CTactic gHandleTooFarFollowTactic(gHandleTooFarFollow);
+CTactic gDoEvadeSearchTactic(gDoEvadeSearch);
+CTactic gHandleEvadeTactic(gHandleEvade);
+CTactic gDoRaceSearchTactic(gDoRaceSearch);
+CTactic gHandleRaceTactic(gHandleRace);
 } // namespace

@@ -295,6 +295,20 @@ TEST_F(SampleCarTest, TheControllerChasesAMovingTargetWithTheSampleCar)
     ai->setTarget(nullptr);
 }
 
+// Planning a route starts a car's engine when it is off; a sound engine always starts.
+TEST_F(SampleCarTest, ARouteSearchStartsAStoppedEngine)
+{
+    drive(2100, 2100, 0.0f);
+    car->engine.running = 0;
+    car->engine.busyTime = 0.0f;
+    car->engine.engineState = 4;
+    enterRouteSearch(*car, nullptr);
+    EXPECT_EQ(car->engine.running, 1);
+    EXPECT_FLOAT_EQ(car->driveDirection, 1.0f);
+    enterRouteSearch(*car, nullptr); // a running engine is left running
+    EXPECT_EQ(car->engine.running, 1);
+}
+
 // Open ground ahead: an upright car is not stuck, a tilted one that gives throttle without moving
 // is, and backs out straight back.
 TEST_F(SampleCarTest, AStillCarGivingThrottleOnOpenGroundIsStuckOnlyWhenTilted)

@@ -64,15 +64,21 @@ class CAskingActor : public CActor
     int speedRequests = 0;
 };
 
-// A leader or target that moves at a chosen velocity.
+// A leader or target that moves at a chosen velocity, a vehicle when a case says so.
 class CMovingEntity : public CEntity
 {
   public:
     CMovingEntity() : CEntity("mover", nullptr, 0) {}
 
+    bool isKindOf(uint32_t tag) const override
+    {
+        return (vehicle && tag == typeTag("VHCL")) || CEntity::isKindOf(tag);
+    }
+
     float getSpeed() override { return speed; }
     void getVelocity(CVector3& out) override { out = velocity; }
 
+    bool vehicle = false;
     float speed = 0.0f;
     CVector3 velocity;
 };
