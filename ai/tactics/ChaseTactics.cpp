@@ -17,12 +17,11 @@
 
 namespace
 {
-constexpr float MESH_CREEP = 0.15f;            // of the range-factor speed, while planning
-constexpr float REACHED_SQUARED = 324.0f;      // 18 units: the attack got there
-constexpr float ESCAPED_SQUARED = 4900.0f;     // 70 units: far enough to attack again
-constexpr float NEAR_TARGET_SQUARED = 8100.0f; // 90 units: drive the portal centres
-constexpr float FORMATION_EYE_HEIGHT = 2.0f;   // the mesh formation point's height above
-constexpr float RUSH_SPEED = 1000.0f;          // as fast as the actor goes
+constexpr float MESH_CREEP = 0.15f;          // of the range-factor speed, while planning
+constexpr float REACHED_SQUARED = 324.0f;    // 18 units: the attack got there
+constexpr float ESCAPED_SQUARED = 4900.0f;   // 70 units: far enough to attack again
+constexpr float FORMATION_EYE_HEIGHT = 2.0f; // the mesh formation point's height above
+constexpr float RUSH_SPEED = 1000.0f;        // as fast as the actor goes
 constexpr float PATH_SPEED = 50.0f;
 
 float distanceSquared(const CVector3& a, const CVector3& b)
@@ -106,6 +105,25 @@ void searchFollowGoal(
     ai.meshGoalKind = kind;
     searchMeshToward(actor, follower, goal, point);
 }
+// A follow handler is over once its path is done (the mark is taken) or nothing is followed;
+// else g is the formation point.
+bool followPathOver(CActor& actor, CEntity* leader, CVector3& g)
+{
+    CVehicleAI* ai = vehicleAIOf(actor);
+    if (ai == nullptr || leader == nullptr)
+    {
+        return true;
+    }
+    if (ai->pathFollower->routeDone != 0)
+    {
+        ai->pathFollower->routeDone = 0;
+        return true;
+    }
+    float offsetSquared = 0.0f;
+    g = meshFormationPoint(*leader, ai->followSpec, offsetSquared);
+    return false;
+}
+
 // The planners start with a timer, the target chosen and a search pending.
 void enterMeshPlanner(CActor& actor, CEntity* target)
 {
@@ -249,20 +267,9 @@ void runMeshWaypoints(CActor& actor, CEntity* target)
     CPathFollower& follower = *ai->pathFollower;
     const CVector3 position = actor.transform.row(3);
     const bool pedestrian = isPedestrianObject(actor);
-    int lane = 1;
-    float lookAhead = pedestrian ? 3.0f : 11.0f;
-    bool near = false;
-    if (target != nullptr)
-    {
-        updateWobble(follower);
-        if (!pedestrian &&
-            distanceSquared(position, target->transform.row(3)) < NEAR_TARGET_SQUARED)
-        {
-            near = true;
-            lane = 2;
-            lookAhead = 22.0f;
-        }
-    }
+    const bool near = wobbleNearTarget(follower, position, target) && !pedestrian;
+    const int lane = near ? 2 : 1;
+    const float lookAhead = near ? 22.0f : (pedestrian ? 3.0f : 11.0f);
     follower.advancePortals(position, lane);
     ai->steerToHeading(actor, follower.portalHeading(position, lane, lookAhead));
     const float s = std::fabs(ai->steering());
@@ -393,18 +400,11 @@ bool meshSearchReadyForLeader(CActor& actor, CEntity*)
 // Over once the path is done, or once the formation point lies off the mesh or in plain view.
 bool meshPointFollowOver(CActor& actor, CEntity* leader)
 {
-    CVehicleAI* ai = vehicleAIOf(actor);
-    if (ai == nullptr || leader == nullptr)
+    CVector3 g;
+    if (followPathOver(actor, leader, g))
     {
         return true;
     }
-    if (ai->pathFollower->routeDone != 0)
-    {
-        ai->pathFollower->routeDone = 0;
-        return true;
-    }
-    float offsetSquared = 0.0f;
-    const CVector3 g = meshFormationPoint(*leader, ai->followSpec, offsetSquared);
     return meshNodeAt(g) < 0 || hasClearLine(actor, g);
 }
 
@@ -412,17 +412,10 @@ bool meshPointFollowOver(CActor& actor, CEntity* leader)
 // or the leader is in plain view.
 bool meshLeaderFollowOver(CActor& actor, CEntity* leader)
 {
-    CVehicleAI* ai = vehicleAIOf(actor);
-    if (ai == nullptr || leader == nullptr)
+    CVector3 g;
+    if (followPathOver(actor, leader, g))
     {
         return true;
     }
-    if (ai->pathFollower->routeDone != 0)
-    {
-        ai->pathFollower->routeDone = 0;
-        return true;
-    }
-    float offsetSquared = 0.0f;
-    const CVector3 g = meshFormationPoint(*leader, ai->followSpec, offsetSquared);
     return meshNodeAt(g) >= 0 || hasClearLine(actor, g) || hasLineOfSight(actor, *leader);
 }

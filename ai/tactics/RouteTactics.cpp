@@ -15,8 +15,7 @@
 
 namespace
 {
-constexpr float NEAR_TARGET_SQUARED = 8100.0f; // 90 units
-constexpr float ROUTE_CREEP = 0.25f;           // of the range-factor speed, while planning
+constexpr float ROUTE_CREEP = 0.25f; // of the range-factor speed, while planning
 
 // The assigned route becomes the current one, from its first point, driven forward.
 void startAssignedRoute(CActor& actor, CVehicleAI& ai, int32_t searchStatus)
@@ -64,15 +63,7 @@ void driveWaypointLanes(CActor& actor, CEntity* target, float farLimit, float ne
     CPathFollower& follower = *ai->pathFollower;
     const CVector3 position = actor.transform.row(3);
     follower.advanceWaypoints(position, false);
-    bool near = false;
-    if (target != nullptr)
-    {
-        updateWobble(follower);
-        const CVector3 t = target->transform.row(3);
-        const float dx = t.x - position.x;
-        const float dz = t.z - position.z;
-        near = dx * dx + dz * dz < NEAR_TARGET_SQUARED;
-    }
+    const bool near = wobbleNearTarget(follower, position, target);
     const bool keepRight = near && follower.wobbleSide != 0;
     ai->steerToHeading(actor, follower.waypointHeading(position, keepRight, near ? 22.0f : 11.0f));
     if (isPedestrianObject(actor))
@@ -127,22 +118,9 @@ void followMeshPath(CActor& actor, CEntity* target, CVehicleAI& ai)
 {
     CPathFollower& follower = *ai.pathFollower;
     const CVector3 position = actor.transform.row(3);
-    int lane = 1;
-    float lookAhead = isPedestrianObject(actor) ? 3.0f : 11.0f;
-    bool near = false;
-    if (target != nullptr)
-    {
-        updateWobble(follower);
-        const CVector3 t = target->transform.row(3);
-        const float dx = t.x - position.x;
-        const float dz = t.z - position.z;
-        if (!isPedestrianObject(actor) && dx * dx + dz * dz < NEAR_TARGET_SQUARED)
-        {
-            near = true;
-            lane = follower.wobbleSide != 0 ? 0 : 1;
-            lookAhead = 22.0f;
-        }
-    }
+    const bool near = wobbleNearTarget(follower, position, target) && !isPedestrianObject(actor);
+    const int lane = near && follower.wobbleSide != 0 ? 0 : 1;
+    const float lookAhead = near ? 22.0f : (isPedestrianObject(actor) ? 3.0f : 11.0f);
     follower.advancePortals(position, lane);
     ai.steerToHeading(actor, follower.portalHeading(position, lane, lookAhead));
     followSpeed(actor, ai, near ? 0.6f : 0.4f);

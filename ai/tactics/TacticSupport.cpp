@@ -3,6 +3,7 @@
 #include "ai/CAIMesh.h"
 #include "ai/CVehicleAI.h"
 #include "ai/SearchGate.h"
+#include "core/CEntity.h"
 #include "objects/CActor.h"
 #include "vehicles/CCar.h"
 
@@ -13,6 +14,7 @@
 namespace
 {
 constexpr float GOAL_BOX_HALF = 0.1f;
+constexpr float NEAR_TARGET_SQUARED = 8100.0f; // 90 units
 } // namespace
 
 bool validNode(int32_t node)
@@ -54,13 +56,21 @@ AIRoute& ownRoute(CPathFollower& follower)
     return own;
 }
 
-void updateWobble(CPathFollower& follower)
+bool wobbleNearTarget(CPathFollower& follower, const CVector3& position, const CEntity* target)
 {
+    if (target == nullptr)
+    {
+        return false;
+    }
     if (follower.wobbleTime < aiGameSeconds())
     {
         follower.wobbleTime = aiGameSeconds() + 2.0f + static_cast<float>(std::rand() % 4);
         follower.wobbleSide = follower.wobbleSide != 0 ? 0 : 1;
     }
+    const CVector3 t = target->transform.row(3);
+    const float dx = t.x - position.x;
+    const float dz = t.z - position.z;
+    return dx * dx + dz * dz < NEAR_TARGET_SQUARED;
 }
 
 void afterSearchStep(CActor& actor, const CPathFollower& follower)

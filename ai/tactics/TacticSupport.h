@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CActor;
+class CEntity;
 class CPathFollower;
 class CVehicleAI;
 struct AIRoute;
@@ -22,8 +23,9 @@ void resetSearchProgress(CPathFollower& follower);
 void appendGoalBox(CPathFollower& follower, const CVector3& goal);
 // The follower's own route, with at least its first point to write.
 AIRoute& ownRoute(CPathFollower& follower);
-// Near a target the lane changes sides every 2 to 5 seconds of game time.
-void updateWobble(CPathFollower& follower);
+// With a target the lane changes sides every 2 to 5 seconds of game time; answers whether the
+// target is within 90 units in x-z, where the lanes near it apply.
+bool wobbleNearTarget(CPathFollower& follower, const CVector3& position, const CEntity* target);
 // After every search step: the actor keeps the gate while its search continues.
 void afterSearchStep(CActor& actor, const CPathFollower& follower);
 // With a path ready, the path is not done; without one the actor creeps straight on at creep

@@ -41,6 +41,40 @@ TacticDescriptor descriptor(const char* name, int32_t id, int32_t tier)
     return d;
 }
 
+// A handler that drives a mesh path: a stuck actor backs out; it ends through its two states.
+TacticDescriptor meshHandler(const char* name,
+                             int32_t id,
+                             int32_t tier,
+                             TacticHook run,
+                             const TacticState& first,
+                             const TacticState& second)
+{
+    TacticDescriptor d = descriptor(name, id, tier);
+    d.enterHook = enterMeshHandler;
+    d.runHook = run;
+    d.transitionCount = 2;
+    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = first;
+    d.states[1] = second;
+    return d;
+}
+
+// A waypoint follower of a route search: it ends when the path is done or the search is over.
+TacticDescriptor routeFollower(const char* name, int32_t id, int32_t tier, TacticHook run)
+{
+    TacticDescriptor d = descriptor(name, id, tier);
+    d.enterHook = enterPathFollow;
+    d.runHook = run;
+    d.transitionCount = 1;
+    d.transitions[0] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termFllw", pathFollowOver, 1, AFTER_HANDLER);
+    d.states[1] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER);
+    return d;
+}
+
 TacticDescriptor doSearch()
 {
     TacticDescriptor d = descriptor("DO_SEARCH", 20, 0);
@@ -174,30 +208,16 @@ TacticDescriptor tacticMinMaxMesh()
 
 TacticDescriptor handleMinMaxMeshAttack()
 {
-    TacticDescriptor d = descriptor("HANDLE_MIN_MAX_MESH_ATTACK", 11, 2);
-    d.enterHook = enterMeshHandler;
-    d.runHook = runMeshAttack;
-    d.transitionCount = 2;
-    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
-    d.transitions[1] = {never, AVOID_COLLISION};
-    d.stateCount = 2;
-    d.states[0] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
-    d.states[1] = state("termMinMaxAttack", minMaxAttackOver, 0, AFTER_HANDLER);
-    return d;
+    return meshHandler("HANDLE_MIN_MAX_MESH_ATTACK", 11, 2, runMeshAttack,
+                       state("termFllw", pathFollowOver, 0, AFTER_HANDLER),
+                       state("termMinMaxAttack", minMaxAttackOver, 0, AFTER_HANDLER));
 }
 
 TacticDescriptor handleMinMaxMeshEvade()
 {
-    TacticDescriptor d = descriptor("HANDLE_MIN_MAX_MESH_EVADE", 12, 2);
-    d.enterHook = enterMeshHandler;
-    d.runHook = runMeshWaypoints;
-    d.transitionCount = 2;
-    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
-    d.transitions[1] = {never, AVOID_COLLISION};
-    d.stateCount = 2;
-    d.states[0] = state("termMinMaxEvade", minMaxEvadeOver, 0, AFTER_HANDLER);
-    d.states[1] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
-    return d;
+    return meshHandler("HANDLE_MIN_MAX_MESH_EVADE", 12, 2, runMeshWaypoints,
+                       state("termMinMaxEvade", minMaxEvadeOver, 0, AFTER_HANDLER),
+                       state("termFllw", pathFollowOver, 0, AFTER_HANDLER));
 }
 
 TacticDescriptor handleFollowLeader()
@@ -228,30 +248,16 @@ TacticDescriptor tacticFollowMesh()
 
 TacticDescriptor handleFollowMeshPoint()
 {
-    TacticDescriptor d = descriptor("HANDLE_FOLLOW_MESH_POINT", 36, 0);
-    d.enterHook = enterMeshHandler;
-    d.runHook = runMeshWaypoints;
-    d.transitionCount = 2;
-    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
-    d.transitions[1] = {never, AVOID_COLLISION};
-    d.stateCount = 2;
-    d.states[0] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
-    d.states[1] = state("termFollowMeshPoint", meshPointFollowOver, 0, AFTER_HANDLER);
-    return d;
+    return meshHandler("HANDLE_FOLLOW_MESH_POINT", 36, 0, runMeshWaypoints,
+                       state("termFllw", pathFollowOver, 0, AFTER_HANDLER),
+                       state("termFollowMeshPoint", meshPointFollowOver, 0, AFTER_HANDLER));
 }
 
 TacticDescriptor handleFollowMeshUser()
 {
-    TacticDescriptor d = descriptor("HANDLE_FOLLOW_MESH_USER", 37, 0);
-    d.enterHook = enterMeshHandler;
-    d.runHook = runMeshWaypoints;
-    d.transitionCount = 2;
-    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
-    d.transitions[1] = {never, AVOID_COLLISION};
-    d.stateCount = 2;
-    d.states[0] = state("termFllw", pathFollowOver, 0, AFTER_HANDLER);
-    d.states[1] = state("termFollowMeshUser", meshLeaderFollowOver, 0, AFTER_HANDLER);
-    return d;
+    return meshHandler("HANDLE_FOLLOW_MESH_USER", 37, 0, runMeshWaypoints,
+                       state("termFllw", pathFollowOver, 0, AFTER_HANDLER),
+                       state("termFollowMeshUser", meshLeaderFollowOver, 0, AFTER_HANDLER));
 }
 
 TacticDescriptor handleTooFarSearch()
@@ -293,18 +299,7 @@ TacticDescriptor doEvadeSearch()
     return d;
 }
 
-TacticDescriptor handleEvade()
-{
-    TacticDescriptor d = descriptor("HANDLE_EVADE", 23, 2);
-    d.enterHook = enterPathFollow;
-    d.runHook = runEvade;
-    d.transitionCount = 1;
-    d.transitions[0] = {never, AVOID_COLLISION};
-    d.stateCount = 2;
-    d.states[0] = state("termFllw", pathFollowOver, 1, AFTER_HANDLER);
-    d.states[1] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER);
-    return d;
-}
+TacticDescriptor handleEvade() { return routeFollower("HANDLE_EVADE", 23, 2, runEvade); }
 
 TacticDescriptor doRaceSearch()
 {
@@ -319,18 +314,7 @@ TacticDescriptor doRaceSearch()
     return d;
 }
 
-TacticDescriptor handleRace()
-{
-    TacticDescriptor d = descriptor("HANDLE_RACE", 25, 0);
-    d.enterHook = enterPathFollow;
-    d.runHook = runRace;
-    d.transitionCount = 1;
-    d.transitions[0] = {never, AVOID_COLLISION};
-    d.stateCount = 2;
-    d.states[0] = state("termFllw", pathFollowOver, 1, AFTER_HANDLER);
-    d.states[1] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER);
-    return d;
-}
+TacticDescriptor handleRace() { return routeFollower("HANDLE_RACE", 25, 0, runRace); }
 
 TacticDescriptor gDoSearch = doSearch();
 TacticDescriptor gHandleFollowPath = handleFollowPath();
