@@ -119,8 +119,11 @@ void CHeightCluster::setHeightAt(float x, float z, float h, int edgeMask)
     const int half = gCellSize[level] / 2;
     const int xEnd = originX + CLUSTER_SIZE;
     const int zEnd = originZ + CLUSTER_SIZE;
-    heights[gridIndexOf(x, z)] = static_cast<uint16_t>(static_cast<int64_t>(std::floor(h * 100.0)));
+    const int gridIndex = gridIndexOf(x, z);
+    heights[gridIndex] = static_cast<uint16_t>(static_cast<int64_t>(std::floor(h * 100.0)));
     refreshUnderWater();
+    // The probes see steep ground as walls: its marks follow the heights.
+    classifySteepnessAround(gridIndex);
     if (xi <= originX + half && neighbourMinusX != nullptr && (edgeMask & 0x2) == 0)
     {
         edgeMask |= 0x1;
@@ -356,25 +359,48 @@ void CHeightCluster::classifySteepness()
 {
     for (int k = 0; k < 4; ++k)
     {
-        const float cx = float(originX + 16 * (k & 1));
-        const float cz = float(originZ + 16 * (k >> 1));
-        const bool split = ((splitBits >> k) & 1) != 0;
-        const float samples[2][2] = {{split ? cx + 12 : cx + 4, cz + 4},
-                                     {split ? cx + 4 : cx + 12, cz + 12}};
-        const uint8_t bits[2] = {QUADRANT_STEEP_FIRST, QUADRANT_STEEP_SECOND};
-        // A quadrant is one cell at level 1 and a quarter of the only cell at level 0; its
-        // centre's flag byte counts x in the high bit.
-        const int column = level == 1 ? (k & 1) : 0;
-        const int row = level == 1 ? (k >> 1) : 0;
-        const int flagByte = ((k & 1) << 1) | (k >> 1);
-        for (int s = 0; s < 2; ++s)
+        classifyQuadrant(k);
+    }
+}
+
+void CHeightCluster::classifySteepnessAround(int gridIndex)
+{
+    const int cell = gCellSize[level];
+    const int x = originX + cell * (gridIndex % gridSize);
+    const int z = originZ + cell * (gridIndex / gridSize);
+    for (int k = 0; k < 4; ++k)
+    {
+        const int qx = originX + 16 * (k & 1);
+        const int qz = originZ + 16 * (k >> 1);
+        // At level 0 the one cell spans all four quadrants, so each uses every grid point.
+        if (level == 0 || (x >= qx && x <= qx + 16 && z >= qz && z <= qz + 16))
         {
-            CVector3 p0, p1, p2;
-            triangleAt(samples[s][0], samples[s][1], column, row, p0, p1, p2);
-            if (isSteep(p0, p1, p2))
-            {
-                quadrantFlags[flagByte] |= bits[s];
-            }
+            classifyQuadrant(k);
+        }
+    }
+}
+
+void CHeightCluster::classifyQuadrant(int k)
+{
+    const float cx = float(originX + 16 * (k & 1));
+    const float cz = float(originZ + 16 * (k >> 1));
+    const bool split = ((splitBits >> k) & 1) != 0;
+    const float samples[2][2] = {{split ? cx + 12 : cx + 4, cz + 4},
+                                 {split ? cx + 4 : cx + 12, cz + 12}};
+    const uint8_t bits[2] = {QUADRANT_STEEP_FIRST, QUADRANT_STEEP_SECOND};
+    // A quadrant is one cell at level 1 and a quarter of the only cell at level 0; its centre's
+    // flag byte counts x in the high bit.
+    const int column = level == 1 ? (k & 1) : 0;
+    const int row = level == 1 ? (k >> 1) : 0;
+    const int flagByte = ((k & 1) << 1) | (k >> 1);
+    quadrantFlags[flagByte] &= uint8_t(~(QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND));
+    for (int s = 0; s < 2; ++s)
+    {
+        CVector3 p0, p1, p2;
+        triangleAt(samples[s][0], samples[s][1], column, row, p0, p1, p2);
+        if (isSteep(p0, p1, p2))
+        {
+            quadrantFlags[flagByte] |= bits[s];
         }
     }
 }
