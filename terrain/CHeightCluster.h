@@ -113,9 +113,6 @@ class CHeightCluster : public CCluster
     void triangleAt(
         float x, float z, int column, int row, CVector3& p0, CVector3& p1, CVector3& p2) const;
     bool guardsSeam(int xi, int zi) const;
-    void classifyQuadrant(int k);
-    // Classifies again the quadrants whose triangles use the grid point at the index.
-    void classifySteepnessAround(int gridIndex);
     void refreshUnderWater();
     float mergeStructures(float x, float y, float z, float ground, CVector3* normal);
     bool intersectSteepWalls(const CVector3& from, const CVector3& to, SegmentHit& hit) const;
