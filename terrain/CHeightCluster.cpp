@@ -502,9 +502,9 @@ void CHeightCluster::classifySteepness()
         }
     }
     const int steep = steepMask(triangles, corner);
-    for (uint8_t& flags : quadrantFlags)
+    for (uint8_t& quadrant : quadrantFlags)
     {
-        flags &= uint8_t(~(QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND));
+        quadrant &= uint8_t(~(QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND));
     }
     for (int t = 0; t < 8; ++t)
     {
