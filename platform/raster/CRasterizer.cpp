@@ -3,8 +3,10 @@
 #include "platform/raster/CRasterWorkers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -745,21 +747,21 @@ void CRasterizer::prepare(Setup& setup) const
                       out.alpha.bits == 0;
     setup.colourStage = colourKind(s);
     setup.alphaStage = alphaKind(s);
+    // The four-pixel loops leave fog to spanLoop; the eight-pixel ones fog too.
+    const bool avx2 = m_path == RasterPath::AVX2;
     const bool simpleSpans = setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
-                             !s.fog && !setup.post && setup.target565 &&
+                             (!s.fog || avx2) && !setup.post && setup.target565 &&
                              (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
                               setup.colourStage == StageKind::SELECT_TEXTURE);
     setup.quadSpans = m_path != RasterPath::PLAIN && simpleSpans && !setup.needLod &&
                       s.addressU == D3DTADDRESS_WRAP && s.addressV == D3DTADDRESS_WRAP;
     const auto wrapOrClamp = [](uint32_t mode)
     { return mode == D3DTADDRESS_WRAP || mode == D3DTADDRESS_CLAMP; };
-    setup.mipSpans = m_path == RasterPath::AVX2 && simpleSpans && setup.mipped &&
-                     s.magFilter == D3DTFG_LINEAR && s.minFilter == D3DTFN_LINEAR &&
-                     s.mipFilter == D3DTFP_LINEAR && wrapOrClamp(s.addressU) &&
-                     wrapOrClamp(s.addressV);
-    setup.colourSpans = m_path == RasterPath::AVX2 && !setup.textured &&
-                        (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) && !s.fog && !setup.post &&
-                        setup.target565 &&
+    setup.mipSpans = avx2 && simpleSpans && setup.mipped && s.magFilter == D3DTFG_LINEAR &&
+                     s.minFilter == D3DTFN_LINEAR && s.mipFilter == D3DTFP_LINEAR &&
+                     wrapOrClamp(s.addressU) && wrapOrClamp(s.addressV);
+    setup.colourSpans = avx2 && !setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
+                        !setup.post && setup.target565 &&
                         (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
                          setup.colourStage == StageKind::SELECT_DIFFUSE);
 }
@@ -1153,13 +1155,56 @@ GS_AVX2 void store8(uint16_t* pixels,
     }
 }
 
-// A 16.16 colour channel clamped to 0..255, its top BITS bits moved to SHIFT.
-template <int BITS, int SHIFT> GS_AVX2 __m256i channel565(__m256i fixed)
+// A 16.16 colour or fog value clamped to 0..255.
+GS_AVX2 __m256i channel255(__m256i fixed)
 {
-    const __m256i c =
+    return _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(fixed, 16), _mm256_setzero_si256()),
+                            _mm256_set1_epi32(255));
+}
+
+// A channel's top BITS bits moved to SHIFT, the channel held at 255.
+template <int BITS, int SHIFT> GS_AVX2 __m256i place565(__m256i c)
+{
+    const __m256i held = _mm256_min_epi32(c, _mm256_set1_epi32(255));
+    return _mm256_slli_epi32(_mm256_srli_epi32(held, 8 - BITS), SHIFT);
+}
+
+// mul255 on 32-bit lanes: the products stay below 2^16, so the sums are the 16-bit loops'.
+GS_AVX2 __m256i mul255x32(__m256i a, __m256i b)
+{
+    const __m256i t = _mm256_add_epi32(_mm256_mullo_epi32(a, b), _mm256_set1_epi32(128));
+    return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
+}
+
+// One channel fogged: the channel weighted by the fog, the fog colour's channel by the rest.
+GS_AVX2 __m256i fogChannel8(__m256i channel, __m256i fog, uint32_t fogChannel)
+{
+    return _mm256_add_epi32(mul255x32(channel, fog),
+                            mul255x32(_mm256_set1_epi32(static_cast<int>(fogChannel)),
+                                      _mm256_sub_epi32(_mm256_set1_epi32(255), fog)));
+}
+
+// Fog over eight pixels' 16-bit channels (pixels 0, 1, 4, 5 in `lo`, 2, 3, 6, 7 in `hi`): each
+// channel weighted by the pixel's fog (its 16.16 value clamped to 0..255), the fog colour by the
+// rest, as the four-channel loop does.
+GS_AVX2 void fog8(__m256i fixed, __m256i fogColour, __m256i& lo, __m256i& hi)
+{
+    const __m256i fog =
         _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(fixed, 16), _mm256_setzero_si256()),
                          _mm256_set1_epi32(255));
-    return _mm256_slli_epi32(_mm256_srli_epi32(c, 8 - BITS), SHIFT);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i fogLow = spreadLow8(fog);
+    const __m256i fogHigh = spreadHigh8(fog);
+    lo = _mm256_add_epi16(mul255x16(lo, fogLow),
+                          mul255x16(fogColour, _mm256_sub_epi16(full, fogLow)));
+    hi = _mm256_add_epi16(mul255x16(hi, fogHigh),
+                          mul255x16(fogColour, _mm256_sub_epi16(full, fogHigh)));
+}
+
+// The fog colour's channels as 16-bit words, four to a pixel.
+GS_AVX2 __m256i fogColour16(uint32_t argb)
+{
+    return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(argb)), _mm256_setzero_si256());
 }
 
 #undef GS_AVX2
@@ -1248,8 +1293,9 @@ struct QuadLanes8
 } // namespace
 
 // quadSpan on eight pixels at a time, for processors with AVX2; the same values, lane for lane.
-// MIPPED: trilinear spans, every pixel at its own pair of levels, as spanLoop samples them.
-template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
+// MIPPED: trilinear spans, every pixel at its own pair of levels, as spanLoop samples them. FOG:
+// fogged as spanLoop fogs.
+template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG>
 [[gnu::target("avx2")]] void CRasterizer::octSpan(const Setup& setup, int y, int x0, int x1)
 {
     const float px = static_cast<float>(x0) + 0.5f;
@@ -1283,6 +1329,13 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
     colourLanes8(setup.at(ATTR_R, px, py), setup.ddx[ATTR_R], r, dr);
     colourLanes8(setup.at(ATTR_G, px, py), setup.ddx[ATTR_G], g, dg);
     colourLanes8(setup.at(ATTR_B, px, py), setup.ddx[ATTR_B], b, db);
+    __m256i f = _mm256_setzero_si256();
+    __m256i df = f;
+    if constexpr (FOG)
+    {
+        colourLanes8(setup.at(ATTR_FOG, px, py), setup.ddx[ATTR_FOG], f, df);
+    }
+    [[maybe_unused]] const __m256i fogColour = fogColour16(m_state.fogColor);
 
     uint16_t* pixels =
         reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
@@ -1303,7 +1356,7 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
     const __m256i max255 = _mm256_set1_epi16(255);
 
     for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
-             b = _mm256_add_epi32(b, db))
+             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df))
     {
         const int count = std::min(8, x1 - x);
         // Eight pixels are read and written back where the row has them, even at a span's end.
@@ -1407,6 +1460,11 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
                                    _mm256_max_epi16(_mm256_unpackhi_epi32(bg, ra), zero), max255));
         }
 
+        if constexpr (FOG)
+        {
+            fog8(f, fogColour, lo, hi);
+        }
+
         const __m256i c = _mm256_packus_epi16(lo, hi);
         const __m256i c565 = _mm256_or_si256(
             _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xF800)),
@@ -1418,8 +1476,8 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
 
 // spanLoop's untextured Gouraud spans into a 565 target, eight pixels at a time: with no texture
 // the texel is opaque white, so modulating it or selecting the diffuse colour both give the
-// diffuse colour, clamped to 0..255 a channel.
-template <bool ZTEST>
+// diffuse colour, clamped to 0..255 a channel; FOG: then fogged as spanLoop fogs.
+template <bool ZTEST, bool FOG>
 [[gnu::target("avx2")]] void CRasterizer::colourSpan(const Setup& setup, int y, int x0, int x1)
 {
     const float px = static_cast<float>(x0) + 0.5f;
@@ -1432,6 +1490,13 @@ template <bool ZTEST>
     colourLanes8(setup.at(ATTR_R, px, py), setup.ddx[ATTR_R], r, dr);
     colourLanes8(setup.at(ATTR_G, px, py), setup.ddx[ATTR_G], g, dg);
     colourLanes8(setup.at(ATTR_B, px, py), setup.ddx[ATTR_B], b, db);
+    __m256i f = _mm256_setzero_si256();
+    __m256i df = f;
+    if constexpr (FOG)
+    {
+        colourLanes8(setup.at(ATTR_FOG, px, py), setup.ddx[ATTR_FOG], f, df);
+    }
+    const uint32_t fogColour = m_state.fogColor;
 
     uint16_t* pixels =
         reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
@@ -1443,7 +1508,7 @@ template <bool ZTEST>
     const __m256i zero = _mm256_setzero_si256();
 
     for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
-             b = _mm256_add_epi32(b, db))
+             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df))
     {
         const int count = std::min(8, x1 - x);
         const bool whole = x + 8 <= width;
@@ -1459,8 +1524,18 @@ template <bool ZTEST>
                 continue;
             }
         }
+        __m256i red = channel255(r);
+        __m256i green = channel255(g);
+        __m256i blue = channel255(b);
+        if constexpr (FOG)
+        {
+            const __m256i fog = channel255(f);
+            red = fogChannel8(red, fog, (fogColour >> 16) & 0xFF);
+            green = fogChannel8(green, fog, (fogColour >> 8) & 0xFF);
+            blue = fogChannel8(blue, fog, fogColour & 0xFF);
+        }
         const __m256i c565 = _mm256_or_si256(
-            _mm256_or_si256(channel565<5, 11>(r), channel565<6, 5>(g)), channel565<5, 0>(b));
+            _mm256_or_si256(place565<5, 11>(red), place565<6, 5>(green)), place565<5, 0>(blue));
         store8(pixels, depthsWritten, x, count, whole, c565, depth, pass);
     }
 }
@@ -1469,20 +1544,22 @@ template <bool ZTEST>
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 {
 #if defined(__x86_64__)
-    if (setup.mipSpans)
+    if (setup.mipSpans || (setup.quadSpans && m_path == RasterPath::AVX2))
     {
-        const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
-        switch ((setup.zTest ? 1 : 0) | (modulate ? 2 : 0))
+        // The eight-pixel spans by their choices as bits: z test 1, bilinear 2, modulated 4,
+        // trilinear 8, fogged 16.
+        static constexpr auto OCT_SPANS = []<size_t... CHOICES>(std::index_sequence<CHOICES...>)
         {
-        case 0:
-            return octSpan<false, true, false, true>(setup, y, x0, x1);
-        case 1:
-            return octSpan<true, true, false, true>(setup, y, x0, x1);
-        case 2:
-            return octSpan<false, true, true, true>(setup, y, x0, x1);
-        default:
-            return octSpan<true, true, true, true>(setup, y, x0, x1);
+            return std::array{
+                &CRasterizer::octSpan<(CHOICES & 1) != 0, (CHOICES & 2) != 0, (CHOICES & 4) != 0,
+                                      (CHOICES & 8) != 0, (CHOICES & 16) != 0>...};
         }
+        (std::make_index_sequence<32>());
+        const bool linear = setup.mipSpans || m_state.magFilter == D3DTFG_LINEAR;
+        const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
+        const size_t choices = (setup.zTest ? 1 : 0) | (linear ? 2 : 0) | (modulate ? 4 : 0) |
+                               (setup.mipSpans ? 8 : 0) | (m_state.fog ? 16 : 0);
+        return (this->*OCT_SPANS[choices])(setup, y, x0, x1);
     }
 #endif
 #if defined(__SSE2__)
@@ -1491,30 +1568,6 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
         const bool linear = m_state.magFilter == D3DTFG_LINEAR;
         const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
         const int variant = (setup.zTest ? 1 : 0) | (linear ? 2 : 0) | (modulate ? 4 : 0);
-#if defined(__x86_64__)
-        if (m_path == RasterPath::AVX2)
-        {
-            switch (variant)
-            {
-            case 0:
-                return octSpan<false, false, false, false>(setup, y, x0, x1);
-            case 1:
-                return octSpan<true, false, false, false>(setup, y, x0, x1);
-            case 2:
-                return octSpan<false, true, false, false>(setup, y, x0, x1);
-            case 3:
-                return octSpan<true, true, false, false>(setup, y, x0, x1);
-            case 4:
-                return octSpan<false, false, true, false>(setup, y, x0, x1);
-            case 5:
-                return octSpan<true, false, true, false>(setup, y, x0, x1);
-            case 6:
-                return octSpan<false, true, true, false>(setup, y, x0, x1);
-            default:
-                return octSpan<true, true, true, false>(setup, y, x0, x1);
-            }
-        }
-#endif
         switch (variant)
         {
         case 0:
@@ -1538,8 +1591,13 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 #if defined(__x86_64__)
     if (setup.colourSpans)
     {
-        return setup.zTest ? colourSpan<true>(setup, y, x0, x1)
-                           : colourSpan<false>(setup, y, x0, x1);
+        if (m_state.fog)
+        {
+            return setup.zTest ? colourSpan<true, true>(setup, y, x0, x1)
+                               : colourSpan<false, true>(setup, y, x0, x1);
+        }
+        return setup.zTest ? colourSpan<true, false>(setup, y, x0, x1)
+                           : colourSpan<false, false>(setup, y, x0, x1);
     }
 #endif
     // The other common cases get loops of their own, free of the tests they do not need, with

@@ -127,9 +127,9 @@ class CRasterizer
     void spanLoop(const Setup& setup, int y, int x0, int x1);
     template <bool ZTEST, bool LINEAR, bool MODULATE>
     void quadSpan(const Setup& setup, int y, int x0, int x1);
-    template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
+    template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG>
     void octSpan(const Setup& setup, int y, int x0, int x1);
-    template <bool ZTEST> void colourSpan(const Setup& setup, int y, int x0, int x1);
+    template <bool ZTEST, bool FOG> void colourSpan(const Setup& setup, int y, int x0, int x1);
 
     RasterTarget m_target;
     RasterDepth m_depth;
