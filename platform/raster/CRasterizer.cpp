@@ -1247,6 +1247,22 @@ struct QuadLanes8
     const __m256i u1 = address8(_mm256_add_epi32(iu, one), maskU, clampU);
     const __m256i row0 = _mm256_sllv_epi32(address8(iv, maskV, clampV), wl);
     const __m256i row1 = _mm256_sllv_epi32(address8(_mm256_add_epi32(iv, one), maskV, clampV), wl);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    // Mostly the eight pixels share a level and no right texel wraps or is held at the edge: then
+    // each right texel follows its left one, and the pairs come in 64-bit loads.
+    const int firstLevel = _mm256_cvtsi256_si32(level);
+    const __m256i sameLevel = _mm256_cmpeq_epi32(level, _mm256_set1_epi32(firstLevel));
+    const __m256i adjacent = _mm256_cmpeq_epi32(u1, _mm256_add_epi32(u0, one));
+    if (_mm256_movemask_epi8(_mm256_and_si256(sameLevel, adjacent)) == -1)
+    {
+        const int* texels = reinterpret_cast<const int*>(texture.levels[firstLevel]);
+        QuadLanes8 quad;
+        pairs8(texels, _mm256_add_epi32(row0, u0), quad.t00, quad.t01);
+        pairs8(texels, _mm256_add_epi32(row1, u0), quad.t10, quad.t11);
+        quad.wu = _mm256_and_si256(lu, byteMask);
+        quad.wv = _mm256_and_si256(lv, byteMask);
+        return quad;
+    }
     alignas(32) int32_t levels[8];
     alignas(32) int32_t i00[8];
     alignas(32) int32_t i01[8];
@@ -1267,7 +1283,6 @@ struct QuadLanes8
         t[3][i] = texels[i11[i]];
     }
     const auto* lanes = reinterpret_cast<const __m256i*>(t);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
     return {_mm256_load_si256(lanes),       _mm256_load_si256(lanes + 1),
             _mm256_load_si256(lanes + 2),   _mm256_load_si256(lanes + 3),
             _mm256_and_si256(lu, byteMask), _mm256_and_si256(lv, byteMask)};
