@@ -430,6 +430,9 @@ struct CRasterizer::Setup
     bool zTest;
     bool zWrite;
     bool post; // alpha test, specular or blending
+    // Blending only, the source over the target by its alpha; colours modulated, alpha modulated or
+    // the texel's.
+    bool alphaOver;
     bool target565;
     bool quadSpans;   // quadSpan draws this triangle's spans
     bool mipSpans;    // octSpan draws them trilinear
@@ -747,10 +750,17 @@ void CRasterizer::prepare(Setup& setup) const
                       out.alpha.bits == 0;
     setup.colourStage = colourKind(s);
     setup.alphaStage = alphaKind(s);
-    // The four-pixel loops leave fog to spanLoop; the eight-pixel ones fog too.
+    setup.alphaOver = s.blend && !s.alphaTest && !s.specular && s.srcBlend == D3DBLEND_SRCALPHA &&
+                      s.destBlend == D3DBLEND_INVSRCALPHA &&
+                      setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE &&
+                      (setup.alphaStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
+                       setup.alphaStage == StageKind::SELECT_TEXTURE);
+    // The four-pixel loops leave fog and blending to spanLoop; the eight-pixel ones fog, and
+    // blend the common way.
     const bool avx2 = m_path == RasterPath::AVX2;
     const bool simpleSpans = setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
-                             (!s.fog || avx2) && !setup.post && setup.target565 &&
+                             (avx2 ? !setup.post || setup.alphaOver : !s.fog && !setup.post) &&
+                             setup.target565 &&
                              (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
                               setup.colourStage == StageKind::SELECT_TEXTURE);
     setup.quadSpans = m_path != RasterPath::PLAIN && simpleSpans && !setup.needLod &&
@@ -1201,6 +1211,53 @@ GS_AVX2 void fog8(__m256i fixed, __m256i fogColour, __m256i& lo, __m256i& hi)
                           mul255x16(fogColour, _mm256_sub_epi16(full, fogHigh)));
 }
 
+// The source over the target's eight pixels from x by its alpha (in every channel of alphaLo and
+// alphaHi), channel by channel, the 565 pixels widened as decodeArgb widens them. The sums stay
+// below 2^16; the packing that follows holds them at 255 as the plain loop does.
+GS_AVX2 void blendOver8(const uint16_t* pixels,
+                        int x,
+                        int count,
+                        bool whole,
+                        __m256i alphaLo,
+                        __m256i alphaHi,
+                        __m256i& lo,
+                        __m256i& hi)
+{
+    __m128i stored;
+    if (whole)
+    {
+        stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+    }
+    else
+    {
+        alignas(16) uint16_t tail[8] = {};
+        std::memcpy(tail, pixels + x, static_cast<size_t>(count) * sizeof(uint16_t));
+        stored = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+    }
+    const __m256i p = _mm256_cvtepu16_epi32(stored);
+    const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(p, 11), _mm256_set1_epi32(0x1F));
+    const __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x3F));
+    const __m256i b5 = _mm256_and_si256(p, _mm256_set1_epi32(0x1F));
+    const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r5, 3), _mm256_srli_epi32(r5, 2));
+    const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
+    const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
+    const __m256i dest =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
+                        _mm256_or_si256(b8, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    lo = _mm256_add_epi16(mul255x16(lo, alphaLo), mul255x16(_mm256_unpacklo_epi8(dest, zero),
+                                                            _mm256_sub_epi16(full, alphaLo)));
+    hi = _mm256_add_epi16(mul255x16(hi, alphaHi), mul255x16(_mm256_unpackhi_epi8(dest, zero),
+                                                            _mm256_sub_epi16(full, alphaHi)));
+}
+
+// Each pixel's alpha (the fourth of its 16-bit channels) in all four of its channels.
+GS_AVX2 __m256i spreadAlpha8(__m256i channels)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(channels, 0xFF), 0xFF);
+}
+
 // The fog colour's channels as 16-bit words, four to a pixel.
 GS_AVX2 __m256i fogColour16(uint32_t argb)
 {
@@ -1309,8 +1366,9 @@ struct QuadLanes8
 
 // quadSpan on eight pixels at a time, for processors with AVX2; the same values, lane for lane.
 // MIPPED: trilinear spans, every pixel at its own pair of levels, as spanLoop samples them. FOG:
-// fogged as spanLoop fogs.
-template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG>
+// fogged as spanLoop fogs. BLEND: modulated spans laid over the target by their alpha (the
+// texel's, or that times the diffuse one; taken before the fog), as spanLoop blends them.
+template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BLEND>
 [[gnu::target("avx2")]] void CRasterizer::octSpan(const Setup& setup, int y, int x0, int x1)
 {
     const float px = static_cast<float>(x0) + 0.5f;
@@ -1350,6 +1408,13 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG>
     {
         colourLanes8(setup.at(ATTR_FOG, px, py), setup.ddx[ATTR_FOG], f, df);
     }
+    __m256i a = _mm256_setzero_si256();
+    __m256i da = a;
+    const bool alphaFromTexel = setup.alphaStage == StageKind::SELECT_TEXTURE;
+    if constexpr (BLEND)
+    {
+        colourLanes8(setup.at(ATTR_A, px, py), setup.ddx[ATTR_A], a, da);
+    }
     [[maybe_unused]] const __m256i fogColour = fogColour16(m_state.fogColor);
 
     uint16_t* pixels =
@@ -1371,7 +1436,7 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG>
     const __m256i max255 = _mm256_set1_epi16(255);
 
     for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
-             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df))
+             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df), a = _mm256_add_epi32(a, da))
     {
         const int count = std::min(8, x1 - x);
         // Eight pixels are read and written back where the row has them, even at a span's end.
@@ -1462,22 +1527,42 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG>
             hi = _mm256_unpackhi_epi8(texel, zero);
         }
 
+        // The source alpha of each pixel in all four of its channels, before the fog.
+        [[maybe_unused]] __m256i alphaLo = zero;
+        [[maybe_unused]] __m256i alphaHi = zero;
+        if (BLEND && alphaFromTexel)
+        {
+            alphaLo = spreadAlpha8(lo);
+            alphaHi = spreadAlpha8(hi);
+        }
         if constexpr (MODULATE)
         {
             const __m256i r16 = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), zero);
             const __m256i g16 = _mm256_packs_epi32(_mm256_srai_epi32(g, 16), zero);
             const __m256i b16 = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), zero);
             const __m256i bg = _mm256_unpacklo_epi16(b16, g16);
-            const __m256i ra = _mm256_unpacklo_epi16(r16, zero);
+            const __m256i a16 = BLEND && !alphaFromTexel
+                                    ? _mm256_packs_epi32(_mm256_srai_epi32(a, 16), zero)
+                                    : zero;
+            const __m256i ra = _mm256_unpacklo_epi16(r16, a16);
             lo = mul255x16(lo, _mm256_min_epi16(
                                    _mm256_max_epi16(_mm256_unpacklo_epi32(bg, ra), zero), max255));
             hi = mul255x16(hi, _mm256_min_epi16(
                                    _mm256_max_epi16(_mm256_unpackhi_epi32(bg, ra), zero), max255));
         }
 
+        if (BLEND && !alphaFromTexel)
+        {
+            alphaLo = spreadAlpha8(lo);
+            alphaHi = spreadAlpha8(hi);
+        }
         if constexpr (FOG)
         {
             fog8(f, fogColour, lo, hi);
+        }
+        if constexpr (BLEND)
+        {
+            blendOver8(pixels, x, count, whole, alphaLo, alphaHi, lo, hi);
         }
 
         const __m256i c = _mm256_packus_epi16(lo, hi);
@@ -1556,24 +1641,42 @@ template <bool ZTEST, bool FOG>
 }
 #endif
 
+#if defined(__x86_64__)
+// Choices: z test 1, bilinear 2, modulated 4, trilinear 8 (always bilinear), fogged 16, blended 32
+// (always modulated).
+template <size_t CHOICES> constexpr CRasterizer::SpanFunction CRasterizer::octSpanOf()
+{
+    constexpr bool LINEAR = (CHOICES & 2) != 0;
+    constexpr bool MODULATE = (CHOICES & 4) != 0;
+    constexpr bool MIPPED = (CHOICES & 8) != 0;
+    constexpr bool BLEND = (CHOICES & 32) != 0;
+    if constexpr ((MIPPED && !LINEAR) || (BLEND && !MODULATE))
+    {
+        return nullptr;
+    }
+    else
+    {
+        return &CRasterizer::octSpan<(CHOICES & 1) != 0, LINEAR, MODULATE, MIPPED,
+                                     (CHOICES & 16) != 0, BLEND>;
+    }
+}
+#endif
+
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 {
 #if defined(__x86_64__)
     if (setup.mipSpans || (setup.quadSpans && m_path == RasterPath::AVX2))
     {
-        // The eight-pixel spans by their choices as bits: z test 1, bilinear 2, modulated 4,
-        // trilinear 8, fogged 16.
         static constexpr auto OCT_SPANS = []<size_t... CHOICES>(std::index_sequence<CHOICES...>)
         {
-            return std::array{
-                &CRasterizer::octSpan<(CHOICES & 1) != 0, (CHOICES & 2) != 0, (CHOICES & 4) != 0,
-                                      (CHOICES & 8) != 0, (CHOICES & 16) != 0>...};
+            return std::array{octSpanOf<CHOICES>()...};
         }
-        (std::make_index_sequence<32>());
+        (std::make_index_sequence<64>());
         const bool linear = setup.mipSpans || m_state.magFilter == D3DTFG_LINEAR;
         const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
         const size_t choices = (setup.zTest ? 1 : 0) | (linear ? 2 : 0) | (modulate ? 4 : 0) |
-                               (setup.mipSpans ? 8 : 0) | (m_state.fog ? 16 : 0);
+                               (setup.mipSpans ? 8 : 0) | (m_state.fog ? 16 : 0) |
+                               (m_state.blend ? 32 : 0);
         return (this->*OCT_SPANS[choices])(setup, y, x0, x1);
     }
 #endif

@@ -199,6 +199,38 @@ const PathCase PATH_CASES[] = {
          s.destBlend = D3DBLEND_INVSRCALPHA;
      },
      formatRgb565},
+    {"blended, fog, trilinear mip levels",
+     [](RasterState& s)
+     {
+         s.blend = true;
+         s.srcBlend = D3DBLEND_SRCALPHA;
+         s.destBlend = D3DBLEND_INVSRCALPHA;
+         s.fog = true;
+         s.fogColor = 0xFF8040C0;
+         s.mipFilter = D3DTFP_LINEAR;
+         s.alphaOp = D3DTOP_MODULATE;
+     },
+     formatRgb565},
+    {"blended, alpha modulated",
+     [](RasterState& s)
+     {
+         s.blend = true;
+         s.srcBlend = D3DBLEND_SRCALPHA;
+         s.destBlend = D3DBLEND_INVSRCALPHA;
+         s.alphaOp = D3DTOP_MODULATE;
+     },
+     formatRgb565},
+    {"blended, point, no z test",
+     [](RasterState& s)
+     {
+         s.blend = true;
+         s.srcBlend = D3DBLEND_SRCALPHA;
+         s.destBlend = D3DBLEND_INVSRCALPHA;
+         s.magFilter = D3DTFG_POINT;
+         s.minFilter = D3DTFN_POINT;
+         s.zEnable = false;
+     },
+     formatRgb565},
     {"555 target", [](RasterState&) {}, formatRgb555},
     {"no texture, modulated", [](RasterState&) {}, formatRgb565, false},
     {"no texture, diffuse only", [](RasterState& s) { s.colorOp = D3DTOP_SELECTARG2; },
