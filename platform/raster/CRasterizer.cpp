@@ -1481,12 +1481,17 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
                                               _mm256_set1_ps(256.0f))),
                                           _mm256_set1_epi32(256)));
             const __m256i next = _mm256_min_epi32(_mm256_add_epi32(level, one32), topLevel);
-            __m256i lo2;
-            __m256i hi2;
             bilinear8(quadLanes8(*m_texture, level, u, v, clampU, clampV), lo, hi);
-            bilinear8(quadLanes8(*m_texture, next, u, v, clampU, clampV), lo2, hi2);
-            lo = lerp16x16(lo, lo2, spreadLow8(weight));
-            hi = lerp16x16(hi, hi2, spreadHigh8(weight));
+            // With every weight 0 the blend gives the first sample exactly: the second is not
+            // needed.
+            if (!_mm256_testz_si256(weight, weight))
+            {
+                __m256i lo2;
+                __m256i hi2;
+                bilinear8(quadLanes8(*m_texture, next, u, v, clampU, clampV), lo2, hi2);
+                lo = lerp16x16(lo, lo2, spreadLow8(weight));
+                hi = lerp16x16(hi, hi2, spreadHigh8(weight));
+            }
         }
         else if constexpr (LINEAR)
         {
