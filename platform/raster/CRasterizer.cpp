@@ -1098,6 +1098,19 @@ GS_AVX2 void pairs8(const int* texels, __m256i index, __m256i& left, __m256i& ri
     right = _mm256_castps_si256(_mm256_shuffle_ps(low, high, 0xDD));
 }
 
+// Eight 16-bit values of a row from x, one a 32-bit lane; only `count` are read where the row ends
+// within the eight (`whole` false), the rest 0.
+GS_AVX2 __m256i row8(const uint16_t* row, int x, int count, bool whole)
+{
+    if (whole)
+    {
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+    }
+    alignas(16) uint16_t tail[8] = {};
+    std::memcpy(tail, row + x, static_cast<size_t>(count) * sizeof(uint16_t));
+    return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+}
+
 // The z test of eight pixels from x, LESSEQUAL against the stored depths: the depths the pixels
 // would write, and `pass` narrowed to the lanes that pass. Only `count` values are read where the
 // row ends within the eight (`whole` false).
@@ -1107,18 +1120,7 @@ GS_AVX2 void depthTest8(
     const __m256 zc = _mm256_max_ps(_mm256_min_ps(_mm256_set1_ps(1.0f), z), _mm256_setzero_ps());
     depth = _mm256_cvttps_epi32(
         _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
-    __m128i stored;
-    if (whole)
-    {
-        stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths + x));
-    }
-    else
-    {
-        alignas(16) uint16_t tail[8] = {};
-        std::memcpy(tail, depths + x, static_cast<size_t>(count) * sizeof(uint16_t));
-        stored = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-    }
-    pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, _mm256_cvtepu16_epi32(stored)), pass);
+    pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, row8(depths, x, count, whole)), pass);
 }
 
 // Eight 565 colours (one a 32-bit lane) and their depths written from x where `pass` holds; the
@@ -1223,18 +1225,7 @@ GS_AVX2 void blendOver8(const uint16_t* pixels,
                         __m256i& lo,
                         __m256i& hi)
 {
-    __m128i stored;
-    if (whole)
-    {
-        stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
-    }
-    else
-    {
-        alignas(16) uint16_t tail[8] = {};
-        std::memcpy(tail, pixels + x, static_cast<size_t>(count) * sizeof(uint16_t));
-        stored = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-    }
-    const __m256i p = _mm256_cvtepu16_epi32(stored);
+    const __m256i p = row8(pixels, x, count, whole);
     const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(p, 11), _mm256_set1_epi32(0x1F));
     const __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x3F));
     const __m256i b5 = _mm256_and_si256(p, _mm256_set1_epi32(0x1F));
