@@ -3,8 +3,10 @@
 #include "platform/raster/CRasterWorkers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -428,6 +430,9 @@ struct CRasterizer::Setup
     bool zTest;
     bool zWrite;
     bool post; // alpha test, specular or blending
+    // Blending only, the source over the target by its alpha; colours modulated, alpha modulated or
+    // the texel's.
+    bool alphaOver;
     bool target565;
     bool quadSpans;   // quadSpan draws this triangle's spans
     bool mipSpans;    // octSpan draws them trilinear
@@ -745,21 +750,28 @@ void CRasterizer::prepare(Setup& setup) const
                       out.alpha.bits == 0;
     setup.colourStage = colourKind(s);
     setup.alphaStage = alphaKind(s);
+    setup.alphaOver = s.blend && !s.alphaTest && !s.specular && s.srcBlend == D3DBLEND_SRCALPHA &&
+                      s.destBlend == D3DBLEND_INVSRCALPHA &&
+                      setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE &&
+                      (setup.alphaStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
+                       setup.alphaStage == StageKind::SELECT_TEXTURE);
+    // The four-pixel loops leave fog and blending to spanLoop; the eight-pixel ones fog, and
+    // blend the common way.
+    const bool avx2 = m_path == RasterPath::AVX2;
     const bool simpleSpans = setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
-                             !s.fog && !setup.post && setup.target565 &&
+                             (avx2 ? !setup.post || setup.alphaOver : !s.fog && !setup.post) &&
+                             setup.target565 &&
                              (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
                               setup.colourStage == StageKind::SELECT_TEXTURE);
     setup.quadSpans = m_path != RasterPath::PLAIN && simpleSpans && !setup.needLod &&
                       s.addressU == D3DTADDRESS_WRAP && s.addressV == D3DTADDRESS_WRAP;
     const auto wrapOrClamp = [](uint32_t mode)
     { return mode == D3DTADDRESS_WRAP || mode == D3DTADDRESS_CLAMP; };
-    setup.mipSpans = m_path == RasterPath::AVX2 && simpleSpans && setup.mipped &&
-                     s.magFilter == D3DTFG_LINEAR && s.minFilter == D3DTFN_LINEAR &&
-                     s.mipFilter == D3DTFP_LINEAR && wrapOrClamp(s.addressU) &&
-                     wrapOrClamp(s.addressV);
-    setup.colourSpans = m_path == RasterPath::AVX2 && !setup.textured &&
-                        (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) && !s.fog && !setup.post &&
-                        setup.target565 &&
+    setup.mipSpans = avx2 && simpleSpans && setup.mipped && s.magFilter == D3DTFG_LINEAR &&
+                     s.minFilter == D3DTFN_LINEAR && s.mipFilter == D3DTFP_LINEAR &&
+                     wrapOrClamp(s.addressU) && wrapOrClamp(s.addressV);
+    setup.colourSpans = avx2 && !setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
+                        !setup.post && setup.target565 &&
                         (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
                          setup.colourStage == StageKind::SELECT_DIFFUSE);
 }
@@ -1086,6 +1098,19 @@ GS_AVX2 void pairs8(const int* texels, __m256i index, __m256i& left, __m256i& ri
     right = _mm256_castps_si256(_mm256_shuffle_ps(low, high, 0xDD));
 }
 
+// Eight 16-bit values of a row from x, one a 32-bit lane; only `count` are read where the row ends
+// within the eight (`whole` false), the rest 0.
+GS_AVX2 __m256i row8(const uint16_t* row, int x, int count, bool whole)
+{
+    if (whole)
+    {
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+    }
+    alignas(16) uint16_t tail[8] = {};
+    std::memcpy(tail, row + x, static_cast<size_t>(count) * sizeof(uint16_t));
+    return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+}
+
 // The z test of eight pixels from x, LESSEQUAL against the stored depths: the depths the pixels
 // would write, and `pass` narrowed to the lanes that pass. Only `count` values are read where the
 // row ends within the eight (`whole` false).
@@ -1095,18 +1120,7 @@ GS_AVX2 void depthTest8(
     const __m256 zc = _mm256_max_ps(_mm256_min_ps(_mm256_set1_ps(1.0f), z), _mm256_setzero_ps());
     depth = _mm256_cvttps_epi32(
         _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
-    __m128i stored;
-    if (whole)
-    {
-        stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths + x));
-    }
-    else
-    {
-        alignas(16) uint16_t tail[8] = {};
-        std::memcpy(tail, depths + x, static_cast<size_t>(count) * sizeof(uint16_t));
-        stored = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-    }
-    pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, _mm256_cvtepu16_epi32(stored)), pass);
+    pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, row8(depths, x, count, whole)), pass);
 }
 
 // Eight 565 colours (one a 32-bit lane) and their depths written from x where `pass` holds; the
@@ -1153,13 +1167,92 @@ GS_AVX2 void store8(uint16_t* pixels,
     }
 }
 
-// A 16.16 colour channel clamped to 0..255, its top BITS bits moved to SHIFT.
-template <int BITS, int SHIFT> GS_AVX2 __m256i channel565(__m256i fixed)
+// A 16.16 colour or fog value clamped to 0..255.
+GS_AVX2 __m256i channel255(__m256i fixed)
 {
-    const __m256i c =
+    return _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(fixed, 16), _mm256_setzero_si256()),
+                            _mm256_set1_epi32(255));
+}
+
+// A channel's top BITS bits moved to SHIFT, the channel held at 255.
+template <int BITS, int SHIFT> GS_AVX2 __m256i place565(__m256i c)
+{
+    const __m256i held = _mm256_min_epi32(c, _mm256_set1_epi32(255));
+    return _mm256_slli_epi32(_mm256_srli_epi32(held, 8 - BITS), SHIFT);
+}
+
+// mul255 on 32-bit lanes: the products stay below 2^16, so the sums are the 16-bit loops'.
+GS_AVX2 __m256i mul255x32(__m256i a, __m256i b)
+{
+    const __m256i t = _mm256_add_epi32(_mm256_mullo_epi32(a, b), _mm256_set1_epi32(128));
+    return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
+}
+
+// One channel fogged: the channel weighted by the fog, the fog colour's channel by the rest.
+GS_AVX2 __m256i fogChannel8(__m256i channel, __m256i fog, uint32_t fogChannel)
+{
+    return _mm256_add_epi32(mul255x32(channel, fog),
+                            mul255x32(_mm256_set1_epi32(static_cast<int>(fogChannel)),
+                                      _mm256_sub_epi32(_mm256_set1_epi32(255), fog)));
+}
+
+// Fog over eight pixels' 16-bit channels (pixels 0, 1, 4, 5 in `lo`, 2, 3, 6, 7 in `hi`): each
+// channel weighted by the pixel's fog (its 16.16 value clamped to 0..255), the fog colour by the
+// rest, as the four-channel loop does.
+GS_AVX2 void fog8(__m256i fixed, __m256i fogColour, __m256i& lo, __m256i& hi)
+{
+    const __m256i fog =
         _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(fixed, 16), _mm256_setzero_si256()),
                          _mm256_set1_epi32(255));
-    return _mm256_slli_epi32(_mm256_srli_epi32(c, 8 - BITS), SHIFT);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i fogLow = spreadLow8(fog);
+    const __m256i fogHigh = spreadHigh8(fog);
+    lo = _mm256_add_epi16(mul255x16(lo, fogLow),
+                          mul255x16(fogColour, _mm256_sub_epi16(full, fogLow)));
+    hi = _mm256_add_epi16(mul255x16(hi, fogHigh),
+                          mul255x16(fogColour, _mm256_sub_epi16(full, fogHigh)));
+}
+
+// The source over the target's eight pixels from x by its alpha (in every channel of alphaLo and
+// alphaHi), channel by channel, the 565 pixels widened as decodeArgb widens them. The sums stay
+// below 2^16; the packing that follows holds them at 255 as the plain loop does.
+GS_AVX2 void blendOver8(const uint16_t* pixels,
+                        int x,
+                        int count,
+                        bool whole,
+                        __m256i alphaLo,
+                        __m256i alphaHi,
+                        __m256i& lo,
+                        __m256i& hi)
+{
+    const __m256i p = row8(pixels, x, count, whole);
+    const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(p, 11), _mm256_set1_epi32(0x1F));
+    const __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x3F));
+    const __m256i b5 = _mm256_and_si256(p, _mm256_set1_epi32(0x1F));
+    const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r5, 3), _mm256_srli_epi32(r5, 2));
+    const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
+    const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
+    const __m256i dest =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
+                        _mm256_or_si256(b8, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    lo = _mm256_add_epi16(mul255x16(lo, alphaLo), mul255x16(_mm256_unpacklo_epi8(dest, zero),
+                                                            _mm256_sub_epi16(full, alphaLo)));
+    hi = _mm256_add_epi16(mul255x16(hi, alphaHi), mul255x16(_mm256_unpackhi_epi8(dest, zero),
+                                                            _mm256_sub_epi16(full, alphaHi)));
+}
+
+// Each pixel's alpha (the fourth of its 16-bit channels) in all four of its channels.
+GS_AVX2 __m256i spreadAlpha8(__m256i channels)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(channels, 0xFF), 0xFF);
+}
+
+// The fog colour's channels as 16-bit words, four to a pixel.
+GS_AVX2 __m256i fogColour16(uint32_t argb)
+{
+    return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(argb)), _mm256_setzero_si256());
 }
 
 #undef GS_AVX2
@@ -1202,6 +1295,22 @@ struct QuadLanes8
     const __m256i u1 = address8(_mm256_add_epi32(iu, one), maskU, clampU);
     const __m256i row0 = _mm256_sllv_epi32(address8(iv, maskV, clampV), wl);
     const __m256i row1 = _mm256_sllv_epi32(address8(_mm256_add_epi32(iv, one), maskV, clampV), wl);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    // Mostly the eight pixels share a level and no right texel wraps or is held at the edge: then
+    // each right texel follows its left one, and the pairs come in 64-bit loads.
+    const int firstLevel = _mm256_cvtsi256_si32(level);
+    const __m256i sameLevel = _mm256_cmpeq_epi32(level, _mm256_set1_epi32(firstLevel));
+    const __m256i adjacent = _mm256_cmpeq_epi32(u1, _mm256_add_epi32(u0, one));
+    if (_mm256_movemask_epi8(_mm256_and_si256(sameLevel, adjacent)) == -1)
+    {
+        const int* texels = reinterpret_cast<const int*>(texture.levels[firstLevel]);
+        QuadLanes8 quad;
+        pairs8(texels, _mm256_add_epi32(row0, u0), quad.t00, quad.t01);
+        pairs8(texels, _mm256_add_epi32(row1, u0), quad.t10, quad.t11);
+        quad.wu = _mm256_and_si256(lu, byteMask);
+        quad.wv = _mm256_and_si256(lv, byteMask);
+        return quad;
+    }
     alignas(32) int32_t levels[8];
     alignas(32) int32_t i00[8];
     alignas(32) int32_t i01[8];
@@ -1222,7 +1331,6 @@ struct QuadLanes8
         t[3][i] = texels[i11[i]];
     }
     const auto* lanes = reinterpret_cast<const __m256i*>(t);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
     return {_mm256_load_si256(lanes),       _mm256_load_si256(lanes + 1),
             _mm256_load_si256(lanes + 2),   _mm256_load_si256(lanes + 3),
             _mm256_and_si256(lu, byteMask), _mm256_and_si256(lv, byteMask)};
@@ -1248,8 +1356,10 @@ struct QuadLanes8
 } // namespace
 
 // quadSpan on eight pixels at a time, for processors with AVX2; the same values, lane for lane.
-// MIPPED: trilinear spans, every pixel at its own pair of levels, as spanLoop samples them.
-template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
+// MIPPED: trilinear spans, every pixel at its own pair of levels, as spanLoop samples them. FOG:
+// fogged as spanLoop fogs. BLEND: modulated spans laid over the target by their alpha (the
+// texel's, or that times the diffuse one; taken before the fog), as spanLoop blends them.
+template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BLEND>
 [[gnu::target("avx2")]] void CRasterizer::octSpan(const Setup& setup, int y, int x0, int x1)
 {
     const float px = static_cast<float>(x0) + 0.5f;
@@ -1283,6 +1393,20 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
     colourLanes8(setup.at(ATTR_R, px, py), setup.ddx[ATTR_R], r, dr);
     colourLanes8(setup.at(ATTR_G, px, py), setup.ddx[ATTR_G], g, dg);
     colourLanes8(setup.at(ATTR_B, px, py), setup.ddx[ATTR_B], b, db);
+    __m256i f = _mm256_setzero_si256();
+    __m256i df = f;
+    if constexpr (FOG)
+    {
+        colourLanes8(setup.at(ATTR_FOG, px, py), setup.ddx[ATTR_FOG], f, df);
+    }
+    __m256i a = _mm256_setzero_si256();
+    __m256i da = a;
+    const bool alphaFromTexel = setup.alphaStage == StageKind::SELECT_TEXTURE;
+    if constexpr (BLEND)
+    {
+        colourLanes8(setup.at(ATTR_A, px, py), setup.ddx[ATTR_A], a, da);
+    }
+    [[maybe_unused]] const __m256i fogColour = fogColour16(m_state.fogColor);
 
     uint16_t* pixels =
         reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
@@ -1303,7 +1427,7 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
     const __m256i max255 = _mm256_set1_epi16(255);
 
     for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
-             b = _mm256_add_epi32(b, db))
+             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df), a = _mm256_add_epi32(a, da))
     {
         const int count = std::min(8, x1 - x);
         // Eight pixels are read and written back where the row has them, even at a span's end.
@@ -1348,12 +1472,17 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
                                               _mm256_set1_ps(256.0f))),
                                           _mm256_set1_epi32(256)));
             const __m256i next = _mm256_min_epi32(_mm256_add_epi32(level, one32), topLevel);
-            __m256i lo2;
-            __m256i hi2;
             bilinear8(quadLanes8(*m_texture, level, u, v, clampU, clampV), lo, hi);
-            bilinear8(quadLanes8(*m_texture, next, u, v, clampU, clampV), lo2, hi2);
-            lo = lerp16x16(lo, lo2, spreadLow8(weight));
-            hi = lerp16x16(hi, hi2, spreadHigh8(weight));
+            // With every weight 0 the blend gives the first sample exactly: the second is not
+            // needed.
+            if (!_mm256_testz_si256(weight, weight))
+            {
+                __m256i lo2;
+                __m256i hi2;
+                bilinear8(quadLanes8(*m_texture, next, u, v, clampU, clampV), lo2, hi2);
+                lo = lerp16x16(lo, lo2, spreadLow8(weight));
+                hi = lerp16x16(hi, hi2, spreadHigh8(weight));
+            }
         }
         else if constexpr (LINEAR)
         {
@@ -1394,17 +1523,42 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
             hi = _mm256_unpackhi_epi8(texel, zero);
         }
 
+        // The source alpha of each pixel in all four of its channels, before the fog.
+        [[maybe_unused]] __m256i alphaLo = zero;
+        [[maybe_unused]] __m256i alphaHi = zero;
+        if (BLEND && alphaFromTexel)
+        {
+            alphaLo = spreadAlpha8(lo);
+            alphaHi = spreadAlpha8(hi);
+        }
         if constexpr (MODULATE)
         {
             const __m256i r16 = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), zero);
             const __m256i g16 = _mm256_packs_epi32(_mm256_srai_epi32(g, 16), zero);
             const __m256i b16 = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), zero);
             const __m256i bg = _mm256_unpacklo_epi16(b16, g16);
-            const __m256i ra = _mm256_unpacklo_epi16(r16, zero);
+            const __m256i a16 = BLEND && !alphaFromTexel
+                                    ? _mm256_packs_epi32(_mm256_srai_epi32(a, 16), zero)
+                                    : zero;
+            const __m256i ra = _mm256_unpacklo_epi16(r16, a16);
             lo = mul255x16(lo, _mm256_min_epi16(
                                    _mm256_max_epi16(_mm256_unpacklo_epi32(bg, ra), zero), max255));
             hi = mul255x16(hi, _mm256_min_epi16(
                                    _mm256_max_epi16(_mm256_unpackhi_epi32(bg, ra), zero), max255));
+        }
+
+        if (BLEND && !alphaFromTexel)
+        {
+            alphaLo = spreadAlpha8(lo);
+            alphaHi = spreadAlpha8(hi);
+        }
+        if constexpr (FOG)
+        {
+            fog8(f, fogColour, lo, hi);
+        }
+        if constexpr (BLEND)
+        {
+            blendOver8(pixels, x, count, whole, alphaLo, alphaHi, lo, hi);
         }
 
         const __m256i c = _mm256_packus_epi16(lo, hi);
@@ -1418,8 +1572,8 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
 
 // spanLoop's untextured Gouraud spans into a 565 target, eight pixels at a time: with no texture
 // the texel is opaque white, so modulating it or selecting the diffuse colour both give the
-// diffuse colour, clamped to 0..255 a channel.
-template <bool ZTEST>
+// diffuse colour, clamped to 0..255 a channel; FOG: then fogged as spanLoop fogs.
+template <bool ZTEST, bool FOG>
 [[gnu::target("avx2")]] void CRasterizer::colourSpan(const Setup& setup, int y, int x0, int x1)
 {
     const float px = static_cast<float>(x0) + 0.5f;
@@ -1432,6 +1586,13 @@ template <bool ZTEST>
     colourLanes8(setup.at(ATTR_R, px, py), setup.ddx[ATTR_R], r, dr);
     colourLanes8(setup.at(ATTR_G, px, py), setup.ddx[ATTR_G], g, dg);
     colourLanes8(setup.at(ATTR_B, px, py), setup.ddx[ATTR_B], b, db);
+    __m256i f = _mm256_setzero_si256();
+    __m256i df = f;
+    if constexpr (FOG)
+    {
+        colourLanes8(setup.at(ATTR_FOG, px, py), setup.ddx[ATTR_FOG], f, df);
+    }
+    const uint32_t fogColour = m_state.fogColor;
 
     uint16_t* pixels =
         reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
@@ -1443,7 +1604,7 @@ template <bool ZTEST>
     const __m256i zero = _mm256_setzero_si256();
 
     for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
-             b = _mm256_add_epi32(b, db))
+             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df))
     {
         const int count = std::min(8, x1 - x);
         const bool whole = x + 8 <= width;
@@ -1459,9 +1620,40 @@ template <bool ZTEST>
                 continue;
             }
         }
+        __m256i red = channel255(r);
+        __m256i green = channel255(g);
+        __m256i blue = channel255(b);
+        if constexpr (FOG)
+        {
+            const __m256i fog = channel255(f);
+            red = fogChannel8(red, fog, (fogColour >> 16) & 0xFF);
+            green = fogChannel8(green, fog, (fogColour >> 8) & 0xFF);
+            blue = fogChannel8(blue, fog, fogColour & 0xFF);
+        }
         const __m256i c565 = _mm256_or_si256(
-            _mm256_or_si256(channel565<5, 11>(r), channel565<6, 5>(g)), channel565<5, 0>(b));
+            _mm256_or_si256(place565<5, 11>(red), place565<6, 5>(green)), place565<5, 0>(blue));
         store8(pixels, depthsWritten, x, count, whole, c565, depth, pass);
+    }
+}
+#endif
+
+#if defined(__x86_64__)
+// Choices: z test 1, bilinear 2, modulated 4, trilinear 8 (always bilinear), fogged 16, blended 32
+// (always modulated).
+template <size_t CHOICES> constexpr CRasterizer::SpanFunction CRasterizer::octSpanOf()
+{
+    constexpr bool LINEAR = (CHOICES & 2) != 0;
+    constexpr bool MODULATE = (CHOICES & 4) != 0;
+    constexpr bool MIPPED = (CHOICES & 8) != 0;
+    constexpr bool BLEND = (CHOICES & 32) != 0;
+    if constexpr ((MIPPED && !LINEAR) || (BLEND && !MODULATE))
+    {
+        return nullptr;
+    }
+    else
+    {
+        return &CRasterizer::octSpan<(CHOICES & 1) != 0, LINEAR, MODULATE, MIPPED,
+                                     (CHOICES & 16) != 0, BLEND>;
     }
 }
 #endif
@@ -1469,20 +1661,19 @@ template <bool ZTEST>
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 {
 #if defined(__x86_64__)
-    if (setup.mipSpans)
+    if (setup.mipSpans || (setup.quadSpans && m_path == RasterPath::AVX2))
     {
-        const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
-        switch ((setup.zTest ? 1 : 0) | (modulate ? 2 : 0))
+        static constexpr auto OCT_SPANS = []<size_t... CHOICES>(std::index_sequence<CHOICES...>)
         {
-        case 0:
-            return octSpan<false, true, false, true>(setup, y, x0, x1);
-        case 1:
-            return octSpan<true, true, false, true>(setup, y, x0, x1);
-        case 2:
-            return octSpan<false, true, true, true>(setup, y, x0, x1);
-        default:
-            return octSpan<true, true, true, true>(setup, y, x0, x1);
+            return std::array{octSpanOf<CHOICES>()...};
         }
+        (std::make_index_sequence<64>());
+        const bool linear = setup.mipSpans || m_state.magFilter == D3DTFG_LINEAR;
+        const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
+        const size_t choices = (setup.zTest ? 1 : 0) | (linear ? 2 : 0) | (modulate ? 4 : 0) |
+                               (setup.mipSpans ? 8 : 0) | (m_state.fog ? 16 : 0) |
+                               (m_state.blend ? 32 : 0);
+        return (this->*OCT_SPANS[choices])(setup, y, x0, x1);
     }
 #endif
 #if defined(__SSE2__)
@@ -1491,30 +1682,6 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
         const bool linear = m_state.magFilter == D3DTFG_LINEAR;
         const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
         const int variant = (setup.zTest ? 1 : 0) | (linear ? 2 : 0) | (modulate ? 4 : 0);
-#if defined(__x86_64__)
-        if (m_path == RasterPath::AVX2)
-        {
-            switch (variant)
-            {
-            case 0:
-                return octSpan<false, false, false, false>(setup, y, x0, x1);
-            case 1:
-                return octSpan<true, false, false, false>(setup, y, x0, x1);
-            case 2:
-                return octSpan<false, true, false, false>(setup, y, x0, x1);
-            case 3:
-                return octSpan<true, true, false, false>(setup, y, x0, x1);
-            case 4:
-                return octSpan<false, false, true, false>(setup, y, x0, x1);
-            case 5:
-                return octSpan<true, false, true, false>(setup, y, x0, x1);
-            case 6:
-                return octSpan<false, true, true, false>(setup, y, x0, x1);
-            default:
-                return octSpan<true, true, true, false>(setup, y, x0, x1);
-            }
-        }
-#endif
         switch (variant)
         {
         case 0:
@@ -1538,8 +1705,13 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 #if defined(__x86_64__)
     if (setup.colourSpans)
     {
-        return setup.zTest ? colourSpan<true>(setup, y, x0, x1)
-                           : colourSpan<false>(setup, y, x0, x1);
+        if (m_state.fog)
+        {
+            return setup.zTest ? colourSpan<true, true>(setup, y, x0, x1)
+                               : colourSpan<false, true>(setup, y, x0, x1);
+        }
+        return setup.zTest ? colourSpan<true, false>(setup, y, x0, x1)
+                           : colourSpan<false, false>(setup, y, x0, x1);
     }
 #endif
     // The other common cases get loops of their own, free of the tests they do not need, with

@@ -127,9 +127,12 @@ class CRasterizer
     void spanLoop(const Setup& setup, int y, int x0, int x1);
     template <bool ZTEST, bool LINEAR, bool MODULATE>
     void quadSpan(const Setup& setup, int y, int x0, int x1);
-    template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED>
+    template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BLEND>
     void octSpan(const Setup& setup, int y, int x0, int x1);
-    template <bool ZTEST> void colourSpan(const Setup& setup, int y, int x0, int x1);
+    using SpanFunction = void (CRasterizer::*)(const Setup&, int, int, int);
+    // The eight-pixel span of the choices given as bits (see shadeSpan); null for none.
+    template <size_t CHOICES> static constexpr SpanFunction octSpanOf();
+    template <bool ZTEST, bool FOG> void colourSpan(const Setup& setup, int y, int x0, int x1);
 
     RasterTarget m_target;
     RasterDepth m_depth;

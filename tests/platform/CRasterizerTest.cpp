@@ -155,6 +155,25 @@ const PathCase PATH_CASES[] = {
      },
      formatRgb565},
     {"trilinear mip levels", [](RasterState& s) { s.mipFilter = D3DTFP_LINEAR; }, formatRgb565},
+    {"fog, trilinear mip levels",
+     [](RasterState& s)
+     {
+         s.fog = true;
+         s.fogColor = 0xFF8040C0;
+         s.mipFilter = D3DTFP_LINEAR;
+     },
+     formatRgb565},
+    {"fog, point, texture only, no z test",
+     [](RasterState& s)
+     {
+         s.fog = true;
+         s.fogColor = 0x00FF10E0;
+         s.magFilter = D3DTFG_POINT;
+         s.minFilter = D3DTFN_POINT;
+         s.colorOp = D3DTOP_SELECTARG1;
+         s.zEnable = false;
+     },
+     formatRgb565},
     {"trilinear mip levels, clamped",
      [](RasterState& s)
      {
@@ -180,6 +199,38 @@ const PathCase PATH_CASES[] = {
          s.destBlend = D3DBLEND_INVSRCALPHA;
      },
      formatRgb565},
+    {"blended, fog, trilinear mip levels",
+     [](RasterState& s)
+     {
+         s.blend = true;
+         s.srcBlend = D3DBLEND_SRCALPHA;
+         s.destBlend = D3DBLEND_INVSRCALPHA;
+         s.fog = true;
+         s.fogColor = 0xFF8040C0;
+         s.mipFilter = D3DTFP_LINEAR;
+         s.alphaOp = D3DTOP_MODULATE;
+     },
+     formatRgb565},
+    {"blended, alpha modulated",
+     [](RasterState& s)
+     {
+         s.blend = true;
+         s.srcBlend = D3DBLEND_SRCALPHA;
+         s.destBlend = D3DBLEND_INVSRCALPHA;
+         s.alphaOp = D3DTOP_MODULATE;
+     },
+     formatRgb565},
+    {"blended, point, no z test",
+     [](RasterState& s)
+     {
+         s.blend = true;
+         s.srcBlend = D3DBLEND_SRCALPHA;
+         s.destBlend = D3DBLEND_INVSRCALPHA;
+         s.magFilter = D3DTFG_POINT;
+         s.minFilter = D3DTFN_POINT;
+         s.zEnable = false;
+     },
+     formatRgb565},
     {"555 target", [](RasterState&) {}, formatRgb555},
     {"no texture, modulated", [](RasterState&) {}, formatRgb565, false},
     {"no texture, diffuse only", [](RasterState& s) { s.colorOp = D3DTOP_SELECTARG2; },
@@ -190,6 +241,21 @@ const PathCase PATH_CASES[] = {
     {"no texture, no z write", [](RasterState& s) { s.zWrite = false; }, formatRgb565, false},
     {"no texture, z NOTEQUAL", [](RasterState& s) { s.zFunc = D3DCMP_NOTEQUAL; }, formatRgb565,
      false},
+    {"no texture, fog",
+     [](RasterState& s)
+     {
+         s.fog = true;
+         s.fogColor = 0xFF8040C0;
+     },
+     formatRgb565, false},
+    {"no texture, fog, no z test",
+     [](RasterState& s)
+     {
+         s.fog = true;
+         s.fogColor = 0xFFFFFFFF;
+         s.zEnable = false;
+     },
+     formatRgb565, false},
 };
 
 // The paths this processor offers beyond the plain one.
