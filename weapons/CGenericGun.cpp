@@ -12,6 +12,7 @@
 #include "weapons/CHeavyBullet.h"
 #include "weapons/CIRMissile.h"
 #include "weapons/CLightBullet.h"
+#include "weapons/CMagmaShell.h"
 #include "weapons/CMortarShell.h"
 #include "weapons/CRadarMissile.h"
 #include "weapons/CRocket.h"
@@ -176,6 +177,8 @@ CHierarchyNode* CGenericGun::makeShot(CHierarchyNode* launcher) const
         return new CIRMissile(launcher, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
     case 6:
         return new CRadarMissile(launcher, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
+    case 9:
+        return new CMagmaShell(launcher, bulletVelocity, flightTime, hitDamage, true);
     case 11:
         return new CMortarShell(launcher, bulletVelocity, flightTime, hitDamage);
     case 12:
