@@ -8,7 +8,9 @@
 #include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "weapons/CCannonShell.h"
+#include "weapons/CChipGasShell.h"
 #include "weapons/CDroppedMine.h"
+#include "weapons/CHavikShell.h"
 #include "weapons/CHeavyBullet.h"
 #include "weapons/CIRMissile.h"
 #include "weapons/CLightBullet.h"
@@ -177,6 +179,10 @@ CHierarchyNode* CGenericGun::makeShot(CHierarchyNode* launcher) const
         return new CIRMissile(launcher, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
     case 6:
         return new CRadarMissile(launcher, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
+    case 7:
+        return new CChipGasShell(launcher, bulletVelocity, flightTime, hitDamage, true);
+    case 8:
+        return new CHavikShell(launcher, bulletVelocity, flightTime, hitDamage, true);
     case 9:
         return new CMagmaShell(launcher, bulletVelocity, flightTime, hitDamage, true);
     case 11:
@@ -184,7 +190,7 @@ CHierarchyNode* CGenericGun::makeShot(CHierarchyNode* launcher) const
     case 12:
         return new CDroppedMine(launcher, flightTime, hitDamage);
     default:
-        return nullptr; // the shells and the flame particles are not built yet
+        return nullptr; // the flame particles are not built yet
     }
 }
 
