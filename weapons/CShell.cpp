@@ -107,8 +107,10 @@ void CShell::stickTo(CObjectHeader* object, CVector3* hitPoint)
     {
         gUpdateList->remove(this);
     }
+    // Launchers file their shots among the terrain's global objects; leave both lists.
     if (gTerrain != nullptr)
     {
+        gTerrain->removeObject(this, true);
         gTerrain->removeObject(this, false);
     }
     if (hitPoint != nullptr)

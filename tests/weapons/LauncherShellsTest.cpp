@@ -1,6 +1,8 @@
 // What the three launcher shells share: their launchers, their trails and their save records.
 #include "ShellTestSupport.h"
 #include "core/ArchiveStream.h"
+#include "terrain/CHeightCluster.h"
+#include "terrain/CTerrain.h"
 #include "weapons/CChipGasShell.h"
 #include "weapons/CGenericGun.h"
 #include "weapons/CHavikShell.h"
@@ -70,6 +72,32 @@ TEST_F(LauncherShells, EachLauncherFiresItsShell)
         }
         updates.removeAll();
     }
+}
+
+// A shell that sticks leaves the update list and the terrain's global objects the launcher put
+// it in: the body frame alone holds it.
+TEST_F(LauncherShells, AStuckShellLeavesTheWorldsLists)
+{
+    CTerrain terrain;
+    for (int i = 0; i <= OUTSIDE_INDEX; ++i)
+    {
+        terrain.clusters[size_t(i)] = new CHeightCluster(0, 0); // flat ground at 0
+    }
+    gTerrain = &terrain;
+    CRef<CCombatVehicle> car = vehicle();
+    CRef<CWeapon> gun = CRef<CWeapon>::adopt(CWeaponBuilder::createWeapon("Magma_Launcher", "", 0));
+    gun->transform.setRow(3, {100.0f, 1.0f, 100.0f});
+    gun->fire(0.1f, 0.0f);
+    auto* shell = dynamic_cast<CMagmaShell*>(updates.first());
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(terrain.globalObjects.first(), shell);
+    SegmentHit hit = hitOn(car.get(), {12.0f, 1.0f, 0.0f});
+    shell->onHit(hit);
+    ASSERT_TRUE(shell->stuck);
+    EXPECT_TRUE(updates.isEmpty());
+    EXPECT_TRUE(terrain.globalObjects.isEmpty());
+    EXPECT_EQ(shell->refCount(), 1);
+    gTerrain = nullptr;
 }
 
 // A shell that moved 1.2 units lays three trail effects and leaves its trail point 0.3 ahead of
