@@ -1,5 +1,5 @@
 // The green screen a chip-gas shell shows a player sitting inside the vehicle it struck.
-#include "DisplayFixture.h"
+#include "CameraViewFixture.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
 #include "display/CCameraView.h"
@@ -15,15 +15,12 @@ namespace
 constexpr int INTERIOR_MODE = 0;
 constexpr int CHASE_MODE = 1;
 
-class CChipGasShellDrawTest : public DisplayFixture
+class CChipGasShellDrawTest : public CameraViewFixture
 {
   protected:
     void SetUp() override
     {
-        DisplayFixture::SetUp();
-        view = CRef<CCameraView>::adopt(new CCameraView(display.get(), nullptr, 64000));
-        view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
-        view->setCameraTransform(CMatrix43{});
+        CameraViewFixture::SetUp();
         gCameraView = view.get();
         gCameraManager = &cameras;
         car->addChild(new CHierarchyNode("HULLBDY"));
@@ -36,11 +33,9 @@ class CChipGasShellDrawTest : public DisplayFixture
         gCameraView = nullptr;
         car.reset();
         other.reset();
-        view.reset();
-        DisplayFixture::TearDown();
+        CameraViewFixture::TearDown();
     }
 
-    CRef<CCameraView> view;
     CCameraManager cameras;
     CRef<CCombatVehicle> car =
         CRef<CCombatVehicle>::adopt(new CCombatVehicle("car.vdf", nullptr, 0));

@@ -1,6 +1,5 @@
 // The Havik shell's electric overlay on the body it sticks to, drawn headless.
-#include "DisplayFixture.h"
-#include "display/CCameraView.h"
+#include "CameraViewFixture.h"
 #include "display/CVertexPool.h"
 #include "meshes/CMesh.h"
 #include "weapons/CHavikShell.h"
@@ -10,15 +9,12 @@
 namespace
 {
 
-class CHavikShellDrawTest : public DisplayFixture
+class CHavikShellDrawTest : public CameraViewFixture
 {
   protected:
     void SetUp() override
     {
-        DisplayFixture::SetUp();
-        view = CRef<CCameraView>::adopt(new CCameraView(display.get(), nullptr, 64000));
-        view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
-        view->setCameraTransform(CMatrix43{});
+        CameraViewFixture::SetUp();
         body->transform.setRow(3, {0.0f, 0.0f, 40.0f});
         root->addChild(body);
         mesh->positions = {{-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
@@ -35,8 +31,7 @@ class CHavikShellDrawTest : public DisplayFixture
     {
         root.reset();
         mesh.reset();
-        view.reset();
-        DisplayFixture::TearDown();
+        CameraViewFixture::TearDown();
     }
 
     // The vertices the device drew for one draw of the shell.
@@ -49,7 +44,6 @@ class CHavikShellDrawTest : public DisplayFixture
         return recorder->drawnVertices;
     }
 
-    CRef<CCameraView> view;
     CRef<CHierarchyNode> root = CRef<CHierarchyNode>::adopt(new CHierarchyNode("car"));
     CHierarchyNode* body = new CHierarchyNode("HULLBDY");
     CRef<CMesh> mesh = CRef<CMesh>::adopt(new CMesh());
