@@ -149,7 +149,8 @@ void CChipGasShell::pourGas(CCombatVehicle& vehicle, float dt)
         vectorAdd(vectorAdd(frame.row(3), vectorScale(0.4f, frame.row(1))), {0.0f, 0.8f, 0.0f});
     CVector3 carried;
     vehicle.getVelocity(carried);
-    const int count = std::min(static_cast<int>(dt * GAS_PER_SECOND), MAX_GAS_PER_STEP);
+    const int count =
+        static_cast<int>(std::min(dt * GAS_PER_SECOND, static_cast<float>(MAX_GAS_PER_STEP)));
     for (int i = 0; i < count; ++i)
     {
         const float a = randomUnit() * GAS_SIDEWAYS;

@@ -7,6 +7,8 @@
 #include "vehicles/CCombatVehicle.h"
 #include "weapons/CGuidedMissile.h"
 
+#include <algorithm>
+
 CMagmaHitEffect::CMagmaHitEffect(const CVector3* position, float effectRadius)
     : CAttachedEffect(KIND_MAGMA, position, effectRadius)
 {
@@ -63,8 +65,10 @@ bool CMagmaShell::isKindOf(uint32_t tag) const { return tag == TAG || CShell::is
 void CMagmaShell::update(float dt)
 {
     const CRef<CMagmaShell> keep(this); // the shell's own update may drop its last reference
-    // The strike set the age to 0; each blob is told how far behind the age it comes out.
-    while (stuck && blobTime < age)
+    // The strike set the age to 0; each blob is told how far behind the age it comes out. A
+    // live shell never lingers past its linger time, so no blob is due beyond it.
+    const float blobsDue = std::min(age, lingerTime);
+    while (stuck && blobTime < blobsDue)
     {
         const CVector3 at = vectorAdd(getWorldTransform(nullptr).row(3), {0.0f, 1.0f, 0.0f});
         CVector3 carried;
@@ -88,7 +92,19 @@ bool CMagmaShell::save(FILE* stream)
     return writeInt(stream, SAVE_CODE) && writeFloat(stream, blobTime) && CShell::save(stream);
 }
 
-bool CMagmaShell::load(FILE* stream) { return readFloat(stream, blobTime) && CShell::load(stream); }
+bool CMagmaShell::load(FILE* stream)
+{
+    if (!readFloat(stream, blobTime))
+    {
+        return false;
+    }
+    // A blob time outside the linger time (or not a number) would stall or flood the blob loop.
+    if (!(blobTime >= 0.0f && blobTime <= lingerTime))
+    {
+        blobTime = 0.0f;
+    }
+    return CShell::load(stream);
+}
 
 void CMagmaShell::afterStep(float) { layTrail(TRAIL_EFFECT); }
 

@@ -7,6 +7,7 @@
 #include "weapons/CIRMissile.h"
 #include "weapons/CRadarMissile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -185,6 +186,43 @@ TEST_F(CMagmaShellTest, SavedStuckItIsReloadedAndMarkedAgain)
     EXPECT_EQ(countOf(markers), 2);
     copy->update(0.05f);
     EXPECT_EQ(copy->hitEffect->transform.row(3), copy->getWorldTransform(nullptr).row(3));
+}
+
+// A damaged record can neither stall the blob loop nor make it spew beyond the linger time.
+TEST_F(CMagmaShellTest, ADamagedRecordKeepsTheBlobsWithinTheLingerTime)
+{
+    const struct
+    {
+        const char* what;
+        float blobTime;
+        float age;
+    } cases[] = {{"far before the strike", -1e30f, 1.0f},
+                 {"far after it", 1e30f, 1.0f},
+                 {"not a number", std::nanf(""), 1.0f},
+                 {"an age far past the linger time", 0.0f, 1e30f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CRef<CCombatVehicle> car = vehicle();
+        CRef<CMagmaShell> saved =
+            CRef<CMagmaShell>::adopt(new CMagmaShell(nullptr, 0.0f, 5.0f, 1.0f, true));
+        saved->blobTime = c.blobTime;
+        saved->age = c.age;
+        FILE* stream = std::tmpfile();
+        ASSERT_TRUE(saved->save(stream));
+        std::rewind(stream);
+        int32_t code = 0;
+        ASSERT_TRUE(readInt(stream, code));
+        auto* copy = new CMagmaShell(nullptr, 0.0f, 0.0f, 0.0f, true);
+        ASSERT_TRUE(copy->load(stream));
+        std::fclose(stream);
+        EXPECT_GE(copy->blobTime, 0.0f);
+        EXPECT_LE(copy->blobTime, 8.0f);
+        copy->stickTo(car.get(), nullptr);
+        const size_t before = blobAges().size();
+        copy->update(0.05f);
+        EXPECT_LE(blobAges().size() - before, 27u);
+    }
 }
 
 TEST(CMagmaHitEffect, IsAMagmaMarker)
