@@ -10,6 +10,7 @@
 #include "weapons/CCannonShell.h"
 #include "weapons/CChipGasShell.h"
 #include "weapons/CDroppedMine.h"
+#include "weapons/CFlameParticle.h"
 #include "weapons/CHavikShell.h"
 #include "weapons/CHeavyBullet.h"
 #include "weapons/CIRMissile.h"
@@ -189,8 +190,10 @@ CHierarchyNode* CGenericGun::makeShot(CHierarchyNode* launcher) const
         return new CMortarShell(launcher, bulletVelocity, flightTime, hitDamage);
     case 12:
         return new CDroppedMine(launcher, flightTime, hitDamage);
+    case 15:
+        return new CFlameParticle(launcher, bulletVelocity, flightTime, hitDamage, true);
     default:
-        return nullptr; // the flame particles are not built yet
+        return nullptr; // every other weapon type launches nothing
     }
 }
 
