@@ -26,7 +26,7 @@ void notifyNearbyObjects(CHierarchyNode* source, uint32_t kindMask)
     {
         if (effect->isAlive() && (effect->kind & kindMask) != 0 && effect->isInRange(p, 0.0f))
         {
-            effect->onNearby(source);
+            effect->onTouched(source);
         }
     }
     for (CAttachedEffect* effect : snapshot)

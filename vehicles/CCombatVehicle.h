@@ -112,6 +112,16 @@ class CCombatVehicle : public CActor
     void setDeathSound(const char* soundFile);
     // Paint on the windshield: the splat lasts seconds and starts at the shared windshield level.
     virtual void setWindshieldSplat(float seconds);
+    // Shells stuck to the vehicle: Havik (A), magma (B), chip gas (C). A begin counts the shell
+    // on it; on the local vehicle it also counts the strike and notes where (the offset on the
+    // body frame) and when it came, and a Havik shell stalls a running engine. An end takes one
+    // shell off the count.
+    virtual void beginEffectA(const CVector3& hitOffset);
+    virtual void endEffectA();
+    virtual void beginEffectB(const CVector3& hitOffset);
+    virtual void endEffectB();
+    virtual void beginEffectC(const CVector3& hitOffset);
+    virtual void endEffectC();
 
     float steering = 0.0f; // -1..1
     char driverFile[DRIVER_FILE_SIZE] = {};
@@ -156,6 +166,9 @@ class CCombatVehicle : public CActor
     // Lets the driver out and starts its getting-out action; null when it stays or was none.
     CPedestrian* leaveBy(int32_t exitAction);
     bool isDoorClear(float side);
+    // shell: 0 Havik, 1 magma, 2 chip gas.
+    bool beginShellEffect(int shell, const CVector3& hitOffset);
+    void endShellEffect(int shell);
     void writeDriverLines(FILE* file) const override;
     // The bookkeeping of a death, once: the killed flag, the announcement and the score, the
     // kill event, the driver's death and the carried flag. True when the vehicle is activated

@@ -17,9 +17,8 @@ constexpr int EXPLOSION_KIND = 4;
 } // namespace
 
 CMineEffect::CMineEffect(const CVector3& position, float effectRadius, CDroppedMine* owningMine)
-    : CAttachedEffect(KIND_MINE, effectRadius), mine(owningMine)
+    : CAttachedEffect(KIND_MINE, &position, effectRadius), mine(owningMine)
 {
-    transform.setRow(3, position);
 }
 
 bool CMineEffect::isKindOf(uint32_t tag) const
@@ -27,7 +26,7 @@ bool CMineEffect::isKindOf(uint32_t tag) const
     return tag == TAG || CAttachedEffect::isKindOf(tag);
 }
 
-void CMineEffect::onNearby(CHierarchyNode* object)
+void CMineEffect::onTouched(CHierarchyNode* object)
 {
     if (mine != nullptr && mine->isAlive() && object != mine->source.get() &&
         object->isKindOf(CCombatVehicle::TAG))
@@ -66,11 +65,7 @@ CDroppedMine::CDroppedMine(CHierarchyNode* launcher, float, float hitDamage) : C
     damage = hitDamage;
     fuse = FUSE_TIME;
     trigger = CRef<CMineEffect>::adopt(new CMineEffect(transform.row(3), TRIGGER_RADIUS, this));
-    if (gProximityList != nullptr)
-    {
-        trigger->addRef(); // the list's reference
-        gProximityList->append(trigger.get());
-    }
+    trigger->joinProximityList();
 }
 
 CDroppedMine::~CDroppedMine()
@@ -80,16 +75,8 @@ CDroppedMine::~CDroppedMine()
         return;
     }
     trigger->mine = nullptr;
-    bool listed = false;
-    if (gProximityList != nullptr)
-    {
-        gProximityList->remove(trigger.get(), &listed);
-    }
+    trigger->leaveProximityList();
     trigger->die();
-    if (listed)
-    {
-        trigger->release();
-    }
 }
 
 bool CDroppedMine::isKindOf(uint32_t tag) const

@@ -17,7 +17,7 @@ class CMineEffect : public CAttachedEffect
     CMineEffect(const CVector3& position, float effectRadius, CDroppedMine* owningMine);
 
     bool isKindOf(uint32_t tag) const override;
-    void onNearby(CHierarchyNode* object) override;
+    void onTouched(CHierarchyNode* object) override;
 
     CDroppedMine* mine; // not counted: the mine outlives its marker's use
 };

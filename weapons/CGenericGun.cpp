@@ -8,11 +8,14 @@
 #include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "weapons/CCannonShell.h"
+#include "weapons/CChipGasShell.h"
 #include "weapons/CDroppedMine.h"
 #include "weapons/CFlameParticle.h"
+#include "weapons/CHavikShell.h"
 #include "weapons/CHeavyBullet.h"
 #include "weapons/CIRMissile.h"
 #include "weapons/CLightBullet.h"
+#include "weapons/CMagmaShell.h"
 #include "weapons/CMortarShell.h"
 #include "weapons/CRadarMissile.h"
 #include "weapons/CRocket.h"
@@ -177,6 +180,12 @@ CHierarchyNode* CGenericGun::makeShot(CHierarchyNode* launcher) const
         return new CIRMissile(launcher, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
     case 6:
         return new CRadarMissile(launcher, MISSILE_GEOMETRY, bulletVelocity, flightTime, hitDamage);
+    case 7:
+        return new CChipGasShell(launcher, bulletVelocity, flightTime, hitDamage, true);
+    case 8:
+        return new CHavikShell(launcher, bulletVelocity, flightTime, hitDamage, true);
+    case 9:
+        return new CMagmaShell(launcher, bulletVelocity, flightTime, hitDamage, true);
     case 11:
         return new CMortarShell(launcher, bulletVelocity, flightTime, hitDamage);
     case 12:
@@ -184,7 +193,7 @@ CHierarchyNode* CGenericGun::makeShot(CHierarchyNode* launcher) const
     case 15:
         return new CFlameParticle(launcher, bulletVelocity, flightTime, hitDamage, true);
     default:
-        return nullptr; // the shells are not built yet
+        return nullptr; // every other weapon type launches nothing
     }
 }
 

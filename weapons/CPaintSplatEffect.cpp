@@ -11,9 +11,8 @@ constexpr uint32_t WINDSHIELD_TEXTURE_FLAGS = TEXTURE_LOAD | TEXTURE_KEEP_PIXELS
 } // namespace
 
 CPaintSplatEffect::CPaintSplatEffect(const CVector3* position, float effectRadius)
-    : CAttachedEffect(KIND_PAINT, effectRadius)
+    : CAttachedEffect(KIND_PAINT, position, effectRadius)
 {
-    transform.setRow(3, position != nullptr ? *position : CVector3{});
 }
 
 bool CPaintSplatEffect::isKindOf(uint32_t tag) const
@@ -21,7 +20,7 @@ bool CPaintSplatEffect::isKindOf(uint32_t tag) const
     return tag == TAG || CAttachedEffect::isKindOf(tag);
 }
 
-void CPaintSplatEffect::onNearby(CHierarchyNode* object)
+void CPaintSplatEffect::onTouched(CHierarchyNode* object)
 {
     auto* vehicle = dynamic_cast<CCombatVehicle*>(object);
     if (vehicle == nullptr || !object->isKindOf(CCombatVehicle::TAG))

@@ -19,5 +19,5 @@ class CPaintSplatEffect : public CAttachedEffect
 
     bool isKindOf(uint32_t tag) const override;
     // Every announcement splats again: the marker stays while its drop lives.
-    void onNearby(CHierarchyNode* object) override;
+    void onTouched(CHierarchyNode* object) override;
 };

@@ -4,9 +4,13 @@
 #include "core/CList.h"
 #include "core/CRandom.h"
 #include "core/WorldGlobals.h"
+#include "effects/CEffectManager.h"
+#include "effects/EffectGlobals.h"
 #include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
+#include "terrain/SegmentHit.h"
 #include "vehicles/CBunker.h"
+#include "weapons/CWeaponSystem.h"
 
 namespace
 {
@@ -51,6 +55,7 @@ void CShell::update(float dt)
         CProjectile::update(dt);
         return;
     }
+    const CRef<CShell> keep(this); // an expiring shell may give up its last list reference
     age += dt;
     if (age > lingerTime)
     {
@@ -102,8 +107,10 @@ void CShell::stickTo(CObjectHeader* object, CVector3* hitPoint)
     {
         gUpdateList->remove(this);
     }
+    // Launchers file their shots among the terrain's global objects; leave both lists.
     if (gTerrain != nullptr)
     {
+        gTerrain->removeObject(this, true);
         gTerrain->removeObject(this, false);
     }
     if (hitPoint != nullptr)
@@ -153,4 +160,71 @@ void CShell::stickTo(CObjectHeader* object, CVector3* hitPoint)
     transform.setRow(0, right);
     transform.setRow(1, vectorCross(v, right));
     transform.setRow(2, v);
+}
+
+void CShell::layTrail(int32_t effectKind)
+{
+    const CVector3 d = vectorSubtract(position, trailPoint);
+    const float length = d.length();
+    if (!(length > 0.001f))
+    {
+        return;
+    }
+    const CVector3 step = vectorScale(TRAIL_SPACING / length, d);
+    const CVector3 parameters{0.0f, 1.0f, velocity.length()};
+    for (float s = 0.0f; s <= length; s += TRAIL_SPACING)
+    {
+        trailPoint.addAssign(step);
+        if (gEffectManager != nullptr)
+        {
+            gEffectManager->spawn(effectKind, &trailPoint, &parameters, nullptr, 0.0f);
+        }
+    }
+}
+
+void CShell::strikeOrDie(SegmentHit& hit, int32_t shieldKind)
+{
+    if (!isAlive())
+    {
+        return;
+    }
+    if (hit.object != nullptr && hit.object->isKindOf(CCombatVehicle::TAG))
+    {
+        auto* vehicle = static_cast<CCombatVehicle*>(hit.object);
+        // A vehicle's shields are those its definition gave its weapon system.
+        if (shieldKind != 0 && vehicle->weaponSystem != nullptr &&
+            vehicle->weaponSystem->absorbHit(shieldKind))
+        {
+            if (!ricochet(hit, RICOCHET_LIMIT))
+            {
+                die();
+            }
+            return;
+        }
+        if (vehicle->remoteWord == 0)
+        {
+            strike(vehicle, &hit.point);
+            return;
+        }
+    }
+    die();
+}
+
+void CShell::leaveBodyFrame()
+{
+    const bool held = parent != nullptr;
+    detach();
+    die();
+    if (!held)
+    {
+        return;
+    }
+    if (gUpdateList != nullptr)
+    {
+        gUpdateList->append(this);
+    }
+    else
+    {
+        release();
+    }
 }

@@ -42,4 +42,20 @@ class CShell : public CProjectile
     CObjectHeader* struckObject = nullptr; // not counted
     CSoundInstance* hitSound = nullptr;
     CSoundInstance* effectSound = nullptr;
+
+  protected:
+    static constexpr float TRAIL_SPACING = 0.5f;   // units between two trail effects
+    static constexpr float RICOCHET_LIMIT = 0.65f; // off a shield, only grazing hits glance
+
+    // The flight trail: effects of that kind every 0.5 units from the trail point up to the
+    // shell, each with (0, 1, speed); the trail point may end up to 0.5 past the shell.
+    void layTrail(int32_t effectKind);
+    // A local vehicle is struck; a vehicle shielded against shieldKind (0: no shield stops this
+    // shell) flashes that shield and the shell glances off or dies; anything else kills it.
+    void strikeOrDie(SegmentHit& hit, int32_t shieldKind);
+    // Detaches a stuck shell from its body frame and clears its alive flag. The frame's child
+    // list held the shell's reference: the world's update list takes it over and drops the dead
+    // shell on its next pass; without a world it is released here, so whoever still uses the
+    // shell holds a reference of its own.
+    void leaveBodyFrame();
 };

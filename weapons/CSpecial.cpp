@@ -11,8 +11,10 @@
 #include "effects/EffectGlobals.h"
 #include "physics/Explosion.h"
 #include "sound/CSoundManager.h"
+#include "terrain/CTerrain.h"
 #include "vehicles/CCar.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CChaffCloud.h"
 #include "weapons/CWeaponSystem.h"
 #include "weapons/WeaponFileKeywords.h"
 
@@ -68,6 +70,15 @@ CSpecial::CSpecial(CObjectHeader* vehicle, int32_t specialKind, int32_t units)
     chargesPerUnit = maxCharges;
     maxCharges *= units;
     charges *= units;
+    if (kind == 1)
+    {
+        spareEffect =
+            CRef<CHierarchyNode>::adopt(new CChaffCloud(nullptr, CChaffCloud::GEOMETRY, nullptr));
+    }
+    else if (kind == 3)
+    {
+        spareEffect = CRef<CHierarchyNode>::adopt(new CFireXEffect(nullptr));
+    }
 }
 
 bool CSpecial::loadFile(const char* fileName)
@@ -188,8 +199,32 @@ void CSpecial::act(float timeAgo)
             engine.boostFactor = NITRO_FACTOR;
         }
         break;
+    case 1:
+        if (owner != nullptr && owner->isKindOf(CHierarchyNode::TAG))
+        {
+            const CMatrix43& launch = static_cast<CHierarchyNode*>(owner)->transform;
+            CChaffCloud* cloud = new CChaffCloud(vehicle, CChaffCloud::GEOMETRY, &launch);
+            cloud->update(timeAgo);
+            placeInWorld(cloud);
+        }
+        break;
     default:
-        break; // the chaff cloud is not built yet
+        break;
+    }
+}
+
+void CSpecial::placeInWorld(CHierarchyNode* effect)
+{
+    const CRef<CHierarchyNode> local = CRef<CHierarchyNode>::adopt(effect);
+    if (gUpdateList == nullptr)
+    {
+        return; // no world: the effect goes with the local reference
+    }
+    effect->addRef();
+    gUpdateList->append(effect);
+    if (gTerrain != nullptr)
+    {
+        gTerrain->insertObject(effect, true);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CHierarchyNode.h"
 #include "core/CRefCounted.h"
 
 #include <cstdint>
@@ -42,10 +43,15 @@ class CSpecial : public CRefCounted
     char cockpitName[32] = {};
     double lastUseTime = -1.0;
     CSoundInstance* firingSound = nullptr; // owned; Firing_Sound of the special's file
+    // The chaff special's unlaunched cloud and the Fire-X's idle extinguisher: they keep what
+    // the kind's effect loads in memory while the special lives.
+    CRef<CHierarchyNode> spareEffect;
 
   private:
     void act(float timeAgo);
     void jump(float timeAgo);
+    // The update list and the terrain's global objects take the new effect's reference.
+    static void placeInWorld(CHierarchyNode* effect);
 };
 
 // The kind a loadout word names: a "_1" word anywhere wins over "_2" words; 5 for none.

@@ -16,11 +16,11 @@ class CCountingEffect : public CAttachedEffect
 {
   public:
     CCountingEffect(uint32_t effectKind, float effectRadius, bool leaves)
-        : CAttachedEffect(effectKind, effectRadius), leavesList(leaves)
+        : CAttachedEffect(effectKind, nullptr, effectRadius), leavesList(leaves)
     {
     }
 
-    void onNearby(CHierarchyNode* object) override
+    void onTouched(CHierarchyNode* object) override
     {
         told.push_back(object);
         if (leavesList)
@@ -51,7 +51,7 @@ class CCountingEffect : public CAttachedEffect
 
 TEST(CAttachedEffect, MeasuresItsRangeFromItsPosition)
 {
-    CAttachedEffect* effect = new CAttachedEffect(CAttachedEffect::KIND_FLAME, 3.0f);
+    CAttachedEffect* effect = new CAttachedEffect(CAttachedEffect::KIND_FLAME, nullptr, 3.0f);
     effect->transform.setRow(3, {1.0f, 0.0f, 0.0f});
     EXPECT_TRUE(effect->isInRange({4.0f, 0.0f, 0.0f}, 0.0f));
     EXPECT_FALSE(effect->isInRange({4.1f, 0.0f, 0.0f}, 0.0f));

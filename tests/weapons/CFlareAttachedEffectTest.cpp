@@ -114,7 +114,7 @@ TEST(CFlareAttachedEffect, LuresOrEndsTheIrMissilesNearIt)
         missile->transform.setRow(3, {c.x, 0.0f, c.z});
         CHierarchyNode* chased[] = {nullptr, car.get(), flare.get()};
         missile->setTarget(chased[static_cast<int>(c.chasing)]);
-        flare->onNearby(missile.get());
+        flare->onTouched(missile.get());
         EXPECT_EQ(missile->getTarget(), chased[static_cast<int>(c.chasingAfter)]);
         EXPECT_EQ(missile->isAlive(), c.alive);
         missile->setTarget(nullptr); // lets go of the flare
@@ -129,11 +129,11 @@ TEST(CFlareAttachedEffect, IgnoresEverythingButIrMissiles)
         CRef<CRadarMissile>::adopt(new CRadarMissile(nullptr, nullptr, 50.0f, 30.0f, 1.0f));
     radar->transform.setRow(2, {0.0f, 0.0f, 1.0f});
     radar->transform.setRow(3, {0.0f, 0.0f, -1.0f});
-    flare->onNearby(radar.get());
+    flare->onTouched(radar.get());
     EXPECT_EQ(radar->getTarget(), nullptr);
     EXPECT_TRUE(radar->isAlive());
     CRef<CTestVehicle> car = CRef<CTestVehicle>::adopt(new CTestVehicle());
-    flare->onNearby(car.get());
+    flare->onTouched(car.get());
     EXPECT_TRUE(car->isAlive());
     EXPECT_EQ(flare->refCount(), 1);
 }

@@ -253,14 +253,14 @@ TEST(CPaintSplatEffect, SplatsVehiclesAndStampsOnlyTheViewedWindshield)
     gWindshieldSplatAlpha = 0;
     gViewedObject = viewed;
 
-    drop.onNearby(walker);
-    drop.onNearby(other);
+    drop.onTouched(walker);
+    drop.onTouched(other);
     EXPECT_FLOAT_EQ(other->splatTimeLeft, 8.0f);
     EXPECT_EQ(other->splatAlpha, 0);
     EXPECT_EQ(stampCorner().first, -1);
     EXPECT_EQ(gWindshieldSplatAlpha, 0);
 
-    drop.onNearby(viewed);
+    drop.onTouched(viewed);
     EXPECT_FLOAT_EQ(viewed->splatTimeLeft, 8.0f);
     EXPECT_EQ(viewed->splatAlpha, 512);
     const auto [x, y] = stampCorner();
@@ -276,7 +276,7 @@ TEST(CPaintSplatEffect, SplatsVehiclesAndStampsOnlyTheViewedWindshield)
     gViewedObject = other;
     gWindshieldSplatAlpha = 3;
     other->splatTimeLeft = 0.0f;
-    drop.onNearby(other);
+    drop.onTouched(other);
     EXPECT_FLOAT_EQ(other->splatTimeLeft, 8.0f);
     EXPECT_EQ(other->splatAlpha, 3);
     gViewedObject = nullptr;

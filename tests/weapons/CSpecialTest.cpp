@@ -58,7 +58,10 @@ TEST_F(CSpecialFiles, ReadsItsFileAndFitsUnits)
     EXPECT_TRUE(boxTexts().empty());
 
     CRef<CSpecial> chaff = CRef<CSpecial>::adopt(new CSpecial(nullptr, 1, 3));
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{": I can't find the weapon file gspchaf1.wdf"});
+    // The spare cloud looks for its canister's mesh too.
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{": I can't find the weapon file gspchaf1.wdf",
+                                        ": Can't find the SIX mesh mflare1.six (or .sbx)"}));
     EXPECT_EQ(chaff->maxCharges, 0);
     EXPECT_EQ(chaff->fraction(), -1.0f);
 }
