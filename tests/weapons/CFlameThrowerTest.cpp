@@ -18,17 +18,6 @@ class CFlameThrowerFiles : public CWeaponFiles
         CWeaponFiles::SetUp();
         files({{"gflthro.wdf", "Weapon_Name F\n{\nMax_Ammo 10\nDamages 7\n}\n"},
                {"gflthrot.wdf", "Weapon_Name T\n{\nMax_Ammo 0\n}\n"}});
-        gDrawList = &drawList;
-    }
-    void TearDown() override
-    {
-        for (CObjectHeader* item = drawList.first(); item != nullptr; item = drawList.first())
-        {
-            drawList.remove(item);
-            item->release();
-        }
-        gDrawList = nullptr;
-        CWeaponFiles::TearDown();
     }
 
     static CRef<CFlameThrower> build(const char* tag)
@@ -56,22 +45,11 @@ class CFlameThrowerFiles : public CWeaponFiles
         thrower.updateFiring(dt, 0.0f);
     }
 
-    CList<CObjectHeader> drawList;
+    CTestWorldLists world;
+    CList<CObjectHeader>& drawList = world.draws;
     CRef<CTestVehicle> car = CRef<CTestVehicle>::adopt(new CTestVehicle());
 };
 
-// A target that moves with the given velocity.
-class CMovingTarget : public CEntity
-{
-  public:
-    CMovingTarget(const CVector3& at, const CVector3& v)
-        : CEntity("target", nullptr, 0), velocity(v)
-    {
-        transform.setRow(3, at);
-    }
-    void getVelocity(CVector3& out) override { out = velocity; }
-    CVector3 velocity;
-};
 } // namespace
 
 TEST_F(CFlameThrowerFiles, BothNamesBuildAFullTankOfFortyUnitsPerRound)

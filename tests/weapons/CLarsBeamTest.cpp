@@ -1,7 +1,6 @@
 #include "weapons/CLarsBeam.h"
 
-#include "core/CList.h"
-#include "core/WorldGlobals.h"
+#include "WeaponTestSupport.h"
 #include "display/CMaterial.h"
 #include "effects/CEffectManager.h"
 #include "effects/EffectGlobals.h"
@@ -11,6 +10,7 @@
 #include "weapons/CShockwave.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -19,24 +19,9 @@ namespace
 class LarsBeamWorld : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        gUpdateList = &updates;
-        gDrawList = &draws;
-        gEffectManager = &effects;
-    }
+    void SetUp() override { gEffectManager = &effects; }
     void TearDown() override
     {
-        for (CList<CObjectHeader>* list : {&updates, &draws})
-        {
-            for (CObjectHeader* item = list->first(); item != nullptr; item = list->first())
-            {
-                list->remove(item);
-                item->release();
-            }
-        }
-        gUpdateList = nullptr;
-        gDrawList = nullptr;
         gEffectManager = nullptr;
         CSoundManager::releaseSound(sound);
     }
@@ -52,7 +37,8 @@ class LarsBeamWorld : public ::testing::Test
     std::vector<CShockwave*> waves()
     {
         std::vector<CShockwave*> found;
-        for (CObjectHeader* item = updates.first(); item != nullptr; item = updates.next())
+        for (CObjectHeader* item = world->updates.first(); item != nullptr;
+             item = world->updates.next())
         {
             if (item->isKindOf(CShockwave::TAG))
             {
@@ -62,8 +48,7 @@ class LarsBeamWorld : public ::testing::Test
         return found;
     }
 
-    CList<CObjectHeader> updates;
-    CList<CObjectHeader> draws;
+    std::unique_ptr<CTestWorldLists> world = std::make_unique<CTestWorldLists>();
     CEffectManager effects{256};
     CSoundInstance* sound = CSoundManager::createSound("wlarfirc.wav", nullptr, 12, 6, 8, 2);
 };
@@ -81,7 +66,7 @@ TEST_F(LarsBeamWorld, StandsElevenPointsTallOnItsStrikePoint)
     EXPECT_EQ(b->phase, CLarsBeam::WARM_UP);
     EXPECT_EQ(b->width, 1.0f);
     EXPECT_EQ(b->attacker, nullptr);
-    EXPECT_EQ(draws.first(), b);
+    EXPECT_EQ(world->draws.first(), b);
     EXPECT_EQ(b->getMaterial(), gLarsBeamMaterial);
     EXPECT_EQ(sound->refCount(), 2); // the beam holds the uplink's sound
 }
@@ -175,8 +160,6 @@ TEST_F(LarsBeamWorld, BeamsShareOneMaterialWhileAnyLives)
     CLarsBeam* second = beam();
     EXPECT_EQ(first->getMaterial(), second->getMaterial());
     EXPECT_EQ(gLarsBeamMaterial->refCount(), 2);
-    TearDown();
+    world.reset(); // the lists let the beams go
     EXPECT_EQ(gLarsBeamMaterial, nullptr);
-    SetUp();
-    sound = CSoundManager::createSound("wlarfirc.wav", nullptr, 12, 6, 8, 2);
 }

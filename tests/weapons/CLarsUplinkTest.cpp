@@ -23,18 +23,6 @@ class CUplinkCarrier : public CCombatVehicle
     CVector3 velocity;
 };
 
-class CMovingTarget : public CEntity
-{
-  public:
-    CMovingTarget(const CVector3& at, const CVector3& v)
-        : CEntity("target", nullptr, 0), velocity(v)
-    {
-        transform.setRow(3, at);
-    }
-    void getVelocity(CVector3& out) override { out = velocity; }
-    CVector3 velocity;
-};
-
 class CLarsUplinkFiles : public CWeaponFiles
 {
   protected:
@@ -42,22 +30,6 @@ class CLarsUplinkFiles : public CWeaponFiles
     {
         CWeaponFiles::SetUp();
         files({{"guplink.wdf", "Weapon_Name U\n{\nFire_Rate 0.25\nDamages 300\n}\n"}});
-        gUpdateList = &updates;
-        gDrawList = &draws;
-    }
-    void TearDown() override
-    {
-        for (CList<CObjectHeader>* list : {&updates, &draws})
-        {
-            for (CObjectHeader* item = list->first(); item != nullptr; item = list->first())
-            {
-                list->remove(item);
-                item->release();
-            }
-        }
-        gUpdateList = nullptr;
-        gDrawList = nullptr;
-        CWeaponFiles::TearDown();
     }
 
     // The uplink on the carrier's turret, its muzzle frame below it.
@@ -82,7 +54,7 @@ class CLarsUplinkFiles : public CWeaponFiles
     std::vector<CLarsBeam*> beams()
     {
         std::vector<CLarsBeam*> found;
-        for (CObjectHeader* item = draws.first(); item != nullptr; item = draws.next())
+        for (CObjectHeader* item = world.draws.first(); item != nullptr; item = world.draws.next())
         {
             if (auto* beam = dynamic_cast<CLarsBeam*>(item))
             {
@@ -92,8 +64,7 @@ class CLarsUplinkFiles : public CWeaponFiles
         return found;
     }
 
-    CList<CObjectHeader> updates;
-    CList<CObjectHeader> draws;
+    CTestWorldLists world;
     CRef<CUplinkCarrier> carrier = CRef<CUplinkCarrier>::adopt(new CUplinkCarrier());
     CRef<CMovingTarget> target = CRef<CMovingTarget>::adopt(
         new CMovingTarget(CVector3{100.0f, 0.0f, 50.0f}, CVector3{20.0f, 0.0f, 0.0f}));

@@ -1,6 +1,6 @@
 #include "weapons/CShockwave.h"
 
-#include "DisplayFixture.h"
+#include "WeaponViewFixture.h"
 #include "core/ArchiveStream.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
@@ -167,23 +167,7 @@ TEST(CShockwave, ExplosionsOfKindsOneToFourMakeOne)
     gDrawList = nullptr;
 }
 
-class CShockwaveDrawTest : public DisplayFixture
-{
-  protected:
-    void SetUp() override
-    {
-        DisplayFixture::SetUp();
-        view = CRef<CCameraView>::adopt(new CCameraView(display.get(), nullptr, 64000));
-        view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
-        view->setCameraTransform(CMatrix43{});
-    }
-    void TearDown() override
-    {
-        view.reset();
-        DisplayFixture::TearDown();
-    }
-    CRef<CCameraView> view;
-};
+using CShockwaveDrawTest = WeaponViewFixture;
 
 // Sixteen quads, each alone in a freshly reset pool, coloured by the time left.
 TEST_F(CShockwaveDrawTest, ExplosionWaveDrawsSixteenQuadsThatDim)
