@@ -4,6 +4,9 @@
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "sound/CSoundInstance.h"
+#include "terrain/CHeightCluster.h"
+#include "terrain/CTerrain.h"
+#include "terrain/SegmentHit.h"
 #include "vehicles/CCombatVehicle.h"
 #include "weapons/CLarsBeam.h"
 #include "weapons/CWeaponBuilder.h"
@@ -21,6 +24,24 @@ class CUplinkCarrier : public CCombatVehicle
     void getVelocity(CVector3& out) override { out = velocity; }
     CEntity* target = nullptr;
     CVector3 velocity;
+};
+
+// Flat ground with a bridge deck 8 units up over x from 40 to 60, which only a look upward
+// from below finds.
+class CBridgeGround : public CHeightCluster
+{
+  public:
+    CBridgeGround() : CHeightCluster(0, 0) {}
+    bool intersectSegment(const CVector3& from, const CVector3& to, SegmentHit& hit, int) override
+    {
+        if (to.y <= from.y || from.x < 40.0f || from.x > 60.0f || from.y > 8.0f || to.y < 8.0f)
+        {
+            return false;
+        }
+        hit.t = (8.0f - from.y) / (to.y - from.y);
+        hit.point = {from.x, 8.0f, from.z};
+        return true;
+    }
 };
 
 class CLarsUplinkFiles : public CWeaponFiles
@@ -190,4 +211,26 @@ TEST_F(CLarsUplinkFiles, RoundTripsItsChargeAndPendingStrike)
     EXPECT_EQ(copy.chargeTimer, 1.75f);
     EXPECT_TRUE(copy.pendingStrike);
     EXPECT_EQ(copy.pendingStrikePoint, (CVector3{1.0f, 2.0f, 3.0f}));
+}
+
+TEST_F(CLarsUplinkFiles, AStrikeUnderABridgeFallsOnTheDeck)
+{
+    CTerrain terrain;
+    for (int i = 0; i <= OUTSIDE_INDEX; ++i)
+    {
+        terrain.clusters[size_t(i)] = new CBridgeGround();
+    }
+    gTerrain = &terrain;
+    const struct
+    {
+        float x;
+        float height;
+    } cases[] = {{50.0f, 8.0f}, {30.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(CLarsUplink::strikePointAt(c.x, 100.0f, nullptr),
+                  (CVector3{c.x, c.height, 100.0f}));
+    }
+    gTerrain = nullptr;
 }
