@@ -2,9 +2,11 @@
 
 #include "WeaponTestSupport.h"
 #include "core/CGameClock.h"
+#include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "weapons/CWeaponBuilder.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <cstdio>
 
@@ -183,4 +185,28 @@ TEST_F(CFlameThrowerFiles, TheTankRoundTripsThroughASave)
     EXPECT_FALSE(copy->load(cut));
     std::fclose(cut);
     std::fclose(stream);
+}
+
+TEST_F(CFlameThrowerFiles, TellsTheWeaponSystemOfAShotEveryTenthOfASecondOfFiring)
+{
+    CRef<CCombatVehicle> vehicle =
+        CRef<CCombatVehicle>::adopt(new CCombatVehicle("car.vdf", nullptr, 0));
+    CRef<CFlameThrower> thrower = build("Flame_Thrower");
+    auto* nozzle = new CHierarchyNode("jet_PF");
+    vehicle->addChild(nozzle);
+    thrower->muzzleNode = nozzle;
+    vehicle->weaponSystem->addWeapon(thrower.get());
+    CGameConfig config;
+    config.networkGame = true; // shots are noted for the network record
+    gGameConfig = &config;
+    for (int i = 0; i < 6; ++i) // 0.375 s of firing
+    {
+        step(*thrower, 0.0625f, true);
+    }
+    step(*thrower, 0.0625f, false);
+    step(*thrower, 0.0625f, true); // a new burst counts from 0 again
+    gGameConfig = nullptr;
+    // Notices after 0.125, 0.25 and 0.375 s of the first burst; none yet of the second.
+    EXPECT_EQ(vehicle->weaponSystem->shotRecords.size(), 3u);
+    EXPECT_EQ(thrower->owner, vehicle.get());
 }
