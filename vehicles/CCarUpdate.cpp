@@ -131,6 +131,8 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
         }
     }
     notifyNearbyObjects(this, NEARBY_KINDS);
+    updateSkidding();
+    updateDrivingSounds();
 
     if (isPointOnSlick(position()))
     {
