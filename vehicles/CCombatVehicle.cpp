@@ -46,6 +46,11 @@ CEntity* CCombatVehicle::getOperator()
     return driver != nullptr ? static_cast<CEntity*>(driver) : this;
 }
 
+CEntity* CCombatVehicle::getPedVehicle()
+{
+    return driver != nullptr ? driver->getPedVehicle() : nullptr;
+}
+
 const char* CCombatVehicle::getDisplayName() { return ""; }
 
 void CCombatVehicle::setPedal(float value)

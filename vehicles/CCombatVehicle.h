@@ -47,6 +47,8 @@ class CCombatVehicle : public CActor
     const char* getDriverLabel() override;
     // The driver when one sits inside, else the vehicle itself.
     CEntity* getOperator() override;
+    // What the driver's current target sits in; null without a driver.
+    CEntity* getPedVehicle() override;
     bool isAirborne() override { return (stateFlags & 0x4) != 0; }
     // The pedestrian takes the seat: the vehicle holds a reference, takes the pedestrian's team
     // and may not be left for 0.5 s.

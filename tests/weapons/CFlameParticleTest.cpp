@@ -1,7 +1,7 @@
 #include "weapons/CFlameParticle.h"
 
-#include "DisplayFixture.h"
 #include "WeaponTestSupport.h"
+#include "CameraViewFixture.h"
 #include "core/ArchiveStream.h"
 #include "core/CRandom.h"
 #include "display/CCameraView.h"
@@ -137,23 +137,7 @@ TEST(CFlameParticle, IsTheShotOfTheGenericFlameThrowerType)
 
 namespace
 {
-class CFlameParticleDrawTest : public DisplayFixture
-{
-  protected:
-    void SetUp() override
-    {
-        DisplayFixture::SetUp();
-        view = CRef<CCameraView>::adopt(new CCameraView(display.get(), nullptr, 64000));
-        view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
-        view->setCameraTransform(CMatrix43{});
-    }
-    void TearDown() override
-    {
-        view.reset();
-        DisplayFixture::TearDown();
-    }
-    CRef<CCameraView> view;
-};
+using CFlameParticleDrawTest = CameraViewFixture;
 
 TEST_F(CFlameParticleDrawTest, DrawsOneWhiteQuadWithinTheViewDepthsOnly)
 {

@@ -2,9 +2,11 @@
 
 #include "WeaponTestSupport.h"
 #include "core/CGameClock.h"
+#include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "weapons/CWeaponBuilder.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <cstdio>
 
@@ -18,17 +20,6 @@ class CFlameThrowerFiles : public CWeaponFiles
         CWeaponFiles::SetUp();
         files({{"gflthro.wdf", "Weapon_Name F\n{\nMax_Ammo 10\nDamages 7\n}\n"},
                {"gflthrot.wdf", "Weapon_Name T\n{\nMax_Ammo 0\n}\n"}});
-        gDrawList = &drawList;
-    }
-    void TearDown() override
-    {
-        for (CObjectHeader* item = drawList.first(); item != nullptr; item = drawList.first())
-        {
-            drawList.remove(item);
-            item->release();
-        }
-        gDrawList = nullptr;
-        CWeaponFiles::TearDown();
     }
 
     static CRef<CFlameThrower> build(const char* tag)
@@ -56,22 +47,11 @@ class CFlameThrowerFiles : public CWeaponFiles
         thrower.updateFiring(dt, 0.0f);
     }
 
-    CList<CObjectHeader> drawList;
+    CTestWorldLists world;
+    CList<CObjectHeader>& drawList = world.draws;
     CRef<CTestVehicle> car = CRef<CTestVehicle>::adopt(new CTestVehicle());
 };
 
-// A target that moves with the given velocity.
-class CMovingTarget : public CEntity
-{
-  public:
-    CMovingTarget(const CVector3& at, const CVector3& v)
-        : CEntity("target", nullptr, 0), velocity(v)
-    {
-        transform.setRow(3, at);
-    }
-    void getVelocity(CVector3& out) override { out = velocity; }
-    CVector3 velocity;
-};
 } // namespace
 
 TEST_F(CFlameThrowerFiles, BothNamesBuildAFullTankOfFortyUnitsPerRound)
@@ -205,4 +185,28 @@ TEST_F(CFlameThrowerFiles, TheTankRoundTripsThroughASave)
     EXPECT_FALSE(copy->load(cut));
     std::fclose(cut);
     std::fclose(stream);
+}
+
+TEST_F(CFlameThrowerFiles, TellsTheWeaponSystemOfAShotEveryTenthOfASecondOfFiring)
+{
+    CRef<CCombatVehicle> vehicle =
+        CRef<CCombatVehicle>::adopt(new CCombatVehicle("car.vdf", nullptr, 0));
+    CRef<CFlameThrower> thrower = build("Flame_Thrower");
+    auto* nozzle = new CHierarchyNode("jet_PF");
+    vehicle->addChild(nozzle);
+    thrower->muzzleNode = nozzle;
+    vehicle->weaponSystem->addWeapon(thrower.get());
+    CGameConfig config;
+    config.networkGame = true; // shots are noted for the network record
+    gGameConfig = &config;
+    for (int i = 0; i < 6; ++i) // 0.375 s of firing
+    {
+        step(*thrower, 0.0625f, true);
+    }
+    step(*thrower, 0.0625f, false);
+    step(*thrower, 0.0625f, true); // a new burst counts from 0 again
+    gGameConfig = nullptr;
+    // Notices after 0.125, 0.25 and 0.375 s of the first burst; none yet of the second.
+    EXPECT_EQ(vehicle->weaponSystem->shotRecords.size(), 3u);
+    EXPECT_EQ(thrower->owner, vehicle.get());
 }

@@ -157,6 +157,9 @@ TEST_F(CSlickDropperFiles, TheFireDropperLaysFireOfTheVehicle)
     EXPECT_TRUE(isPointInFlames(dropper->flameTrail->centres[1], &owner));
     EXPECT_EQ(owner, car.get()); // nobody drives it: the fire is the car's own
     EXPECT_FALSE(isPointOnSlick(dropper->flameTrail->centres[1]));
+    // The burst ends: the dropper lets its trail go, which lets the car go in its turn.
+    step(*dropper, 0.1f, false);
+    EXPECT_EQ(dropper->flameTrail, nullptr);
 }
 
 TEST_F(CSlickDropperFiles, DropsOnATargetFollowingCloselyBehind)

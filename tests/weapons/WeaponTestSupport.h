@@ -1,6 +1,8 @@
 #pragma once
 
 #include "../core/EntityTestSupport.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
 #include "vehicles/CCombatVehicle.h"
 #include "weapons/CWeapon.h"
 
@@ -44,3 +46,44 @@ class CTestVehicle : public CHierarchyNode
 // A working directory of our own files with the file system, a name registry and the headless
 // platform in place for one test.
 using CWeaponFiles = CEntityFiles;
+
+// An entity standing at a point and moving with a velocity it does not follow by itself.
+class CMovingTarget : public CEntity
+{
+  public:
+    CMovingTarget(const CVector3& at, const CVector3& v)
+        : CEntity("target", nullptr, 0), velocity(v)
+    {
+        transform.setRow(3, at);
+    }
+    void getVelocity(CVector3& out) override { out = velocity; }
+    CVector3 velocity;
+};
+
+// The world's update and draw lists for one test; what is left in them is released at the end.
+struct CTestWorldLists
+{
+    CTestWorldLists()
+    {
+        gUpdateList = &updates;
+        gDrawList = &draws;
+    }
+    ~CTestWorldLists()
+    {
+        for (CList<CObjectHeader>* list : {&updates, &draws})
+        {
+            for (CObjectHeader* item = list->first(); item != nullptr; item = list->next())
+            {
+                item->release();
+            }
+            list->removeAll();
+        }
+        gUpdateList = nullptr;
+        gDrawList = nullptr;
+    }
+    CTestWorldLists(const CTestWorldLists&) = delete;
+    CTestWorldLists& operator=(const CTestWorldLists&) = delete;
+
+    CList<CObjectHeader> updates;
+    CList<CObjectHeader> draws;
+};
