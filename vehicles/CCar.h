@@ -302,6 +302,9 @@ class CCar : public CCombatVehicle
     void measureWheelbase();
     void makeRigidBody();
     void throwWreckage();
+    void removeFromCollisionWorld();
+    // A loaded wreck: the car and its wheels hidden, its volume out of the collision world.
+    void hideWreck();
     // The texture becomes the car's paint: its own, redrawn whole, its pixel copy dropped.
     void adoptPaintTexture(int32_t index);
     // The texture is shared again and its pixel copy dropped.
