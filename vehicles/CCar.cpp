@@ -741,7 +741,15 @@ bool CCar::load(FILE* stream)
     if (hasBody != 0)
     {
         makeRigidBody();
-        return rigidBody->loadState(stream);
+        if (!rigidBody->loadState(stream))
+        {
+            return false;
+        }
+    }
+    updateLights(true, 0.0f);
+    if ((stateFlags & KILLED) != 0)
+    {
+        hideWreck(); // a wreck stays out of sight and out of the way
     }
     return true;
 }

@@ -143,6 +143,13 @@ class CCar : public CCombatVehicle
     // applies that even when nothing changed.
     void updateLights(bool refresh, float dt);
     void toggleLights();
+    // The driver's wish for the lights; quiet leaves the lamps as they are until the next frame.
+    void setLightsOn(bool on, bool quiet)
+    {
+        lightsOn = on ? 1 : 0;
+        updateLights(!quiet, 0.0f);
+    }
+    bool areLightsOn() const { return lightsOn != 0; }
     // The brake flares show from the second frame of braking on, never for a killed car.
     void updateBrakeLights();
 
@@ -168,6 +175,10 @@ class CCar : public CCombatVehicle
     // The AI's controls: a throttle toward a wanted speed (a dead band of 0.4 either side) and a
     // steering toward a wanted heading (radians).
     float throttleForSpeed(float target) override;
+    float throttleLimit(float direction) override { return direction > 0.0f ? 1.0f : -1.0f; }
+    float steeringLimit() override { return 1.0f; }
+    void resetRangeFactor() override;
+    float getMaxArmor() const { return damage.maxArmor; }
     float steeringToward(float heading) override;
     // Scratches the paint: stamps "paintdmg.tga" into the car's own paint texture where the
     // segment point -/+ halfExtent first meets the node's meshes. Nothing without a paint
@@ -291,6 +302,9 @@ class CCar : public CCombatVehicle
     void measureWheelbase();
     void makeRigidBody();
     void throwWreckage();
+    void removeFromCollisionWorld();
+    // A loaded wreck: the car and its wheels hidden, its volume out of the collision world.
+    void hideWreck();
     // The texture becomes the car's paint: its own, redrawn whole, its pixel copy dropped.
     void adoptPaintTexture(int32_t index);
     // The texture is shared again and its pixel copy dropped.

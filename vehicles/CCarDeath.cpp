@@ -93,10 +93,7 @@ void CCar::die()
     engine.boostFactor = 1.0f;
     CSoundManager::playSound(deathSound, -1);
     setHidden(true, true);
-    if (collisionTree && gCollisionWorld != nullptr)
-    {
-        gCollisionWorld->removeMovingVolume(collisionTree.get());
-    }
+    removeFromCollisionWorld();
     startWreckTumble();
     CVector3 at = position();
     if (gDamageManager != nullptr)
@@ -170,6 +167,27 @@ void CCar::throwWreckage()
     for (CChunk* chunk : pieces)
     {
         chunk->releaseIntoWorld();
+    }
+}
+
+void CCar::removeFromCollisionWorld()
+{
+    if (collisionTree && gCollisionWorld != nullptr)
+    {
+        gCollisionWorld->removeMovingVolume(collisionTree.get());
+    }
+}
+
+void CCar::hideWreck()
+{
+    setHidden(true, true);
+    removeFromCollisionWorld();
+    for (CWheel* wheel : wheels)
+    {
+        if (wheel != nullptr)
+        {
+            wheel->setHidden(true, true);
+        }
     }
 }
 

@@ -605,13 +605,21 @@ float CCar::throttleForSpeed(float target)
     const float s = getSpeed();
     if (s + 0.4f < target)
     {
-        return std::min((target - s) * 0.5f, 0.9999f);
+        return std::min((target - s) * 0.5f, 0.9999f * throttleLimit(1.0f));
     }
     if (target + 0.4f < s)
     {
-        return std::max(-(s - target) * 0.5f, -0.9999f);
+        return std::max(-(s - target) * 0.5f, 0.9999f * throttleLimit(-1.0f));
     }
     return 0.0f;
+}
+
+// The distance at which the AI starts to turn: sqrt(6.4 g x wheelbase).
+void CCar::resetRangeFactor()
+{
+    const float x = 4.0f * 0.8f * gravity;
+    rangeFactor =
+        x < 0.0f || halfInverseWheelbase <= 0.0f ? 1.0f : std::sqrt(x / halfInverseWheelbase);
 }
 
 float CCar::steeringToward(float heading)

@@ -164,6 +164,17 @@ bool CCombatVehicle::resolveReferences()
     return driver != nullptr ? driver->resolveReferences() : CActor::resolveReferences();
 }
 
+void CCombatVehicle::releaseReferences()
+{
+    if (driver != nullptr)
+    {
+        driver->releaseReferences();
+        driver->release();
+        driver = nullptr;
+    }
+    CActor::releaseReferences();
+}
+
 CPedestrian* CCombatVehicle::getOrLoadDriver()
 {
     if (driver != nullptr)
@@ -188,7 +199,7 @@ CPedestrian* CCombatVehicle::getOrLoadDriver()
     driver->setTargetVehicle(this);
     driver->setName(driverFile);
     driver->team = team;
-    if (engine.running == 0)
+    if (engine.running == 0 && shells[0] == 0) // Havik shells keep the engine from starting
     {
         engine.toggleEngine(true);
     }

@@ -79,6 +79,8 @@ class CCombatVehicle : public CActor
     // The boarding pedestrian of a loaded record, then the driver's own references; false when
     // the boarding record names no pedestrian (it is then cleared).
     bool resolveReferences() override;
+    // The driver's references are let go and the vehicle lets go of the driver.
+    void releaseReferences() override;
     // The seated driver, else the pedestrian of the driver file loaded into the seat (the
     // engine started silently); null without a driver file or when it names no pedestrian.
     CPedestrian* getOrLoadDriver();

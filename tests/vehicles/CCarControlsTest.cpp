@@ -281,3 +281,18 @@ TEST_F(CarControls, APedestrianTakingTheSeatBecomesTheDriverAndLeavesByTheDoor)
     EXPECT_FLOAT_EQ(door.m[3][0] - car->transform.m[3][0], -2.0f);
 }
 } // namespace
+
+TEST_F(DrivenCar, TheAiTurnsFromTheWheelbaseAndDrivesWithinFullThrottle)
+{
+    CRef<CCar> made = car();
+    ASSERT_TRUE(made);
+    ASSERT_FLOAT_EQ(made->wheelbase, 3.0f);
+    made->resetRangeFactor();
+    EXPECT_FLOAT_EQ(made->rangeFactor, std::sqrt(6.4f * 19.6f * 3.0f));
+    EXPECT_EQ(made->throttleLimit(0.3f), 1.0f);
+    EXPECT_EQ(made->throttleLimit(0.0f), -1.0f);
+    EXPECT_EQ(made->steeringLimit(), 1.0f);
+    made->setLightsOn(true, false);
+    EXPECT_TRUE(made->areLightsOn());
+    EXPECT_EQ(made->lightsShown, 1); // the engine runs
+}

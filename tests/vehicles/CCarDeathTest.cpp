@@ -294,3 +294,25 @@ TEST_F(CarDeath, AnnouncesTheWreckFromTheLabels)
     freeSimText();
 }
 } // namespace
+
+namespace
+{
+TEST_F(CarDeath, ALoadedWreckStaysHidden)
+{
+    CRef<CCar> from = car();
+    CRef<CCar> to = car();
+    ASSERT_TRUE(from && to);
+    from->die();
+    ASSERT_TRUE(roundTrip(*from, *to));
+    EXPECT_NE(to->stateFlags & CEntity::KILLED, 0u);
+    EXPECT_TRUE(to->isHidden());
+    for (const CWheel* wheel : to->wheels)
+    {
+        EXPECT_TRUE(wheel->isHidden());
+    }
+    CRef<CCar> alive = car();
+    CRef<CCar> living = car();
+    ASSERT_TRUE(roundTrip(*alive, *living));
+    EXPECT_FALSE(living->isHidden());
+}
+} // namespace

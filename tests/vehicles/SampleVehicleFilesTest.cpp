@@ -1,17 +1,34 @@
+#include "core/CList.h"
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
 #include "core/ResourceFiles.h"
+#include "core/WorldGlobals.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "vehicles/CBunker.h"
 #include "vehicles/CCar.h"
+#include "vehicles/CChunk.h"
 #include "vehicles/CMountedGun.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace
+{
+int chunks(CList<CObjectHeader>& list)
+{
+    int count = 0;
+    for (CObjectHeader* o = list.first(); o != nullptr; o = list.next())
+    {
+        count += dynamic_cast<CChunk*>(o) != nullptr ? 1 : 0;
+    }
+    return count;
+}
+} // namespace
+
 // The sample car and bunker of the data folder load and activate without a complaint, with their
-// wheels, side guns and turret.
+// wheels, side guns and turret, and break up when they are destroyed.
 TEST(SampleVehicleFiles, TheCarAndTheBunkerLoadWhole)
 {
     CHeadlessPlatform platform;
@@ -21,6 +38,8 @@ TEST(SampleVehicleFiles, TheCarAndTheBunkerLoadWhole)
     initFileSystem(nullptr);
     CNameRegistry registry;
     gNameRegistry = &registry;
+    CList<CObjectHeader> updates;
+    gUpdateList = &updates;
     {
         CObjectHeader* object = loadObject("dart.vdf");
         ASSERT_NE(object, nullptr);
@@ -38,6 +57,9 @@ TEST(SampleVehicleFiles, TheCarAndTheBunkerLoadWhole)
             EXPECT_NE(gun->muzzleNode, nullptr);
             EXPECT_NEAR(gun->endTime, 1.0f, 0.05f); // raised by 2/3 s, recoiled by the end
         }
+        car->die(); // the hulk, four wheels, three body panels and the weapons fly
+        const int carPieces = 8 + car->weaponSystem->weaponCount;
+        EXPECT_EQ(chunks(updates), carPieces);
 
         object = loadObject("pillbox.stf");
         ASSERT_NE(object, nullptr);
@@ -46,7 +68,15 @@ TEST(SampleVehicleFiles, TheCarAndTheBunkerLoadWhole)
         bunker->activate();
         EXPECT_NE(bunker->pivotY, nullptr);
         EXPECT_NE(bunker->pivotX, nullptr);
+        bunker->die(); // the barrel and the turret's roof break off, the weapons fly
+        EXPECT_EQ(chunks(updates), carPieces + 2 + bunker->weaponSystem->weaponCount);
     }
+    for (CObjectHeader* o = updates.first(); o != nullptr; o = updates.next())
+    {
+        o->release();
+    }
+    updates.removeAll();
+    gUpdateList = nullptr;
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     gNameRegistry = nullptr;
     shutdownFileSystem();
