@@ -25,6 +25,15 @@ struct AIPersonality
     float traits[4] = {0.2f}; // traits[0]: how fast easeThrottleUp closes on full throttle
 };
 
+// The place in formation behind a leader: offsets in the leader's frame.
+struct AIFollowSpec
+{
+    float sideOffset = 0.0f; // along the leader's right axis
+    float backOffset = 0.0f; // along its forward axis; negative lies behind the leader
+    int32_t close = 0;       // set while the actor is within 2.5 units of its place
+    CEntity* leader = nullptr;
+};
+
 // The AI state of one computer-driven actor: the controls it drives through, its path follower,
 // its current target and tactic, and the hits it took. The tactics steer with the drive
 // operations; step() runs the current tactic once a frame.
@@ -75,7 +84,9 @@ class CVehicleAI : public CRefCounted
     CEntity* target = nullptr; // counted
     float handlerDeadline = 0.0f;
     int32_t evading = 0;
-    int32_t chaseState = 0;
+    int32_t chaseState = 0;   // 0 just entered, 1 chasing by sight, 2 driving the path (or done)
+    int32_t meshGoalKind = 0; // the last mesh-follow search went to 1 the leader, 2 the formation
+    AIFollowSpec followSpec;
     CVector3 evadeStart;
     CVector3 escapeNormal; // the surface the stuck test found ahead, or straight back
     // The two forward probes, kept between frames for the avoid handler.

@@ -11,8 +11,10 @@
 #include "objects/CPedestrian.h"
 #include "objects/CTargetTracker.h"
 #include "physics/CRigidBody.h"
+#include "sound/CSoundManager.h"
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
+#include "weapons/CFireTrail.h"
 #include "weapons/CMapWallContact.h"
 
 #include <algorithm>
@@ -28,7 +30,8 @@ constexpr float WALKABLE_NORMAL_Y = 0.707f;
 constexpr float PLAYABLE_LOW = 32.0f;
 constexpr float PLAYABLE_HIGH = 4064.0f;
 constexpr float USE_COOLDOWN_DONE = 0.001f;
-constexpr float AWAKE_RANGE_SQUARED = 90000.0f; // 300 units
+constexpr float AWAKE_RANGE_SQUARED = 90000.0f;       // 300 units
+constexpr const char* BURNING_SCREAM = "pedburn.wav"; // for the viewed pedestrian caught in fire
 constexpr uint32_t VEHICLE_TAG = typeTag("VHCL");
 
 enum ControlSlot
@@ -190,6 +193,14 @@ void CPedestrian::update(float dt)
                      ? gAIMesh->findNodeFromHint(aiMeshNode, transform.m[3][0], transform.m[3][2])
                      : -1;
     CActor::update(dt);
+    if (hitPoints >= 0 && isPointInFlames(transform.row(3), nullptr))
+    {
+        die();
+        if (gViewedObject == this)
+        {
+            CSoundManager::playNamed(BURNING_SCREAM, 0, 3);
+        }
+    }
     if (hitPoints >= 0)
     {
         updateUpperBody(dt);

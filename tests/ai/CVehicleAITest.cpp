@@ -2,7 +2,6 @@
 
 #include "ai/CAIMesh.h"
 #include "ai/SearchGate.h"
-#include "ai/build/AIMeshBuilder.h"
 #include "ai/tactics/CTactic.h"
 #include "ai/tactics/RecoveryTactics.h"
 #include "ai/tactics/RouteTactics.h"
@@ -15,6 +14,8 @@
 #include "physics/CRigidBody.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
+#include "tests/ai/KinematicCar.h"
+#include "tests/ai/RingMesh.h"
 #include "tests/core/ResourceFolder.h"
 #include "vehicles/CCar.h"
 
@@ -33,49 +34,6 @@ constexpr int DO_SEARCH = 20;
 constexpr int PATH_TO_TARGET = 32;
 constexpr int HANDLE_FOLLOW_PATH = 21;
 constexpr int FOLLOW_REVERSE = 30;
-constexpr float DT = 0.05f; // seconds a frame
-
-// A vehicle that moves by its controls alone: the smallest stand-in for a car's simulation that
-// the controller can drive. Throttle accelerates it, steering turns its heading.
-class CKinematicCar : public CActor
-{
-  public:
-    CKinematicCar() : CActor("kinematic", nullptr, 0) {}
-
-    float throttleLimit(float value) override { return value; }
-    float steeringLimit() override { return 1.0f; }
-    float getRangeFactor() override { return 8.0f; }
-    float throttleForSpeed(float target) override
-    {
-        return std::fabs(speed - target) < 0.3f ? 0.0f : (speed < target ? 1.0f : -1.0f);
-    }
-    float steeringToward(float wanted) override
-    {
-        return std::clamp(2.0f * angleDelta(heading, wanted), -1.0f, 1.0f);
-    }
-
-    void place(float x, float z, float facing)
-    {
-        heading = facing;
-        transform.setRow(3, {x, 0, z});
-        aiMeshNode = gAIMesh->findNodeByCell(x, z);
-    }
-    // One frame of motion under the controller's controls.
-    void drive(const CVehicleAI& ai)
-    {
-        speed = std::clamp(speed + 20.0f * ai.throttle() * DT, 0.0f, 30.0f);
-        heading += 1.5f * ai.steering() * DT;
-        CVector3 p = transform.row(3);
-        p.x += std::sin(heading) * speed * DT;
-        p.z += std::cos(heading) * speed * DT;
-        transform.setRow(3, p);
-        aiMeshNode = gAIMesh->findNodeFromHint(aiMeshNode, p.x, p.z);
-    }
-
-    float speed = 0.0f;
-    float heading = 0.0f;
-};
-
 // A moving target: an entity that walks along x.
 class CWalker : public CEntity
 {
@@ -108,21 +66,8 @@ struct SampleMeshTest : testing::Test
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
         ASSERT_TRUE(terrain.readTerrainFile(
             "SAMPLE.MRM", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        for (int v = 2048; v <= 2432; v += 16)
-        {
-            for (int edge : {2048, 2432})
-            {
-                terrain.setHeightAt(float(v), float(edge), 300.0f);
-                terrain.setHeightAt(float(edge), float(v), 300.0f);
-            }
-        }
-        const AIMeshBuildResult built = buildAIMeshFile(&terrain, {2240, 6, 1616 + 600}, {},
-                                                        [](const std::string&) { return false; });
-        ASSERT_TRUE(built.ok);
-        ASSERT_FALSE(built.leaked);
-        folder.write("sample.aim", std::string(built.file.begin(), built.file.end()));
-        folder.start();
-        ASSERT_TRUE(loadAIMesh("sample.aim"));
+        loadRingMesh(terrain, folder, 2048, 2432, {2240, 6, 1616 + 600});
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(gAIMesh->nodes.size(), 500u);
         gSearchOwner = nullptr;
         beginAIFrame();
@@ -348,6 +293,20 @@ TEST_F(SampleCarTest, TheControllerChasesAMovingTargetWithTheSampleCar)
     EXPECT_LT(closest, 40.0f) << "car at " << car->transform.row(3).x << ", "
                               << car->transform.row(3).z;
     ai->setTarget(nullptr);
+}
+
+// Planning a route starts a car's engine when it is off; a sound engine always starts.
+TEST_F(SampleCarTest, ARouteSearchStartsAStoppedEngine)
+{
+    drive(2100, 2100, 0.0f);
+    car->engine.running = 0;
+    car->engine.busyTime = 0.0f;
+    car->engine.engineState = 4;
+    enterRouteSearch(*car, nullptr);
+    EXPECT_EQ(car->engine.running, 1);
+    EXPECT_FLOAT_EQ(car->driveDirection, 1.0f);
+    enterRouteSearch(*car, nullptr); // a running engine is left running
+    EXPECT_EQ(car->engine.running, 1);
 }
 
 // Open ground ahead: an upright car is not stuck, a tilted one that gives throttle without moving
