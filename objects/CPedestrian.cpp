@@ -13,6 +13,8 @@
 #include "objects/ObjectBuilders.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
+#include "terrain/CTerrain.h"
+#include "vehicles/CCombatVehicle.h"
 #include "weapons/CMapWallContact.h"
 
 #include <algorithm>
@@ -483,9 +485,39 @@ int CPedestrian::packNetState(uint8_t* record, int capacity, int force, int extr
     return length;
 }
 
-// Applies a remote copy's state: the target, the kill, the inputs and the entity state. Boarding
-// and leaving vehicles and the catch-up steps belong to the pedestrian's motion, which the editor
-// does not run.
+namespace
+{
+constexpr int32_t ACTION_BOARDING = 16;
+constexpr float CATCH_UP_RATE = 20.0f; // steps a second of delay
+constexpr int CATCH_UP_STEPS = 20;
+constexpr float PUSH_COOLDOWN = 0.5f; // seconds
+constexpr float USE_COOLDOWN_DONE = 0.001f;
+
+CCombatVehicle* combatVehicle(CObjectHeader* object)
+{
+    return object != nullptr && object->isKindOf(CCombatVehicle::TAG)
+               ? static_cast<CCombatVehicle*>(object)
+               : nullptr;
+}
+} // namespace
+
+// Puts the position back, with the motion stopped, when it has left the terrain.
+void CPedestrian::keepOnTerrain(const CVector3& before)
+{
+    if (gTerrain == nullptr || !gTerrain->isOutside(transform.m[3][0], transform.m[3][2]))
+    {
+        return;
+    }
+    transform.m[3][0] = before.x;
+    transform.m[3][1] = before.y;
+    transform.m[3][2] = before.z;
+    setVelocity(CVector3());
+    setAcceleration(CVector3());
+}
+
+// Applies a remote copy's state: a driver leaving its seat, the kill, the inputs and the entity
+// state, a push or a boarding of a local vehicle, the action, and steps that catch up with the
+// sender's clock. A record that fails after the driver was put out puts it back.
 int CPedestrian::unpackNetState(const uint8_t* record, int size, double time)
 {
     if (size < HEADER_SIZE)
@@ -503,12 +535,33 @@ int CPedestrian::unpackNetState(const uint8_t* record, int size, double time)
             return -1;
         }
     }
+    const int32_t recordAction = record[1];
+    const int32_t actionBefore = action;
+    CCombatVehicle* left = nullptr;
+    if (action == ACTION_DRIVING && (recordAction != ACTION_DRIVING || id != targetVehicleId) &&
+        isActivated())
+    {
+        CCombatVehicle* seat = combatVehicle(targetVehicle);
+        if (seat != nullptr && seat->driver == this)
+        {
+            seat->ejectDriver(1);
+            left = seat;
+        }
+    }
+    const auto fail = [&]
+    {
+        if (left != nullptr)
+        {
+            left->takeDriver(this);
+        }
+        return -1;
+    };
     int read = HEADER_SIZE;
     if (bits & STATE_KILLED)
     {
         if (size < read + 4)
         {
-            return -1;
+            return fail();
         }
         const uint32_t killerId = getLittle32(record + read);
         read += 4;
@@ -518,20 +571,26 @@ int CPedestrian::unpackNetState(const uint8_t* record, int size, double time)
         setKillCredit(killer != nullptr && killer->isKindOf(CEntity::TAG)
                           ? static_cast<CEntity*>(killer)
                           : nullptr);
+        if (isActivated())
+        {
+            die();
+        }
     }
     if (!(bits & STATE_DRIVING))
     {
         if (size < read + INPUT_BYTES)
         {
-            return -1;
+            return fail();
         }
         const double previous = lastStateTime;
+        const CVector3 before = transform.row(3);
         const int state =
             CEntity::unpackNetState(record + read + INPUT_BYTES, size - read - INPUT_BYTES, time);
         if (state < 0)
         {
-            return -1;
+            return fail();
         }
+        keepOnTerrain(before);
         float turn = float(int8_t(record[read])) / 127.0f;
         float forward = float(int8_t(record[read + 1])) / 127.0f;
         const double since = gGameClock.currentTime() - previous;
@@ -546,6 +605,10 @@ int CPedestrian::unpackNetState(const uint8_t* record, int size, double time)
         lookInput = float(int8_t(record[read + 2]));
         getVelocity(velocity);
         getAcceleration(acceleration);
+        if (left != nullptr)
+        {
+            referenceHeight = transform.m[3][1];
+        }
         read += INPUT_BYTES + state;
     }
     if (isActivated())
@@ -554,10 +617,54 @@ int CPedestrian::unpackNetState(const uint8_t* record, int size, double time)
         targetVehicle = static_cast<CEntity*>(found);
     }
     targetVehicleId = id;
-    const int32_t recordAction = record[1];
-    if (isActivated() && recordAction >= 1 && recordAction <= PEDESTRIAN_ACTIONS)
+    CCombatVehicle* named = combatVehicle(found);
+    const bool localVehicle = named != nullptr && named->remoteWord == 0;
+    if ((bits & STATE_PUSHING) && isActivated() && localVehicle && countdown <= USE_COOLDOWN_DONE)
     {
-        action = recordAction;
+        bool pushed = false;
+        canBoard(this, named, pushed);
+        if (pushed && gGameServices != nullptr)
+        {
+            const int32_t owner = gGameServices->ownerOf(uint32_t(networkId));
+            if (named->driver != nullptr)
+            {
+                named->ejectDriver(1);
+            }
+            gGameServices->claimObject(id, owner);
+        }
+        countdown = PUSH_COOLDOWN;
+    }
+    if (isActivated() && (recordAction != actionBefore || left != nullptr))
+    {
+        if (recordAction == ACTION_BOARDING && localVehicle)
+        {
+            bool pushed = false;
+            if (canBoard(this, named, pushed))
+            {
+                const int32_t owner =
+                    gGameServices != nullptr ? gGameServices->ownerOf(uint32_t(networkId)) : 0;
+                if (gGameServices != nullptr && gGameServices->claimObject(id, owner))
+                {
+                    named->setBoardingPedestrian(this, true);
+                    if (named->driver != nullptr)
+                    {
+                        named->ejectDriver(1);
+                    }
+                }
+                else
+                {
+                    named->setBoardingPedestrian(this, false);
+                }
+            }
+            else
+            {
+                named->setBoardingPedestrian(this, false);
+            }
+        }
+        if (recordAction >= 1 && recordAction <= PEDESTRIAN_ACTIONS)
+        {
+            setAction(recordAction, 1);
+        }
     }
     if (bits & STATE_AT_REST)
     {
@@ -568,5 +675,32 @@ int CPedestrian::unpackNetState(const uint8_t* record, int size, double time)
     {
         awakeReported = 1;
     }
+    catchUp(time, actionBefore);
     return read;
+}
+
+// Steps a remote copy through the time its record spent on the way: a twentieth of a second a
+// step, at most 20 steps.
+void CPedestrian::catchUp(double recordTime, int32_t actionBefore)
+{
+    const double now = gGameClock.currentTime();
+    if (!(recordTime < now) || !isActivated() || inVehicle || !awakeReported)
+    {
+        return;
+    }
+    const float elapsed = float(now - recordTime);
+    const int steps = std::min(CATCH_UP_STEPS, int(elapsed * CATCH_UP_RATE) + 1);
+    const float step = elapsed / float(steps);
+    const CVector3 before = transform.row(3);
+    for (int i = 0; i < steps; ++i)
+    {
+        previousTransform = CMatrix43();
+        think(step);
+        moveOnGround(step);
+        if (action != actionBefore)
+        {
+            CActor::update(step);
+        }
+    }
+    keepOnTerrain(before);
 }

@@ -206,6 +206,8 @@ class CPedestrian : public CActor
     float leanDirection() const;
     void exitVehicle(int32_t exitAction);
     void seatInTarget();
+    void keepOnTerrain(const CVector3& before);
+    void catchUp(double recordTime, int32_t actionBefore);
     // A stored vehicle index back to its vehicle; false when it names no vehicle.
     static CEntity* vehicleAt(int32_t index, bool& resolved);
 };

@@ -205,14 +205,9 @@ void CPedestrian::update(float dt)
     {
         updateUpperBody(dt);
     }
-    if (remoteWord != 0 && gTerrain != nullptr &&
-        gTerrain->isOutside(transform.m[3][0], transform.m[3][2]))
+    if (remoteWord != 0)
     {
-        transform.m[3][0] = start.x;
-        transform.m[3][1] = start.y;
-        transform.m[3][2] = start.z;
-        setVelocity(CVector3());
-        setAcceleration(CVector3());
+        keepOnTerrain(start);
     }
     const float x = transform.m[3][0];
     const float z = transform.m[3][2];

@@ -233,3 +233,84 @@ TEST_F(PedestrianFiles, ATrackerSavesItsRangeAndLock)
     EXPECT_EQ(copy->tracker->pendingTarget, -1);
     EXPECT_TRUE(copy->tracker->resolveAfterLoad());
 }
+
+// A remote copy steps through the time its record spent on the way, a twentieth of a second a
+// step and at most 20 steps; an at-rest record, or one not from the past, is not caught up.
+TEST_F(PedestrianFiles, CatchesUpWithTheSendersClock)
+{
+    const struct
+    {
+        double recordTime; // the clock stands at 10 s
+        bool atRest;
+        float minFall, maxFall;
+    } cases[] = {
+        {8.0, false, 18.0f, 21.0f}, // 20 steps of 0.1 s in the air
+        {9.99, false, 0.0f, 0.01f}, // one step of 0.01 s
+        {8.0, true, 0.0f, 0.0f},
+        {10.0, false, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.recordTime << " " << c.atRest);
+        CRef<CPedestrian> sender = standing(CVector3(1000.0f, 100.0f, 1000.0f));
+        sender->activate();
+        uint8_t record[64] = {};
+        const int length = sender->packNetState(record, sizeof record, 1, 0);
+        ASSERT_GT(length, 0);
+        if (c.atRest)
+        {
+            record[0] |= CPedestrian::STATE_AT_REST;
+        }
+        CRef<CPedestrian> copy = standing(CVector3(1000.0f, 100.0f, 1000.0f));
+        copy->activate();
+        copy->remoteWord = 1;
+        EXPECT_EQ(copy->unpackNetState(record, length, c.recordTime), length);
+        const float fall = 100.0f - copy->transform.m[3][1];
+        EXPECT_GE(fall, c.minFall);
+        EXPECT_LE(fall, c.maxFall);
+    }
+}
+
+// A record that takes a remote driver out of its seat puts it out; one that then turns out to be
+// short seats it again, as if nothing had come.
+TEST_F(PedestrianFiles, ARecordThatFailsAfterPuttingTheDriverOutSeatsItAgain)
+{
+    CRef<CCombatVehicle> car = vehicleAt(CVector3(10.0f, 0.0f, 10.0f));
+    car->networkId = 55;
+    services.objects[55] = car.get();
+    CRef<CPedestrian> sender = standing(CVector3(12.0f, 0.0f, 10.0f));
+    uint8_t onFoot[64] = {};
+    const int length = sender->packNetState(onFoot, sizeof onFoot, 1, 0);
+    ASSERT_GT(length, 0);
+    const uint8_t shortKill[6] = {CPedestrian::STATE_KILLED, 1, 0, 0, 0, 0};
+    const struct
+    {
+        const uint8_t* record;
+        int size;
+        int result;
+        bool seated;
+    } cases[] = {{shortKill, 6, -1, true}, {onFoot, length, length, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        CRef<CPedestrian> copy = pedestrian();
+        copy->activate();
+        copy->remoteWord = 1;
+        car->takeDriver(copy.get());
+        copy->setTargetVehicle(car.get());
+        copy->setVehicle(car.get());
+        copy->action = ACTION_DRIVING;
+        ASSERT_EQ(car->driver, copy.get());
+        EXPECT_EQ(copy->unpackNetState(c.record, c.size, 10.0), c.result);
+        EXPECT_EQ(car->driver == copy.get(), c.seated);
+        if (!c.seated)
+        {
+            EXPECT_EQ(copy->action, 1);
+            EXPECT_EQ(copy->inVehicle, 0);
+        }
+        if (car->driver != nullptr)
+        {
+            car->ejectDriver(1);
+        }
+    }
+}
