@@ -1,12 +1,12 @@
 #include "ai/tactics/RouteTactics.h"
 
+#include "ai/AIObjectTests.h"
 #include "ai/CAIMesh.h"
 #include "ai/CVehicleAI.h"
 #include "ai/GridPathSearch.h"
 #include "ai/SearchGate.h"
 #include "ai/SearchPool.h"
 #include "objects/CActor.h"
-#include "vehicles/CCar.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,14 +23,6 @@ bool validNode(int32_t node)
 
 bool isPedestrian(const CActor& actor) { return actor.isKindOf(typeTag("PEDO")); }
 
-void driveForward(CActor& actor)
-{
-    if (auto* car = dynamic_cast<CCar*>(&actor))
-    {
-        car->driveDirection = 1.0f;
-    }
-}
-
 // The assigned route becomes the current one, from its first point, driven forward.
 void startAssignedRoute(CActor& actor, CVehicleAI& ai, int32_t searchStatus)
 {
@@ -42,7 +34,7 @@ void startAssignedRoute(CActor& actor, CVehicleAI& ai, int32_t searchStatus)
     follower.searchStatus = searchStatus;
     follower.routeDone = 0;
     ai.setControl(AI_EBRAKE_SLOT, 0.0f);
-    driveForward(actor);
+    setDriveDirection(actor, 1.0f);
 }
 
 void resetSearchProgress(CPathFollower& follower)
@@ -182,7 +174,7 @@ void enterPathFollow(CActor& actor, CEntity*)
     if (CVehicleAI* ai = vehicleAIOf(actor))
     {
         ai->setControl(AI_EBRAKE_SLOT, 0.0f);
-        driveForward(actor);
+        setDriveDirection(actor, 1.0f);
     }
 }
 
@@ -206,7 +198,7 @@ void enterPathToTarget(CActor& actor, CEntity* target)
     follower.routeIndex = 0;
     follower.routeCount = own.pointCount;
     follower.waypointIndex = 0;
-    driveForward(actor);
+    setDriveDirection(actor, 1.0f);
 }
 
 void enterExactPath(CActor& actor, CEntity*)
@@ -335,3 +327,43 @@ bool exactPathOver(CActor& actor, CEntity*)
 }
 
 bool never(CActor&, CEntity*) { return false; }
+
+void enterTooFarSearch(CActor& actor, CEntity* target)
+{
+    enterPathToTarget(actor, target);
+    if (CVehicleAI* ai = vehicleAIOf(actor))
+    {
+        ai->pathFollower->cruiseSpeed = 25.0f;
+    }
+}
+
+bool targetTooFar(CActor& actor, CEntity* target)
+{
+    if (target == nullptr)
+    {
+        return false;
+    }
+    const CVector3 p = actor.transform.row(3);
+    const CVector3 t = target->transform.row(3);
+    const float d = std::hypot(t.x - p.x, t.z - p.z);
+    if (actor.aiMeshNode != -1)
+    {
+        return d > 90.0f;
+    }
+    if (!target->isKindOf(typeTag("VHCL")))
+    {
+        return d > 200.0f;
+    }
+    return std::fabs(t.y - p.y) > 30.0f || d > 180.0f;
+}
+
+bool targetNearEnough(CActor& actor, CEntity* target)
+{
+    if (target == nullptr)
+    {
+        return true; // nothing left to close in on
+    }
+    const CVector3 p = actor.transform.row(3);
+    const CVector3 t = target->transform.row(3);
+    return std::hypot(t.x - p.x, t.z - p.z) <= (actor.aiMeshNode != -1 ? 90.0f : 180.0f);
+}
