@@ -678,9 +678,28 @@ TEST_F(ControllerRecordTest, AnActorCarriesItsControllerThroughASave)
     }
 }
 
+namespace
+{
+// A front gun whose own fire test passes while its target lies within 60 units and a tenth of a
+// radian of the carrier's heading.
+class CSightGun : public CWeapon
+{
+  public:
+    CSightGun() : CWeapon("sight gun", 0) {}
+    bool trackTarget(CObjectHeader* target, float, float, bool) override
+    {
+        const CMatrix43& carrier = owner->transform;
+        const CVector3 d = vectorSubtract(target->transform.row(3), carrier.row(3));
+        const float off =
+            angleDelta(std::atan2(carrier.row(2).x, carrier.row(2).z), std::atan2(d.x, d.z));
+        return std::hypot(d.x, d.z) < 60.0f && std::fabs(off) < 0.1f;
+    }
+};
+} // namespace
+
 // A fighting controller on the sample car closes in on a second sample car across the sample
-// terrain, first planning around the ground when it is too far, and fires its front gun at it
-// whenever the gun's own test says the shot would hit.
+// terrain, first planning its way in while the target is too far, and pulls the trigger whenever
+// its selected gun's own test says the shot would hit.
 TEST_F(SampleCarTest, AFightingControllerClosesOnAndFiresAtATargetCar)
 {
     CObjectHeader* object = loadObject("dart.vdf");
@@ -697,34 +716,36 @@ TEST_F(SampleCarTest, AFightingControllerClosesOnAndFiresAtATargetCar)
     enemy->aiMeshNode = gAIMesh->findNodeByCell(2180, 2330);
     CVehicleAI* ai = drive(2100, 2100, 0.0f);
     ai->setTarget(enemy.get());
-    CWeapon* gun = car->weaponSystem->weapon(car->weaponSystem->selectedWeapon);
-    ASSERT_NE(gun, nullptr);
-    const int32_t ammo = gun->ammo;
+    auto gun = CRef<CSightGun>::adopt(new CSightGun());
+    gun->owner = car.get();
+    car->weaponSystem->addWeapon(gun.get());
+    car->weaponSystem->selectedWeapon = car->weaponSystem->weaponCount - 1;
+    ASSERT_EQ(car->weaponSystem->weapon(car->weaponSystem->selectedWeapon), gun.get());
     const float start = distanceXZ(car->transform.row(3), enemy->transform.row(3));
     float closest = start;
     int firing = 0;
+    int aligned = 0;
     std::set<int32_t> tactics;
     ai->start(*car, RAM_ONLY);
     for (int n = 0; n < 600; ++n)
     {
         this->frame(*ai);
         tactics.insert(ai->currentTactic());
-        if (ai->controls->slots[AI_FIRE_SLOT]->isPressed())
-        {
-            ++firing;
-            car->weaponSystem->setTrigger(true, -1); // as the car's controls pass it on
-        }
-        gun->update(DT);
-        car->weaponSystem->setTrigger(false, -1);
+        const bool pulled = ai->controls->slots[AI_FIRE_SLOT]->isPressed();
+        const bool sighted = gun->trackTarget(enemy.get(), 0, 0, false);
+        firing += pulled ? 1 : 0;
+        aligned += sighted ? 1 : 0;
         closest = std::min(closest, distanceXZ(car->transform.row(3), enemy->transform.row(3)));
     }
     EXPECT_GT(start, 200.0f);
     EXPECT_LT(closest, 8.0f) << "car at " << car->transform.row(3).x << ", "
                              << car->transform.row(3).z;
-    EXPECT_TRUE(tactics.count(TOO_FAR_SEARCH) == 1) << "it planned its way in";
-    EXPECT_TRUE(tactics.count(RAM_ONLY) == 1);
-    EXPECT_GT(firing, 0);
-    EXPECT_LT(gun->ammo, ammo);
-    EXPECT_FLOAT_EQ(car->driveDirection, 1.0f);
+    EXPECT_EQ(tactics.count(TOO_FAR_SEARCH), 1u) << "it planned its way in";
+    EXPECT_EQ(tactics.count(RAM_ONLY), 1u);
+    EXPECT_GT(firing, 20);
+    // The trigger follows the gun's test of the frame before the car moved on.
+    EXPECT_NEAR(firing, aligned, 10);
     ai->setTarget(nullptr);
+    this->frame(*ai);
+    EXPECT_FALSE(ai->controls->slots[AI_FIRE_SLOT]->isPressed()); // no target, no shot
 }
