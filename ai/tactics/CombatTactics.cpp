@@ -49,6 +49,17 @@ float headingToward(const CActor& actor, const CEntity& target)
     const CVector3 d = vectorSubtract(target.transform.row(3), actor.transform.row(3));
     return d.x == 0.0f && d.z == 0.0f ? 0.0f : std::atan2(d.x, d.z);
 }
+// A pedestrian's attack starts each frame with the trigger released; the controller when there is
+// a target to go on with, else null.
+CVehicleAI* holdFire(CActor& actor, const CEntity* target)
+{
+    CVehicleAI* ai = vehicleAIOf(actor);
+    if (ai != nullptr)
+    {
+        ai->setControl(AI_FIRE_SLOT, 0.0f);
+    }
+    return target != nullptr ? ai : nullptr;
+}
 } // namespace
 
 bool isPedestrian(CActor& actor, CEntity*) { return isPedestrianObject(actor); }
@@ -114,13 +125,8 @@ void runCircle(CActor& actor, CEntity*)
 
 void runPedAttack(CActor& actor, CEntity* target)
 {
-    CVehicleAI* ai = vehicleAIOf(actor);
+    CVehicleAI* ai = holdFire(actor, target);
     if (ai == nullptr)
-    {
-        return;
-    }
-    ai->setControl(AI_FIRE_SLOT, 0.0f);
-    if (target == nullptr)
     {
         return;
     }
@@ -170,13 +176,8 @@ void runPedAttack(CActor& actor, CEntity* target)
 
 void runPedRam(CActor& actor, CEntity* target)
 {
-    CVehicleAI* ai = vehicleAIOf(actor);
+    CVehicleAI* ai = holdFire(actor, target);
     if (ai == nullptr)
-    {
-        return;
-    }
-    ai->setControl(AI_FIRE_SLOT, 0.0f);
-    if (target == nullptr)
     {
         return;
     }
