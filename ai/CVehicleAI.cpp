@@ -54,7 +54,7 @@ bool serializeFollowSpec(FILE* stream, AIFollowSpec& follow, bool writing)
     return serializeTag(stream, FOLLOW_TAG, writing) &&
            serializeFloat(stream, follow.sideOffset, writing, false) &&
            serializeFloat(stream, follow.backOffset, writing, false) &&
-           serializeInt(stream, follow.closeFlag, writing, false) &&
+           serializeInt(stream, follow.close, writing, false) &&
            serializeEntityRef(stream, follow.leader, writing, false);
 }
 

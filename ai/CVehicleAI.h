@@ -29,13 +29,13 @@ struct AIPersonality
     float traits[4] = {0.2f}; // traits[0]: how fast easeThrottleUp closes on full throttle
 };
 
-// Where a follower keeps to behind its leader.
+// The place in formation behind a leader: offsets in the leader's frame.
 struct AIFollowSpec
 {
-    float sideOffset = 0.0f;
-    float backOffset = 0.0f;
-    int32_t closeFlag = 0;
-    CEntity* leader = nullptr; // not counted
+    float sideOffset = 0.0f; // along the leader's right axis
+    float backOffset = 0.0f; // along its forward axis; negative lies behind the leader
+    int32_t close = 0;       // set while the actor is within 2.5 units of its place
+    CEntity* leader = nullptr;
 };
 
 extern CNamedHeap gVehicleAIHeap; // "Vehicle AI": the controllers
@@ -97,7 +97,6 @@ class CVehicleAI : public CRefCounted
     CEntity* unflaggedAttacker = nullptr;
     CEntity* flaggedAttacker = nullptr;
     CEntity* lastAttacker = nullptr;
-    AIFollowSpec followSpec;
     CRamp steeringRamp{0.0f, 0.0f, 0.5f};
     CRef<CControls> controls;
     uint8_t aiActive = 1;
@@ -105,7 +104,9 @@ class CVehicleAI : public CRefCounted
     CEntity* target = nullptr; // counted
     float handlerDeadline = 0.0f;
     int32_t evading = 0;
-    int32_t chaseState = 0;
+    int32_t chaseState = 0;   // 0 just entered, 1 chasing by sight, 2 driving the path (or done)
+    int32_t meshGoalKind = 0; // the last mesh-follow search went to 1 the leader, 2 the formation
+    AIFollowSpec followSpec;
     CVector3 evadeStart;
     CVector3 escapeNormal; // the surface the stuck test found ahead, or straight back
     // The two forward probes, kept between frames for the avoid handler.

@@ -1,9 +1,9 @@
 #include "core/CFileSystem.h"
 
+#include "core/AsciiCase.h"
 #include "platform/Files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -19,15 +19,6 @@ uint32_t readU32(const uint8_t* at)
 {
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-    {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
 }
 
 bool isArchivePath(const std::string& path)
@@ -231,7 +222,7 @@ bool CFileSystem::takeBlockEntries(uint32_t slotIndex,
         remaining -= 1;
         const char* const name = reinterpret_cast<const char*>(entry);
         FileSystemRecord record;
-        record.name = lowerCase(std::string(name, strnlen(name, ARCHIVE_NAME_CHARS)));
+        record.name = asciiLowerCase(std::string(name, strnlen(name, ARCHIVE_NAME_CHARS)));
         record.offset = readU32(entry + 16);
         record.size = readU32(entry + 24);
         record.slot = slotIndex;
@@ -264,7 +255,7 @@ bool CFileSystem::mountDirectory(const std::string& path)
     {
         if (!file.isDirectory && file.name[0] != '.' && findEntry(file.name) == nullptr)
         {
-            work.push_back({lowerCase(file.name), 0, 0, slotIndex});
+            work.push_back({asciiLowerCase(file.name), 0, 0, slotIndex});
         }
     }
     if (work.empty())
@@ -285,7 +276,7 @@ void CFileSystem::addEntries(std::vector<FileSystemRecord>& work)
 
 const FileSystemRecord* CFileSystem::findEntry(const std::string& key) const
 {
-    const std::string full = lowerCase(key);
+    const std::string full = asciiLowerCase(key);
     const auto find = [this](std::string_view name) -> const FileSystemRecord*
     {
         const auto at = std::lower_bound(m_table.begin(), m_table.end(), name,

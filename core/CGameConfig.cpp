@@ -540,6 +540,15 @@ void CGameConfig::readDifficultyFile()
     }
 }
 
+float CGameConfig::getDamageScale(bool opponent) const
+{
+    if (difficultyLevel < 0 || difficultyLevel > 2)
+    {
+        return damageFactors[2];
+    }
+    return damageFactors[2 * difficultyLevel + (opponent ? 0 : 1)];
+}
+
 // file -> (("Easy_Level" | "Medium_Level" | "Hard_Level") "{" (("User_Define" | "AI_Define")
 //          "=" float | other)* "}" | other)*
 void CGameConfig::readDifficulty(CRecordCursor& cursor)

@@ -29,6 +29,9 @@ class CGameConfig : public CNamedObject
     void readSettings(const char* fileName, CRecordCursor& cursor);
     void readPerformance(CRecordCursor& cursor);
     void readDifficulty(CRecordCursor& cursor);
+    // The damage multiplier of the difficulty level: its user factor for damage to an opponent of
+    // the player's team, its AI factor otherwise. A level out of range takes medium's user factor.
+    float getDamageScale(bool opponent) const;
 
     uint16_t farClippingPlane = 300;
     bool detailedLighting = true;
@@ -71,7 +74,7 @@ class CGameConfig : public CNamedObject
     float carDetailSlider = 1.0f;
     bool teamPlay = false;
     bool entityViewLock = false; // set: the cameras do not cycle through the mission's objects
-    bool networkGame = false; // set by a networked game's session; never in the editor
+    bool networkGame = false;    // set by a networked game's session; never in the editor
     std::string configFileName = "vx9.cfg";
     std::string difficultyFileName = "dlevel.cfg";
     // The "Path" block's data directories; empty when not set.

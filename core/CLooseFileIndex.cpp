@@ -1,68 +1,136 @@
 #include "core/CLooseFileIndex.h"
 
+#include "core/AsciiCase.h"
 #include "platform/Files.h"
 
-#include <algorithm>
-#include <cctype>
-#include <sys/stat.h>
+#include <cerrno>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace
 {
 
-constexpr time_t SETTLED_SECONDS = 2;
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+constexpr uint32_t WATCHED_CHANGES = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 } // namespace
 
-bool CLooseFileIndex::mayHold(const std::string& folder, const std::string& name)
+CLooseFileIndex::~CLooseFileIndex()
 {
+    if (m_changes >= 0)
+    {
+        close(m_changes);
+    }
+}
+
+void CLooseFileIndex::forget()
+{
+    m_listings.clear();
+    if (m_changes >= 0)
+    {
+        close(m_changes); // drops every watch with it
+        m_changes = -1;
+    }
+}
+
+void CLooseFileIndex::readChanges()
+{
+    alignas(inotify_event) char buffer[4096];
+    for (;;)
+    {
+        const ssize_t got = read(m_changes, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got <= 0)
+        {
+            return; // EAGAIN: nothing pending
+        }
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((event->mask & IN_Q_OVERFLOW) != 0)
+            {
+                m_listings.clear();
+            }
+            std::erase_if(m_listings,
+                          [event](const auto& entry) { return entry.second.watch == event->wd; });
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+CLooseFileIndex::FolderState CLooseFileIndex::list(const std::string& folder, Listing& listing)
+{
+    if (!folder.empty() && !resolvePath(folder, listing.actual))
+    {
+        return FolderState::MISSING;
+    }
+    const std::string directory = folder.empty() ? "." : listing.actual;
+    if (m_changes >= 0)
+    {
+        listing.watch = inotify_add_watch(m_changes, directory.c_str(), WATCHED_CHANGES);
+    }
+    if (listing.watch < 0 && !isDirectory(directory))
+    {
+        return FolderState::MISSING;
+    }
+    std::vector<DirectoryEntry> entries;
+    if (!listDirectory(directory, "*", entries))
+    {
+        return FolderState::UNREADABLE;
+    }
+    for (const DirectoryEntry& entry : entries)
+    {
+        const auto [at, added] = listing.names.emplace(asciiLowerCase(entry.name), entry.name);
+        if (!added)
+        {
+            at->second.clear();
+        }
+    }
+    return FolderState::LISTED;
+}
+
+bool CLooseFileIndex::mayHold(const std::string& folder, const std::string& name, std::string& path)
+{
+    path.clear();
     if (name.find_first_of("/\\") != std::string::npos)
     {
         return true; // a path of its own: left to the full lookup
     }
-    std::string actual = ".";
-    struct stat info;
-    if ((!folder.empty() && !resolvePath(folder, actual)) || stat(actual.c_str(), &info) != 0 ||
-        !S_ISDIR(info.st_mode))
+    if (m_changes < 0)
     {
-        return false;
+        m_changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     }
-    const auto same = [&info](const Listing& l)
+    if (m_changes >= 0)
     {
-        return l.inode == info.st_ino && l.modified.tv_sec == info.st_mtim.tv_sec &&
-               l.modified.tv_nsec == info.st_mtim.tv_nsec;
-    };
-    const auto found = m_listings.find(actual);
-    if (found != m_listings.end() && same(found->second))
-    {
-        return found->second.names.count(lowerCase(name)) != 0;
+        readChanges();
     }
-    std::vector<DirectoryEntry> entries;
-    if (!listDirectory(actual, "*", entries))
+    Listing fresh;
+    const Listing* listing = nullptr;
+    if (const auto kept = m_listings.find(folder); kept != m_listings.end())
     {
-        return true;
-    }
-    Listing listing;
-    listing.inode = info.st_ino;
-    listing.modified = info.st_mtim;
-    for (const DirectoryEntry& entry : entries)
-    {
-        listing.names.insert(lowerCase(entry.name));
-    }
-    const bool held = listing.names.count(lowerCase(name)) != 0;
-    if (std::time(nullptr) - info.st_mtim.tv_sec >= SETTLED_SECONDS)
-    {
-        m_listings[actual] = std::move(listing);
+        listing = &kept->second;
     }
     else
     {
-        m_listings.erase(actual);
+        const FolderState state = list(folder, fresh);
+        if (state != FolderState::LISTED)
+        {
+            return state == FolderState::UNREADABLE;
+        }
+        // Without a watch nothing would report a change: that listing answers this question only.
+        listing = fresh.watch >= 0 ? &(m_listings[folder] = std::move(fresh)) : &fresh;
     }
-    return held;
+    const auto found = listing->names.find(asciiLowerCase(name));
+    if (found == listing->names.end())
+    {
+        return false;
+    }
+    if (!found->second.empty())
+    {
+        path = listing->actual.empty() ? found->second : listing->actual + "/" + found->second;
+    }
+    return true;
 }

@@ -1,29 +1,49 @@
 #pragma once
 
-#include <cstdint>
-#include <ctime>
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
-// The names in the folders loose records are looked for in, lower-cased, each folder's listing
-// kept while the folder is unchanged (same inode and modification time), so that a record that is
-// not there loose costs one stat of its folder rather than a scan of it. A listing made within
-// two seconds of the folder's last change is not kept, as a file added in the same clock tick
-// would not move the time.
+// The names in the folders loose records are looked for in, each folder's listing kept until the
+// kernel reports a change to it (a file added, removed or renamed, the folder itself moved or
+// gone), so that a record that is not there loose costs no look at the disk, and one that is
+// opens by its listed name. The folders are watched from before they are listed, so no change is
+// missed; pending reports are read at each question. Folders are known by the name asked for,
+// "" being the working folder: forget() drops every listing when the working folder may have
+// moved.
 class CLooseFileIndex
 {
   public:
+    CLooseFileIndex() = default;
+    CLooseFileIndex(const CLooseFileIndex&) = delete;
+    CLooseFileIndex& operator=(const CLooseFileIndex&) = delete;
+    ~CLooseFileIndex();
+
     // False only when the folder (as the file functions resolve it, "" for the current one)
-    // surely holds no file of that name in any case; true when it may.
-    bool mayHold(const std::string& folder, const std::string& name);
+    // surely holds no file of that name in any case; true when it may, with path the file to
+    // open as listed, or empty when the name is left to the full case-insensitive lookup.
+    bool mayHold(const std::string& folder, const std::string& name, std::string& path);
+    void forget();
 
   private:
     struct Listing
     {
-        uint64_t inode = 0;
-        timespec modified{};
-        std::set<std::string> names;
+        int watch = -1;
+        std::string actual; // the folder as resolved, "" for the working folder
+        // Lower-cased name -> the name on the disk; empty when two names differ only in case.
+        std::unordered_map<std::string, std::string> names;
     };
-    std::map<std::string, Listing> m_listings;
+    enum class FolderState
+    {
+        LISTED,
+        MISSING,
+        UNREADABLE
+    };
+    // Drops the listings of the folders the kernel reported changes to.
+    void readChanges();
+    // Watches the folder, then lists it.
+    FolderState list(const std::string& folder, Listing& listing);
+
+    int m_changes = -1; // the inotify descriptor, made on first use
+    std::unordered_map<std::string, Listing> m_listings;
 };

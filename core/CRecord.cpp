@@ -1,8 +1,9 @@
 #include "core/CRecord.h"
 
+#include "core/AsciiCase.h"
 #include "core/ResourceFiles.h"
 
-#include <cctype>
+#include <string_view>
 #include <strings.h>
 
 namespace
@@ -13,13 +14,19 @@ std::string gRecordFailure;
 // The kinds of record that leave the cache as soon as nobody uses them.
 const char* const DROPPED_ON_RELEASE[] = {"ixp", "aim", "mrm", "msa"};
 
-std::string upperCase(std::string text)
+// A '/', '\\' or ':', or two dots running.
+bool leavesItsFolder(std::string_view text)
 {
-    for (char& c : text)
+    for (size_t i = 0; i < text.size(); ++i)
     {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const char c = text[i];
+        if (c == '/' || c == '\\' || c == ':' ||
+            (c == '.' && i + 1 < text.size() && text[i + 1] == '.'))
+        {
+            return true;
+        }
     }
-    return text;
+    return false;
 }
 
 struct RecordName
@@ -32,18 +39,19 @@ struct RecordName
 // Splits at the first '.'; false, with the reason, for a name that is not a plain file name.
 bool splitRecordName(const char* fileName, RecordName& split, std::string& failure)
 {
-    const std::string text = fileName;
-    if (text.find_first_of("/\\:") != std::string::npos || text.find("..") != std::string::npos)
+    const std::string_view text = fileName;
+    if (leavesItsFolder(text))
     {
-        failure = "Record name \"" + text + "\" is not a plain file name";
+        failure = "Record name \"" + std::string(text) + "\" is not a plain file name";
         return false;
     }
     const size_t dot = text.find('.');
-    split.name = upperCase(text.substr(0, dot));
-    split.extension = dot == std::string::npos ? "" : upperCase(text.substr(dot + 1));
+    split.name = asciiUpperCase(text.substr(0, dot));
+    split.extension = dot == std::string::npos ? "" : asciiUpperCase(text.substr(dot + 1));
     if (split.name.size() > MAX_RECORD_NAME_CHARS || split.extension.size() > MAX_RECORD_NAME_CHARS)
     {
-        failure = "Record name \"" + text.substr(0, 40) + "...\" is longer than 255 characters";
+        failure = "Record name \"" + std::string(text.substr(0, 40)) +
+                  "...\" is longer than 255 characters";
         return false;
     }
     return true;

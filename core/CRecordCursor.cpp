@@ -102,15 +102,19 @@ int recGetc(CRecordCursor& cursor)
 
 char* recGets(char* buffer, int n, CRecordCursor& cursor)
 {
+    // Local pointers: the stores into the buffer could otherwise alias the cursor's.
     int i = 0;
-    while (!atDataEnd(cursor) && *cursor.position != '\n' && i < n)
+    const uint8_t* at = cursor.position;
+    const uint8_t* const end = cursor.end;
+    while (at < end && *at != 0 && *at != '\n' && i < n)
     {
-        if (*cursor.position != '\r')
+        if (*at != '\r')
         {
-            buffer[i++] = static_cast<char>(*cursor.position);
+            buffer[i++] = static_cast<char>(*at);
         }
-        ++cursor.position;
+        ++at;
     }
+    cursor.position = at;
     if (i < n && !cursor.atEnd())
     {
         // The line feed, or the zero that ends the data.

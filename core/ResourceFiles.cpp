@@ -62,16 +62,28 @@ CLooseFileIndex gLooseFiles;
 // file dialog that moves the working directory does not lose them.
 std::string gWhereRoot;
 
+// The file in the folder ("" the working one) by its listed name; null when it is not there.
+FILE* openListed(const std::string& folder, const std::string& fileName)
+{
+    std::string path;
+    if (!gLooseFiles.mayHold(folder, fileName, path))
+    {
+        return nullptr;
+    }
+    if (path.empty())
+    {
+        return openFile(folder.empty() ? fileName : folder + "/" + fileName, "rb");
+    }
+    return std::fopen(path.c_str(), "rb");
+}
+
 FILE* openLoose(const std::string& name, const std::string& extension)
 {
     // Without an extension the file is opened under its bare name, as Windows does for "NAME.".
     const std::string fileName = extension.empty() ? name : name + "." + extension;
-    if (gLooseFiles.mayHold("", fileName))
+    if (FILE* const file = openListed("", fileName))
     {
-        if (FILE* const file = openFile(fileName, "rb"))
-        {
-            return file;
-        }
+        return file;
     }
     const WhereEntry* const entry = gWhereTable ? gWhereTable->find(extension) : nullptr;
     if (entry == nullptr)
@@ -83,11 +95,7 @@ FILE* openLoose(const std::string& name, const std::string& extension)
         const bool absolute = listed[0] == '/' || listed[0] == '\\';
         const std::string directory =
             absolute || gWhereRoot.empty() ? listed : gWhereRoot + "/" + listed;
-        if (!gLooseFiles.mayHold(directory, fileName))
-        {
-            continue;
-        }
-        if (FILE* const file = openFile(directory + "/" + fileName, "rb"))
+        if (FILE* const file = openListed(directory, fileName))
         {
             return file;
         }
@@ -109,6 +117,7 @@ void descrambleRecord(uint8_t* data, uint32_t size)
 
 void initFileSystem(const char*)
 {
+    gLooseFiles.forget(); // the working folder may have moved since the last set-up
     std::vector<DirectoryEntry> archives;
     if (listDirectory(".", "*.vmz", archives) && !archives.empty())
     {
@@ -130,6 +139,7 @@ void initFileSystem(const char*)
 void shutdownFileSystem()
 {
     gRecordCache.reset();
+    gLooseFiles.forget();
     gWhereTable.reset();
     gWhereRoot.clear();
     gFileSystem.reset();

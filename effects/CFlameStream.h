@@ -31,9 +31,11 @@ class CFlameStream : public CFireStream
     float endFollow = 0.5f; // share of the new aim point in the end point each frame
     float damageRate = 100.0f;
 
+    // The vehicle or other object the flame reaches takes its damage for dt and starts burning;
+    // a vehicle's flame shield flashes instead.
+    void burn(CObjectHeader* victim, const CVector3& normal, float dt);
+
   private:
     // Where the flame aims from the weapon's world transform: ahead and a little down.
     static CVector3 aimPoint(const CMatrix43& world);
-    // The vehicle or other object the hit names takes the flame's damage and starts burning.
-    void burn(CObjectHeader* victim, const CVector3& normal, float dt);
 };

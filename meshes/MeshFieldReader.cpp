@@ -1,6 +1,7 @@
 #include "meshes/MeshFieldReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -117,9 +118,12 @@ bool CMeshFieldReader::stageLine()
                      {"long", FieldType::LONG},
                      {"float", FieldType::FLOAT},
                      {"string", FieldType::STRING}};
-        const auto* type =
-            std::find_if(std::begin(types), std::end(types),
-                         [token](const auto& t) { return strcasecmp(t.word, token) == 0; });
+        // Most tokens are numbers: a type word starts with a letter.
+        const bool mayBeWord = std::isalpha(static_cast<unsigned char>(token[0])) != 0;
+        const auto* type = !mayBeWord ? std::end(types)
+                                      : std::find_if(std::begin(types), std::end(types),
+                                                     [token](const auto& t)
+                                                     { return strcasecmp(t.word, token) == 0; });
         if (type != std::end(types))
         {
             m_type = type->type;

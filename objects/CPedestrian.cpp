@@ -5,6 +5,7 @@
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
 #include "display/CMaterial.h"
+#include "meshes/CMeshFile.h"
 #include "objects/CFlag.h"
 #include "objects/CLightFlare.h"
 #include "objects/CNetSession.h"
@@ -12,6 +13,7 @@
 #include "objects/ObjectBuilders.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
+#include "weapons/CMapWallContact.h"
 
 #include <algorithm>
 #include <cmath>
@@ -337,7 +339,7 @@ bool CPedestrian::load(FILE* stream)
         }
         const CVector3 half((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f,
                             (high.z - low.z) * 0.5f);
-        setRigidBody(new CRigidBody(100.0f, transform, half));
+        setRigidBody(new CRigidBody(MASS, transform, half));
         if (!rigidBody->loadState(stream))
         {
             return false;

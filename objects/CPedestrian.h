@@ -8,6 +8,7 @@
 class CChunk;
 class CHierarchyNode;
 class CLightFlare;
+class CMapWallContact;
 class CMaterial;
 class CMeshFile;
 class CSoundInstance;
@@ -36,6 +37,7 @@ class CPedestrian : public CActor
   public:
     static constexpr uint32_t TAG = typeTag("PEDO");
     static constexpr float HOLD_SECONDS = 3.0f;
+    static constexpr float MASS = 100.0f; // of its rigid body and its map-wall springs
 
     // State-record flags.
     static constexpr uint8_t STATE_DRIVING = 0x01;
@@ -185,12 +187,18 @@ class CPedestrian : public CActor
     CMaterial* ghostMaterial = nullptr;   // counted
     uint8_t headLampOn = 0;
     CMatrix43 aimMatrix;
+    std::unique_ptr<CMapWallContact> wallContact; // made by each activation
+    // Shown instead of the body when the camera looks through the pedestrian's eyes.
+    CRef<CHierarchyNode> firstPersonModel;
+    CHierarchyNode* firstPersonMuzzle = nullptr; // the model's "POF" frame
+    CRef<CMeshFile> firstPersonMesh;
 
   private:
     void readData(CRecordCursor cursor);
     void buildBody();
     void findRootVelocities();
     void buildHeadLamp();
+    void buildFirstPersonModel();
     void leaveBody(); // the corpse of a dead pedestrian on foot
     void playSlot(int32_t slot, int32_t playFlags);
     void stepLean(float dt, bool shotDue);

@@ -1,5 +1,6 @@
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
+#include "core/CNameRegistry.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
 #include "display/CDisplayManager.h"
@@ -7,8 +8,10 @@
 #include "display/CameraGlobals.h"
 #include "meshes/CAnimController.h"
 #include "meshes/CLight.h"
+#include "meshes/CMeshFile.h"
 #include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
+#include "objects/CNetSession.h"
 #include "objects/CPedestrian.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CCollisionVolume.h"
@@ -16,15 +19,18 @@
 #include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CLightNode.h"
+#include "weapons/CMapWallContact.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr float PEDESTRIAN_MASS = 100.0f;
 constexpr float HEAD_LAMP_RANGE = 20.0f;
 constexpr float HEAD_LAMP_ANGLE = 90.0f;
 constexpr float FLARE_SIZE = 0.5f;
+constexpr const char* FIRST_PERSON_MESH = "fpDorvex.sbx"; // every character's
+constexpr float FIRST_PERSON_RADIUS = 4.0f;
+constexpr float EYE_DROP = 0.06f; // the first-person model hangs this far below the body
 
 struct BodySound
 {
@@ -152,6 +158,25 @@ void CPedestrian::switchHeadLamp(bool on)
     }
 }
 
+// The model seen through the pedestrian's eyes, from the one shared first-person mesh file; a
+// pedestrian whose file does not load has none and shows nothing in first-person view.
+void CPedestrian::buildFirstPersonModel()
+{
+    firstPersonMesh = gNameRegistry != nullptr
+                          ? CMeshFile::loadShared(*gNameRegistry, FIRST_PERSON_MESH)
+                          : CMeshFile::load(FIRST_PERSON_MESH);
+    if (!firstPersonMesh)
+    {
+        return;
+    }
+    firstPersonModel = CRef<CHierarchyNode>::adopt(new CHierarchyNode(nullptr, nullptr));
+    firstPersonModel->buildFromFrame(firstPersonMesh->root(), true);
+    const CVector3 centre = firstPersonModel->localCentre;
+    firstPersonModel->setBoundingSphere(centre.x, centre.y, centre.z, FIRST_PERSON_RADIUS);
+    firstPersonModel->setAnimSequence(0, PLAY_STOPPED, true); // held on its first frame
+    firstPersonMuzzle = firstPersonModel->findNode("POF", true);
+}
+
 void CPedestrian::buildBody()
 {
     gunshotSound = makeSound(GUNSHOT, this);
@@ -159,6 +184,7 @@ void CPedestrian::buildBody()
     pushSound = makeSound(PUSH, this);
     regenerateSound = makeSound(REGENERATE, this);
     muzzleFrame = findNode("POF", true);
+    buildFirstPersonModel();
     action = 1;
     velocity.z = 0.0f;
     useRequest = rollLeftRequest = rollRightRequest = fireRequest = 0;
@@ -214,12 +240,19 @@ void CPedestrian::activate()
         rigidBodyOrigin = CVector3();
         const CVector3 half((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f,
                             (high.z - low.z) * 0.5f);
-        setRigidBody(new CRigidBody(PEDESTRIAN_MASS, transform, half));
+        setRigidBody(new CRigidBody(MASS, transform, half));
     }
     inVehicle = 0;
     referenceHeight = groundHeightAt(transform.m[3][0], transform.m[3][1], transform.m[3][2],
                                      nullptr, nullptr, true);
     CEntity::activate();
+    if (gGameConfig != nullptr && gGameConfig->networkGame && gGameServices != nullptr &&
+        gGameServices->getSession() != nullptr)
+    {
+        networkUpdatePeriod = gGameServices->getSession()->networkUpdatePeriod;
+    }
+    wallContact = std::make_unique<CMapWallContact>();
+    wallContact->setup(MASS, transform.row(3));
 }
 
 // The body, except through the pedestrian's own eyes; the name label only shows in a networked
@@ -236,6 +269,12 @@ void CPedestrian::draw(const CMatrix43& placement, CView* view)
     }
     if (gViewedObject == this && gCameraManager != nullptr && gCameraManager->currentHidesTarget())
     {
+        if (firstPersonModel)
+        {
+            firstPersonModel->transform = transform;
+            firstPersonModel->transform.m[3][1] -= EYE_DROP + 1.5f * deathTimer * deathTimer;
+            firstPersonModel->draw(firstPersonModel->transform, view);
+        }
         return;
     }
     CActor::draw(placement, view);

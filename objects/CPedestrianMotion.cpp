@@ -1,15 +1,21 @@
 #include "ai/CAIMesh.h"
+#include "ai/CVehicleAI.h"
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/WorldGlobals.h"
+#include "display/CCameraView.h"
 #include "display/CPlayerFeedback.h"
+#include "display/CameraGlobals.h"
 #include "input/CControls.h"
 #include "meshes/CAnimController.h"
 #include "objects/CPedestrian.h"
 #include "objects/CTargetTracker.h"
 #include "physics/CRigidBody.h"
+#include "sound/CSoundManager.h"
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
+#include "weapons/CFireTrail.h"
+#include "weapons/CMapWallContact.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +30,8 @@ constexpr float WALKABLE_NORMAL_Y = 0.707f;
 constexpr float PLAYABLE_LOW = 32.0f;
 constexpr float PLAYABLE_HIGH = 4064.0f;
 constexpr float USE_COOLDOWN_DONE = 0.001f;
-constexpr float AWAKE_RANGE_SQUARED = 90000.0f; // 300 units
+constexpr float AWAKE_RANGE_SQUARED = 90000.0f;       // 300 units
+constexpr const char* BURNING_SCREAM = "pedburn.wav"; // for the viewed pedestrian caught in fire
 constexpr uint32_t VEHICLE_TAG = typeTag("VHCL");
 
 enum ControlSlot
@@ -63,6 +70,19 @@ void toggleFeedback(int32_t mode)
     }
 }
 
+// "Show Map" toggles the map; "Show Scores" the scores, in a networked game only.
+void toggleOverlays(const CControls& controls)
+{
+    if (pressed(controls, SLOT_SHOW_MAP))
+    {
+        toggleFeedback(1);
+    }
+    if (pressed(controls, SLOT_SHOW_SCORES) && networkGame())
+    {
+        toggleFeedback(2);
+    }
+}
+
 void syncBody(CPedestrian& pedestrian)
 {
     if (pedestrian.rigidBody != nullptr)
@@ -73,31 +93,50 @@ void syncBody(CPedestrian& pedestrian)
 }
 } // namespace
 
-// Only the player's own record reaches the pedestrian in the editor's world: no actor has an AI
-// controller there.
+// The viewed pedestrian drives from the player's record unless an active AI controller drives it;
+// any other pedestrian only from its AI controller, which steps first.
 void CPedestrian::applyControls(int32_t, int32_t, int32_t)
 {
-    if (gViewedObject != this || aiController != nullptr || gPlayerControls == nullptr)
+    CVehicleAI* ai = vehicleAIOf(*this);
+    const CControls* record = nullptr;
+    if (gViewedObject == this)
+    {
+        if (ai == nullptr || !ai->aiActive)
+        {
+            record = gPlayerControls;
+        }
+        else
+        {
+            if (networkGame() && gPlayerControls != nullptr)
+            {
+                toggleOverlays(*gPlayerControls);
+            }
+            record = ai->controls.get();
+        }
+    }
+    else
+    {
+        if (ai == nullptr)
+        {
+            return;
+        }
+        ai->step(*this);
+        if (!ai->aiActive)
+        {
+            return;
+        }
+        record = ai->controls.get();
+    }
+    if (record == nullptr || (stateFlags & KILLED))
     {
         return;
     }
-    if (stateFlags & KILLED)
-    {
-        return;
-    }
-    readControls(*gPlayerControls);
+    readControls(*record);
 }
 
 void CPedestrian::readControls(const CControls& controls)
 {
-    if (pressed(controls, SLOT_SHOW_MAP))
-    {
-        toggleFeedback(1);
-    }
-    if (pressed(controls, SLOT_SHOW_SCORES) && networkGame())
-    {
-        toggleFeedback(2);
-    }
+    toggleOverlays(controls);
     if (pressed(controls, SLOT_HEADLIGHTS))
     {
         switchHeadLamp(headLampOn == 0);
@@ -154,6 +193,14 @@ void CPedestrian::update(float dt)
                      ? gAIMesh->findNodeFromHint(aiMeshNode, transform.m[3][0], transform.m[3][2])
                      : -1;
     CActor::update(dt);
+    if (hitPoints >= 0 && isPointInFlames(transform.row(3), nullptr))
+    {
+        die();
+        if (gViewedObject == this)
+        {
+            CSoundManager::playNamed(BURNING_SCREAM, 0, 3);
+        }
+    }
     if (hitPoints >= 0)
     {
         updateUpperBody(dt);
@@ -177,6 +224,7 @@ void CPedestrian::update(float dt)
 
 void CPedestrian::moveOnGround(float dt)
 {
+    const CVector3 start = transform.row(3);
     velocity = vectorAdd(velocity, vectorScale(dt, acceleration));
     velocity.y = std::max(velocity.y, -TERMINAL_FALL);
     for (int i = 0; i < 3; ++i)
@@ -271,6 +319,13 @@ void CPedestrian::moveOnGround(float dt)
         transform.m[0][i] = (&right.x)[i];
         transform.m[2][i] = (&forward.x)[i];
     }
+    // Only the player's own pedestrian is kept out of the map walls.
+    if (gViewedObject == this && wallContact && wallContact->update(transform.row(3), dt))
+    {
+        transform.m[3][0] = start.x;
+        transform.m[3][1] = start.y;
+        transform.m[3][2] = start.z;
+    }
 }
 
 void CPedestrian::turn(float angle)
@@ -309,6 +364,10 @@ void CPedestrian::respondToCollision(float dt)
             setAction(9, 1);
             CEntity* driver = collidedWith->getOperator();
             setKillCredit(driver != nullptr ? driver : collidedWith);
+            if (CVehicleAI* ai = vehicleAIOf(*this))
+            {
+                ai->recordHit(collidedWith, 0);
+            }
             if (closing > 10.0f)
             {
                 referenceHeight += 2000.0f; // the landing kills
@@ -348,9 +407,19 @@ void CPedestrian::placeOnGround(const CMatrix43& matrix, float speed)
     CMatrix43 placed = matrix;
     placed.m[3][1] = referenceHeight;
     setBodyTransform(placed, vectorScale(speed, placed.row(2)), CVector3());
+    if (wallContact)
+    {
+        CVector3 at = placed.row(3);
+        if (rigidBody != nullptr)
+        {
+            rigidBody->getPosition(at);
+        }
+        wallContact->setup(MASS, at);
+    }
 }
 
-// Awake while near the viewed object; dead and driving pedestrians may always sleep.
+// Awake while near the viewed object or the camera; dead and driving pedestrians may always
+// sleep.
 void CPedestrian::applyPendingMotion(int argument)
 {
     CActor::applyPendingMotion(argument);
@@ -366,6 +435,15 @@ void CPedestrian::applyPendingMotion(int argument)
             const float dx = gViewedObject->transform.m[3][0] - transform.m[3][0];
             const float dz = gViewedObject->transform.m[3][2] - transform.m[3][2];
             if (dx * dx + dz * dz <= AWAKE_RANGE_SQUARED)
+            {
+                return;
+            }
+        }
+        if (gCameraView != nullptr)
+        {
+            const CVector3 away =
+                vectorSubtract(gCameraView->cameraTransform.row(3), transform.row(3));
+            if (away.dot(away) <= AWAKE_RANGE_SQUARED)
             {
                 return;
             }

@@ -9,6 +9,7 @@
 #include "vehicles/CBunker.h"
 #include "vehicles/CCar.h"
 #include "vehicles/CCombatVehicle.h"
+#include "weapons/CMapWallContact.h"
 
 namespace
 {
@@ -218,6 +219,10 @@ void CPedestrian::exitVehicle(int32_t exitAction)
     if (seat != nullptr)
     {
         transform = doorTransform(*seat, side);
+        if (wallContact)
+        {
+            wallContact->setup(MASS, transform.row(3));
+        }
         referenceHeight = transform.m[3][1];
         const int32_t slot = exitAction == 14 ? 5 : 6;
         setAnimSequence(animationTable[slot], 0, false);

@@ -169,7 +169,21 @@ void CPedestrian::updateUpperBody(float dt)
     const int32_t running = action == 2 ? 3 : 0;
     static constexpr int32_t FIRE_SLOTS[4] = {0, 10, 9, 11};
     const bool firing = fireTime < fireEnd;
-    if (!firstPersonView(this))
+    if (firstPersonView(this))
+    {
+        // The first-person model's fire sequences: 3 forward, 1 right, 2 left.
+        static constexpr int32_t FIRST_PERSON_FIRE[4] = {0, 3, 1, 2};
+        if (firstPersonModel)
+        {
+            firstPersonModel->setAnimTime(t, true);
+            if (firing)
+            {
+                firstPersonModel->blendAnimSequence(FIRST_PERSON_FIRE[aimPose], fireTime, 1.0f,
+                                                    true);
+            }
+        }
+    }
+    else
     {
         const int32_t leanSequence = animationTable[action == 2 ? 8 : 7];
         if (leanFrame != nullptr)
@@ -215,7 +229,18 @@ void CPedestrian::fireShot()
         launch.m[2][i] = (&direction.x)[i];
         launch.m[3][i] = transform.m[3][i];
     }
-    if (muzzleFrame != nullptr)
+    if (firstPersonView(this) && firstPersonMuzzle != nullptr)
+    {
+        // The muzzle of the model seen through the eyes, carried by the body.
+        CMatrix43 muzzle;
+        matrixMultiply(muzzle, firstPersonMuzzle->getWorldTransform(firstPersonModel.get()),
+                       transform);
+        for (int i = 0; i < 3; ++i)
+        {
+            launch.m[3][i] = muzzle.m[3][i];
+        }
+    }
+    else if (muzzleFrame != nullptr)
     {
         const CMatrix43 muzzle = muzzleFrame->getWorldTransform(nullptr);
         for (int i = 0; i < 3; ++i)

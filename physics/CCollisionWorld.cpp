@@ -269,6 +269,10 @@ void CCollisionWorld::removeMovingVolume(CCollisionVolume* volume)
                       {
                           deferredCells[deferredCellCount++] = index;
                       }
+                      else
+                      {
+                          ++droppedDeferredCells;
+                      }
                       cluster.removeMovingVolume(volume);
                   });
     }

@@ -43,6 +43,7 @@ class CCollisionWorld
     bool passRunning = false;
     int32_t deferredCells[MAX_DEFERRED_CELLS] = {};
     int32_t deferredCellCount = 0;
+    int32_t droppedDeferredCells = 0; // cells cleared while the record was full
 
   private:
     // The moving tree against the static trees filed in the cells it covers.

@@ -47,6 +47,7 @@ CContact* CContactTable::add(std::unique_ptr<CContact> contact)
 {
     if (count >= CAPACITY)
     {
+        ++dropped;
         return nullptr;
     }
     CContact* added = contact.release();

@@ -52,7 +52,8 @@ class CContactTable
     ~CContactTable();
 
     // Takes the contact and makes it the current contact of both its volumes, destroying the
-    // ones they had. A full table keeps nothing: the contact is deleted and null returned.
+    // ones they had. A full table keeps nothing: the contact is deleted, counted in dropped and
+    // null returned.
     CContact* add(std::unique_ptr<CContact> contact);
     // Swap-removes the contact (the last entry takes its place) and deletes it.
     void remove(CContact* contact);
@@ -61,6 +62,7 @@ class CContactTable
 
     CContact* entries[CAPACITY] = {};
     int32_t count = 0;
+    int32_t dropped = 0;
 };
 
 // Made and freed by the collision world; null without one.

@@ -73,8 +73,8 @@ bool ramsAt(CEntity* entity, const CVector3& point)
     return direction.dot(entity->transform.row(2)) > RAM_CONE;
 }
 
-// A car's body takes the blow as a dent: the point and direction carried into the frame of its
-// "BDY" node, the force capped.
+// A car's body takes the blow as scratched paint where the contact normal meets it and as a
+// dent: the point and direction carried into the frame of its "BDY" node, the force capped.
 void dentCar(CEntity* entity, const CVector3& point, const CVector3& direction, float force)
 {
     auto* car = dynamic_cast<CCar*>(entity);
@@ -83,6 +83,7 @@ void dentCar(CEntity* entity, const CVector3& point, const CVector3& direction, 
     {
         return;
     }
+    car->applyPaintDamage(point, direction, body);
     const CMatrix43 world = body->getWorldTransform(nullptr);
     CMatrix43 toBody;
     world.inverse(toBody);

@@ -1,13 +1,19 @@
 #include "physics/CDamageManager.h"
 
+#include "ai/CVehicleAI.h"
 #include "core/CEntity.h"
+#include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/CRandom.h"
 #include "core/WorldGlobals.h"
 #include "effects/CEmitter.h"
 #include "input/CForceFeedback.h"
+#include "objects/CActor.h"
 #include "objects/CCtfFlag.h"
+#include "objects/CPedestrian.h"
+#include "objects/CScoreBoard.h"
 #include "objects/CStructure.h"
+#include "vehicles/CCar.h"
 #include "vehicles/CCombatVehicle.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -23,12 +29,30 @@ constexpr float BLAST_CAP = 15000.0f;
 constexpr int32_t BLAST_SHIELD = 0x40;
 constexpr float PEDESTRIAN_BLAST_BASE = 5000.0f;
 constexpr float PEDESTRIAN_BLAST_SCALE = 600.0f;
+constexpr float PEDESTRIAN_BLAST_LIFT = 2.0f;
+constexpr float BLAST_LIFT = 1.3f;     // pushes lean upwards
+constexpr float AI_BLAST_SHARE = 0.4f; // of an AI driver's blast that reaches another AI
 
 // Driven from another machine: its damage is applied there.
 bool isRemote(const CObjectHeader* object)
 {
     const auto* net = dynamic_cast<const CNetObject*>(object);
     return net != nullptr && net->remoteWord != 0;
+}
+
+CActor* asActor(CObjectHeader* object)
+{
+    return object != nullptr && object->isKindOf(CActor::TAG) ? dynamic_cast<CActor*>(object)
+                                                              : nullptr;
+}
+
+// An actor whose AI controller is driving it.
+bool isAiDriven(CObjectHeader* object)
+{
+    const CActor* actor = asActor(object);
+    const auto* ai =
+        actor != nullptr ? dynamic_cast<const CVehicleAI*>(actor->aiController) : nullptr;
+    return ai != nullptr && ai->aiActive != 0;
 }
 
 bool isKilled(const CObjectHeader* object)
@@ -78,11 +102,34 @@ CDamageManager::~CDamageManager()
 void CDamageManager::applyDamage(CObjectHeader* victim,
                                  CObjectHeader* attacker,
                                  float amount,
-                                 bool /*directHit*/,
-                                 const CVector3* /*hitPoint*/,
-                                 bool /*scaleByDifficulty*/)
+                                 bool directHit,
+                                 const CVector3* hitPoint,
+                                 bool scaleByDifficulty)
 {
-    if (victim == nullptr || isKilled(victim) || victim->isMarked() || isRemote(victim))
+    if (victim == nullptr || isKilled(victim) || victim->isMarked())
+    {
+        return;
+    }
+    CActor* attackerActor = asActor(attacker);
+    if (CActor* actor = asActor(victim))
+    {
+        const bool singlePlayer = gGameConfig != nullptr && !gGameConfig->networkGame;
+        if (actor->team != 0 && amount != 0.0f && singlePlayer && scaleByDifficulty)
+        {
+            const int32_t playerTeam = gUserEntity != nullptr ? gUserEntity->team : 0;
+            amount *= gGameConfig->getDamageScale(actor->team != playerTeam);
+        }
+        if (auto* ai = dynamic_cast<CVehicleAI*>(actor->aiController))
+        {
+            ai->recordHit(dynamic_cast<CEntity*>(attacker), directHit ? 1 : 0);
+        }
+        const bool byPlayer = attackerActor != nullptr && attackerActor->getPlayerId() != 0;
+        if (byPlayer && directHit && actor->team != 0 && attackerActor->team != actor->team)
+        {
+            ++playerHitsOnEnemies;
+        }
+    }
+    if (isRemote(victim))
     {
         return;
     }
@@ -97,6 +144,11 @@ void CDamageManager::applyDamage(CObjectHeader* victim,
         auto* node = static_cast<CHierarchyNode*>(victim);
         node->takeDamage(static_cast<int32_t>(std::lround(amount)));
         destroyed = node->hitPoints <= 0;
+        auto* structure = dynamic_cast<CStructure*>(victim);
+        if (destroyed && structure != nullptr && hitPoint != nullptr)
+        {
+            structure->killingHitVector = *hitPoint;
+        }
     }
     // A vehicle without a damage model, and every other kind, takes nothing.
     if (!destroyed || dynamic_cast<CHierarchyNode*>(victim) == nullptr)
@@ -288,6 +340,7 @@ void CDamageManager::applyAreaDamage(const CVector3* centre,
             victims.push_back(object);
         }
     }
+    const bool aiAttacker = isAiDriven(attacker);
     for (CObjectHeader* object : victims)
     {
         // A blast shield takes a shaped blast: it flashes and the vehicle is spared.
@@ -298,19 +351,47 @@ void CDamageManager::applyAreaDamage(const CVector3* centre,
             continue;
         }
         const CVector3 d = vectorSubtract(object->transform.row(3), *centre);
-        const float hurt = blastFalloff(d.length(), radius, shaped) * damage;
+        // Past six eighths of a shaped blast the fall-off turns negative: nothing is healed.
+        const float hurt = std::max(blastFalloff(d.length(), radius, shaped), 0.0f) * damage;
         const CVector3 origin;
-        applyDamage(object, attacker, hurt, false, &origin, true);
-        const bool vehicle = object->isKindOf(VEHICLE_TAG);
-        if ((vehicle || object->isKindOf(PEDESTRIAN_TAG)) && object == gViewedObject &&
-            gForceFeedback != nullptr)
+        const bool aiVictim = aiAttacker && isAiDriven(object);
+        applyDamage(object, attacker, aiVictim ? hurt * AI_BLAST_SHARE : hurt, false, &origin,
+                    true);
+        const CVector3 push = blastDirection(d);
+        float k = 0.0f;
+        if (object->isKindOf(VEHICLE_TAG))
         {
-            const float k = vehicle ? std::min(hurt, BLAST_CAP)
-                                    : std::min(hurt + PEDESTRIAN_BLAST_BASE, BLAST_CAP) /
-                                          PEDESTRIAN_BLAST_SCALE;
+            k = std::min(hurt, BLAST_CAP);
+            if (auto* car = dynamic_cast<CCar*>(object))
+            {
+                car->applyBlast(vectorScale(k, push));
+            }
+        }
+        else if (object->isKindOf(PEDESTRIAN_TAG))
+        {
+            k = std::min(hurt + PEDESTRIAN_BLAST_BASE, BLAST_CAP) / PEDESTRIAN_BLAST_SCALE;
+            if (auto* pedestrian = dynamic_cast<CPedestrian*>(object))
+            {
+                pedestrian->knockBack(
+                    CVector3(k * push.x, k * push.y + PEDESTRIAN_BLAST_LIFT, k * push.z));
+            }
+        }
+        else
+        {
+            continue;
+        }
+        if (object == gViewedObject && gForceFeedback != nullptr)
+        {
             gForceFeedback->setEffectMagnitude(
                 "EXPLOSIO", static_cast<uint32_t>(k * 60.0f / BLAST_CAP + 40.0f));
             gForceFeedback->startEffect("EXPLOSIO");
         }
     }
+}
+
+CVector3 blastDirection(const CVector3& offset)
+{
+    const CVector3 lifted = vectorAdd(offset, CVector3(0.0f, BLAST_LIFT, 0.0f));
+    const float length = lifted.length();
+    return length > 0.0f ? vectorScale(0.9999999f / length, lifted) : CVector3(0.0f, 1.0f, 0.0f);
 }

@@ -66,6 +66,8 @@ class CDamageManager
     Record* active = nullptr;
     Record* freeList = nullptr;
     int32_t droppedRecords = 0;
+    // Direct hits by a player on actors of another team.
+    int32_t playerHitsOnEnemies = 0;
 
   private:
     std::vector<Record> m_pool;
@@ -73,6 +75,9 @@ class CDamageManager
 
 // The fall-off of a blast at distance s of radius r; the shaped blast keeps its force close in.
 float blastFalloff(float distance, float radius, bool shaped);
+// The unit push of a blast on an object at offset from its centre, lifted a little so that
+// objects close under the centre are thrown up, not down.
+CVector3 blastDirection(const CVector3& offset);
 
 // Made by a game session; the editor makes none.
 extern CDamageManager* gDamageManager;

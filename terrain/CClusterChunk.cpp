@@ -181,12 +181,15 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
     boundCentre.y = mean;
     const int step = gCellSize[level];
     float largest = 0.0f;
-    for (int i = 0; i < points; ++i)
+    for (int row = 0, i = 0; row < gridSize; ++row)
     {
-        const float dx = float(step * (i % gridSize) - 16);
-        const float dy = heights[i] * 0.01f - mean;
-        const float dz = float(step * (i / gridSize) - 16);
-        largest = std::max(largest, dx * dx + dy * dy + dz * dz);
+        const float dz = float(step * row - 16);
+        for (int column = 0; column < gridSize; ++column, ++i)
+        {
+            const float dx = float(step * column - 16);
+            const float dy = heights[i] * 0.01f - mean;
+            largest = std::max(largest, dx * dx + dy * dy + dz * dz);
+        }
     }
     boundRadius = std::sqrt(largest);
     return true;

@@ -9,7 +9,11 @@
 #include "terrain/SegmentHit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 const int gCellSize[2] = {32, 16};
 const float gCellScale[2] = {1.0f / 32.0f, 1.0f / 16.0f};
@@ -37,6 +41,124 @@ void planeOf(const CVector3& p0, const CVector3& p1, const CVector3& p2, CVector
     }
 }
 
+// The eight triangles whose steepness a cluster keeps, two per quadrant: the ground triangles
+// (as triangleAt picks them) under two sample points of the quadrant, which lie on the diagonal
+// the quadrant's split bit names. Corners are grid indices; a and b are the x and z offsets of
+// the second and third corners from the first.
+struct SteepTriangles
+{
+    int corner[3][8];
+    float ax[8], az[8], bx[8], bz[8];
+};
+
+SteepTriangles makeSteepTriangles(int level, int splitBits)
+{
+    enum Corner
+    {
+        LOW_LOW,
+        HIGH_LOW,
+        HIGH_HIGH,
+        LOW_HIGH
+    };
+    const int size = gCellSize[level];
+    const int gridSize = (1 << level) + 1;
+    const int cornerX[4] = {0, size, size, 0};
+    const int cornerZ[4] = {0, 0, size, size};
+    const int cornerIndex[4] = {0, 1, gridSize + 1, gridSize};
+    SteepTriangles triangles{};
+    for (int t = 0; t < 8; ++t)
+    {
+        const int k = t >> 1;
+        const bool split = ((splitBits >> k) & 1) != 0;
+        const int sampleX = 16 * (k & 1) + ((t & 1) == int(split) ? 4 : 12);
+        const int sampleZ = 16 * (k >> 1) + ((t & 1) == 0 ? 4 : 12);
+        // A quadrant is one cell at level 1 and a quarter of the only cell at level 0.
+        const int column = level == 1 ? (k & 1) : 0;
+        const int row = level == 1 ? (k >> 1) : 0;
+        const int x = sampleX - size * column;
+        const int z = sampleZ - size * row;
+        const int cell = row * (gridSize - 1) + column;
+        Corner picked[3];
+        if (((splitBits >> (cell & 3)) & 1) == 0)
+        {
+            const bool high = size <= x + z;
+            picked[0] = LOW_HIGH;
+            picked[1] = high ? HIGH_HIGH : HIGH_LOW;
+            picked[2] = high ? HIGH_LOW : LOW_LOW;
+        }
+        else
+        {
+            picked[0] = z <= x ? HIGH_HIGH : LOW_HIGH;
+            picked[1] = z <= x ? HIGH_LOW : HIGH_HIGH;
+            picked[2] = LOW_LOW;
+        }
+        for (int c = 0; c < 3; ++c)
+        {
+            triangles.corner[c][t] = row * gridSize + column + cornerIndex[picked[c]];
+        }
+        triangles.ax[t] = float(cornerX[picked[1]] - cornerX[picked[0]]);
+        triangles.az[t] = float(cornerZ[picked[1]] - cornerZ[picked[0]]);
+        triangles.bx[t] = float(cornerX[picked[2]] - cornerX[picked[0]]);
+        triangles.bz[t] = float(cornerZ[picked[2]] - cornerZ[picked[0]]);
+    }
+    return triangles;
+}
+
+const SteepTriangles& steepTriangles(int level, int splitBits)
+{
+    static const auto table = []
+    {
+        std::array<SteepTriangles, 32> made;
+        for (int i = 0; i < 32; ++i)
+        {
+            made[size_t(i)] = makeSteepTriangles(i >> 4, i & 15);
+        }
+        return made;
+    }();
+    return table[size_t((level & 1) * 16 + (splitBits & 15))];
+}
+
+// One bit per triangle, set when it is steep (its normal's y at most STEEP_NORMAL_Y of the length,
+// as planeOf scales it), from the raw heights of its corners. Four triangles at a time, with the
+// plain path's operations in the plain path's order, so that the bits are the same.
+#if defined(__SSE2__)
+int steepMask(const SteepTriangles& triangles, const int32_t (&corner)[3][8])
+{
+    const __m128 unit = _mm_set1_ps(HEIGHT_UNIT);
+    int mask = 0;
+    for (int half = 0; half < 8; half += 4)
+    {
+        const auto heightOf = [&](int c)
+        {
+            const __m128i raw = _mm_load_si128(reinterpret_cast<const __m128i*>(&corner[c][half]));
+            return _mm_mul_ps(_mm_cvtepi32_ps(raw), unit);
+        };
+        const __m128 h0 = heightOf(0);
+        const __m128 ay = _mm_sub_ps(heightOf(1), h0);
+        const __m128 by = _mm_sub_ps(heightOf(2), h0);
+        const __m128 ax = _mm_loadu_ps(&triangles.ax[half]);
+        const __m128 az = _mm_loadu_ps(&triangles.az[half]);
+        const __m128 bx = _mm_loadu_ps(&triangles.bx[half]);
+        const __m128 bz = _mm_loadu_ps(&triangles.bz[half]);
+        const __m128 nx = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
+        const __m128 ny = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
+        const __m128 nz = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
+        const __m128 squared =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
+        const __m128 clearlyLevel =
+            _mm_and_ps(_mm_cmpgt_ps(ny, _mm_setzero_ps()),
+                       _mm_cmpgt_ps(_mm_mul_ps(ny, ny), _mm_mul_ps(_mm_set1_ps(0.5625f), squared)));
+        const __m128 length = _mm_sqrt_ps(squared);
+        const __m128 scaled = _mm_mul_ps(ny, _mm_div_ps(_mm_set1_ps(UNIT_LENGTH), length));
+        const __m128 longEnough = _mm_cmpge_ps(length, _mm_set1_ps(0.00001f));
+        const __m128 y = _mm_or_ps(_mm_and_ps(longEnough, scaled), _mm_andnot_ps(longEnough, ny));
+        const __m128 steep =
+            _mm_andnot_ps(clearlyLevel, _mm_cmple_ps(y, _mm_set1_ps(STEEP_NORMAL_Y)));
+        mask |= _mm_movemask_ps(steep) << half;
+    }
+    return mask;
+}
+#else
 // Whether the triangle's unit normal (as planeOf gives it) has y at most STEEP_NORMAL_Y. A normal
 // whose y is clearly above 0.75 of its length is not steep, and needs no square root.
 bool isSteep(const CVector3& p0, const CVector3& p1, const CVector3& p2)
@@ -52,6 +174,19 @@ bool isSteep(const CVector3& p0, const CVector3& p1, const CVector3& p2)
     return y <= STEEP_NORMAL_Y;
 }
 
+int steepMask(const SteepTriangles& triangles, const int32_t (&corner)[3][8])
+{
+    int mask = 0;
+    for (int t = 0; t < 8; ++t)
+    {
+        const float h0 = float(corner[0][t]) * HEIGHT_UNIT;
+        const CVector3 a{triangles.ax[t], float(corner[1][t]) * HEIGHT_UNIT - h0, triangles.az[t]};
+        const CVector3 b{triangles.bx[t], float(corner[2][t]) * HEIGHT_UNIT - h0, triangles.bz[t]};
+        mask |= int(isSteep(CVector3{}, a, b)) << t;
+    }
+    return mask;
+}
+#endif
 } // namespace
 
 CHeightCluster::CHeightCluster(int x, int z) : CCluster(x, z)
@@ -119,8 +254,11 @@ void CHeightCluster::setHeightAt(float x, float z, float h, int edgeMask)
     const int half = gCellSize[level] / 2;
     const int xEnd = originX + CLUSTER_SIZE;
     const int zEnd = originZ + CLUSTER_SIZE;
-    heights[gridIndexOf(x, z)] = static_cast<uint16_t>(static_cast<int64_t>(std::floor(h * 100.0)));
+    const int gridIndex = gridIndexOf(x, z);
+    heights[gridIndex] = static_cast<uint16_t>(static_cast<int64_t>(std::floor(h * 100.0)));
     refreshUnderWater();
+    // The probes see steep ground as walls: its marks follow the heights.
+    classifySteepness();
     if (xi <= originX + half && neighbourMinusX != nullptr && (edgeMask & 0x2) == 0)
     {
         edgeMask |= 0x1;
@@ -354,27 +492,28 @@ void CHeightCluster::refine(int)
 
 void CHeightCluster::classifySteepness()
 {
-    for (int k = 0; k < 4; ++k)
+    const SteepTriangles& triangles = steepTriangles(level, splitBits);
+    alignas(16) int32_t corner[3][8];
+    for (int c = 0; c < 3; ++c)
     {
-        const float cx = float(originX + 16 * (k & 1));
-        const float cz = float(originZ + 16 * (k >> 1));
-        const bool split = ((splitBits >> k) & 1) != 0;
-        const float samples[2][2] = {{split ? cx + 12 : cx + 4, cz + 4},
-                                     {split ? cx + 4 : cx + 12, cz + 12}};
-        const uint8_t bits[2] = {QUADRANT_STEEP_FIRST, QUADRANT_STEEP_SECOND};
-        // A quadrant is one cell at level 1 and a quarter of the only cell at level 0; its
-        // centre's flag byte counts x in the high bit.
-        const int column = level == 1 ? (k & 1) : 0;
-        const int row = level == 1 ? (k >> 1) : 0;
-        const int flagByte = ((k & 1) << 1) | (k >> 1);
-        for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < 8; ++t)
         {
-            CVector3 p0, p1, p2;
-            triangleAt(samples[s][0], samples[s][1], column, row, p0, p1, p2);
-            if (isSteep(p0, p1, p2))
-            {
-                quadrantFlags[flagByte] |= bits[s];
-            }
+            corner[c][t] = heights[triangles.corner[c][t]];
+        }
+    }
+    const int steep = steepMask(triangles, corner);
+    for (uint8_t& quadrant : quadrantFlags)
+    {
+        quadrant &= uint8_t(~(QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND));
+    }
+    for (int t = 0; t < 8; ++t)
+    {
+        if ((steep >> t) & 1)
+        {
+            // The quadrant's flag byte counts x in the high bit.
+            const int k = t >> 1;
+            quadrantFlags[((k & 1) << 1) | (k >> 1)] |=
+                (t & 1) != 0 ? QUADRANT_STEEP_SECOND : QUADRANT_STEEP_FIRST;
         }
     }
 }

@@ -94,7 +94,8 @@ class CHeightCluster : public CCluster
     void
     getCellCorners(float x, float z, CVector3& p0, CVector3& p1, CVector3& p2, CVector3& p3) const;
     void updateBounds();
-    // Marks the steep ground triangles (normal y at most 0.74) in the quadrant flag bytes.
+    // Marks the steep ground triangles (normal y at most 0.74) in the quadrant flag bytes, and
+    // clears the marks of those that are not.
     void classifySteepness();
     void copyFrom(const CHeightCluster& source);
     void pasteFrom(const CHeightCluster& source);

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 
 namespace
@@ -122,6 +125,67 @@ void addNormalToHistogram(CVector3 normal, CColourQuantiser& quantiser)
                      std::clamp(qz, 0, 255) >> s);
 }
 
+namespace
+{
+
+// Folds the lanes' own first bests into the answer so far: the largest, the first of equals.
+void foldLanes(const float* bests, const int32_t* places, int lanes, float& best, int& index)
+{
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        if (bests[lane] > best || (bests[lane] == best && best > 0.0f && places[lane] < index))
+        {
+            best = bests[lane];
+            index = places[lane];
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// The SSE2 search below on eight entries at a time: each 128-bit half takes four entries with the
+// same shuffles, so every product is the scalar loop's. Returns the entries searched.
+[[gnu::target("avx2")]] int
+searchEights(const CVector3& normal, int count, const CVector3* palette, float& best, int& index)
+{
+    const __m256 nx = _mm256_set1_ps(normal.x);
+    const __m256 ny = _mm256_set1_ps(normal.y);
+    const __m256 nz = _mm256_set1_ps(normal.z);
+    __m256 laneBest = _mm256_setzero_ps();
+    __m256i laneIndex = _mm256_setzero_si256();
+    __m256i indices = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i eight = _mm256_set1_epi32(8);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const float* p = &palette[i].x;
+        const __m256 a = _mm256_loadu2_m128(p + 12, p);     // x0 y0 z0 x1 | x4 y4 z4 x5
+        const __m256 b = _mm256_loadu2_m128(p + 16, p + 4); // y1 z1 x2 y2 | y5 z5 x6 y6
+        const __m256 c = _mm256_loadu2_m128(p + 20, p + 8); // z2 x3 y3 z3 | z6 x7 y7 z7
+        const __m256 x = _mm256_shuffle_ps(a, _mm256_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)),
+                                           _MM_SHUFFLE(2, 0, 3, 0));
+        const __m256 y = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                           _mm256_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                                           _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 z = _mm256_shuffle_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c,
+                                           _MM_SHUFFLE(3, 0, 2, 0));
+        const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, x), _mm256_mul_ps(ny, y)),
+                                         _mm256_mul_ps(nz, z));
+        const __m256 better = _mm256_cmp_ps(dot, laneBest, _CMP_GT_OQ);
+        laneBest = _mm256_blendv_ps(laneBest, dot, better);
+        laneIndex = _mm256_blendv_epi8(laneIndex, indices, _mm256_castps_si256(better));
+        indices = _mm256_add_epi32(indices, eight);
+    }
+    alignas(32) float bests[8];
+    alignas(32) int32_t places[8];
+    _mm256_store_ps(bests, laneBest);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(places), laneIndex);
+    foldLanes(bests, places, 8, best, index);
+    return i;
+}
+#endif
+
+} // namespace
+
 // The first entry of the largest positive dot product, 0 when none is positive; a dot product
 // that is not a number never wins.
 int nearestPaletteEntry(const CVector3& normal, int count, const CVector3* palette)
@@ -130,17 +194,24 @@ int nearestPaletteEntry(const CVector3& normal, int count, const CVector3* palet
     float best = 0.0f;
     int index = 0;
     int i = 0;
+#if defined(__x86_64__)
+    static const bool eightWide = __builtin_cpu_supports("avx2");
+    if (eightWide)
+    {
+        i = searchEights(normal, count, palette, best, index);
+    }
+#endif
 #if defined(__SSE2__)
     // Four entries at a time, each lane keeping its own first best; the products are summed in
     // the scalar order, so the answer is the scalar loop's.
-    if (count >= 4)
+    if (count - i >= 4)
     {
         const __m128 nx = _mm_set1_ps(normal.x);
         const __m128 ny = _mm_set1_ps(normal.y);
         const __m128 nz = _mm_set1_ps(normal.z);
         __m128 laneBest = _mm_setzero_ps();
         __m128i laneIndex = _mm_setzero_si128();
-        __m128i indices = _mm_set_epi32(3, 2, 1, 0);
+        __m128i indices = _mm_set_epi32(i + 3, i + 2, i + 1, i);
         const __m128i four = _mm_set1_epi32(4);
         for (; i + 4 <= count; i += 4)
         {
@@ -168,14 +239,7 @@ int nearestPaletteEntry(const CVector3& normal, int count, const CVector3* palet
         alignas(16) int32_t places[4];
         _mm_store_ps(bests, laneBest);
         _mm_store_si128(reinterpret_cast<__m128i*>(places), laneIndex);
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            if (bests[lane] > best || (bests[lane] == best && best > 0.0f && places[lane] < index))
-            {
-                best = bests[lane];
-                index = places[lane];
-            }
-        }
+        foldLanes(bests, places, 4, best, index);
     }
 #endif
     for (; i < count; ++i)

@@ -297,20 +297,10 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
     endZ = content.bounds[1];
     minX = content.bounds[2];
     endX = content.bounds[3];
-    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
-    {
-        if (CHeightCluster* cluster = content.clusters[size_t(i)].get())
-        {
-            cluster->addRef();
-            setCluster(i, cluster);
-        }
-    }
-    auto* outside = new CHeightCluster(0, 0);
-    outside->setFlatHeight(10);
-    setCluster(OUTSIDE_INDEX, outside);
-    outsideIndex = OUTSIDE_INDEX;
-    completeGrid();
-    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    // Each cluster is placed while it is at hand: its origin, zones and level are set as the
+    // file's cluster is taken over, and only the cells that keep or gain a cluster are visited
+    // again once the grid is complete.
+    const auto place = [this, &content](int32_t i)
     {
         CCluster* cluster = clusters[size_t(i)];
         cluster->originX = int16_t(32 * (i % GRID_CLUSTERS));
@@ -334,6 +324,29 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
         {
             cluster->refine(1);
         }
+    };
+    std::vector<int32_t> keptCells;
+    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    {
+        if (const CRef<CHeightCluster> cluster = std::move(content.clusters[size_t(i)]))
+        {
+            cluster->addRef();
+            setCluster(i, cluster.get());
+            place(i);
+        }
+        else
+        {
+            keptCells.push_back(i);
+        }
+    }
+    auto* outside = new CHeightCluster(0, 0);
+    outside->setFlatHeight(10);
+    setCluster(OUTSIDE_INDEX, outside);
+    outsideIndex = OUTSIDE_INDEX;
+    completeGrid();
+    for (const int32_t i : keptCells)
+    {
+        place(i);
     }
     paletteCount = content.paletteCount;
     std::copy(content.palette, content.palette + PALETTE_ENTRIES, palette);

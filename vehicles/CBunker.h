@@ -38,7 +38,8 @@ class CBunker : public CCombatVehicle
     // The driver gets out by a free door, which turns with the turret; auto-aim stops.
     CPedestrian* ejectDriver(int force) override;
     // Killed once: the kill is scored, the gunner dies, a carried flag is told; an activated
-    // bunker then burns, throws sixteen effects about and shows its killed meshes.
+    // bunker then burns, throws sixteen effects about, breaks pieces off its turret and shows
+    // its killed meshes.
     void die() override;
     // Alive again: the intact meshes and the weapons show.
     void afterNetUpdate() override;
@@ -106,4 +107,5 @@ class CBunker : public CCombatVehicle
     void skipStrings(CRecordCursor& cursor);
     void readWeapons(CRecordCursor& cursor);
     void updatePivotMatrix();
+    void throwDebris();
 };

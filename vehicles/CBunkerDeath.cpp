@@ -1,23 +1,26 @@
+#include "core/CRandom.h"
 #include "core/WorldGlobals.h"
 #include "display/CPlayerFeedback.h"
-#include "effects/CEffectManager.h"
-#include "effects/EffectGlobals.h"
-#include "objects/CFlag.h"
-#include "objects/CPedestrian.h"
-#include "objects/CScoreBoard.h"
+#include "meshes/CMesh.h"
+#include "meshes/CMeshFile.h"
+#include "meshes/MeshFrame.h"
 #include "physics/Explosion.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CBunker.h"
+#include "vehicles/CChunk.h"
 #include "weapons/CWeaponSystem.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace
 {
-constexpr int WRECK_EFFECTS = 16;
-constexpr int32_t WRECK_EFFECT_KIND = 16;
-constexpr float WRECK_EFFECT_SPEED = 8.0f;
-constexpr float WRECK_EFFECT_STEP = 22.5f * 3.1415927f / 180.0f;
+constexpr KillLines BUNKER_KILL_LINES = {129, 133, 28, 29};
+constexpr float DEBRIS_LIFETIME = 10.0f;   // seconds
+constexpr int32_t DEBRIS_KIND = 15;        // trails fire
+constexpr float DEBRIS_SPEED = 4.9999995f; // outward from the bunker
+constexpr float RANDOM_SCALE = 1.0f / 32768.0f;
 } // namespace
 
 void selectMeshSetTree(CHierarchyNode* node, int set, bool thisSubtreeOnly)
@@ -35,26 +38,7 @@ void selectMeshSetTree(CHierarchyNode* node, int set, bool thisSubtreeOnly)
 
 void CBunker::die()
 {
-    if ((stateFlags & KILLED) != 0)
-    {
-        return;
-    }
-    stateFlags |= KILLED;
-    CEntity* killer = getKillCredit();
-    if (remoteWord == 0 && gScoreBoard != nullptr)
-    {
-        gScoreBoard->onKill(this, killer, driver, carried);
-    }
-    if (remoteWord == 0 && driver != nullptr)
-    {
-        driver->setKillCredit(killer);
-        driver->die();
-    }
-    if (carried != nullptr)
-    {
-        carried->onCarrierDestroyed(killer);
-    }
-    if (!isActivated())
+    if (!recordDeath(BUNKER_KILL_LINES))
     {
         return;
     }
@@ -64,18 +48,54 @@ void CBunker::die()
     }
     CSoundManager::playSound(deathSound, -1);
     (new CFire(this, CFire::BIG))->release(); // the update list keeps it burning
-    if (gEffectManager != nullptr)
-    {
-        const CVector3 at = position();
-        for (int i = 0; i < WRECK_EFFECTS; ++i)
-        {
-            const float angle = float(i) * WRECK_EFFECT_STEP;
-            const CVector3 velocity(WRECK_EFFECT_SPEED * std::sin(angle), 0.0f,
-                                    WRECK_EFFECT_SPEED * std::cos(angle));
-            gEffectManager->spawn(WRECK_EFFECT_KIND, &at, &velocity, nullptr, 0.0f);
-        }
-    }
+    spawnWreckEffects();
+    throwDebris();
+    weaponSystem->placeWeaponsAtOwner();
     selectMeshSetTree(this, 1, true);
+}
+
+// Each mesh frame below "frm-H_CHUNK" breaks off the turret node named like it without its last
+// character, flying out from the bunker at 5 units per second with a random push and spin.
+void CBunker::throwDebris()
+{
+    MeshFrame* pieces = geometry ? geometry->findFrame("H_CHUNK") : nullptr;
+    if (pivotY == nullptr || pieces == nullptr)
+    {
+        return;
+    }
+    const CVector3 centre = position();
+    for (const MeshFrame* frame = pieces->firstChild; frame != nullptr; frame = frame->nextSibling)
+    {
+        const size_t length = std::strlen(frame->name);
+        if (!frame->mesh || frame->mesh->faces.empty() || length == 0) // no piece to throw
+        {
+            continue;
+        }
+        const std::string stem(frame->name, length - 1);
+        CHierarchyNode* node = pivotY->findNode(stem.c_str(), false);
+        if (node == nullptr)
+        {
+            continue;
+        }
+        auto* chunk = new CChunk(DEBRIS_LIFETIME, DEBRIS_KIND, frame);
+        chunk->transform = node->getWorldTransform(nullptr);
+        const CVector3 at = chunk->transform.row(3);
+        CVector3 out(at.x - centre.x, at.y - centre.y, at.z - centre.z);
+        const float distance = out.length();
+        out = distance > 0.0f ? vectorScale(DEBRIS_SPEED / distance, out) : CVector3();
+        const float push = float(random15()) * RANDOM_SCALE * 2.0f + 2.0f;
+        const float heading = float(randomSigned16()) * RANDOM_SCALE * 3.1415927f;
+        const float lift = float(random15()) * RANDOM_SCALE * 8.0f;
+        CVector3 spin;
+        for (float* angle : {&spin.x, &spin.y, &spin.z})
+        {
+            *angle = float(randomSigned16()) * RANDOM_SCALE * 6.2831855f;
+        }
+        const CVector3 velocity(out.x + push * std::sin(heading), out.y + lift,
+                                out.z + push * std::cos(heading));
+        chunk->launch(at, velocity, spin);
+        chunk->releaseIntoWorld();
+    }
 }
 
 void CBunker::afterNetUpdate()

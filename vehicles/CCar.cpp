@@ -2,6 +2,7 @@
 
 #include "core/ArchiveStream.h"
 #include "core/CNameRegistry.h"
+#include "core/CRandom.h"
 #include "core/CRecord.h"
 #include "core/CRecordCursor.h"
 #include "core/KeywordTable.h"
@@ -14,6 +15,7 @@
 #include "objects/ObjectBuilders.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
+#include "vehicles/CMountedGun.h"
 #include "vehicles/CWheel.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponBuilder.h"
@@ -213,17 +215,27 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
     }
     brakeSound = CSoundManager::createSound("brakeSnd.wav", this, 11, 6, 8, 0);
     regenSound = CSoundManager::createSound("regencar.wav", this, 11, 6, 8, 0);
+    brakeDamageSound = CSoundManager::createSound("brakdmg.wav", this, 11, 6, 8, 0);
+    suspensionDamageSound = CSoundManager::createSound("suspdmg.wav", this, 11, 6, 8, 0);
     exhaustEmitter = new CEmitter(false, EXHAUST_SPACING, 0.0f, this, emitExhaustSmoke);
     exhaustEmitter->enabled = false;
+    beaconAngle = float(random15() % 1000) * 0.006283f;
     buildLights();
 }
 
 CCar::~CCar()
 {
+    releasePaintTexture(paintTexture);
     CSoundManager::releaseSound(hornSound);
     CSoundManager::releaseSound(regenSound);
+    for (CSoundInstance* sound :
+         {skidSound, roadNoiseSound, brakeDamageSound, suspensionDamageSound})
+    {
+        CSoundManager::releaseSound(sound);
+    }
     exhaustEmitter->release();
-    for (CLightFlare** pair : {headlightFlares, tailFlares, brakeFlares, reverseFlares})
+    for (CLightFlare** pair :
+         {headlightFlares, tailFlares, brakeFlares, reverseFlares, beaconFlares})
     {
         for (int side = 0; side < 2; ++side)
         {
@@ -354,7 +366,15 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         }
         break;
     case STOCK_PAINT:
-        readWord(cursor, stockPaint);
+        readWord(cursor, word);
+        setStockPaint(word);
+        break;
+    case PAINT:
+        readWord(cursor, word);
+        if (!chassis && stockPaint[0] != '\0')
+        {
+            applyPaintJob(word);
+        }
         break;
     case HORN:
         if (chassis)
@@ -583,6 +603,10 @@ void CCar::activate()
     {
         probes[i].point.y = 0.0f;
     }
+    if (!gunPair)
+    {
+        gunPair = CRef<CMountedGunPair>::adopt(new CMountedGunPair(this));
+    }
     CCombatVehicle::activate();
 }
 
@@ -643,7 +667,7 @@ bool CCar::save(FILE* stream)
     {
         writeInt(stream, value);
     }
-    writeString(stream, paintJob);
+    writeString(stream, stockPaint);
     writeFloat(stream, cost);
     for (CWheel* wheel : wheels)
     {
@@ -691,9 +715,14 @@ bool CCar::load(FILE* stream)
             return false;
         }
     }
-    if (!readString(stream, paintJob, sizeof paintJob) || !readFloat(stream, cost))
+    char paint[STOCK_PAINT_SIZE] = {};
+    if (!readString(stream, paint, sizeof paint) || !readFloat(stream, cost))
     {
         return false;
+    }
+    if (paint[0] != '\0' && strcasecmp(paint, "none") != 0)
+    {
+        applyPaintJob(paint);
     }
     for (CWheel* wheel : wheels)
     {

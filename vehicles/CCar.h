@@ -7,8 +7,11 @@
 
 class CControls;
 class CLightFlare;
+class CMountedGunPair;
+class CSurfaceSound;
 class CSpotLight;
 class CWheel;
+struct MeshFrame;
 struct SurfaceQuality;
 
 // How a frame of dt seconds is cut into substeps: count and length.
@@ -148,6 +151,12 @@ class CCar : public CCombatVehicle
     CLightFlare* tailFlares[2] = {};      // counted
     CLightFlare* brakeFlares[2] = {};     // counted
     CLightFlare* reverseFlares[2] = {};   // counted
+    // The siren beacons of the "CLGTR" (red, 0) and "CLGTB" (blue, 1) frames: each beam on a
+    // holder node under its frame that turns it, the flare on the holder.
+    CSpotLight* beaconBeams[2] = {};       // the holders keep them
+    CHierarchyNode* beaconHolders[2] = {}; // the car's tree keeps them
+    CLightFlare* beaconFlares[2] = {};     // counted
+    float beaconAngle = 0.0f;              // radians, a random start
     // The control step: the player's record for the viewed car without an active AI, else the
     // AI controller's after it thinks; a driverless car brakes to a stop.
     void applyControls(int32_t a, int32_t b, int32_t c) override;
@@ -164,6 +173,34 @@ class CCar : public CCombatVehicle
     // segment point -/+ halfExtent first meets the node's meshes. Nothing without a paint
     // texture or a hit.
     void applyPaintDamage(const CVector3& point, const CVector3& halfExtent, CHierarchyNode* node);
+    // Marks a newly destroyed car and starts its leaving stages; true once.
+    bool checkDestroyed() override;
+    // The wreck, once: the kill is scored and sent, the driver dies, and an activated car goes
+    // dark, disappears, tumbles, blasts its surroundings and throws its hulk, wheels and chunks.
+    void die() override;
+    // A destroyed copy comes back: shown, in the collision world, its wheels and weapons shown.
+    void afterNetUpdate() override;
+    // A car driven from another machine settles on its wheels.
+    void respawnHook() override;
+    // A random spin about one of four axes and an upward kick of 6 to 9, at most 20 upward.
+    void startWreckTumble();
+    // The paint job: the definition's stock paint names the car's own copy of its texture.
+    void setStockPaint(const char* paint);
+    // Repaints the car: every material of the frame tree showing the current paint texture shows
+    // the new one, which becomes the car's own paint. False, with nothing changed, when no file
+    // of the new name exists.
+    bool swapPaintTexture(const MeshFrame* root, const char* current, const char* paint);
+    // Repaints the car's meshes from the stock paint; on success the name (15 characters at
+    // most) is the stock paint.
+    bool applyPaintJob(const char* paint);
+    // Skidding: at speed 1 or more, with at least two wheels on the ground sliding.
+    void updateSkidding();
+    // For the viewed car: the driving jolt of its tilt, the skid and road-noise sounds of the
+    // surface under its right front wheel, and the damaged suspension's and brakes' sounds that
+    // the physics step asked for.
+    void updateDrivingSounds();
+    // Percent volume of the damaged brakes' sound by the brakes' state.
+    static int32_t brakeDamageVolume(int32_t brakesLevel);
     // An explosion's push: velocity and spin from the impulse; the car moves again.
     void applyBlast(const CVector3& impulse);
 
@@ -174,8 +211,15 @@ class CCar : public CCombatVehicle
     uint8_t hornSounded = 0;    // the horn was pressed since the last record
     uint8_t remoteSkidBits = 0; // the four wheels' skid bits of the last record received
     uint8_t contactThisFrame = 0;
-    uint8_t brakeSqueal = 0;
-    uint8_t suspensionKnock = 0;
+    uint8_t brakeSqueal = 0;     // the physics step asks for the damaged brakes' sound
+    uint8_t suspensionKnock = 0; // and for the damaged suspension's
+    uint8_t skidding = 0;
+    CSoundInstance* skidSound = nullptr;      // owned, of the surface under the car
+    CSoundInstance* roadNoiseSound = nullptr; // owned
+    const CSurfaceSound* skidSoundSet = nullptr;
+    const CSurfaceSound* roadNoiseSet = nullptr;
+    CSoundInstance* brakeDamageSound = nullptr;      // owned
+    CSoundInstance* suspensionDamageSound = nullptr; // owned
     uint8_t eBrake = 0;
     uint8_t hasBeacons = 0;  // the horn key works the siren alone
     uint8_t hasNetState = 0; // a remote copy has received a state record
@@ -225,9 +269,9 @@ class CCar : public CCombatVehicle
     CVector3 boxMax;
     CVector3 boxCorners[8];
     CSoundInstance* hornSound = nullptr;
-    int32_t stateWords[2] = {}; // kept for the save record
-    char paintJob[STOCK_PAINT_SIZE] = {};
-    int32_t paintTexture = -1; // the display manager's index of the car's own paint texture
+    CRef<CMountedGunPair> gunPair; // the side guns, made at activation
+    int32_t stateWords[2] = {};    // kept for the save record
+    int32_t paintTexture = -1;     // the display manager's index of the car's own paint texture
     int32_t keptValue = 0;
     CVector3 keptVector;
     float gravity = 19.6f;
@@ -246,4 +290,11 @@ class CCar : public CCombatVehicle
     bool makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount);
     void measureWheelbase();
     void makeRigidBody();
+    void throwWreckage();
+    // The texture becomes the car's paint: its own, redrawn whole, its pixel copy dropped.
+    void adoptPaintTexture(int32_t index);
+    // The texture is shared again and its pixel copy dropped.
+    void releasePaintTexture(int32_t index);
+    void buildBeacon(int index, CHierarchyNode& frame, float red, float blue);
+    void turnBeacons(float dt);
 };

@@ -7,6 +7,8 @@
 #include "vehicles/CCar.h"
 #include "vehicles/CLightNode.h"
 
+#include <cmath>
+
 namespace
 {
 // The glow and ghost materials that every car lamp shares, made on first use.
@@ -25,6 +27,9 @@ CMaterial* lampMaterial(CMaterial*& shared, const char* textureName)
 CMaterial* gCarGlowMaterial = nullptr;
 CMaterial* gCarGhostMaterial = nullptr;
 
+constexpr float BEACON_TURN_RATE = 7.85f; // radians per second
+constexpr float BEACON_FULL_TURN = 6.28f;
+
 // A hidden flare of that colour on the node, the car keeping its own reference.
 CLightFlare* makeFlare(CHierarchyNode& node, bool ghosts, float r, float g, float b, float size)
 {
@@ -41,8 +46,39 @@ CLightFlare* makeFlare(CHierarchyNode& node, bool ghosts, float r, float g, floa
 }
 } // namespace
 
+// A siren beacon of the frame: a beam held by a node under the frame, its flare on the holder.
+void CCar::buildBeacon(int index, CHierarchyNode& frame, float red, float blue)
+{
+    hasBeacons = 1;
+    auto* beam = new CSpotLight(nullptr, 3, nullptr, 40.0f, 40.0f, 90.0f);
+    beam->enabled = false;
+    beam->baseRed = beam->red = red;
+    beam->baseBlue = beam->blue = blue;
+    beam->baseGreen = beam->green = 0.5f * blue;
+    auto* holder = new CLightNode(beam);
+    beam->owner = holder;
+    if (gTerrain != nullptr)
+    {
+        gTerrain->addLight(beam);
+    }
+    beam->release(); // the holder keeps it
+    frame.addChild(holder);
+    beaconBeams[index] = beam;
+    beaconHolders[index] = holder;
+    beaconFlares[index] =
+        makeFlare(*holder, false, red / 128.0f, 0.5f * blue / 128.0f, blue / 128.0f, 4.0f);
+}
+
 void CCar::buildLights()
 {
+    if (CHierarchyNode* blue = findNode("CLGTB", true))
+    {
+        buildBeacon(1, *blue, 0.0f, 128.0f);
+    }
+    if (CHierarchyNode* red = findNode("CLGTR", true))
+    {
+        buildBeacon(0, *red, 128.0f, 0.0f);
+    }
     const char* sides[2] = {"L", "R"};
     for (int side = 0; side < 2; ++side)
     {
@@ -73,7 +109,7 @@ void CCar::buildLights()
     }
 }
 
-void CCar::updateLights(bool refresh, float)
+void CCar::updateLights(bool refresh, float dt)
 {
     const bool shown = lightsOn != 0 && engine.isRunning() && (stateFlags & KILLED) == 0;
     if (refresh || shown != (lightsShown != 0))
@@ -103,6 +139,43 @@ void CCar::updateLights(bool refresh, float)
         if (flare != nullptr)
         {
             flare->on = engine.isRunning() && driveDirection < 0.0f ? 1 : 0;
+        }
+    }
+    if (hasBeacons)
+    {
+        turnBeacons(dt);
+    }
+}
+
+// The two beacons turn about the up axis, opposite each other, while the siren sounds.
+void CCar::turnBeacons(float dt)
+{
+    const bool sounding = (stateFlags & KILLED) == 0 && engine.sirenOn != 0;
+    if (sounding)
+    {
+        beaconAngle += dt * BEACON_TURN_RATE;
+        if (beaconAngle > BEACON_FULL_TURN)
+        {
+            beaconAngle -= BEACON_FULL_TURN;
+        }
+    }
+    const float c = std::cos(beaconAngle);
+    const float s = std::sin(beaconAngle);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float sign = i == 0 ? 1.0f : -1.0f;
+        if (beaconBeams[i] != nullptr)
+        {
+            beaconBeams[i]->enabled = sounding;
+        }
+        if (beaconFlares[i] != nullptr)
+        {
+            beaconFlares[i]->on = sounding ? 1 : 0;
+        }
+        if (sounding && beaconHolders[i] != nullptr)
+        {
+            beaconHolders[i]->transform.setRow(0, CVector3(sign * c, 0.0f, -sign * s));
+            beaconHolders[i]->transform.setRow(2, CVector3(sign * s, 0.0f, sign * c));
         }
     }
 }

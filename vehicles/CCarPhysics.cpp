@@ -10,6 +10,7 @@
 #include "physics/CRigidBody.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCar.h"
+#include "vehicles/CMountedGun.h"
 #include "vehicles/CWheel.h"
 
 #include <algorithm>
@@ -75,6 +76,10 @@ bool CCar::isViewed() const { return gViewedObject == this; }
 
 void CCar::stepPhysics(float dt)
 {
+    if (gunPair)
+    {
+        gunPair->update(dt);
+    }
     if (rigidBody == nullptr || updateRestState())
     {
         return;

@@ -10,12 +10,16 @@
 #include "objects/CLightFlare.h"
 #include "objects/CPedestrian.h"
 #include "physics/CCollisionWorld.h"
+#include "physics/CDamageManager.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundInstance.h"
 #include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCar.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CFireTrail.h"
+#include "weapons/COilSlick.h"
+#include "weapons/CWeaponSystem.h"
 
 namespace
 {
@@ -26,6 +30,8 @@ constexpr float REGEN_GONE_SECONDS = 0.8f;
 constexpr float SMOKE_HEALTH = 50.0f; // percent: smoke below it
 constexpr float MIN_EFFECTS_LEVEL = 0.01f;
 constexpr uint32_t NEARBY_KINDS = 0x4c;
+constexpr float SLICK_SECONDS = 4.5f; // the back wheels ride on oil this long after a slick
+constexpr int32_t FIRE_SHIELD = 1;
 
 bool networkGame() { return gGameConfig != nullptr && gGameConfig->networkGame; }
 } // namespace
@@ -125,7 +131,19 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
         }
     }
     notifyNearbyObjects(this, NEARBY_KINDS);
+    updateSkidding();
+    updateDrivingSounds();
 
+    if (isPointOnSlick(position()))
+    {
+        for (CWheel* wheel : {wheels[2], wheels[3]})
+        {
+            if (wheel != nullptr)
+            {
+                wheel->slickTimer = SLICK_SECONDS;
+            }
+        }
+    }
     if (isViewed() && gPlayerFeedback)
     {
         for (const CWheel* wheel : {wheels[2], wheels[3]})
@@ -149,6 +167,17 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
         {
             CSoundManager::playSound(hornSound, -1);
             hornTimer -= dt;
+        }
+    }
+
+    CObjectHeader* fireOwner = nullptr;
+    if (isPointInFlames(position(), &fireOwner) && fireOwner != nullptr)
+    {
+        // A fire shield flashes instead of the car catching fire.
+        const bool shielded = weaponSystem != nullptr && weaponSystem->absorbHit(FIRE_SHIELD);
+        if (!shielded && gDamageManager != nullptr)
+        {
+            gDamageManager->addTimedEffect(this, fireOwner, CDamageManager::BURNING);
         }
     }
 

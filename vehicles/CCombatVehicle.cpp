@@ -1,6 +1,7 @@
 #include "vehicles/CCombatVehicle.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CObjectBuilder.h"
 #include "effects/CBodyFireController.h"
 #include "effects/CEmitter.h"
 #include "objects/CPedestrian.h"
@@ -108,18 +109,85 @@ void CCombatVehicle::writeDriverLines(FILE* file) const
 
 bool CCombatVehicle::save(FILE* stream)
 {
+    uint8_t seated = driver != nullptr ? 1 : 0;
     bool ok = writeFloat(stream, steering) && writeString(stream, driverFile) &&
-              writeBool(stream, 0) && writeFloat(stream, throttle) && writeFloat(stream, brake) &&
-              writeBool(stream, braking) && writeBool(stream, 0) &&
-              writeBool(stream, weaponsLocked) && writeInt(stream, targetMask);
-    for (int32_t count : shells)
+              writeBool(stream, seated);
+    if (seated != 0)
     {
-        ok = ok && writeInt(stream, count);
+        driver->save(stream);
+        writeString(stream, driverId.empty() ? "None" : driverId.c_str());
+    }
+    ok = ok && writeFloat(stream, throttle) && writeFloat(stream, brake) &&
+         writeBool(stream, braking) && writeBool(stream, weaponSystem ? 1 : 0);
+    if (ok && weaponSystem)
+    {
+        ok = weaponSystem->serialize(stream, true, false);
+    }
+    ok = ok && writeBool(stream, weaponsLocked) && writeInt(stream, targetMask);
+    // Stuck shells are not written: their classes cannot be rebuilt from a record here, and a
+    // count without its records would make the whole save unreadable.
+    for (int i = 0; i < 3; ++i)
+    {
+        ok = ok && writeInt(stream, 0);
     }
     return ok && writeFloat(stream, splatFade) && engine.serialize(stream, true) &&
            writeBool(stream, 1) && damage.save(stream) && writeBool(stream, boardable) &&
            writeInt(stream, boardingState) && writeDouble(stream, boardingTime) &&
-           saveEntityRef(stream, nullptr, false) && CActor::save(stream);
+           saveEntityRef(stream, boardingPed, false) && CActor::save(stream);
+}
+
+bool CCombatVehicle::resolveReferences()
+{
+    const int32_t index = boardingIndex;
+    boardingIndex = -1;
+    if (index >= 0)
+    {
+        CEntity* found = entityFromIndex(index);
+        if (found == nullptr || !found->isKindOf(CPedestrian::TAG))
+        {
+            setBoardingPedestrian(nullptr, false);
+            boardingState = 0;
+            return false;
+        }
+        found->addRef();
+        if (boardingPed != nullptr)
+        {
+            boardingPed->release();
+        }
+        boardingPed = static_cast<CPedestrian*>(found);
+    }
+    return driver != nullptr ? driver->resolveReferences() : CActor::resolveReferences();
+}
+
+CPedestrian* CCombatVehicle::getOrLoadDriver()
+{
+    if (driver != nullptr)
+    {
+        return driver;
+    }
+    if (!hasDriverFile())
+    {
+        return nullptr;
+    }
+    CObjectHeader* loaded = loadObject(driverFile);
+    if (loaded == nullptr)
+    {
+        return nullptr;
+    }
+    if (!loaded->isKindOf(CPedestrian::TAG))
+    {
+        loaded->release(); // only a pedestrian can drive
+        return nullptr;
+    }
+    driver = static_cast<CPedestrian*>(loaded);
+    driver->setTargetVehicle(this);
+    driver->setName(driverFile);
+    driver->team = team;
+    if (engine.running == 0)
+    {
+        engine.toggleEngine(true);
+    }
+    return driver;
 }
 
 bool CCombatVehicle::load(FILE* stream)
@@ -127,13 +195,36 @@ bool CCombatVehicle::load(FILE* stream)
     uint8_t hasDriver = 0;
     uint8_t hasWeapons = 0;
     if (!readFloat(stream, steering) || !readString(stream, driverFile, sizeof driverFile) ||
-        !readBool(stream, hasDriver) || hasDriver != 0 || !readFloat(stream, throttle) ||
-        !readFloat(stream, brake) || !readBool(stream, braking) || !readBool(stream, hasWeapons) ||
-        hasWeapons != 0 || !readBool(stream, weaponsLocked) || !readInt(stream, targetMask))
+        !readBool(stream, hasDriver))
     {
         return false;
     }
-    driverId = "none";
+    if (hasDriver != 0)
+    {
+        CPedestrian* seated = getOrLoadDriver();
+        char id[DRIVER_ID_SIZE] = {};
+        if (seated == nullptr)
+        {
+            return false;
+        }
+        seated->load(stream);
+        if (!readString(stream, id, sizeof id))
+        {
+            return false;
+        }
+        driverId = id;
+    }
+    else
+    {
+        driverId = "none";
+    }
+    if (!readFloat(stream, throttle) || !readFloat(stream, brake) || !readBool(stream, braking) ||
+        !readBool(stream, hasWeapons) ||
+        (hasWeapons != 0 && (!weaponSystem || !weaponSystem->serialize(stream, false, false))) ||
+        !readBool(stream, weaponsLocked) || !readInt(stream, targetMask))
+    {
+        return false;
+    }
     for (int32_t& count : shells)
     {
         if (!readInt(stream, count) || count != 0) // stuck shells are not carried here
@@ -149,6 +240,14 @@ bool CCombatVehicle::load(FILE* stream)
     {
         return false;
     }
-    loadEntityIndex(stream, false);
-    return CActor::load(stream);
+    boardingIndex = loadEntityIndex(stream, false);
+    if (!CActor::load(stream))
+    {
+        return false;
+    }
+    if (driver != nullptr)
+    {
+        driver->team = team;
+    }
+    return true;
 }

@@ -14,6 +14,17 @@ class CSoundInstance;
 class CWeaponSystem;
 
 constexpr size_t DRIVER_FILE_SIZE = 16; // 15 characters and the terminator
+constexpr size_t DRIVER_ID_SIZE = 80;   // 79 characters and the terminator
+
+// Text-table lines of a vehicle's kill announcement: the user's kill, the user killed, the word
+// between a killer and its victim, and the end of a named kill.
+struct KillLines
+{
+    int userKill;
+    int userKilled;
+    int killedBy;
+    int victimEnd;
+};
 
 // The windshield paint level a fresh splat starts from; the paint splat sets it.
 extern int32_t gWindshieldSplatAlpha;
@@ -59,15 +70,31 @@ class CCombatVehicle : public CActor
     // A boarding request, accepted or refused; null clears the record, which then stays closed
     // (as does an accepted one) until it expires.
     void setBoardingPedestrian(CPedestrian* pedestrian, bool accepted);
+    // The driver rides in the record with its own; a weapon system writes its state.
     bool save(FILE* stream) override;
-    // Refuses a record that seats a driver or carries a weapon system: this vehicle has neither.
+    // A record that seats a driver loads the driver file first; without a driver it fails.
     bool load(FILE* stream) override;
+    // The boarding pedestrian of a loaded record, then the driver's own references; false when
+    // the boarding record names no pedestrian (it is then cleared).
+    bool resolveReferences() override;
+    // The seated driver, else the pedestrian of the driver file loaded into the seat (the
+    // engine started silently); null without a driver file or when it names no pedestrian.
+    CPedestrian* getOrLoadDriver();
     virtual const char* getDisplayName();
     // The combat-vehicle part of a state record: 9 bytes, 15 with stuck shells; -1 when the
     // capacity is too small. complete and passThrough belong to the records around it.
     int packNetState(uint8_t* record, int capacity, int complete, int passThrough) override;
     // Bytes read, -1 for a record shorter than its flags say.
     int unpackNetState(const uint8_t* record, int size, double time) override;
+    // The kill event: bit 0 of the first byte for the viewed vehicle, then the ids of the
+    // vehicle, its kill credit, its driver and its carried flag (0 for none), 17 bytes.
+    void packKillEvent(uint8_t* record);
+    // A kill from the machine that simulates this vehicle: scored, then the vehicle dies once.
+    // A record shorter than a kill event, or naming a driver that is no pedestrian or an object
+    // that cannot be found, is dropped.
+    void applyKillEvent(const uint8_t* record, int size);
+    // The timed caption of the vehicle's death; no caption without the vehicle's label.
+    void announceDeath(CEntity* killer, const KillLines& lines);
     // Percent of the armour and internal points left, 0 when the vehicle has none.
     float healthPercent() const;
 
@@ -114,6 +141,7 @@ class CCombatVehicle : public CActor
     int32_t boardingState = 0;
     double boardingTime = -1e30;        // seconds of game time
     CPedestrian* boardingPed = nullptr; // counted
+    int32_t boardingIndex = -1;         // a loaded boarding pedestrian until references resolve
     // Throws flames on the body while the vehicle burns; off until the damage manager sets it
     // burning. Owned.
     CEmitter* bodyFireEmitter = nullptr;
@@ -129,6 +157,12 @@ class CCombatVehicle : public CActor
     CPedestrian* leaveBy(int32_t exitAction);
     bool isDoorClear(float side);
     void writeDriverLines(FILE* file) const override;
+    // The bookkeeping of a death, once: the killed flag, the announcement and the score, the
+    // kill event, the driver's death and the carried flag. True when the vehicle is activated
+    // and its visible death is to follow.
+    bool recordDeath(const KillLines& lines);
+    // Sixteen debris effects thrown out all round at 8 units per second.
+    void spawnWreckEffects();
     // Sends a state record of count bytes as the refresh event of a vehicle gone to rest.
     void sendRefreshEvent(const uint8_t* record, int count) const;
 };

@@ -3,6 +3,7 @@
 #include "core/ArchiveStream.h"
 #include "core/CGameConfig.h"
 #include "meshes/CMesh.h"
+#include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCar.h"
 
@@ -21,6 +22,15 @@ bool CWheel::save(FILE* stream)
 }
 
 bool CWheel::load(FILE* stream) { return readFloat(stream, slickTimer); }
+
+void CWheel::update(float dt)
+{
+    if (slickTimer >= 0.0f)
+    {
+        slickTimer -= dt;
+    }
+    CHierarchyNode::update(dt);
+}
 
 void CWheel::setParameters(
     float load, float spring, float tyreFriction, float skid, float rate, float brake)
@@ -69,6 +79,10 @@ float CWheel::updateSuspension(
     CVector3 normal{0.0f, 1.0f, 0.0f};
     const float bottom = hub.y - radius;
     const float ground = groundHeightAt(hub.x, hub.y, hub.z, &normal, &surface, true);
+    if (slickTimer > 0.0f)
+    {
+        surface = gSlickSurface; // a wheel that crossed an oil slick rides on oil for a while
+    }
     const float previous = compression;
     compression = up.y > 0.3f ? ground - bottom : 0.0f;
     driveForce = 0.0f;

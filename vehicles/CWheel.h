@@ -27,6 +27,8 @@ class CWheel : public CHierarchyNode
     // Only the slick timer is kept.
     bool save(FILE* stream) override;
     bool load(FILE* stream) override;
+    // Counts the slick timer down, then the node's animation, children and next sibling.
+    void update(float dt) override;
     // Load in newtons, spring travel, grip and sliding friction, relaxation rate, brake torque.
     void
     setParameters(float load, float spring, float friction, float skid, float rate, float brake);

@@ -9,6 +9,7 @@
 #include "terrain/CTerrain.h"
 #include "weapons/CCannonShell.h"
 #include "weapons/CDroppedMine.h"
+#include "weapons/CFlameParticle.h"
 #include "weapons/CHeavyBullet.h"
 #include "weapons/CIRMissile.h"
 #include "weapons/CLightBullet.h"
@@ -180,8 +181,10 @@ CHierarchyNode* CGenericGun::makeShot(CHierarchyNode* launcher) const
         return new CMortarShell(launcher, bulletVelocity, flightTime, hitDamage);
     case 12:
         return new CDroppedMine(launcher, flightTime, hitDamage);
+    case 15:
+        return new CFlameParticle(launcher, bulletVelocity, flightTime, hitDamage, true);
     default:
-        return nullptr; // the shells and the flame particles are not built yet
+        return nullptr; // the shells are not built yet
     }
 }
 

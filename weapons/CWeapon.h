@@ -82,9 +82,9 @@ class CWeapon : public CHierarchyNode
   protected:
     // The carrying vehicle's rack, null without an owner.
     CWeaponSystem* ownerWeaponSystem() const;
-
-  private:
     // At priority 4 for the viewed vehicle's weapons, 6 for the others.
     void playFiringSound();
+
+  private:
     void readBlock(struct CRecordCursor& cursor, CRef<CMeshFile>& mesh);
 };

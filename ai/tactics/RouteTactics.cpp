@@ -6,22 +6,16 @@
 #include "ai/GridPathSearch.h"
 #include "ai/SearchGate.h"
 #include "ai/SearchPool.h"
+#include "ai/tactics/TacticSupport.h"
 #include "objects/CActor.h"
+#include "vehicles/CCar.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
-constexpr float GOAL_BOX_HALF = 0.1f;
-constexpr float NEAR_TARGET_SQUARED = 8100.0f; // 90 units
-
-bool validNode(int32_t node)
-{
-    return gAIMesh != nullptr && node >= 0 && node < static_cast<int32_t>(gAIMesh->nodes.size());
-}
-
-bool isPedestrian(const CActor& actor) { return actor.isKindOf(typeTag("PEDO")); }
+constexpr float ROUTE_CREEP = 0.25f; // of the range-factor speed, while planning
 
 // The assigned route becomes the current one, from its first point, driven forward.
 void startAssignedRoute(CActor& actor, CVehicleAI& ai, int32_t searchStatus)
@@ -34,44 +28,52 @@ void startAssignedRoute(CActor& actor, CVehicleAI& ai, int32_t searchStatus)
     follower.searchStatus = searchStatus;
     follower.routeDone = 0;
     ai.setControl(AI_EBRAKE_SLOT, 0.0f);
-    setDriveDirection(actor, 1.0f);
+    driveForward(actor);
 }
 
-void resetSearchProgress(CPathFollower& follower)
+// A car whose engine is off starts it; a damaged engine may refuse.
+void startEngine(CActor& actor)
 {
-    follower.expansionTotal = 0;
-    follower.openSetRoot = nullptr;
-    follower.nodeSetRoot = nullptr;
+    if (actor.isKindOf(CCar::TAG))
+    {
+        CEngineModel& engine = static_cast<CCar&>(actor).engine;
+        if (engine.running == 0)
+        {
+            engine.toggleEngine(false);
+        }
+    }
 }
 
-// The last portal becomes a 0.2-unit square around the goal point.
-void appendGoalBox(CPathFollower& follower, const CVector3& goal)
+float horizontalDistance(const CActor& actor, const CEntity& target)
 {
-    if (follower.waypointCount < 0 || follower.waypointCount >= CPathFollower::MAX_WAYPOINTS)
+    const CVector3 a = actor.transform.row(3);
+    const CVector3 b = target.transform.row(3);
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
+
+// Off-mesh waypoint driving with the lane change near the target; the turn limits of the far
+// and the near case differ between racing and evading.
+void driveWaypointLanes(CActor& actor, CEntity* target, float farLimit, float nearLimit)
+{
+    CVehicleAI* ai = vehicleAIOf(actor);
+    if (ai == nullptr)
     {
         return;
     }
-    follower.portals[follower.waypointCount++] = {goal.x - GOAL_BOX_HALF, goal.z - GOAL_BOX_HALF,
-                                                  goal.x + GOAL_BOX_HALF, goal.z + GOAL_BOX_HALF};
-}
-
-void afterSearchStep(CActor& actor, const CPathFollower& follower)
-{
-    gSearchOwner = follower.searchStatus == 1 ? &actor : nullptr;
-    gSearchRan = true;
-}
-
-// While no path is ready the actor creeps straight on.
-void waitingRule(CActor& actor, CVehicleAI& ai)
-{
-    CPathFollower& follower = *ai.pathFollower;
-    if (follower.searchStatus == 0)
+    CPathFollower& follower = *ai->pathFollower;
+    const CVector3 position = actor.transform.row(3);
+    follower.advanceWaypoints(position, false);
+    const bool near = wobbleNearTarget(follower, position, target);
+    const bool keepRight = near && follower.wobbleSide != 0;
+    ai->steerToHeading(actor, follower.waypointHeading(position, keepRight, near ? 22.0f : 11.0f));
+    if (isPedestrianObject(actor))
     {
-        follower.pathDone = 0;
+        ai->setSpeed(actor, follower.cruiseSpeed);
         return;
     }
-    ai.setSpeed(actor, 0.25f * actor.getRangeFactor());
-    ai.steerStraight(actor);
+    const float limit = near ? nearLimit : farLimit;
+    ai->setSpeed(actor,
+                 std::fabs(ai->steering()) > limit ? actor.getRangeFactor() : follower.cruiseSpeed);
 }
 
 void searchTowardRoutePoint(CActor& actor, CVehicleAI& ai)
@@ -96,30 +98,19 @@ void searchTowardRoutePoint(CActor& actor, CVehicleAI& ai)
     {
         gSearchRefused = true;
     }
-    waitingRule(actor, ai);
+    waitingRule(actor, ai, ROUTE_CREEP);
 }
 
 // The throttle of a follow tactic: slow for sharp steering, else the cruise speed.
 void followSpeed(CActor& actor, CVehicleAI& ai, float sharpTurn)
 {
     const float s = std::fabs(ai.steering());
-    if (!isPedestrian(actor))
+    if (!isPedestrianObject(actor))
     {
         ai.setSpeed(actor, s > sharpTurn ? actor.getRangeFactor() : ai.pathFollower->cruiseSpeed);
         return;
     }
-    if (s > 0.8f)
-    {
-        ai.fullReverseThrottle(actor);
-    }
-    else if (s > 0.4f || ai.pathFollower->cruiseSpeed < 5.0f)
-    {
-        ai.halfThrottle(actor);
-    }
-    else
-    {
-        ai.easeThrottleUp(actor);
-    }
+    pedestrianThrottle(actor, ai, s);
 }
 
 // One frame of driving along the mesh portals; near a target the lane wobbles between 0 and 1.
@@ -127,26 +118,9 @@ void followMeshPath(CActor& actor, CEntity* target, CVehicleAI& ai)
 {
     CPathFollower& follower = *ai.pathFollower;
     const CVector3 position = actor.transform.row(3);
-    int lane = 1;
-    float lookAhead = isPedestrian(actor) ? 3.0f : 11.0f;
-    bool near = false;
-    if (target != nullptr)
-    {
-        if (follower.wobbleTime < aiGameSeconds())
-        {
-            follower.wobbleTime = aiGameSeconds() + 2.0f + static_cast<float>(std::rand() % 4);
-            follower.wobbleSide = follower.wobbleSide != 0 ? 0 : 1;
-        }
-        const CVector3 t = target->transform.row(3);
-        const float dx = t.x - position.x;
-        const float dz = t.z - position.z;
-        if (!isPedestrian(actor) && dx * dx + dz * dz < NEAR_TARGET_SQUARED)
-        {
-            near = true;
-            lane = follower.wobbleSide != 0 ? 0 : 1;
-            lookAhead = 22.0f;
-        }
-    }
+    const bool near = wobbleNearTarget(follower, position, target) && !isPedestrianObject(actor);
+    const int lane = near && follower.wobbleSide != 0 ? 0 : 1;
+    const float lookAhead = near ? 22.0f : (isPedestrianObject(actor) ? 3.0f : 11.0f);
     follower.advancePortals(position, lane);
     ai.steerToHeading(actor, follower.portalHeading(position, lane, lookAhead));
     followSpeed(actor, ai, near ? 0.6f : 0.4f);
@@ -167,6 +141,70 @@ void enterRouteSearch(CActor& actor, CEntity*)
     }
     startAssignedRoute(actor, *ai, 2);
     ai->pathFollower->planMode = 0;
+    startEngine(actor);
+}
+
+void enterRaceSearch(CActor& actor, CEntity* target)
+{
+    CVehicleAI* ai = vehicleAIOf(actor);
+    if (ai == nullptr)
+    {
+        return;
+    }
+    const bool wasDone = ai->pathFollower->routeDone != 0;
+    enterRouteSearch(actor, target);
+    if (!wasDone)
+    {
+        resumeRouteAhead(actor);
+    }
+}
+
+void enterTooFarSearch(CActor& actor, CEntity* target)
+{
+    enterPathToTarget(actor, target);
+    if (CVehicleAI* ai = vehicleAIOf(actor))
+    {
+        ai->pathFollower->cruiseSpeed = 25.0f;
+    }
+}
+
+void resumeRouteAhead(CActor& actor)
+{
+    CVehicleAI* ai = vehicleAIOf(actor);
+    const AIRoute* route = ai != nullptr ? ai->pathFollower->currentRoute : nullptr;
+    if (route == nullptr)
+    {
+        return;
+    }
+    const int count = std::min(route->pointCount, static_cast<int32_t>(route->points.size()));
+    if (count <= 0)
+    {
+        return;
+    }
+    const CVector3 p = actor.transform.row(3);
+    int nearest = 0;
+    float best = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float d = std::hypot(route->points[i].x - p.x, route->points[i].z - p.z);
+        if (i == 0 || d < best)
+        {
+            nearest = i;
+            best = d;
+        }
+    }
+    int at = nearest;
+    do
+    {
+        const CVector3& a = route->points[at];
+        const CVector3& b = route->points[(at + 1) % count];
+        if (cosToPoint(a.x, a.z, b.x, b.z, p.x, p.z) <= -0.1f)
+        {
+            break;
+        }
+        at = (at + 1) % count;
+    } while (at != nearest);
+    ai->pathFollower->routeIndex = at;
 }
 
 void enterPathFollow(CActor& actor, CEntity*)
@@ -174,7 +212,7 @@ void enterPathFollow(CActor& actor, CEntity*)
     if (CVehicleAI* ai = vehicleAIOf(actor))
     {
         ai->setControl(AI_EBRAKE_SLOT, 0.0f);
-        setDriveDirection(actor, 1.0f);
+        driveForward(actor);
     }
 }
 
@@ -186,10 +224,7 @@ void enterPathToTarget(CActor& actor, CEntity* target)
         return;
     }
     CPathFollower& follower = *ai->pathFollower;
-    AIRoute& own = follower.route;
-    own.pointCount = std::max(own.pointCount, 1);
-    own.points.resize(static_cast<size_t>(own.pointCount));
-    own.nodes.resize(static_cast<size_t>(own.pointCount), -1);
+    AIRoute& own = ownRoute(follower);
     own.points[0] = target->transform.row(3);
     own.nodes[0] = target->aiMeshNode;
     follower.assignedRoute = &own;
@@ -198,7 +233,7 @@ void enterPathToTarget(CActor& actor, CEntity* target)
     follower.routeIndex = 0;
     follower.routeCount = own.pointCount;
     follower.waypointIndex = 0;
-    setDriveDirection(actor, 1.0f);
+    driveForward(actor);
 }
 
 void enterExactPath(CActor& actor, CEntity*)
@@ -248,7 +283,7 @@ void runRouteSearch(CActor& actor, CEntity*)
         follower.searchStatus = searchGridPath(follower, actor.transform.row(3), expansions);
         afterSearchStep(actor, follower);
     }
-    waitingRule(actor, *ai);
+    waitingRule(actor, *ai, ROUTE_CREEP);
 }
 
 void runPathFollow(CActor& actor, CEntity* target)
@@ -265,7 +300,7 @@ void runPathFollow(CActor& actor, CEntity* target)
     }
     CPathFollower& follower = *ai->pathFollower;
     const CVector3 position = actor.transform.row(3);
-    const bool pedestrian = isPedestrian(actor);
+    const bool pedestrian = isPedestrianObject(actor);
     follower.advanceWaypoints(position, pedestrian);
     ai->steerToHeading(actor, follower.waypointHeading(position, false, pedestrian ? 3.0f : 11.0f));
     followSpeed(actor, *ai, 0.45f);
@@ -328,14 +363,9 @@ bool exactPathOver(CActor& actor, CEntity*)
 
 bool never(CActor&, CEntity*) { return false; }
 
-void enterTooFarSearch(CActor& actor, CEntity* target)
-{
-    enterPathToTarget(actor, target);
-    if (CVehicleAI* ai = vehicleAIOf(actor))
-    {
-        ai->pathFollower->cruiseSpeed = 25.0f;
-    }
-}
+void runRace(CActor& actor, CEntity* target) { driveWaypointLanes(actor, target, 0.5f, 0.6f); }
+
+void runEvade(CActor& actor, CEntity* target) { driveWaypointLanes(actor, target, 0.4f, 0.6f); }
 
 bool targetTooFar(CActor& actor, CEntity* target)
 {
@@ -343,9 +373,7 @@ bool targetTooFar(CActor& actor, CEntity* target)
     {
         return false;
     }
-    const CVector3 p = actor.transform.row(3);
-    const CVector3 t = target->transform.row(3);
-    const float d = std::hypot(t.x - p.x, t.z - p.z);
+    const float d = horizontalDistance(actor, *target);
     if (actor.aiMeshNode != -1)
     {
         return d > 90.0f;
@@ -354,16 +382,15 @@ bool targetTooFar(CActor& actor, CEntity* target)
     {
         return d > 200.0f;
     }
-    return std::fabs(t.y - p.y) > 30.0f || d > 180.0f;
+    const float dy = target->transform.row(3).y - actor.transform.row(3).y;
+    return std::fabs(dy) > 30.0f || d > 180.0f;
 }
 
 bool targetNearEnough(CActor& actor, CEntity* target)
 {
     if (target == nullptr)
     {
-        return true; // nothing left to close in on
+        return true;
     }
-    const CVector3 p = actor.transform.row(3);
-    const CVector3 t = target->transform.row(3);
-    return std::hypot(t.x - p.x, t.z - p.z) <= (actor.aiMeshNode != -1 ? 90.0f : 180.0f);
+    return horizontalDistance(actor, *target) <= (actor.aiMeshNode != -1 ? 90.0f : 180.0f);
 }

@@ -1,11 +1,13 @@
 #include "ai/tactics/CCombatTactic.h"
 #include "ai/tactics/CTactic.h"
+#include "ai/tactics/ChaseTactics.h"
 #include "ai/tactics/CombatTactics.h"
+#include "ai/tactics/FollowLeader.h"
 #include "ai/tactics/RecoveryTactics.h"
 #include "ai/tactics/RouteTactics.h"
 #include "objects/CActor.h"
 
-#include <cstring>
+#include <cstdio>
 #include <initializer_list>
 
 // Defined beside the tactic objects that fill it, so that linking the registry links them.
@@ -23,7 +25,7 @@ constexpr int32_t QUADRANT_REVERSE = 31;
 TacticState state(const char* name, TacticTest guard, int32_t nextCount, int32_t next)
 {
     TacticState s;
-    std::strncpy(s.name, name, sizeof s.name - 1);
+    std::snprintf(s.name, sizeof s.name, "%s", name);
     s.guard = guard;
     s.nextCount = nextCount;
     s.nextIds[0] = next;
@@ -37,9 +39,43 @@ TacticState state(const char* name, TacticTest guard, int32_t nextCount, int32_t
 TacticDescriptor descriptor(const char* name, int32_t id, int32_t tier)
 {
     TacticDescriptor d;
-    std::strncpy(d.name, name, sizeof d.name - 1);
+    std::snprintf(d.name, sizeof d.name, "%s", name);
     d.id = id;
     d.tier = tier;
+    return d;
+}
+
+// A handler that drives a mesh path: a stuck actor backs out; it ends through its two states.
+TacticDescriptor meshHandler(const char* name,
+                             int32_t id,
+                             int32_t tier,
+                             TacticHook run,
+                             const TacticState& first,
+                             const TacticState& second)
+{
+    TacticDescriptor d = descriptor(name, id, tier);
+    d.enterHook = enterMeshHandler;
+    d.runHook = run;
+    d.transitionCount = 2;
+    d.transitions[0] = {isStuck, FOLLOW_REVERSE};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = first;
+    d.states[1] = second;
+    return d;
+}
+
+// A waypoint follower of a route search: it ends when the path is done or the search is over.
+TacticDescriptor routeFollower(const char* name, int32_t id, int32_t tier, TacticHook run)
+{
+    TacticDescriptor d = descriptor(name, id, tier);
+    d.enterHook = enterPathFollow;
+    d.runHook = run;
+    d.transitionCount = 1;
+    d.transitions[0] = {never, AVOID_COLLISION};
+    d.stateCount = 2;
+    d.states[0] = state("termFllw", pathFollowOver, 1, AFTER_HANDLER);
+    d.states[1] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER);
     return d;
 }
 
@@ -160,33 +196,77 @@ TacticDescriptor handleExactPath()
     return d;
 }
 
-TacticDescriptor gDoSearch = doSearch();
-TacticDescriptor gHandleFollowPath = handleFollowPath();
-TacticDescriptor gHandleInFollowReverse = handleInFollowReverse();
-TacticDescriptor gHandleReverse = handleReverse();
-TacticDescriptor gHandleAvoidCollision = handleAvoidCollision();
-TacticDescriptor gHandleJustDoIt = handleJustDoIt();
-TacticDescriptor gHandleInQuadrantReverse = handleInQuadrantReverse();
-TacticDescriptor gHandlePathToTarget = handlePathToTarget();
-TacticDescriptor gHandleFollowPathToTarget = handleFollowPathToTarget();
-TacticDescriptor gHandleExactPath = handleExactPath();
+TacticDescriptor tacticMinMaxMesh()
+{
+    TacticDescriptor d = descriptor("TACTIC_MIN_MAX_MESH", 10, 3);
+    d.enterHook = enterMeshChase;
+    d.runHook = runMeshChase;
+    d.prerequisiteCount = 1;
+    d.prerequisites[0] = isOnAIMesh;
+    d.transitionCount = 2;
+    d.transitions[0] = {meshSearchReadyToAttack, 11};
+    d.transitions[1] = {meshSearchReadyToEvade, 12};
+    d.states[0] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER); // beyond stateCount
+    return d;
+}
 
-CTactic gDoSearchTactic(gDoSearch);
-CTactic gHandleFollowPathTactic(gHandleFollowPath);
-CTactic gHandleInFollowReverseTactic(gHandleInFollowReverse);
-CTactic gHandleReverseTactic(gHandleReverse);
-CTactic gHandleAvoidCollisionTactic(gHandleAvoidCollision);
-CTactic gHandleJustDoItTactic(gHandleJustDoIt);
-CTactic gHandleInQuadrantReverseTactic(gHandleInQuadrantReverse);
-CTactic gHandlePathToTargetTactic(gHandlePathToTarget);
-CTactic gHandleFollowPathToTargetTactic(gHandleFollowPathToTarget);
-CTactic gHandleExactPathTactic(gHandleExactPath);
+TacticDescriptor handleMinMaxMeshAttack()
+{
+    return meshHandler("HANDLE_MIN_MAX_MESH_ATTACK", 11, 2, runMeshAttack,
+                       state("termFllw", pathFollowOver, 0, AFTER_HANDLER),
+                       state("termMinMaxAttack", minMaxAttackOver, 0, AFTER_HANDLER));
+}
 
-constexpr int32_t TOO_FAR_SEARCH = 18;
+TacticDescriptor handleMinMaxMeshEvade()
+{
+    return meshHandler("HANDLE_MIN_MAX_MESH_EVADE", 12, 2, runMeshWaypoints,
+                       state("termMinMaxEvade", minMaxEvadeOver, 0, AFTER_HANDLER),
+                       state("termFllw", pathFollowOver, 0, AFTER_HANDLER));
+}
+
+TacticDescriptor handleFollowLeader()
+{
+    TacticDescriptor d = descriptor("HANDLE_FOLLOW_LEADER", 26, 2);
+    d.enterHook = enterFollowLeader;
+    d.runHook = runFollowLeader;
+    d.transitionCount = 1;
+    d.transitions[0] = {collisionAhead, AVOID_COLLISION};
+    return d;
+}
+
+TacticDescriptor tacticFollowMesh()
+{
+    TacticDescriptor d = descriptor("TACTIC_FOLLOW_MESH", 35, 0);
+    d.enterHook = enterMeshFollow;
+    d.runHook = runMeshFollow;
+    d.prerequisiteCount = 1;
+    d.prerequisites[0] = isOnAIMesh;
+    d.transitionCount = 4;
+    d.transitions[0] = {meshSearchReadyForPoint, 36};
+    d.transitions[1] = {meshSearchReadyForLeader, 37};
+    d.transitions[2] = {isStuck, FOLLOW_REVERSE};
+    d.transitions[3] = {never, AVOID_COLLISION};
+    d.states[0] = state("termSrch", routeSearchOver, 1, AFTER_HANDLER); // beyond stateCount
+    return d;
+}
+
+TacticDescriptor handleFollowMeshPoint()
+{
+    return meshHandler("HANDLE_FOLLOW_MESH_POINT", 36, 0, runMeshWaypoints,
+                       state("termFllw", pathFollowOver, 0, AFTER_HANDLER),
+                       state("termFollowMeshPoint", meshPointFollowOver, 0, AFTER_HANDLER));
+}
+
+TacticDescriptor handleFollowMeshUser()
+{
+    return meshHandler("HANDLE_FOLLOW_MESH_USER", 37, 0, runMeshWaypoints,
+                       state("termFllw", pathFollowOver, 0, AFTER_HANDLER),
+                       state("termFollowMeshUser", meshLeaderFollowOver, 0, AFTER_HANDLER));
+}
 
 TacticDescriptor handleTooFarSearch()
 {
-    TacticDescriptor d = descriptor("HANDLE_TOO_FAR_SEARCH", TOO_FAR_SEARCH, 0);
+    TacticDescriptor d = descriptor("HANDLE_TOO_FAR_SEARCH", 18, 0);
     d.enterHook = enterTooFarSearch;
     d.runHook = runRouteSearch;
     d.transitionCount = 2;
@@ -210,9 +290,89 @@ TacticDescriptor handleTooFarFollow()
     return d;
 }
 
-// Whether the actor stands on a node of the AI mesh; the selectors split the fighters by it.
-bool isOnAIMesh(CActor& actor, CEntity*) { return actor.aiMeshNode != -1; }
-bool isOffAIMesh(CActor& actor, CEntity*) { return actor.aiMeshNode == -1; }
+TacticDescriptor doEvadeSearch()
+{
+    TacticDescriptor d = descriptor("DO_EVADE_SEARCH", 22, 2);
+    d.enterHook = enterRouteSearch;
+    d.runHook = runRouteSearch;
+    d.transitionCount = 2;
+    d.transitions[0] = {searchFinished, 23};
+    d.transitions[1] = {obstacleAhead, AVOID_COLLISION};
+    d.stateCount = 1;
+    d.states[0] = state("termSrch", routeSearchOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleEvade() { return routeFollower("HANDLE_EVADE", 23, 2, runEvade); }
+
+TacticDescriptor doRaceSearch()
+{
+    TacticDescriptor d = descriptor("DO_RACE_SEARCH", 24, 0);
+    d.enterHook = enterRaceSearch;
+    d.runHook = runRouteSearch;
+    d.transitionCount = 2;
+    d.transitions[0] = {searchFinished, 25};
+    d.transitions[1] = {never, AVOID_COLLISION};
+    d.stateCount = 1;
+    d.states[0] = state("termSrch", routeSearchOver, 0, AFTER_HANDLER);
+    return d;
+}
+
+TacticDescriptor handleRace() { return routeFollower("HANDLE_RACE", 25, 0, runRace); }
+
+TacticDescriptor gDoSearch = doSearch();
+TacticDescriptor gHandleFollowPath = handleFollowPath();
+TacticDescriptor gHandleInFollowReverse = handleInFollowReverse();
+TacticDescriptor gHandleReverse = handleReverse();
+TacticDescriptor gHandleAvoidCollision = handleAvoidCollision();
+TacticDescriptor gHandleJustDoIt = handleJustDoIt();
+TacticDescriptor gHandleInQuadrantReverse = handleInQuadrantReverse();
+TacticDescriptor gHandlePathToTarget = handlePathToTarget();
+TacticDescriptor gHandleFollowPathToTarget = handleFollowPathToTarget();
+TacticDescriptor gHandleExactPath = handleExactPath();
+
+CTactic gDoSearchTactic(gDoSearch);
+CTactic gHandleFollowPathTactic(gHandleFollowPath);
+CTactic gHandleInFollowReverseTactic(gHandleInFollowReverse);
+CTactic gHandleReverseTactic(gHandleReverse);
+CTactic gHandleAvoidCollisionTactic(gHandleAvoidCollision);
+CTactic gHandleJustDoItTactic(gHandleJustDoIt);
+CTactic gHandleInQuadrantReverseTactic(gHandleInQuadrantReverse);
+CTactic gHandlePathToTargetTactic(gHandlePathToTarget);
+CTactic gHandleFollowPathToTargetTactic(gHandleFollowPathToTarget);
+CTactic gHandleExactPathTactic(gHandleExactPath);
+
+TacticDescriptor gTacticMinMaxMesh = tacticMinMaxMesh();
+TacticDescriptor gHandleMinMaxMeshAttack = handleMinMaxMeshAttack();
+TacticDescriptor gHandleMinMaxMeshEvade = handleMinMaxMeshEvade();
+TacticDescriptor gHandleFollowLeader = handleFollowLeader();
+TacticDescriptor gTacticFollowMesh = tacticFollowMesh();
+TacticDescriptor gHandleFollowMeshPoint = handleFollowMeshPoint();
+TacticDescriptor gHandleFollowMeshUser = handleFollowMeshUser();
+
+CTactic gTacticMinMaxMeshTactic(gTacticMinMaxMesh);
+CTactic gHandleMinMaxMeshAttackTactic(gHandleMinMaxMeshAttack);
+CTactic gHandleMinMaxMeshEvadeTactic(gHandleMinMaxMeshEvade);
+CTactic gHandleFollowLeaderTactic(gHandleFollowLeader);
+CTactic gTacticFollowMeshTactic(gTacticFollowMesh);
+CTactic gHandleFollowMeshPointTactic(gHandleFollowMeshPoint);
+CTactic gHandleFollowMeshUserTactic(gHandleFollowMeshUser);
+
+TacticDescriptor gHandleTooFarSearch = handleTooFarSearch();
+TacticDescriptor gHandleTooFarFollow = handleTooFarFollow();
+TacticDescriptor gDoEvadeSearch = doEvadeSearch();
+TacticDescriptor gHandleEvade = handleEvade();
+TacticDescriptor gDoRaceSearch = doRaceSearch();
+TacticDescriptor gHandleRace = handleRace();
+
+CTactic gHandleTooFarSearchTactic(gHandleTooFarSearch);
+CTactic gHandleTooFarFollowTactic(gHandleTooFarFollow);
+CTactic gDoEvadeSearchTactic(gDoEvadeSearch);
+CTactic gHandleEvadeTactic(gHandleEvade);
+CTactic gDoRaceSearchTactic(gDoRaceSearch);
+CTactic gHandleRaceTactic(gHandleRace);
+
+constexpr int32_t TOO_FAR_SEARCH = 18;
 
 // A state whose next tactic is drawn among several by the weights of one of five rows.
 TacticState weightedState(const char* name,
@@ -221,7 +381,7 @@ TacticState weightedState(const char* name,
                           std::initializer_list<std::initializer_list<int32_t>> rows)
 {
     TacticState s;
-    std::strncpy(s.name, name, sizeof s.name - 1);
+    std::snprintf(s.name, sizeof s.name, "%s", name);
     s.guard = guard;
     for (const int32_t id : next)
     {
@@ -345,8 +505,6 @@ TacticDescriptor tacticCircle()
     return d;
 }
 
-TacticDescriptor gHandleTooFarSearch = handleTooFarSearch();
-TacticDescriptor gHandleTooFarFollow = handleTooFarFollow();
 TacticDescriptor gTacticsInit = tacticsInit();
 TacticDescriptor gTerrainAttack = terrainAttack();
 TacticDescriptor gPedAttack = pedestrianAttack("PED_ATTACK", 2, runPedAttack, "ped_attack");
@@ -414,8 +572,6 @@ TacticDescriptor gDoSit = idle("DO_SIT", 27, 0, nullptr, nullptr);
 TacticDescriptor gDoGuard = idle("DO_GUARD", 28, 2, nullptr, nullptr);
 TacticDescriptor gDoHide = idle("DO_HIDE", 29, 0, enterHide, exitHide);
 
-CTactic gHandleTooFarSearchTactic(gHandleTooFarSearch);
-CTactic gHandleTooFarFollowTactic(gHandleTooFarFollow);
 CTactic gTacticsInitTactic(gTacticsInit);
 CTactic gTerrainAttackTactic(gTerrainAttack);
 CTactic gPedAttackTactic(gPedAttack);

@@ -1,20 +1,25 @@
-// Steps worlds of moving boxes over a terrain: each step integrates every body, bounces it off
-// the walls of its square, and runs one collision pass. The square grows with the box count so
+// Steps worlds of moving boxes over the sample terrain: each step integrates every body, keeps
+// it a unit above the ground, bounces it off the walls of its square, and runs one collision
+// pass. The square grows with the box count so
 // the density stays the same, and so does the density of the fixed posts standing in it, which
 // the pass meets through the terrain cells; the figures show the cost per step growing about
 // linearly.
 #include "core/CEntity.h"
 #include "core/CHierarchyNode.h"
+#include "core/ResourceFiles.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CCollisionWorld.h"
 #include "physics/CRigidBody.h"
 #include "physics/CShapeVolumes.h"
+#include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -23,14 +28,41 @@ namespace
 constexpr int STEPS = 1000;
 constexpr float DT = 0.025f;
 constexpr float AREA_PER_BOX = 64.0f; // one box per 8 x 8 units
-constexpr float ORIGIN = 100.0f;
+constexpr float ORIGIN_X = 2100.0f;   // the sample mission's ground south of the lake
+constexpr float ORIGIN_Z = 1500.0f;
 constexpr int BOXES_PER_POST = 4;
+
+// The sample mission's terrain, read once for every world size.
+struct SampleTerrain
+{
+    SampleTerrain()
+    {
+        if (chdir(GS_DATA_DIR) != 0)
+        {
+            std::fprintf(stderr, "cannot enter %s\n", GS_DATA_DIR);
+            return;
+        }
+        initFileSystem(nullptr);
+        terrain.setName("SAMPLE.MRM");
+        if (!terrain.loadFile())
+        {
+            std::fprintf(stderr, "cannot load SAMPLE.MRM\n");
+        }
+    }
+    CHeadlessPlatform platform;
+    CTerrain terrain;
+};
+
+CTerrain& sampleTerrain()
+{
+    static SampleTerrain sample;
+    return sample.terrain;
+}
 
 struct BoxWorld
 {
-    explicit BoxWorld(int count) : world(&terrain)
+    explicit BoxWorld(int count) : terrain(sampleTerrain()), world(&terrain)
     {
-        terrain.createFlat();
         side = std::sqrt(AREA_PER_BOX * static_cast<float>(count));
         std::mt19937 random(11);
         std::uniform_real_distribution<float> place(0.0f, side);
@@ -38,7 +70,7 @@ struct BoxWorld
         for (int i = 0; i < count; ++i)
         {
             auto* owner = new CEntity("box.stf", nullptr, 0);
-            owner->transform.setRow(3, {ORIGIN + place(random), 1.0f, ORIGIN + place(random)});
+            owner->transform.setRow(3, aboveGround(place(random), place(random)));
             owner->setRigidBody(new CRigidBody(1000.0f, owner->transform));
             owner->rigidBody->setVelocity({speed(random), 0.0f, speed(random)});
             owner->collisionTree = std::make_unique<CMovingBoxVolume>(
@@ -49,12 +81,18 @@ struct BoxWorld
         }
         for (int i = 0; i < count / BOXES_PER_POST; ++i)
         {
-            postOwner->transform.setRow(3, {ORIGIN + place(random), 1.0f, ORIGIN + place(random)});
+            postOwner->transform.setRow(3, aboveGround(place(random), place(random)));
             posts.push_back(std::make_unique<CFixedBoxVolume>(postOwner, CVector3{0.5f, 2.0f, 0.5f},
                                                               CVector3{-0.5f, -1.0f, -0.5f}));
             world.addVolume(posts.back().get());
         }
     }
+    // A unit above the ground at the offset into the square.
+    CVector3 aboveGround(float x, float z) const
+    {
+        return {ORIGIN_X + x, terrain.heightAt(ORIGIN_X + x, ORIGIN_Z + z) + 1.0f, ORIGIN_Z + z};
+    }
+
     ~BoxWorld()
     {
         for (const auto& post : posts)
@@ -80,23 +118,23 @@ struct BoxWorld
             CVector3 p = owner->transform.row(3);
             CVector3 v;
             body.getVelocity(v);
-            if (p.x < ORIGIN || p.x > ORIGIN + side)
+            if (p.x < ORIGIN_X || p.x > ORIGIN_X + side)
             {
                 v.x = -v.x;
             }
-            if (p.z < ORIGIN || p.z > ORIGIN + side)
+            if (p.z < ORIGIN_Z || p.z > ORIGIN_Z + side)
             {
                 v.z = -v.z;
             }
             v.y = 0.0f;
-            p.y = 1.0f;
+            p.y = terrain.heightAt(p.x, p.z) + 1.0f;
             owner->transform.setRow(3, p);
             body.setState(owner->transform, v, {});
         }
         return world.runPass(stamp);
     }
 
-    CTerrain terrain;
+    CTerrain& terrain;
     CCollisionWorld world;
     float side = 0.0f;
     std::vector<CEntity*> owners;

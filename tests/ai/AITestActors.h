@@ -5,62 +5,10 @@
 #include "core/CEntity.h"
 #include "core/NumericHelpers.h"
 #include "objects/CActor.h"
+#include "tests/ai/KinematicCar.h"
 
 #include <algorithm>
 #include <cmath>
-
-constexpr float DT = 0.05f; // seconds a frame
-
-// A vehicle that moves by its controls alone: the smallest stand-in for a car's simulation that
-// the controller can drive. Throttle accelerates it, steering turns its heading.
-class CKinematicCar : public CActor
-{
-  public:
-    CKinematicCar() : CActor("kinematic", nullptr, 0) {}
-
-    float throttleLimit(float value) override { return value; }
-    float steeringLimit() override { return 1.0f; }
-    float getRangeFactor() override { return 8.0f; }
-    float throttleForSpeed(float target) override
-    {
-        return std::fabs(speed - target) < 0.3f ? 0.0f : (speed < target ? 1.0f : -1.0f);
-    }
-    float steeringToward(float wanted) override
-    {
-        return std::clamp(2.0f * angleDelta(heading, wanted), -1.0f, 1.0f);
-    }
-    float getSpeed() override { return speed; }
-    void getVelocity(CVector3& out) override
-    {
-        out = {std::sin(heading) * speed, 0.0f, std::cos(heading) * speed};
-    }
-
-    // Stands at (x, z) facing the heading (radians, atan2(x, z)).
-    void place(float x, float z, float facing)
-    {
-        heading = facing;
-        transform.setRow(0, {std::cos(facing), 0, -std::sin(facing)});
-        transform.setRow(1, {0, 1, 0});
-        transform.setRow(2, {std::sin(facing), 0, std::cos(facing)});
-        transform.setRow(3, {x, 0, z});
-        aiMeshNode = gAIMesh != nullptr ? gAIMesh->findNodeByCell(x, z) : -1;
-    }
-    // One frame of motion under the controller's controls.
-    void drive(const CVehicleAI& ai)
-    {
-        speed = std::clamp(speed + 20.0f * ai.throttle() * DT, 0.0f, 30.0f);
-        heading += 1.5f * ai.steering() * DT;
-        CVector3 p = transform.row(3);
-        p.x += std::sin(heading) * speed * DT;
-        p.z += std::cos(heading) * speed * DT;
-        const int32_t hint = aiMeshNode;
-        place(p.x, p.z, heading);
-        aiMeshNode = gAIMesh->findNodeFromHint(hint, p.x, p.z);
-    }
-
-    float speed = 0.0f;
-    float heading = 0.0f;
-};
 
 // A moving target: an entity that walks along x.
 class CWalker : public CEntity

@@ -2,7 +2,6 @@
 
 #include "ai/CAIMesh.h"
 #include "ai/SearchGate.h"
-#include "ai/build/AIMeshBuilder.h"
 #include "ai/tactics/CTactic.h"
 #include "ai/tactics/RecoveryTactics.h"
 #include "ai/tactics/RouteTactics.h"
@@ -19,6 +18,7 @@
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 #include "tests/ai/AITestActors.h"
+#include "tests/ai/RingMesh.h"
 #include "tests/core/ResourceFolder.h"
 #include "vehicles/CCar.h"
 #include "weapons/CWeapon.h"
@@ -58,21 +58,8 @@ struct SampleMeshTest : testing::Test
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
         ASSERT_TRUE(terrain.readTerrainFile(
             "SAMPLE.MRM", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        for (int v = 2048; v <= 2432; v += 16)
-        {
-            for (int edge : {2048, 2432})
-            {
-                terrain.setHeightAt(float(v), float(edge), 300.0f);
-                terrain.setHeightAt(float(edge), float(v), 300.0f);
-            }
-        }
-        const AIMeshBuildResult built = buildAIMeshFile(&terrain, {2240, 6, 1616 + 600}, {},
-                                                        [](const std::string&) { return false; });
-        ASSERT_TRUE(built.ok);
-        ASSERT_FALSE(built.leaked);
-        folder.write("sample.aim", std::string(built.file.begin(), built.file.end()));
-        folder.start();
-        ASSERT_TRUE(loadAIMesh("sample.aim"));
+        loadRingMesh(terrain, folder, 2048, 2432, {2240, 6, 1616 + 600});
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(gAIMesh->nodes.size(), 500u);
         gSearchOwner = nullptr;
         beginAIFrame();
@@ -298,6 +285,20 @@ TEST_F(SampleCarTest, TheControllerChasesAMovingTargetWithTheSampleCar)
     EXPECT_LT(closest, 40.0f) << "car at " << car->transform.row(3).x << ", "
                               << car->transform.row(3).z;
     ai->setTarget(nullptr);
+}
+
+// Planning a route starts a car's engine when it is off; a sound engine always starts.
+TEST_F(SampleCarTest, ARouteSearchStartsAStoppedEngine)
+{
+    drive(2100, 2100, 0.0f);
+    car->engine.running = 0;
+    car->engine.busyTime = 0.0f;
+    car->engine.engineState = 4;
+    enterRouteSearch(*car, nullptr);
+    EXPECT_EQ(car->engine.running, 1);
+    EXPECT_FLOAT_EQ(car->driveDirection, 1.0f);
+    enterRouteSearch(*car, nullptr); // a running engine is left running
+    EXPECT_EQ(car->engine.running, 1);
 }
 
 // Open ground ahead: an upright car is not stuck, a tilted one that gives throttle without moving
@@ -533,7 +534,7 @@ void expectFilled(const CVehicleAI& ai, CEntity& first, CEntity& second)
     EXPECT_EQ(ai.hitRecord.scalar, 5.5f);
     EXPECT_EQ(ai.followSpec.sideOffset, 1.5f);
     EXPECT_EQ(ai.followSpec.backOffset, -2.5f);
-    EXPECT_EQ(ai.followSpec.closeFlag, 1);
+    EXPECT_EQ(ai.followSpec.close, 1);
     EXPECT_EQ(ai.followSpec.leader, &first);
     EXPECT_EQ(ai.avoidStart, double(1234.5678f)); // the nearest 32-bit float
     EXPECT_EQ(ai.probeLength, 7.25f);

@@ -161,6 +161,29 @@ TEST_F(CollisionTest, ProbesOffAnswerFalseAndKeepTheRecords)
     EXPECT_EQ(ai->rightHit, 1);
 }
 
+// Ground raised after the terrain was made is a wall to the probes as soon as it is steep: a
+// bank rising 30 units over the 16 ahead of the actor, then flattened again. Steep triangles
+// stand as walls along their edges, here the row z = 112; the ground is not the target.
+TEST_F(CollisionTest, ASlopeRaisedAfterLoadingIsAWallAhead)
+{
+    const auto target = CRef<CPost>::adopt(new CPost());
+    actor->speed = 20.0f; // the probes reach 12 from the front, to z = 113.4
+    actor->transform.setRow(3, {100, 11, 100});
+    ASSERT_FALSE(collisionAhead(*actor, target.get()));
+    for (float x = 80; x <= 128; x += 16)
+    {
+        terrain.setHeightAt(x, 112, 40.0f);
+    }
+    EXPECT_TRUE(collisionAhead(*actor, target.get()));
+    EXPECT_EQ(ai->rightProbe.object, nullptr); // the ground
+    EXPECT_TRUE(obstacleAhead(*actor, target.get()));
+    for (float x = 80; x <= 128; x += 16)
+    {
+        terrain.setHeightAt(x, 112, 10.0f);
+    }
+    EXPECT_FALSE(collisionAhead(*actor, target.get()));
+}
+
 // The avoid handler turns away from the nearer hit, by more the nearer it is, and keeps its side
 // until the other lane is clearly worse.
 TEST_F(CollisionTest, AvoidingTurnsAwayWithHysteresis)

@@ -2,66 +2,103 @@
 
 #include "tests/support/CTempFolder.h"
 
-#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace
 {
-
-// Moves a folder's modification time a minute back, as for data installed earlier.
-void settle(const std::string& folder)
-{
-    timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 60;
-    times[1] = times[0];
-    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
-}
 
 TEST(CLooseFileIndex, AnswersByNameWithoutRegardToCase)
 {
     CTempFolder folder;
     folder.write("meshes/Car.six", "x");
     folder.write("Top.txt", "x");
-    settle(folder / "meshes");
-    settle(folder.path());
     CLooseFileIndex index;
+    const std::string meshes = folder / "meshes";
     const struct
     {
         std::string folder;
         const char* name;
         bool mayHold;
+        std::string path; // to open; empty: left to the full lookup
     } cases[] = {
-        {folder / "meshes", "CAR.SIX", true},  {folder / "meshes", "car.six", true},
-        {folder / "MESHES", "Car.Six", true},  {folder / "meshes", "TRUCK.SIX", false},
-        {folder / "meshes", "TOP.TXT", false}, {folder.path(), "top.TXT", true},
-        {folder / "none", "CAR.SIX", false},   {folder.path(), "meshes/Car.six", true},
+        {meshes, "CAR.SIX", true, meshes + "/Car.six"},
+        {meshes, "car.six", true, meshes + "/Car.six"},
+        {folder / "MESHES", "Car.Six", true, meshes + "/Car.six"},
+        {meshes, "TRUCK.SIX", false, ""},
+        {meshes, "TOP.TXT", false, ""},
+        {folder.path(), "top.TXT", true, folder / "Top.txt"},
+        {folder / "none", "CAR.SIX", false, ""},
+        {folder / "Top.txt", "CAR.SIX", false, ""},
+        {folder.path(), "meshes/Car.six", true, ""},
     };
     for (int pass = 0; pass < 2; ++pass) // the second from the kept listings
     {
         for (const auto& c : cases)
         {
-            EXPECT_EQ(index.mayHold(c.folder, c.name), c.mayHold) << c.folder << " " << c.name;
+            std::string path = "stale";
+            EXPECT_EQ(index.mayHold(c.folder, c.name, path), c.mayHold)
+                << c.folder << " " << c.name;
+            EXPECT_EQ(path, c.path) << c.folder << " " << c.name;
         }
     }
 }
 
-// A file added after a listing was kept changes the folder's time, and the listing is made anew;
-// a listing of a folder changed moments ago is never kept, so even a file added in the same clock
-// tick is seen.
-TEST(CLooseFileIndex, SeesFilesAddedAfterAListing)
+// Every change to a listed folder is seen at the next question, however soon it follows.
+TEST(CLooseFileIndex, SeesChangesToAListedFolder)
 {
     CTempFolder folder;
     folder.write("A.TXT", "x");
-    settle(folder.path());
     CLooseFileIndex index;
-    EXPECT_FALSE(index.mayHold(folder.path(), "B.TXT"));
+    std::string path;
+    const auto holds = [&](const char* name) { return index.mayHold(folder.path(), name, path); };
+    EXPECT_FALSE(holds("B.TXT"));
     folder.write("B.TXT", "x");
-    EXPECT_TRUE(index.mayHold(folder.path(), "B.TXT"));
-    EXPECT_FALSE(index.mayHold(folder.path(), "C.TXT"));
-    folder.write("C.TXT", "x");
-    EXPECT_TRUE(index.mayHold(folder.path(), "C.TXT"));
+    EXPECT_TRUE(holds("B.TXT"));
+    std::filesystem::rename(folder / "B.TXT", folder / "c.txt");
+    EXPECT_FALSE(holds("B.TXT"));
+    EXPECT_TRUE(holds("C.TXT"));
+    EXPECT_EQ(path, folder / "c.txt");
+    std::filesystem::remove(folder / "A.TXT");
+    EXPECT_FALSE(holds("A.TXT"));
+
+    // The folder itself replaced by another of the same name.
+    std::filesystem::remove_all(folder.path());
+    EXPECT_FALSE(holds("C.TXT"));
+    std::filesystem::create_directory(folder.path());
+    folder.write("D.TXT", "x");
+    EXPECT_TRUE(holds("D.TXT"));
+}
+
+// Two names that differ only in case leave the choice to the full lookup.
+TEST(CLooseFileIndex, LeavesNamesTwiceListedToTheFullLookup)
+{
+    CTempFolder folder;
+    folder.write("Twin.txt", "x");
+    folder.write("TWIN.TXT", "x");
+    CLooseFileIndex index;
+    std::string path = "stale";
+    EXPECT_TRUE(index.mayHold(folder.path(), "TWIN.TXT", path));
+    EXPECT_EQ(path, "");
+}
+
+// The working folder, "", is known by its name: forgetting drops it once the folder has moved.
+TEST(CLooseFileIndex, ForgetsTheWorkingFolderOnRequest)
+{
+    CTempFolder first;
+    CTempFolder second;
+    first.write("ONE.TXT", "x");
+    second.write("TWO.TXT", "x");
+    first.cd();
+    CLooseFileIndex index;
+    std::string path;
+    EXPECT_TRUE(index.mayHold("", "one.txt", path));
+    EXPECT_EQ(path, "ONE.TXT");
+    std::filesystem::current_path(second.path());
+    index.forget();
+    EXPECT_FALSE(index.mayHold("", "ONE.TXT", path));
+    EXPECT_TRUE(index.mayHold("", "TWO.TXT", path));
+    std::filesystem::current_path(first.path());
 }
 
 } // namespace

@@ -140,6 +140,7 @@ TEST(CRecord, RefusesNamesThatAreNotPlainFileNames)
         {"../tank.stf", "Record name \"../tank.stf\" is not a plain file name"},
         {"/tmp/tank.stf", "Record name \"/tmp/tank.stf\" is not a plain file name"},
         {"c:tank.stf", "Record name \"c:tank.stf\" is not a plain file name"},
+        {"tank..stf", "Record name \"tank..stf\" is not a plain file name"},
         {tooLong, "Record name \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...\" is longer than 255 "
                   "characters"},
         {std::string("tank.") + std::string(256, 'e'),

@@ -21,8 +21,8 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0x2A17EB4E;
-constexpr uint32_t AI_MESH_FRAME_CRC = 0x9C1D6F0C;
+constexpr uint32_t FRAME_CRC = 0x9E2A745D;
+constexpr uint32_t AI_MESH_FRAME_CRC = 0x20DA96B9;
 
 // Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
 // 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
@@ -218,7 +218,9 @@ TEST_F(ScriptedRun, TheObjectViewShowsTheLoadedObject)
     runScript(script, 45);
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     ASSERT_EQ(probes.size(), 3u);
-    EXPECT_GT(probes[0].r + probes[0].g + probes[0].b, 150); // the hut's wall
+    // The hut in its warm wall and roof textures.
+    EXPECT_GT(probes[0].r + probes[0].g + probes[0].b, 100);
+    EXPECT_GT(probes[0].r, probes[0].b + 20);
     for (const Rgb& corner : {probes[1], probes[2]})
     {
         EXPECT_EQ(corner.r + corner.g + corner.b, 0);

@@ -2,7 +2,10 @@
 
 #include "effects/CEffectManager.h"
 #include "effects/EffectGlobals.h"
+#include "physics/CDamageManager.h"
 #include "terrain/CTerrain.h"
+#include "vehicles/CCombatVehicle.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -70,4 +73,56 @@ TEST(CFlameStream, FlamesStopAtTheGroundWhereSmokeRises)
     weapon->release();
     gEffectManager = nullptr;
     gTerrain = nullptr;
+}
+
+TEST(CFlameStream, WhatTheFlameReachesBurnsAtAHundredPointsASecondUnlessShielded)
+{
+    const struct
+    {
+        const char* name;
+        bool shield;
+        bool killed;
+        float dt;
+        float lost;
+        bool burning;
+    } cases[] = {{"a vehicle", false, false, 0.05f, 5.0f, true},
+                 {"a longer frame", false, false, 0.2f, 20.0f, true},
+                 {"a flame shield", true, false, 0.05f, 0.0f, false},
+                 {"a killed vehicle", false, true, 0.05f, 0.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CEffectManager effects(8);
+        gEffectManager = &effects;
+        CDamageManager damage(4);
+        gDamageManager = &damage;
+        auto* carrier = new CHierarchyNode(nullptr, "carrier");
+        auto* weapon = new CHierarchyNode(carrier, "flamer");
+        auto* flame = new CFlameStream(weapon);
+        auto* victim = new CCombatVehicle("car.vdf", nullptr, 0);
+        victim->damage.setArmor(1000.0f);
+        victim->damage.setInternal(1000.0f);
+        if (c.shield)
+        {
+            victim->weaponSystem->addShield(0x1);
+        }
+        if (c.killed)
+        {
+            victim->stateFlags |= CEntity::KILLED;
+        }
+        flame->burn(victim, {0.0f, 1.0f, 0.0f}, c.dt);
+        EXPECT_NEAR(1000.0f - victim->damage.armor, c.lost, 1e-4f);
+        const CDamageManager::Record* burning = damage.findRecord(victim, CDamageManager::BURNING);
+        EXPECT_EQ(burning != nullptr, c.burning);
+        if (burning != nullptr)
+        {
+            EXPECT_EQ(burning->source, carrier); // the top of the flame thrower's hierarchy
+        }
+        damage.cancelTimedEffect(victim);
+        victim->release();
+        flame->release();
+        carrier->release();
+        gDamageManager = nullptr;
+        gEffectManager = nullptr;
+    }
 }

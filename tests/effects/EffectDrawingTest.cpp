@@ -2,6 +2,10 @@
 #include "core/CGameConfig.h"
 #include "display/CCameraView.h"
 #include "effects/CEffectManager.h"
+#include "meshes/CLightManager.h"
+#include "terrain/CCluster.h"
+#include "terrain/CTerrain.h"
+#include "terrain/WaterLevel.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -152,3 +156,97 @@ TEST_F(EffectDrawingTest, SparkIsOneTriangleTrailingItsCarrier)
 }
 
 } // namespace
+
+// A smoke puff 10 units ahead and 1 above the camera, over water 1.5 units below the camera.
+TEST_F(EffectDrawingTest, SpriteOverWaterAddsItsMirrorImageBelowTheWaterLine)
+{
+    const struct
+    {
+        const char* name;
+        bool water;
+        bool reflects;
+        size_t vertices;
+    } cases[] = {{"over water", true, true, 12},
+                 {"over land", false, true, 6},
+                 {"not reflecting", true, false, 6}};
+    CTerrain terrain;
+    terrain.createFlat();
+    gTerrain = &terrain;
+    const float oldWater = gWaterLevel;
+    gWaterLevel = -0.5f;
+    CMatrix43 camera;
+    camera.setRow(3, {40.0f, 1.0f, 40.0f});
+    view->setCameraTransform(camera);
+    CCluster& cluster = *terrain.getCluster(terrain.clusterIndexAt(40.0f, 50.0f));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cluster.flags =
+            c.water ? cluster.flags | CLUSTER_UNDER_WATER : cluster.flags & ~CLUSTER_UNDER_WATER;
+        const std::vector<TLVertex> drawn = draw(5, {40.0f, 2.0f, 50.0f},
+                                                 [&c](CEffectRecord& r)
+                                                 {
+                                                     r.flags &= ~EFX_SPIN;
+                                                     if (!c.reflects)
+                                                     {
+                                                         r.flags &= ~EFX_REFLECT;
+                                                     }
+                                                 });
+        ASSERT_EQ(drawn.size(), c.vertices);
+        // The quad's centre: 1 unit up at depth 10 is 32 pixels above the middle; its image
+        // at y = -3 lies 4 units below the camera, 128 pixels below the middle.
+        std::vector<float> centres;
+        for (size_t quad = 0; quad < drawn.size() / 6; ++quad)
+        {
+            const auto first = drawn.begin() + static_cast<std::ptrdiff_t>(quad * 6);
+            const auto [low, high] =
+                std::minmax_element(first, first + 6, [](auto& a, auto& b) { return a.sy < b.sy; });
+            centres.push_back((low->sy + high->sy) / 2.0f);
+            EXPECT_NEAR(high->sy - low->sy, 64.0f, 0.01f); // a 2-unit puff
+        }
+        std::sort(centres.begin(), centres.end());
+        EXPECT_NEAR(centres[0], 208.0f, 0.01f);
+        if (c.vertices == 12)
+        {
+            EXPECT_NEAR(centres[1], 368.0f, 0.01f);
+        }
+    }
+    gWaterLevel = oldWater;
+    gTerrain = nullptr;
+}
+
+// A lit light-smoke puff (white, alpha 200) takes its colour from the sun: half-strength light
+// gives 255 x 127 / 256 = 126 per channel it holds.
+TEST_F(EffectDrawingTest, LitSpriteTakesTheColourOfTheLightsAtItsPosition)
+{
+    const struct
+    {
+        const char* name;
+        bool lights;
+        uint8_t sun[3];
+        uint32_t colour;
+    } cases[] = {{"white sun", true, {255, 255, 255}, 0xC87E7E7Eu},
+                 {"red sun", true, {255, 0, 0}, 0xC87E0000u},
+                 {"no light manager", false, {}, 0xC8FFFFFFu}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.lights)
+        {
+            view->lightManager = CRef<CLightManager>::adopt(new CLightManager());
+            view->lightManager->setSun(0.25f, 0.25f, 0.0f, -1.0f, 0.0f, c.sun[0], c.sun[1],
+                                       c.sun[2]);
+        }
+        else
+        {
+            view->lightManager.reset();
+        }
+        const std::vector<TLVertex> drawn =
+            draw(6, {0.0f, 0.0f, 10.0f}, [](CEffectRecord& r) { r.colour[3] = 200; });
+        ASSERT_EQ(drawn.size(), 6u);
+        for (const TLVertex& v : drawn)
+        {
+            EXPECT_EQ(v.diffuse, c.colour);
+        }
+    }
+}

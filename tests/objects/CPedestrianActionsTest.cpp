@@ -1,10 +1,13 @@
 #include "PedestrianTestSupport.h"
+#include "ai/CVehicleAI.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "input/CControls.h"
 #include "meshes/CAnimController.h"
 #include "physics/CCollisionVolume.h"
+#include "terrain/CMapWallSet.h"
 #include "terrain/CTerrain.h"
+#include "weapons/CMapWallContact.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -205,11 +208,14 @@ TEST_F(PedestrianFiles, ACarThrowsItAtItsClosingSpeed)
         CRef<CCombatVehicle> car = vehicleAt(CVector3(90.0f, 0.0f, 100.0f));
         car->rigidBody->setVelocity(CVector3(c.closing, 0.0f, 0.0f));
         CRef<CPedestrian> p = standing(CVector3(100.0f, 0.0f, 100.0f));
+        auto* ai = new CVehicleAI();
+        p->aiController = ai; // the pedestrian's reference
         p->recordCollision(1, 0, p->transform.row(3), CVector3(2.0f, 0.0f, 0.0f), car.get());
         p->respondToCollision(0.2f);
         EXPECT_NEAR(p->velocity.x, c.speed, 1e-4f);
         EXPECT_EQ(p->action == 9, c.thrown);
         EXPECT_EQ(p->getKillCredit() == car.get(), c.thrown);
+        EXPECT_EQ(ai->unflaggedAttacker == car.get(), c.thrown); // its AI knows who hit it
         if (c.thrown)
         {
             EXPECT_NEAR(p->velocity.y, std::sqrt(17.6f) + 2.0f, 1e-4f);
@@ -342,5 +348,116 @@ TEST_F(PedestrianFiles, SlidesDownASteepSlopeAndStandsOnAGentleOne)
             EXPECT_EQ(p->action, 1);
         }
         gTerrain = nullptr;
+    }
+}
+
+// Once activated, the player's own pedestrian cannot walk through a map wall: the step that
+// would cross an edge is taken back. Other pedestrians are not held.
+TEST_F(PedestrianFiles, ThePlayersPedestrianIsHeldOutOfMapWalls)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    const CVector3 corners[] = {{1000, 0, 1000}, {1000, 0, 1100}, {1100, 0, 1100}, {1100, 0, 1000}};
+    terrain.mapWalls->addWall(corners, 4);
+    terrain.mapWalls->buildCellIndex(&terrain);
+    gTerrain = &terrain;
+    const CVector3 normal = terrain.mapWalls->getWall(0)->getEdgeNormal(1); // the edge x = 1000
+    const struct
+    {
+        bool viewed;
+        bool activated;
+        bool held;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.viewed << " " << c.activated);
+        const CVector3 front(1000.0f + normal.x, 0.0f, 1050.0f);
+        CRef<CPedestrian> p = standing(front);
+        if (c.activated)
+        {
+            p->activate();
+            ASSERT_TRUE(p->wallContact);
+        }
+        gViewedObject = c.viewed ? p.get() : nullptr;
+        p->velocity = vectorScale(-10.0f, normal); // 2.0 through the edge in 0.2 s
+        p->moveOnGround(0.2f);
+        EXPECT_FLOAT_EQ(p->transform.m[3][0], c.held ? front.x : front.x - 2.0f * normal.x);
+        EXPECT_FLOAT_EQ(p->transform.m[3][2], 1050.0f);
+        if (c.activated)
+        {
+            // A placement starts the contact afresh where the body now stands.
+            CMatrix43 there;
+            there.m[3][0] = there.m[3][2] = 500.0f;
+            p->placeOnGround(there, 0.0f);
+            EXPECT_EQ(p->wallContact->freePosition, p->transform.row(3));
+            EXPECT_EQ(p->wallContact->freePosition.x, 500.0f);
+        }
+        gViewedObject = nullptr;
+    }
+    gTerrain = nullptr;
+}
+
+// The player's pedestrian reads the player's record unless an active AI controller drives it;
+// any other pedestrian reads only its AI controller's record, and only while it is active.
+TEST_F(PedestrianFiles, TakesItsControlsFromThePlayerOrItsAIController)
+{
+    auto player = CRef<CVehicleControls>::adopt(new CVehicleControls());
+    player->slots[0]->setValue(0.8f);
+    gPlayerControls = player.get();
+    const struct
+    {
+        bool viewed;
+        bool hasAI;
+        bool aiActive;
+        float forward;
+    } cases[] = {
+        {true, false, false, 0.8f},  {true, true, true, -0.4f},  {true, true, false, 0.8f},
+        {false, false, false, 0.0f}, {false, true, true, -0.4f}, {false, true, false, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.viewed << c.hasAI << c.aiActive);
+        CRef<CPedestrian> p = pedestrian();
+        if (c.hasAI)
+        {
+            auto* ai = new CVehicleAI();
+            ai->controls->slots[0]->setValue(-0.4f);
+            ai->aiActive = c.aiActive ? 1 : 0;
+            p->aiController = ai;
+        }
+        gViewedObject = c.viewed ? p.get() : nullptr;
+        p->applyControls(0, 0, 0);
+        EXPECT_FLOAT_EQ(p->forwardInput, c.forward);
+        p->forwardInput = 0.0f;
+        p->stateFlags |= CEntity::KILLED; // the dead read nothing
+        p->applyControls(0, 0, 0);
+        EXPECT_FLOAT_EQ(p->forwardInput, 0.0f);
+        gViewedObject = nullptr;
+    }
+    gPlayerControls = nullptr;
+}
+
+// A placed pedestrian stays awake within 300 of the viewed object (squared x and z distance),
+// and falls asleep beyond it, or when dead, whatever the distance.
+TEST_F(PedestrianFiles, SleepsBeyondThreeHundredOfTheViewedObjectOrWhenDead)
+{
+    const struct
+    {
+        float viewedX; // the viewed object stands this far along x, 50 up
+        int32_t action;
+        bool awake;
+    } cases[] = {{300.0f, 1, true}, {300.5f, 1, false}, {0.0f, 30, false}, {10.0f, 2, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.viewedX << " " << c.action);
+        CRef<CPedestrian> viewed = standing(CVector3(1000.0f + c.viewedX, 50.0f, 1000.0f));
+        CRef<CPedestrian> p = standing(CVector3(1000.0f, 0.0f, 1000.0f));
+        p->activate();
+        p->action = c.action;
+        gViewedObject = viewed.get();
+        p->awake = 0;
+        p->applyPendingMotion(0);
+        EXPECT_EQ(p->awake != 0, c.awake);
+        gViewedObject = nullptr;
     }
 }

@@ -2,6 +2,7 @@
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "objects/CGate.h"
+#include "weapons/CMapWallContact.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -92,6 +93,19 @@ TEST_F(PedestrianFiles, LeavesThroughTheDoorWithARoll)
     EXPECT_EQ(p->transform.row(3), CVector3(8.0f, 0.3f, 10.0f));
     EXPECT_FLOAT_EQ(p->referenceHeight, 0.3f);
     EXPECT_EQ(p->acceleration, CVector3(0.0f, -9.8f, 0.0f));
+}
+
+// The map-wall springs start again at the door, not where the pedestrian was activated.
+TEST_F(PedestrianFiles, LeavingThroughTheDoorStartsItsWallContactThere)
+{
+    CRef<CCombatVehicle> car = vehicleAt(CVector3(10.0f, 0.0f, 10.0f));
+    CRef<CPedestrian> p = standing(CVector3(300.0f, 0.0f, 300.0f));
+    p->activate();
+    ASSERT_TRUE(p->wallContact);
+    seat(*p, *car);
+    p->setAction(14, 1);
+    EXPECT_EQ(p->wallContact->freePosition, p->transform.row(3));
+    EXPECT_EQ(p->wallContact->freePosition, CVector3(12.0f, 0.3f, 10.0f));
 }
 
 TEST_F(PedestrianFiles, CancelsOnlyItsOwnBoarding)

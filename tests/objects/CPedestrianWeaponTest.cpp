@@ -1,6 +1,7 @@
 #include "PedestrianTestSupport.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
+#include "display/CCameraManager.h"
 #include "weapons/CBullet.h"
 
 #include <cmath>
@@ -107,4 +108,82 @@ TEST_F(PedestrianFiles, BulletsLeaveForwardOrToTheLeaningSide)
         bullet->release();
     }
     gUpdateList = nullptr;
+}
+
+// Seen through its eyes (a camera that hides its target), the pedestrian shows its first-person
+// model, sinking after its death, and shoots from that model's muzzle.
+TEST_F(PedestrianFiles, InFirstPersonViewItShowsAndShootsFromItsFirstPersonModel)
+{
+    CList<CObjectHeader> updates;
+    gUpdateList = &updates;
+    auto manager = CRef<CCameraManager>::adopt(new CCameraManager());
+    gCameraManager = manager.get();
+    const struct
+    {
+        int32_t cameraMode; // 0 looks through the eyes
+        bool killed;
+        int draws;          // of half a second each
+        float drop;         // of the model below the body
+        float muzzleHeight; // above the feet
+    } cases[] = {
+        {0, false, 1, 0.06f, 1.6f},
+        {0, true, 1, 0.06f + 1.5f * 0.25f, 1.6f},
+        {0, true, 2, 0.06f + 1.5f * 1.0f, 1.6f},
+        {1, false, 1, 0.0f, 0.0f}, // from behind: the body, no POF frame in its mesh
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.cameraMode << " " << c.killed << " " << c.draws);
+        CRef<CPedestrian> p = standing(CVector3(100.0f, 3.0f, 200.0f));
+        ASSERT_TRUE(p->firstPersonModel);
+        ASSERT_NE(p->firstPersonMuzzle, nullptr);
+        EXPECT_GT(p->firstPersonModel->countMeshNodes(), 0);
+        EXPECT_FLOAT_EQ(p->firstPersonModel->localRadius, 4.0f);
+        gViewedObject = p.get();
+        manager->mode = c.cameraMode;
+        if (c.killed)
+        {
+            p->stateFlags |= CEntity::KILLED;
+        }
+        p->firstPersonModel->transform = CMatrix43();
+        for (int i = 0; i < c.draws; ++i)
+        {
+            p->draw(p->transform, nullptr);
+        }
+        EXPECT_FLOAT_EQ(p->firstPersonModel->transform.m[3][1],
+                        c.cameraMode == 0 ? 3.0f - c.drop : 0.0f);
+        p->stateFlags &= ~CEntity::KILLED;
+        p->aimPose = 1;
+        p->fireShot();
+        auto* bullet = static_cast<CBullet*>(updates.first());
+        ASSERT_NE(bullet, nullptr);
+        EXPECT_NEAR(bullet->transform.m[3][1], 3.0f + c.muzzleHeight, 1e-5f);
+        EXPECT_FLOAT_EQ(bullet->transform.m[3][2], 200.0f);
+        updates.remove(bullet);
+        bullet->release();
+        gViewedObject = nullptr;
+    }
+    gCameraManager = nullptr;
+    gUpdateList = nullptr;
+}
+
+// A missing first-person mesh is reported; the pedestrian is built without the model and its
+// first-person view shows nothing.
+TEST_F(PedestrianFiles, WithoutItsFirstPersonMeshItIsBuiltWithoutTheModel)
+{
+    files({{"rider.six", riderMesh()}, {"walker.stf", pedestrianFile("  Name = Dorvex\n")}});
+    CRef<CPedestrian> p = load<CPedestrian>("walker.stf");
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->firstPersonModel);
+    EXPECT_EQ(p->firstPersonMuzzle, nullptr);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{": Can't find the SIX mesh fpDorvex.six (or .sbx)"});
+    auto manager = CRef<CCameraManager>::adopt(new CCameraManager());
+    gCameraManager = manager.get();
+    manager->mode = 0;
+    gViewedObject = p.get();
+    p->draw(p->transform, nullptr);
+    p->updateUpperBody(0.1f);
+    gViewedObject = nullptr;
+    gCameraManager = nullptr;
 }

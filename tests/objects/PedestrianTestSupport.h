@@ -19,6 +19,12 @@ inline std::string pedestrianFile(const std::string& data)
            data + "}\n";
 }
 
+// The first-person model: a gun 1.5 up with its muzzle frame "frm-H_POF" 1.6 up.
+inline std::string firstPersonMesh()
+{
+    return meshWithFrames({{"frm-H_LOD1"}, {"gun", 0, 0.1f, 1.5f}, {"frm-H_POF", -1, 0.0f, 1.6f}});
+}
+
 class PedestrianFiles : public CActorFiles
 {
   protected:
@@ -29,7 +35,9 @@ class PedestrianFiles : public CActorFiles
     }
     CRef<CPedestrian> pedestrian(const std::string& data = "  Name = Dorvex\n")
     {
-        files({{"rider.six", riderMesh()}, {"walker.stf", pedestrianFile(data)}});
+        files({{"rider.six", riderMesh()},
+               {"fpDorvex.six", firstPersonMesh()},
+               {"walker.stf", pedestrianFile(data)}});
         return load<CPedestrian>("walker.stf");
     }
     // A pedestrian of the team standing at the point, facing +z.

@@ -121,6 +121,16 @@ TEST(CCollisionWorld, KeepsMovingTreesOutOfTheCellsAndDefersTheirRemoval)
     ASSERT_EQ(world.world.deferredCellCount, 1);
     EXPECT_EQ(world.world.deferredCells[0], 129);
     EXPECT_EQ(owner.node->refCount(), 1);
+
+    // A full record of cells takes no more: the cell is counted, not written past the end.
+    world.world.addVolume(&root);
+    root.update(1);
+    world.world.deferredCellCount = CCollisionWorld::MAX_DEFERRED_CELLS;
+    world.world.removeMovingVolume(&root);
+    EXPECT_EQ(world.world.deferredCellCount, CCollisionWorld::MAX_DEFERRED_CELLS);
+    EXPECT_EQ(world.world.droppedDeferredCells, 1);
+    EXPECT_TRUE(world.world.movingVolumes.empty());
+    EXPECT_EQ(owner.node->refCount(), 1);
 }
 
 TEST(CCollisionWorld, APassResolvesOverlappingMovingBoxesAndDefersRemovals)

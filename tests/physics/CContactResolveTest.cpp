@@ -1,6 +1,7 @@
 #include "core/CEntity.h"
 #include "effects/CEffectManager.h"
 #include "effects/EffectGlobals.h"
+#include "objects/CCtfFlag.h"
 #include "objects/CStructure.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CContact.h"
@@ -34,9 +35,13 @@ class Target : public CEntity
     }
     bool isKindOf(uint32_t tag) const override
     {
-        return tag == CStructure::TAG || CEntity::isKindOf(tag);
+        return tag == CStructure::TAG || (pedestrian && tag == PEDESTRIAN_TAG) ||
+               CEntity::isKindOf(tag);
     }
+    bool hasStrChassis() override { return rams; }
     std::unique_ptr<CMovingBoxVolume> box;
+    bool pedestrian = false; // answers as a pedestrian and its box is flagged as one
+    bool rams = false;       // carries a ramming bumper
 };
 
 struct Session
@@ -187,6 +192,84 @@ TEST(CContactResolve, ACarWeighsItsArmourAgainstOthersAndItsMassAgainstCars)
         }
         boxA.reset();
         boxB.reset();
+        b->release();
+        a->release();
+    }
+}
+
+TEST(CContactResolve, PedestriansAndRammersChangeWhoTakesTheBlow)
+{
+    // The impact of damage 1500 from above: A (mass 1000) runs into B (mass 3000).
+    const struct
+    {
+        const char* name;
+        bool pedestrian; // A
+        bool rams;       // A, its nose turned towards the contact point
+        bool bStatic;
+        bool bStandingCar;
+        int32_t lossA;
+        int32_t lossB;
+        int32_t sparks;
+    } cases[] = {
+        {"a rammer's nose on the other", false, true, false, false, 225, 1125, 8},
+        {"a pedestrian against a static volume", true, false, true, false, 0, 1500, 0},
+        {"a pedestrian against a moving object", true, false, false, false, 1125, 375, 0},
+        {"a pedestrian against a standing car", true, false, false, true, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Session session;
+        auto* a = new Target(1000.0f, {-1.0f, 0.0f, 0.0f}, {18.75f, 0.0f, 0.0f});
+        a->pedestrian = c.pedestrian;
+        a->box->pedestrianFlag = c.pedestrian;
+        a->rams = c.rams;
+        if (c.rams)
+        {
+            // Forward along +x, towards the contact point at the origin.
+            a->transform.setRow(0, {0.0f, 0.0f, -1.0f});
+            a->transform.setRow(2, {1.0f, 0.0f, 0.0f});
+        }
+        CEntity* b = nullptr;
+        CCollisionVolume* volumeB = nullptr;
+        std::unique_ptr<CMovingBoxVolume> carBox;
+        if (c.bStandingCar)
+        {
+            auto* car = new CCar("car.vdf", nullptr);
+            CMatrix43 placed;
+            placed.setRow(3, {1.0f, 0.0f, 0.0f});
+            car->transform = placed;
+            car->setRigidBody(new CRigidBody(3000.0f, placed));
+            car->rigidBody->savePreviousState();
+            car->damage.setInternal(100000.0f);
+            carBox =
+                std::make_unique<CMovingBoxVolume>(car, CVector3{1, 1, 1}, CVector3{-1, -1, -1});
+            carBox->update(0);
+            b = car;
+            volumeB = carBox.get();
+        }
+        else
+        {
+            auto* target = new Target(3000.0f, {1.0f, 0.0f, 0.0f}, {});
+            target->box->staticFlag = c.bStatic;
+            b = target;
+            volumeB = target->box.get();
+        }
+        CContact contact(
+            a->box.get(), volumeB, 0.0f,
+            std::make_unique<CContactPoint>(a, b, CVector3{}, CVector3{-1.0f, 0.0f, 0.0f}));
+        contact.resolve();
+        EXPECT_EQ(a->hitPoints, 100000 - c.lossA);
+        if (c.bStandingCar)
+        {
+            EXPECT_NEAR(static_cast<CCar*>(b)->damage.internal, 100000.0f - c.lossB, 0.5f);
+        }
+        else
+        {
+            EXPECT_EQ(b->hitPoints, 100000 - c.lossB);
+        }
+        EXPECT_EQ(session.effects.activeList.count, c.sparks);
+        carBox.reset();
         b->release();
         a->release();
     }

@@ -56,6 +56,7 @@ TEST(CContact, SwapRemovesFromTheTableAndStopsAtItsCapacity)
     CCollisionVolume extra(nullptr);
     EXPECT_EQ(registerContact(&extra, nullptr), nullptr);
     EXPECT_EQ(gContactTable->count, CContactTable::CAPACITY);
+    EXPECT_EQ(gContactTable->dropped, 1);
     EXPECT_EQ(extra.contact, nullptr);
 }
 

@@ -1,18 +1,24 @@
 #include "physics/CDamageManager.h"
 
+#include "ai/CVehicleAI.h"
 #include "core/CEntity.h"
+#include "core/CGameClock.h"
+#include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "effects/CEffectManager.h"
 #include "effects/CEmitter.h"
 #include "effects/EffectGlobals.h"
+#include "objects/CActor.h"
 #include "objects/CCtfFlag.h"
+#include "objects/CScoreBoard.h"
 #include "objects/CStructure.h"
 #include "physics/Explosion.h"
 #include "vehicles/CCombatVehicle.h"
 #include "vehicles/CVehicleDamage.h"
 #include "weapons/CWeaponSystem.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -275,5 +281,228 @@ TEST(CDamageManager, ABlastShieldSparesItsVehicleFromShapedBlastsOnly)
         EXPECT_EQ(car->damage.armor < 100000.0f, c.hurt);
         world.objects.removeAll();
         car->release();
+    }
+}
+
+namespace
+{
+
+// An actor driven by the player of the id (0 for a computer driver).
+class Driver : public CActor
+{
+  public:
+    Driver(int32_t player, int32_t side) : CActor("driver.stf", nullptr, 0), playerId(player)
+    {
+        team = side;
+    }
+    int32_t getPlayerId() override { return playerId; }
+    int32_t playerId;
+};
+
+// A vehicle of the team with plenty of armour and an AI controller; armour lost is the damage.
+CRef<CCombatVehicle> armouredVehicle(int32_t side)
+{
+    auto vehicle = CRef<CCombatVehicle>::adopt(new CCombatVehicle("car.vdf", nullptr, 0));
+    vehicle->team = side;
+    vehicle->damage.setArmor(100000.0f);
+    vehicle->damage.setInternal(1000.0f);
+    vehicle->aiController = new CVehicleAI();
+    return vehicle;
+}
+
+struct Session
+{
+    Session()
+    {
+        // Distinct factors: easy user, easy AI, medium user, medium AI, hard user, hard AI.
+        const float factors[6] = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+        std::copy(factors, factors + 6, config.damageFactors);
+        gGameConfig = &config;
+        gUserEntity = &user;
+    }
+    ~Session()
+    {
+        gGameConfig = nullptr;
+        gUserEntity = nullptr;
+    }
+    World world;
+    CGameConfig config;
+    Victim user{0};
+};
+
+} // namespace
+
+TEST(CDamageManager, DifficultyScalesHitsOnTeamActorsInSinglePlayerGames)
+{
+    const struct
+    {
+        const char* name;
+        int32_t team;
+        int32_t userTeam;
+        int32_t level;
+        bool network;
+        bool scale;
+        float lost; // of a hit of 100
+    } cases[] = {
+        {"opponent, easy", 2, 1, 0, false, true, 200.0f},
+        {"own team, easy", 1, 1, 0, false, true, 300.0f},
+        {"opponent, hard", 2, 1, 2, false, true, 600.0f},
+        {"own team, medium", 1, 1, 1, false, true, 500.0f},
+        {"level out of range", 1, 1, 5, false, true, 400.0f},
+        {"no team", 0, 1, 0, false, true, 100.0f},
+        {"network game", 2, 1, 0, true, true, 100.0f},
+        {"not scaled", 2, 1, 0, false, false, 100.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Session session;
+        session.config.difficultyLevel = c.level;
+        session.config.networkGame = c.network;
+        session.user.team = c.userTeam;
+        CRef<CCombatVehicle> victim = armouredVehicle(c.team);
+        const CVector3 at{};
+        session.world.damage.applyDamage(victim.get(), nullptr, 100.0f, true, &at, c.scale);
+        EXPECT_FLOAT_EQ(100000.0f - victim->damage.armor, c.lost);
+    }
+}
+
+TEST(CDamageManager, ActorsRecordWhoHitThemAndPlayersDirectHitsOnEnemiesAreCounted)
+{
+    const struct
+    {
+        const char* name;
+        int32_t player;
+        int32_t attackerTeam;
+        int32_t victimTeam;
+        bool direct;
+        bool remoteVictim;
+        int32_t counted;
+    } cases[] = {
+        {"player hits an enemy", 1, 1, 2, true, false, 1},
+        {"player hits a team mate", 1, 2, 2, true, false, 0},
+        {"player hits one of no team", 1, 1, 0, true, false, 0},
+        {"player's blast", 1, 1, 2, false, false, 0},
+        {"computer driver hits an enemy", 0, 1, 2, true, false, 0},
+        {"player hits a remote enemy", 1, 1, 2, true, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        World world;
+        auto attacker = CRef<Driver>::adopt(new Driver(c.player, c.attackerTeam));
+        CRef<CCombatVehicle> victim = armouredVehicle(c.victimTeam);
+        victim->remoteWord = c.remoteVictim ? 1 : 0;
+        gGameClock.frameCount = 40;
+        const CVector3 at{};
+        world.damage.applyDamage(victim.get(), attacker.get(), 50.0f, c.direct, &at, false);
+        EXPECT_EQ(world.damage.playerHitsOnEnemies, c.counted);
+        const auto* ai = static_cast<CVehicleAI*>(victim->aiController);
+        EXPECT_EQ(ai->lastAttacker, attacker.get());
+        EXPECT_EQ(c.direct ? ai->flaggedAttacker : ai->unflaggedAttacker, attacker.get());
+        EXPECT_EQ(ai->hitRecord.values[2], 40);
+        // A remote victim's damage is applied on its own machine.
+        EXPECT_FLOAT_EQ(victim->damage.armor, c.remoteVictim ? 100000.0f : 99950.0f);
+        gGameClock.frameCount = 0;
+    }
+}
+
+TEST(CDamageManager, ADestroyedStructureKeepsTheHitPointAsItsDeathPoint)
+{
+    World world;
+    auto structure = CRef<CStructure>::adopt(new CStructure("hut.stf", nullptr));
+    structure->hitPoints = 10;
+    const CVector3 glancing{1.0f, 2.0f, 3.0f};
+    world.damage.applyDamage(structure.get(), nullptr, 4.0f, true, &glancing, false);
+    EXPECT_FLOAT_EQ(structure->killingHitVector.x, 0.0f);
+    const CVector3 fatal{4.0f, 5.0f, 6.0f};
+    world.damage.applyDamage(structure.get(), nullptr, 9.6f, true, &fatal, false);
+    EXPECT_FALSE(structure->isAlive());
+    EXPECT_FLOAT_EQ(structure->killingHitVector.x, 4.0f);
+    EXPECT_FLOAT_EQ(structure->killingHitVector.y, 5.0f);
+    EXPECT_FLOAT_EQ(structure->killingHitVector.z, 6.0f);
+}
+
+TEST(CDamageManager, BlastsPushAwayFromTheCentreWithALift)
+{
+    const struct
+    {
+        CVector3 offset;
+        CVector3 push;
+    } cases[] = {{{0.0f, -5.0f, 0.0f}, {0.0f, -0.9999999f, 0.0f}},
+                 {{0.0f, -1.0f, 0.0f}, {0.0f, 0.9999999f, 0.0f}},
+                 {{3.0f, 2.7f, 0.0f}, {0.6f, 0.8f, 0.0f}},
+                 {{0.0f, -1.3f, 0.0f}, {0.0f, 1.0f, 0.0f}}};
+    for (const auto& c : cases)
+    {
+        const CVector3 u = blastDirection(c.offset);
+        EXPECT_NEAR(u.x, c.push.x, 1e-6f);
+        EXPECT_NEAR(u.y, c.push.y, 1e-6f);
+        EXPECT_NEAR(u.z, c.push.z, 1e-6f);
+    }
+}
+
+TEST(CDamageManager, AnAiDriversBlastHurtsOtherAiDriversLessAndNeverHeals)
+{
+    const struct
+    {
+        const char* name;
+        bool aiAttacker;
+        bool aiVictimActive;
+        float distance;
+        bool shaped;
+        float lost;
+    } cases[] = {
+        {"AI on AI", true, true, 4.0f, false, 300.0f},
+        {"AI on a parked AI", true, false, 4.0f, false, 750.0f},
+        {"player on AI", false, true, 4.0f, false, 750.0f},
+        {"beyond a shaped blast's reach", false, true, 7.0f, true, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        World world;
+        CRef<CCombatVehicle> attacker = armouredVehicle(1);
+        static_cast<CVehicleAI*>(attacker->aiController)->aiActive = c.aiAttacker ? 1 : 0;
+        CRef<CCombatVehicle> victim = armouredVehicle(2);
+        static_cast<CVehicleAI*>(victim->aiController)->aiActive = c.aiVictimActive ? 1 : 0;
+        victim->transform.setRow(3, {c.distance, 0.0f, 0.0f});
+        world.objects.append(victim.get());
+        const CVector3 centre{};
+        world.damage.applyAreaDamage(&centre, 8.0f, 1000.0f, attacker.get(), c.shaped, nullptr);
+        EXPECT_NEAR(100000.0f - victim->damage.armor, c.lost, 0.01f);
+        world.objects.removeAll();
+    }
+}
+
+TEST(CFire, ABigFireThrowsSmokeEveryThreeTenthsOfItsCappedStep)
+{
+    // Without a camera the fire lies at depth 0: six puffs a round at the full effects level.
+    const struct
+    {
+        const char* name;
+        float lifeLeft;
+        float dt;
+        int32_t puffs;
+        float lifeAfter;
+        bool alive;
+    } cases[] = {{"one round", 20.0f, 0.3f, 6, 19.7f, true},
+                 {"a long frame counts as one second", 20.0f, 2.5f, 24, 19.0f, true},
+                 {"going out mid-step", 0.1f, 0.3f, 6, -0.2f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CEffectManager effects(64);
+        gEffectManager = &effects;
+        auto* burning = new CHierarchyNode("wreck");
+        auto* fire = new CFire(burning, CFire::BIG);
+        fire->lifeLeft = c.lifeLeft;
+        fire->update(c.dt);
+        EXPECT_EQ(effects.activeList.count, c.puffs);
+        EXPECT_NEAR(fire->lifeLeft, c.lifeAfter, 1e-5f);
+        EXPECT_EQ(fire->isAlive(), c.alive);
+        fire->release();
+        burning->release();
+        gEffectManager = nullptr;
     }
 }

@@ -361,13 +361,19 @@ TEST(SweptBox, ACornerReachingAFaceDuringTheStepIsResolved)
     } cases[] = {{"approaching", {-3.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, true},
                  {"leaving", {0.5f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}, false},
                  {"short", {-3.0f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}, false},
+                 // Its face ends exactly on the wall's: the event at the very end of the step.
+                 {"ending on the face", {-3.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, true},
+                 // A crawl that still crosses the face is resolved.
+                 {"crawling", {-0.01f, 0.0f, 0.0f}, {0.01f, 0.0f, 0.0f}, true},
                  {"far", {-9.0f, 0.0f, 0.0f}, {-8.0f, 0.0f, 0.0f}, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        const TableScope scope;
         const MovingCube cube(c.start, c.end);
         EXPECT_EQ(cube.box->testSweptBox(&wall), c.hit);
         EXPECT_EQ(cube.box->collidedThisUpdate, c.hit);
+        EXPECT_EQ(scope.table.count, 0); // resolved at once, never registered
         const float before = vectorSubtract(c.end, c.start).x;
         if (c.hit)
         {

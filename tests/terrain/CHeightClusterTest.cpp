@@ -3,6 +3,7 @@
 #include "tests/terrain/TerrainTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 TEST(CHeightCluster, FlatGroundAndItsNormal)
 {
@@ -105,6 +106,72 @@ TEST(CHeightCluster, MarksSteepTriangles)
     tilted->classifySteepness();
     EXPECT_EQ(std::vector<uint8_t>(tilted->quadrantFlags, tilted->quadrantFlags + 4),
               std::vector<uint8_t>(4, QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND));
+}
+
+// The steep bits against the ground's own normal under the two sample points of each quadrant
+// (on the diagonal its split bit names), for random heights at both levels, every split pattern
+// and a few origins.
+TEST(CHeightCluster, SteepBitsMatchTheGroundNormalUnderTheSamplePoints)
+{
+    std::mt19937 random(21);
+    const int spreads[] = {100, 1500, 2300, 4000, 65535};
+    const int origins[][2] = {{0, 0}, {4064, 32}, {1024, 3008}};
+    int steepSeen = 0;
+    int checked = 0;
+    for (int level = 0; level < 2; ++level)
+    {
+        for (int bits = 0; bits < 16; ++bits)
+        {
+            for (const auto& origin : origins)
+            {
+                for (int trial = 0; trial < 40; ++trial)
+                {
+                    auto cluster =
+                        CRef<CHeightCluster>::adopt(new CHeightCluster(origin[0], origin[1]));
+                    if (level == 1)
+                    {
+                        cluster->refine(1);
+                    }
+                    const int spread = spreads[trial % 5];
+                    std::uniform_int_distribution<int> height(0, 65535 - spread);
+                    std::uniform_int_distribution<int> offset(0, spread);
+                    const int base = height(random);
+                    for (int i = 0; i < cluster->gridSize * cluster->gridSize; ++i)
+                    {
+                        cluster->heights[i] = uint16_t(base + offset(random));
+                    }
+                    cluster->splitBits = uint8_t(bits);
+                    cluster->classifySteepness();
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        const bool split = ((bits >> k) & 1) != 0;
+                        const float cx = float(origin[0] + 16 * (k & 1));
+                        const float cz = float(origin[1] + 16 * (k >> 1));
+                        const float samples[2][2] = {{split ? cx + 12 : cx + 4, cz + 4},
+                                                     {split ? cx + 4 : cx + 12, cz + 12}};
+                        const uint8_t flagBits[2] = {QUADRANT_STEEP_FIRST, QUADRANT_STEEP_SECOND};
+                        const uint8_t flags = cluster->quadrantFlags[((k & 1) << 1) | (k >> 1)];
+                        for (int s = 0; s < 2; ++s)
+                        {
+                            CVector3 normal;
+                            cluster->groundAt(samples[s][0], 1.0e6f, samples[s][1], &normal,
+                                              nullptr, false);
+                            const bool steep = normal.y <= 0.74f;
+                            SCOPED_TRACE(testing::Message()
+                                         << "level " << level << " bits " << bits << " quadrant "
+                                         << k << " sample " << s << " normal y " << normal.y);
+                            EXPECT_EQ((flags & flagBits[s]) != 0, steep);
+                            steepSeen += steep ? 1 : 0;
+                            ++checked;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // Both answers were well represented.
+    EXPECT_GT(steepSeen, checked / 5);
+    EXPECT_LT(steepSeen, checked * 4 / 5);
 }
 
 TEST(CHeightCluster, CopiesPastesAndResets)

@@ -197,3 +197,35 @@ TEST(CTerrain, RegistersLightsAroundTheirOwners)
     EXPECT_TRUE(terrain.staticLights.empty());
     EXPECT_EQ(light->refCount(), 1);
 }
+
+// Raising the grid point (128, 112) on the seam of the clusters at x 96 and x 128 makes the
+// quadrants that share it steep on both sides; lowering it again clears them. The quadrants that
+// do not use the point keep their marks.
+TEST(CTerrain, HeightChangesMarkSteepGroundAgain)
+{
+    CTerrain terrain;
+    terrain.reset();
+    const auto steep = [&](float x, float z) {
+        return (terrain.getQuadrantFlags(x, z) & (QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND)) !=
+               0;
+    };
+    const struct
+    {
+        float x, z;
+        bool usesThePoint;
+    } quadrants[] = {
+        {120, 104, true},  {120, 120, true},  {136, 104, true},  {136, 120, true},
+        {104, 104, false}, {152, 120, false}, {120, 136, false}, {136, 88, false},
+    };
+    terrain.setHeightAt(128, 112, 40.0f);
+    for (const auto& q : quadrants)
+    {
+        SCOPED_TRACE(testing::Message() << q.x << ", " << q.z);
+        EXPECT_EQ(steep(q.x, q.z), q.usesThePoint);
+    }
+    terrain.setHeightAt(128, 112, 10.0f);
+    for (const auto& q : quadrants)
+    {
+        EXPECT_FALSE(steep(q.x, q.z));
+    }
+}

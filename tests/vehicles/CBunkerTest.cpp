@@ -3,8 +3,13 @@
 #include "ObjectTestFiles.h"
 #include "PedestrianTestSupport.h"
 #include "ai/CVehicleAI.h"
+#include "core/CGameConfig.h"
+#include "core/CList.h"
+#include "core/TextTable.h"
 #include "core/WorldGlobals.h"
 #include "input/CControls.h"
+#include "objects/CScoreBoard.h"
+#include "vehicles/CChunk.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -15,8 +20,9 @@
 namespace
 {
 // A base with the turret "PIVOTY" on it and the barrel "PIVOTX" on the turret, and the door
-// frame when asked.
-std::string bunkerMesh(bool door)
+// frame when asked; debris pieces for the barrel ("PIVOTX1"), for no node ("ZZZZ1") and one
+// without a mesh ("GNT12").
+std::string bunkerMesh(bool door, bool debris = false)
 {
     std::vector<TestFrame> frames = {{"frm-H_LOD1"},
                                      {"BDY", 0, 2.0f},
@@ -30,20 +36,30 @@ std::string bunkerMesh(bool door)
     {
         frames.push_back({"frm-H_PED", -1, 0.0f, 0.7f});
     }
+    if (debris)
+    {
+        const int pieces = int(frames.size());
+        frames.push_back({"frm-H_CHUNK"});
+        frames.push_back({"PIVOTX1", pieces, 0.2f, 1.0f});
+        frames.push_back({"ZZZZ1", pieces, 0.2f});
+        frames.push_back({"GNT12", pieces});
+    }
     return meshWithFrames(frames);
 }
 
 class BunkerFiles : public CObjectFiles
 {
   protected:
-    CRef<CBunker>
-    bunker(const std::string& vehicleData, const std::string& chassisData = "", bool door = false)
+    CRef<CBunker> bunker(const std::string& vehicleData,
+                         const std::string& chassisData = "",
+                         bool door = false,
+                         bool debris = false)
     {
-        // Meshes are shared by name, so the two shapes have two names.
-        const char* mesh = door ? "door.six" : "bunker.six";
+        // Meshes are shared by name, so the shapes have names of their own.
+        const char* mesh = door ? "door.six" : debris ? "debris.six" : "bunker.six";
         files({{"bunker.stf", objectFile("Bunker_Object", mesh, vehicleData)},
                {"bunker.cdf", "Chassis_Data {\n" + chassisData + "}\n"},
-               {mesh, bunkerMesh(door)}});
+               {mesh, bunkerMesh(door, debris)}});
         return load<CBunker>("bunker.stf");
     }
 };
@@ -526,5 +542,96 @@ TEST_F(BunkerControls, DiesOnceTakingItsGunnerAndRevivesFromTheNetwork)
     b->afterNetUpdate();
     EXPECT_EQ(b->stateFlags & CEntity::KILLED, 0u);
     EXPECT_EQ(b->getKillCredit(), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(BunkerFiles, BreaksPiecesOffItsTurretOutward)
+{
+    CList<CObjectHeader> updates;
+    gUpdateList = &updates;
+    CRef<CBunker> b = bunker("Vehicle_Data {\n}\n", "", false, true);
+    ASSERT_TRUE(b);
+    b->transform.m[3][0] = 50.0f;
+    b->activate();
+    b->die();
+    std::vector<CChunk*> thrown;
+    for (CObjectHeader* o = updates.first(); o != nullptr; o = updates.next())
+    {
+        if (auto* chunk = dynamic_cast<CChunk*>(o))
+        {
+            thrown.push_back(chunk);
+        }
+    }
+    ASSERT_EQ(thrown.size(), 1u); // only the barrel's piece has both a mesh and a node
+    const CChunk& piece = *thrown[0];
+    const CMatrix43 barrel = b->pivotX->getWorldTransform(nullptr);
+    EXPECT_EQ(piece.transform.row(3).y, barrel.row(3).y);
+    EXPECT_EQ(piece.lifetime, 10.0f);
+    EXPECT_NE(piece.emitter, nullptr);
+    // 5 along the way out from the bunker, a push of 2 to 4 across and 0 to 8 up.
+    CVector3 out = vectorAdd(piece.transform.row(3), vectorScale(-1.0f, b->position()));
+    out = vectorScale(5.0f / out.length(), out);
+    const CVector3 push = vectorAdd(piece.velocity, vectorScale(-1.0f, out));
+    const float across = std::sqrt(push.x * push.x + push.z * push.z);
+    EXPECT_GE(across, 2.0f - 1e-4f);
+    EXPECT_LE(across, 4.0f + 1e-4f);
+    EXPECT_GE(push.y, -1e-4f);
+    EXPECT_LE(push.y, 8.0f);
+    for (CObjectHeader* o = updates.first(); o != nullptr; o = updates.next())
+    {
+        o->release();
+    }
+    updates.removeAll();
+    gUpdateList = nullptr;
+}
+} // namespace
+
+namespace
+{
+TEST_F(BunkerControls, ANetworkedKillIsSentAndAnnouncedWithTheBunkersLines)
+{
+    files({{"simtext.txt", "22:is silenced\n28:silenced\n29:at last\n126:You are silenced\n"
+                           "129:You silenced\n133:silenced you\n"}});
+    loadSimText("simtext.txt");
+    CTestGameServices services;
+    CEventLog log;
+    services.session.session = &log;
+    gGameServices = &services;
+    CGameConfig config;
+    config.networkGame = true;
+    gGameConfig = &config;
+    MessageDisplay caption;
+    CScoreBoard board;
+    board.messages = &caption;
+    board.gameMode = MODE_KILLS;
+    gScoreBoard = &board;
+
+    CControls* record = nullptr;
+    CRef<CBunker> b = manned(false, record);
+    ASSERT_TRUE(b);
+    b->networkId = 0x0102;
+    gunner->networkId = 0x0304;
+    b->setDriverLabel("Vic");
+    files({{"walker2.stf", pedestrianFile("  Name = Kay\n")}});
+    CRef<CPedestrian> killer = load<CPedestrian>("walker2.stf");
+    killer->setDriverLabel("Kay");
+    gUserEntity = killer.get();
+    b->setKillCredit(killer.get());
+    b->die();
+    EXPECT_EQ(caption.text, "You silenced Vic at last");
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events[0].first, KILL_EVENT);
+    const std::vector<uint8_t> expected = {
+        0, 2, 1, 0, 0, uint8_t(killer->networkId), 0, 0, 0, 4, 3, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(log.events[0].second, expected);
+
+    b->setKillCredit(nullptr);
+    gUserEntity = nullptr;
+    gScoreBoard = nullptr;
+    gGameConfig = nullptr;
+    gGameServices = nullptr;
+    freeSimText();
 }
 } // namespace
