@@ -4,6 +4,9 @@
 #include "objects/CStructure.h"
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
+#include "vehicles/CCar.h"
+
+#include <cmath>
 
 bool isPedestrianObject(const CObjectHeader& object) { return object.isKindOf(typeTag("PEDO")); }
 
@@ -37,4 +40,18 @@ bool hasLineOfSight(const CObjectHeader& a, const CObjectHeader& b)
         return true;
     }
     return hit.object == &b;
+}
+
+float headingOf(const CObjectHeader& object)
+{
+    const CVector3 f = object.transform.row(2);
+    return std::atan2(f.x, f.z);
+}
+
+void setDriveDirection(CActor& actor, float direction)
+{
+    if (actor.isKindOf(CCar::TAG))
+    {
+        static_cast<CCar&>(actor).driveDirection = direction;
+    }
 }

@@ -1,5 +1,6 @@
 #include "objects/CActor.h"
 
+#include "ai/CVehicleAI.h"
 #include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
 #include "core/NumericHelpers.h"
@@ -86,10 +87,18 @@ bool CActor::isHeaderType(const char* blockName) const
            (std::strcmp(blockName, "User_Header") == 0 && userObject == 1);
 }
 
-// The AI controller's place holds its record tag alone: no actor here has a controller.
+// The AI controller's record comes first; an actor without a controller writes the marker 0 in
+// its place. A load that meets a controller's record gives the actor a controller to take it.
 bool CActor::save(FILE* stream)
 {
-    writeInt(stream, int32_t(AI_RECORD_TAG));
+    if (CVehicleAI* ai = vehicleAIOf(*this))
+    {
+        ai->save(stream);
+    }
+    else
+    {
+        writeInt(stream, NO_AI_RECORD);
+    }
     writeFloat(stream, rangeFactor);
     writeBool(stream, holdByte);
     return CEntity::save(stream);
@@ -98,7 +107,29 @@ bool CActor::save(FILE* stream)
 bool CActor::load(FILE* stream)
 {
     int32_t aiTag = 0;
-    if (!readInt(stream, aiTag) || !readFloat(stream, rangeFactor) || !readBool(stream, holdByte))
+    if (!readInt(stream, aiTag))
+    {
+        return false;
+    }
+    if (aiTag == int32_t(AI_RECORD_TAG))
+    {
+        CVehicleAI* ai = vehicleAIOf(*this);
+        if (ai == nullptr)
+        {
+            ai = new CVehicleAI();
+            if (ai == nullptr)
+            {
+                return false; // the controllers' heap is full
+            }
+            if (aiController != nullptr)
+            {
+                aiController->release();
+            }
+            aiController = ai; // the actor holds the one reference
+        }
+        ai->loadAfterTag(stream);
+    }
+    if (!readFloat(stream, rangeFactor) || !readBool(stream, holdByte))
     {
         return false;
     }

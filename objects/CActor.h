@@ -10,6 +10,7 @@ class CTargetTracker;
 struct CRecordCursor;
 
 constexpr uint32_t AI_RECORD_TAG = 10; // the AI controller's record in an actor's save
+constexpr int32_t NO_AI_RECORD = 0;    // in its place for an actor without a controller
 
 // An entity that moves under control: the base of vehicles, pedestrians and the capture-the-flag
 // base. It carries one flag under its "frm-H_POV" frame and answers the control questions of

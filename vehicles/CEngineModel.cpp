@@ -163,6 +163,14 @@ void CEngineModel::toggleEngine(bool silent)
     }
 }
 
+void CEngineModel::startIfStopped(bool silent)
+{
+    if (running == 0)
+    {
+        toggleEngine(silent);
+    }
+}
+
 // The engine has no siren sound of its own yet, so audible changes nothing: it keeps the request.
 void CEngineModel::setSiren(bool on, bool)
 {

@@ -50,6 +50,8 @@ struct CEngineModel
     // a draw of 0..3 lies below the engine state, so a damaged engine may refuse; unless silent
     // the engine is then busy for 1.0 s (3.0 s after a refusal).
     void toggleEngine(bool silent);
+    // Tries to start an engine that is off (by the draw of toggleEngine); a running one is left.
+    void startIfStopped(bool silent);
     // The siren request; the siren sounds only while the engine runs.
     void setSiren(bool on, bool audible);
 

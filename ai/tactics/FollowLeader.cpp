@@ -1,6 +1,7 @@
 #include "ai/tactics/FollowLeader.h"
 
 #include "ai/CVehicleAI.h"
+#include "ai/tactics/CombatManoeuvres.h"
 #include "ai/tactics/TacticSupport.h"
 #include "core/CEntity.h"
 #include "objects/CActor.h"
@@ -13,7 +14,6 @@ namespace
 constexpr float CLOSE_DISTANCE = 2.5f; // within this the actor is at its place
 constexpr float MOVING = 1.0f;         // a leader this fast or faster is moving
 constexpr float HARD_TURN = 0.4f;      // a steering magnitude this large or larger turns hard
-constexpr float NO_APPROACH = 1000000.0f;
 
 // The speed asked for while the leader moves and the actor turns hard: catch up far out or
 // behind a slow leader, hold back once past the place, else match the leader by the time the
@@ -88,16 +88,6 @@ CVector3 formationPoint(const CEntity& leader, const AIFollowSpec& spec)
     const CVector3 side = vectorScale(spec.sideOffset, leader.transform.row(0));
     const CVector3 back = vectorScale(spec.backOffset, leader.transform.row(2));
     return vectorAdd(leader.transform.row(3), vectorAdd(side, back));
-}
-
-float closestApproachTime(const CVector3& p,
-                          const CVector3& va,
-                          const CVector3& g,
-                          const CVector3& vb)
-{
-    const CVector3 w = vectorSubtract(vb, va);
-    const float ww = w.dot(w);
-    return ww < 0.01f ? NO_APPROACH : w.dot(vectorSubtract(p, g)) / ww;
 }
 
 void enterFollowLeader(CActor& actor, CEntity*)

@@ -14,9 +14,3 @@ void runFollowLeader(CActor& actor, CEntity* leader);
 
 // The formation point: the leader's position plus the offsets along its right and forward axes.
 CVector3 formationPoint(const CEntity& leader, const AIFollowSpec& spec);
-// When p moving at va and g moving at vb come closest: (w . (p - g)) / (w . w) with w = vb - va,
-// or 1000000 when the two move alike (w . w below 0.01).
-float closestApproachTime(const CVector3& p,
-                          const CVector3& va,
-                          const CVector3& g,
-                          const CVector3& vb);

@@ -1,5 +1,6 @@
 #include "ai/tactics/RecoveryTactics.h"
 
+#include "ai/AIObjectTests.h"
 #include "ai/CVehicleAI.h"
 #include "core/NumericHelpers.h"
 #include "objects/CActor.h"
@@ -41,20 +42,6 @@ bool blocked(CActor& actor, const CVector3& from, const CVector3& to, CVector3& 
 CCar* carOf(CActor& actor)
 {
     return actor.isKindOf(CCar::TAG) ? static_cast<CCar*>(&actor) : nullptr;
-}
-
-void setDriveDirection(CActor& actor, float direction)
-{
-    if (CCar* car = carOf(actor))
-    {
-        car->driveDirection = direction;
-    }
-}
-
-float headingOf(const CActor& actor)
-{
-    const CVector3 f = actor.transform.row(2);
-    return std::atan2(f.x, f.z);
 }
 
 void resetProbe(SegmentHit& probe, CActor& actor, float length, const CVector3& direction)

@@ -36,11 +36,7 @@ void startEngine(CActor& actor)
 {
     if (actor.isKindOf(CCar::TAG))
     {
-        CEngineModel& engine = static_cast<CCar&>(actor).engine;
-        if (engine.running == 0)
-        {
-            engine.toggleEngine(false);
-        }
+        static_cast<CCar&>(actor).engine.startIfStopped(false);
     }
 }
 

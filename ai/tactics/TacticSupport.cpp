@@ -1,11 +1,11 @@
 #include "ai/tactics/TacticSupport.h"
 
+#include "ai/AIObjectTests.h"
 #include "ai/CAIMesh.h"
 #include "ai/CVehicleAI.h"
 #include "ai/SearchGate.h"
 #include "core/CEntity.h"
 #include "objects/CActor.h"
-#include "vehicles/CCar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +22,7 @@ bool validNode(int32_t node)
     return gAIMesh != nullptr && node >= 0 && node < static_cast<int32_t>(gAIMesh->nodes.size());
 }
 
-void driveForward(CActor& actor)
-{
-    if (actor.isKindOf(CCar::TAG))
-    {
-        static_cast<CCar&>(actor).driveDirection = 1.0f;
-    }
-}
+void driveForward(CActor& actor) { setDriveDirection(actor, 1.0f); }
 
 void resetSearchProgress(CPathFollower& follower)
 {
@@ -108,9 +102,3 @@ void pedestrianThrottle(CActor& actor, CVehicleAI& ai, float s)
 }
 
 float headingTo(const CVector3& a, const CVector3& b) { return std::atan2(b.x - a.x, b.z - a.z); }
-
-float headingOf(const CActor& actor)
-{
-    const CVector3 forward = actor.transform.row(2);
-    return std::atan2(forward.x, forward.z);
-}

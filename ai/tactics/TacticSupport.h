@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/AIObjectTests.h"
 #include "core/CVector3.h"
 
 #include <cstdint>
@@ -36,5 +37,3 @@ void waitingRule(CActor& actor, CVehicleAI& ai, float creep);
 void pedestrianThrottle(CActor& actor, CVehicleAI& ai, float s);
 // The horizontal heading from a to b: atan2 of dx, dz.
 float headingTo(const CVector3& a, const CVector3& b);
-// The actor's own heading, from its forward axis.
-float headingOf(const CActor& actor);

@@ -1,10 +1,14 @@
+#include "ai/tactics/CCombatTactic.h"
 #include "ai/tactics/CTactic.h"
 #include "ai/tactics/ChaseTactics.h"
+#include "ai/tactics/CombatTactics.h"
 #include "ai/tactics/FollowLeader.h"
 #include "ai/tactics/RecoveryTactics.h"
 #include "ai/tactics/RouteTactics.h"
+#include "objects/CActor.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 // Defined beside the tactic objects that fill it, so that linking the registry links them.
 CTactic* gTacticRegistry[TACTIC_COUNT] = {};
@@ -367,4 +371,220 @@ CTactic gDoEvadeSearchTactic(gDoEvadeSearch);
 CTactic gHandleEvadeTactic(gHandleEvade);
 CTactic gDoRaceSearchTactic(gDoRaceSearch);
 CTactic gHandleRaceTactic(gHandleRace);
+
+constexpr int32_t TOO_FAR_SEARCH = 18;
+
+// A state whose next tactic is drawn among several by the weights of one of five rows.
+TacticState weightedState(const char* name,
+                          TacticTest guard,
+                          std::initializer_list<int32_t> next,
+                          std::initializer_list<std::initializer_list<int32_t>> rows)
+{
+    TacticState s;
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+    s.guard = guard;
+    for (const int32_t id : next)
+    {
+        s.nextIds[s.nextCount++] = id;
+    }
+    int r = 0;
+    for (const auto& row : rows)
+    {
+        int k = 0;
+        for (const int32_t weight : row)
+        {
+            s.weights[r][k++] = weight;
+        }
+        ++r;
+    }
+    return s;
+}
+
+TacticDescriptor selector(const char* name,
+                          int32_t id,
+                          std::initializer_list<TacticTest> prerequisites,
+                          const TacticState& choice)
+{
+    TacticDescriptor d = descriptor(name, id, 3);
+    for (const TacticTest test : prerequisites)
+    {
+        d.prerequisites[d.prerequisiteCount++] = test;
+    }
+    d.stateCount = 1;
+    d.states[0] = choice;
+    return d;
+}
+
+TacticDescriptor tacticsInit()
+{
+    return selector("TACTICS_INIT", 0, {},
+                    weightedState("init", nullptr, {1, 3, 2},
+                                  {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}));
+}
+
+TacticDescriptor terrainAttack()
+{
+    return selector("TERRAIN_ATTACK", 1, {isOffAIMesh, isNotPedestrian},
+                    weightedState("terrain_attack", nullptr, {9, 4, 7, 8, 13, 0, 0},
+                                  {{9, 4, 9, 1, 1, 0, 0},
+                                   {8, 2, 5, 2, 1, 0, 0},
+                                   {7, 1, 3, 3, 1, 0, 0},
+                                   {6, 0, 2, 4, 2, 0, 0},
+                                   {5, 0, 1, 5, 2, 0, 0}}));
+}
+
+TacticDescriptor meshAttack()
+{
+    return selector("MESH_ATTACK", 3, {isOnAIMesh, isNotPedestrian},
+                    weightedState("mesh_attack", nullptr, {10, 4, 7, 8, 13},
+                                  {{59, 0, 0, 1, 0},
+                                   {49, 0, 0, 1, 0},
+                                   {39, 0, 0, 1, 0},
+                                   {29, 0, 0, 1, 0},
+                                   {19, 0, 0, 1, 0}}));
+}
+
+// A pedestrian's timed attack; its filled state lies beyond stateCount and is never evaluated.
+TacticDescriptor pedestrianAttack(const char* name, int32_t id, TacticHook run, const char* state)
+{
+    TacticDescriptor d = descriptor(name, id, 0);
+    d.enterHook = enterTimedAttack;
+    d.runHook = run;
+    d.prerequisiteCount = 1;
+    d.prerequisites[0] = isPedestrian;
+    d.states[0] = weightedState(state, nullptr, {13}, {{1}, {1}, {1}, {1}, {1}});
+    return d;
+}
+
+// A fighting tactic: its prerequisites and its three transitions in evaluation order, and the
+// "timeUp" state that draws the next fighting tactic by the given weights.
+TacticDescriptor combat(const char* name,
+                        int32_t id,
+                        int32_t tier,
+                        TacticHook enter,
+                        std::initializer_list<TacticTest> prerequisites,
+                        std::initializer_list<TacticTransition> transitions,
+                        std::initializer_list<std::initializer_list<int32_t>> weights)
+{
+    TacticDescriptor d = descriptor(name, id, tier);
+    d.enterHook = enter;
+    for (const TacticTest test : prerequisites)
+    {
+        d.prerequisites[d.prerequisiteCount++] = test;
+    }
+    for (const TacticTransition& transition : transitions)
+    {
+        d.transitions[d.transitionCount++] = transition;
+    }
+    if (weights.size() != 0)
+    {
+        d.stateCount = 1;
+        d.states[0] = weightedState("timeUp", tacticTimeUp, {4, 7, 8, 13, 9, 10}, weights);
+    }
+    return d;
+}
+
+const TacticTransition STUCK = {isStuck, QUADRANT_REVERSE};
+const TacticTransition TOO_FAR = {targetTooFar, TOO_FAR_SEARCH};
+const TacticTransition COLLISION = {collisionAhead, AVOID_COLLISION};
+
+TacticDescriptor idle(const char* name, int32_t id, int32_t tier, TacticHook enter, TacticHook exit)
+{
+    TacticDescriptor d = descriptor(name, id, tier);
+    d.enterHook = enter;
+    d.runHook = runHold;
+    d.exitHook = exit;
+    return d;
+}
+
+TacticDescriptor tacticCircle()
+{
+    TacticDescriptor d = descriptor("TACTIC_CIRCLE", 14, 0);
+    d.enterHook = enterCircle;
+    d.runHook = runCircle;
+    return d;
+}
+
+TacticDescriptor gTacticsInit = tacticsInit();
+TacticDescriptor gTerrainAttack = terrainAttack();
+TacticDescriptor gPedAttack = pedestrianAttack("PED_ATTACK", 2, runPedAttack, "ped_attack");
+TacticDescriptor gMeshAttack = meshAttack();
+TacticDescriptor gTacticRam = combat("TACTIC_RAM",
+                                     4,
+                                     3,
+                                     enterRam,
+                                     {always, always, alwaysHolds, targetIsVehicle},
+                                     {STUCK, TOO_FAR, COLLISION},
+                                     {{1, 2, 3, 1, 3, 25},
+                                      {2, 2, 2, 2, 2, 20},
+                                      {1, 1, 2, 3, 2, 15},
+                                      {0, 1, 1, 4, 3, 10},
+                                      {0, 0, 1, 5, 3, 10}});
+TacticDescriptor gPedRam = pedestrianAttack("PED_RAM", 5, runPedRam, "ped_ram");
+TacticDescriptor gTacticRamOnly =
+    combat("TACTIC_RAM_ONLY", 6, 2, enterRam, {}, {STUCK, TOO_FAR, COLLISION}, {});
+TacticDescriptor gTacticBrave = combat("TACTIC_BRAVE",
+                                       7,
+                                       3,
+                                       enterBrave,
+                                       {always, always, alwaysHolds, targetIsVehicle},
+                                       {STUCK, TOO_FAR, COLLISION},
+                                       {{1, 2, 3, 1, 2, 25},
+                                        {2, 2, 2, 2, 3, 20},
+                                        {1, 1, 2, 3, 4, 15},
+                                        {0, 1, 1, 4, 3, 10},
+                                        {0, 0, 1, 5, 3, 10}});
+TacticDescriptor gTacticGunner = combat("TACTIC_GUNNER",
+                                        8,
+                                        3,
+                                        enterTimedAttack,
+                                        {always, always, alwaysHolds},
+                                        {STUCK, COLLISION, TOO_FAR},
+                                        {{1, 2, 3, 1, 4, 25},
+                                         {2, 2, 2, 2, 4, 20},
+                                         {1, 1, 2, 3, 4, 15},
+                                         {0, 1, 1, 4, 4, 10},
+                                         {0, 0, 1, 5, 5, 10}});
+TacticDescriptor gTacticMinMax = combat("TACTIC_MIN_MAX",
+                                        9,
+                                        3,
+                                        enterMinMax,
+                                        {always, always, alwaysHolds, targetIsVehicle},
+                                        {STUCK, TOO_FAR, COLLISION},
+                                        {{1, 2, 3, 1, 1, 25},
+                                         {2, 2, 2, 2, 1, 20},
+                                         {1, 1, 2, 3, 1, 15},
+                                         {0, 1, 1, 4, 1, 10},
+                                         {0, 0, 1, 5, 2, 10}});
+TacticDescriptor gTacticFlee = combat("TACTIC_FLEE",
+                                      13,
+                                      3,
+                                      enterFlee,
+                                      {always},
+                                      {STUCK, COLLISION},
+                                      {{1, 2, 3, 1, 2, 25},
+                                       {2, 2, 2, 2, 3, 20},
+                                       {1, 1, 2, 3, 4, 15},
+                                       {0, 1, 1, 4, 3, 10},
+                                       {0, 0, 1, 5, 3, 10}});
+TacticDescriptor gTacticCircle = tacticCircle();
+TacticDescriptor gDoSit = idle("DO_SIT", 27, 0, nullptr, nullptr);
+TacticDescriptor gDoGuard = idle("DO_GUARD", 28, 2, nullptr, nullptr);
+TacticDescriptor gDoHide = idle("DO_HIDE", 29, 0, enterHide, exitHide);
+
+CTactic gTacticsInitTactic(gTacticsInit);
+CTactic gTerrainAttackTactic(gTerrainAttack);
+CTactic gPedAttackTactic(gPedAttack);
+CTactic gMeshAttackTactic(gMeshAttack);
+CCombatTactic gTacticRamTactic(gTacticRam, 0);
+CTactic gPedRamTactic(gPedRam);
+CCombatTactic gTacticRamOnlyTactic(gTacticRamOnly, 0);
+CCombatTactic gTacticBraveTactic(gTacticBrave, 3);
+CCombatTactic gTacticGunnerTactic(gTacticGunner, 1);
+CCombatTactic gTacticMinMaxTactic(gTacticMinMax, 6);
+CCombatTactic gTacticFleeTactic(gTacticFlee, 4);
+CTactic gTacticCircleTactic(gTacticCircle);
+CTactic gDoSitTactic(gDoSit);
+CTactic gDoGuardTactic(gDoGuard);
+CTactic gDoHideTactic(gDoHide);
 } // namespace

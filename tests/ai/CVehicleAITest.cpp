@@ -5,19 +5,24 @@
 #include "ai/tactics/CTactic.h"
 #include "ai/tactics/RecoveryTactics.h"
 #include "ai/tactics/RouteTactics.h"
+#include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
+#include "core/CList.h"
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
 #include "core/NumericHelpers.h"
+#include "core/WorldGlobals.h"
 #include "objects/CActor.h"
 #include "objects/CSpawnPointList.h"
 #include "physics/CRigidBody.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
-#include "tests/ai/KinematicCar.h"
+#include "tests/ai/AITestActors.h"
 #include "tests/ai/RingMesh.h"
 #include "tests/core/ResourceFolder.h"
 #include "vehicles/CCar.h"
+#include "weapons/CWeapon.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +30,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -34,22 +40,8 @@ constexpr int DO_SEARCH = 20;
 constexpr int PATH_TO_TARGET = 32;
 constexpr int HANDLE_FOLLOW_PATH = 21;
 constexpr int FOLLOW_REVERSE = 30;
-// A moving target: an entity that walks along x.
-class CWalker : public CEntity
-{
-  public:
-    CWalker() : CEntity("walker", nullptr, 0) {}
-    void fallDead() { setAlive(false); }
-    void walk(float dx)
-    {
-        CVector3 p = transform.row(3);
-        p.x += dx;
-        transform.setRow(3, p);
-        aiMeshNode = gAIMesh->findNodeFromHint(aiMeshNode, p.x, p.z);
-    }
-};
-
-float distanceXZ(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+constexpr int RAM_ONLY = 6;
+constexpr int TOO_FAR_SEARCH = 18;
 
 // The sample terrain with the ground around the user's start closed off by a ring of slopes,
 // and the AI mesh built from that start loaded as the current mesh.
@@ -487,4 +479,274 @@ TEST(TacticMemory, RoundTripsAndATruncatedReadFails)
     std::rewind(stream);
     EXPECT_FALSE(loaded.serialize(stream, false, false));
     std::fclose(stream);
+}
+
+namespace
+{
+// A controller with every saved field set to a value of its own, the entities taken from the
+// mission list so that their references can be saved.
+void fillController(CVehicleAI& ai, CEntity& first, CEntity& second)
+{
+    ai.personality = {3, {0.3f, 0.4f, 0.5f, 0.6f}};
+    ai.pathFollower->cruiseSpeed = 17.0f;
+    ai.pathFollower->routeIndex = 2;
+    ai.hitRecord = {{11, 12, 13, 14}, 5.5f};
+    ai.followSpec = {1.5f, -2.5f, 1, &first};
+    ai.avoidStart = 1234.5678;
+    ai.probeLength = 7.25f;
+    ai.escapeNormal = {0.6f, 0.0f, -0.8f};
+    ai.avoidHeading = -1.25f;
+    ai.avoidSide = -1;
+    ai.probesEnabled = 0;
+    ai.leftHit = 1;
+    ai.rightHit = 1;
+    ai.setTarget(&second);
+    ai.overlays[0]->first = {1, 2, 3};
+    ai.overlays[0]->red = 77;
+    ai.overlays[1]->second = {-4, 5, -6};
+    ai.overlays[1]->halfWidth = 0.75f;
+    ai.reverseSteer = 0.125f;
+    ai.interceptValue = -0.375f;
+    ai.jinkSign = -1.0f;
+    ai.tacticFlags = 6;
+    ai.tacticWord = 7;
+    ai.aiActive = 0;
+    ai.tacticWordAfterActive = 8;
+    ai.tacticValues[0] = 0.5f;
+    ai.tacticValues[3] = -9.5f;
+    ai.tacticMemory.driverData[0] = -3;
+    ai.tacticMemory.driverData[49] = 49;
+    ai.tacticMemory.driverValue = 21;
+    ai.tacticMemory.timeUpAt = 99.5f;
+    ai.tacticMemory.driverEntity = &first;
+    ai.handlerDeadline = 3.5f;
+    ai.handlerFlag = 1;
+}
+
+void expectFilled(const CVehicleAI& ai, CEntity& first, CEntity& second)
+{
+    EXPECT_EQ(ai.personality.level, 3);
+    EXPECT_EQ(ai.personality.traits[3], 0.6f);
+    EXPECT_EQ(ai.pathFollower->cruiseSpeed, 17.0f);
+    EXPECT_EQ(ai.pathFollower->routeIndex, 2);
+    const int32_t hits[] = {11, 12, 13, 14};
+    EXPECT_TRUE(std::equal(hits, hits + 4, ai.hitRecord.values));
+    EXPECT_EQ(ai.hitRecord.scalar, 5.5f);
+    EXPECT_EQ(ai.followSpec.sideOffset, 1.5f);
+    EXPECT_EQ(ai.followSpec.backOffset, -2.5f);
+    EXPECT_EQ(ai.followSpec.close, 1);
+    EXPECT_EQ(ai.followSpec.leader, &first);
+    EXPECT_EQ(ai.avoidStart, double(1234.5678f)); // the nearest 32-bit float
+    EXPECT_EQ(ai.probeLength, 7.25f);
+    EXPECT_EQ(ai.escapeNormal, (CVector3{0.6f, 0.0f, -0.8f}));
+    EXPECT_EQ(ai.avoidHeading, -1.25f);
+    EXPECT_EQ(ai.avoidSide, -1);
+    EXPECT_EQ(ai.probesEnabled, 0);
+    EXPECT_EQ(ai.leftHit, 1);
+    EXPECT_EQ(ai.rightHit, 1);
+    EXPECT_EQ(ai.getTarget(), &second);
+    EXPECT_EQ(ai.overlays[0]->first, (CVector3{1, 2, 3}));
+    EXPECT_EQ(ai.overlays[0]->red, 77);
+    EXPECT_EQ(ai.overlays[1]->second, (CVector3{-4, 5, -6}));
+    EXPECT_EQ(ai.overlays[1]->halfWidth, 0.75f);
+    EXPECT_EQ(ai.reverseSteer, 0.125f);
+    EXPECT_EQ(ai.interceptValue, -0.375f);
+    EXPECT_EQ(ai.jinkSign, -1.0f);
+    EXPECT_EQ(ai.tacticFlags, 6);
+    EXPECT_EQ(ai.tacticWord, 7);
+    EXPECT_EQ(ai.aiActive, 0);
+    EXPECT_EQ(ai.tacticWordAfterActive, 8);
+    EXPECT_EQ(ai.tacticValues[0], 0.5f);
+    EXPECT_EQ(ai.tacticValues[3], -9.5f);
+    EXPECT_EQ(ai.tacticMemory.driverData[0], -3);
+    EXPECT_EQ(ai.tacticMemory.driverData[49], 49);
+    EXPECT_EQ(ai.tacticMemory.driverValue, 21);
+    EXPECT_EQ(ai.tacticMemory.timeUpAt, 99.5f);
+    EXPECT_EQ(ai.tacticMemory.driverEntity, &first);
+    EXPECT_EQ(ai.handlerDeadline, 3.5f);
+    EXPECT_EQ(ai.handlerFlag, 1);
+}
+
+struct ControllerRecordTest : testing::Test
+{
+    CPtrList<CObjectHeader> objects;
+    CRef<CWalker> first = CRef<CWalker>::adopt(new CWalker());
+    CRef<CWalker> second = CRef<CWalker>::adopt(new CWalker());
+
+    void SetUp() override
+    {
+        objects.append(first.get());
+        objects.append(second.get());
+        gMissionObjects = &objects;
+    }
+    void TearDown() override
+    {
+        gMissionObjects = nullptr;
+        gSerializeText = true;
+    }
+    // The bytes a filled controller saves.
+    std::string savedRecord()
+    {
+        auto ai = CRef<CVehicleAI>::adopt(new CVehicleAI());
+        fillController(*ai, *first, *second);
+        FILE* stream = std::tmpfile();
+        EXPECT_TRUE(ai->save(stream));
+        const long size = std::ftell(stream);
+        std::string bytes(static_cast<size_t>(size), '\0');
+        std::rewind(stream);
+        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), stream), bytes.size());
+        std::fclose(stream);
+        ai->setTarget(nullptr);
+        return bytes;
+    }
+    // Loads the bytes into a new controller; answers the load's result.
+    bool loads(const std::string& bytes, CRef<CVehicleAI>& into)
+    {
+        into = CRef<CVehicleAI>::adopt(new CVehicleAI());
+        FILE* stream = std::tmpfile();
+        std::fwrite(bytes.data(), 1, bytes.size(), stream);
+        std::rewind(stream);
+        const bool done = into->load(stream);
+        std::fclose(stream);
+        return done;
+    }
+};
+} // namespace
+
+TEST_F(ControllerRecordTest, EveryFieldRoundTripsInBothForms)
+{
+    for (const bool text : {true, false})
+    {
+        SCOPED_TRACE(text ? "text" : "binary");
+        gSerializeText = text;
+        CRef<CVehicleAI> loaded;
+        ASSERT_TRUE(loads(savedRecord(), loaded));
+        expectFilled(*loaded, *first, *second);
+        loaded->setTarget(nullptr);
+    }
+}
+
+TEST_F(ControllerRecordTest, AWrongTagOrATruncatedRecordFailsTheLoad)
+{
+    gSerializeText = false;
+    const std::string bytes = savedRecord();
+    CRef<CVehicleAI> loaded;
+    for (const size_t at : {size_t(0), size_t(4)}) // the record's tag 10, the personality's 11
+    {
+        std::string wrong = bytes;
+        wrong[at] = 12;
+        EXPECT_FALSE(loads(wrong, loaded)) << at;
+    }
+    for (size_t size = 0; size < bytes.size(); size += 3)
+    {
+        EXPECT_FALSE(loads(bytes.substr(0, size), loaded)) << size;
+        loaded->setTarget(nullptr);
+    }
+    EXPECT_TRUE(loads(bytes, loaded));
+    loaded->setTarget(nullptr);
+}
+
+// An actor saves its controller's record first; the load of a new actor gives it a controller
+// to take it, and an actor without one saves and loads without one.
+TEST_F(ControllerRecordTest, AnActorCarriesItsControllerThroughASave)
+{
+    for (const bool withController : {true, false})
+    {
+        SCOPED_TRACE(withController ? "with a controller" : "without");
+        auto saved = CRef<CKinematicCar>::adopt(new CKinematicCar());
+        saved->rangeFactor = 12.5f;
+        if (withController)
+        {
+            auto* ai = new CVehicleAI();
+            saved->aiController = ai;
+            fillController(*ai, *first, *second);
+        }
+        FILE* stream = std::tmpfile();
+        ASSERT_TRUE(saved->save(stream));
+        std::rewind(stream);
+        auto loaded = CRef<CKinematicCar>::adopt(new CKinematicCar());
+        EXPECT_TRUE(loaded->load(stream));
+        std::fclose(stream);
+        EXPECT_EQ(loaded->rangeFactor, 12.5f);
+        CVehicleAI* ai = vehicleAIOf(*loaded);
+        ASSERT_EQ(ai != nullptr, withController);
+        if (ai != nullptr)
+        {
+            expectFilled(*ai, *first, *second);
+            ai->setTarget(nullptr);
+            vehicleAIOf(*saved)->setTarget(nullptr);
+        }
+    }
+}
+
+namespace
+{
+// A front gun whose own fire test passes while its target lies within 60 units and a tenth of a
+// radian of the carrier's heading.
+class CSightGun : public CWeapon
+{
+  public:
+    CSightGun() : CWeapon("sight gun", 0) {}
+    bool trackTarget(CObjectHeader* target, float, float, bool) override
+    {
+        const CMatrix43& carrier = owner->transform;
+        const CVector3 d = vectorSubtract(target->transform.row(3), carrier.row(3));
+        const float off =
+            angleDelta(std::atan2(carrier.row(2).x, carrier.row(2).z), std::atan2(d.x, d.z));
+        return std::hypot(d.x, d.z) < 60.0f && std::fabs(off) < 0.1f;
+    }
+};
+} // namespace
+
+// A fighting controller on the sample car closes in on a second sample car across the sample
+// terrain, first planning its way in while the target is too far, and pulls the trigger whenever
+// its selected gun's own test says the shot would hit.
+TEST_F(SampleCarTest, AFightingControllerClosesOnAndFiresAtATargetCar)
+{
+    CObjectHeader* object = loadObject("dart.vdf");
+    ASSERT_NE(object, nullptr);
+    CRef<CCar> enemy = CRef<CCar>::adopt(static_cast<CCar*>(object));
+    CMatrix43 frame;
+    frame.setRow(0, {-1, 0, 0}); // facing away, -z
+    frame.setRow(1, {0, 1, 0});
+    frame.setRow(2, {0, 0, -1});
+    frame.setRow(3, {2180, terrain.heightAt(2180, 2330) + 1.0f, 2330});
+    enemy->transform = frame;
+    enemy->activate();
+    enemy->placeOnGround(frame, 0.0f);
+    enemy->aiMeshNode = gAIMesh->findNodeByCell(2180, 2330);
+    CVehicleAI* ai = drive(2100, 2100, 0.0f);
+    ai->setTarget(enemy.get());
+    auto gun = CRef<CSightGun>::adopt(new CSightGun());
+    gun->owner = car.get();
+    car->weaponSystem->addWeapon(gun.get());
+    car->weaponSystem->selectedWeapon = car->weaponSystem->weaponCount - 1;
+    ASSERT_EQ(car->weaponSystem->weapon(car->weaponSystem->selectedWeapon), gun.get());
+    const float start = distanceXZ(car->transform.row(3), enemy->transform.row(3));
+    float closest = start;
+    int firing = 0;
+    int aligned = 0;
+    std::set<int32_t> tactics;
+    ai->start(*car, RAM_ONLY);
+    for (int n = 0; n < 600; ++n)
+    {
+        this->frame(*ai);
+        tactics.insert(ai->currentTactic());
+        const bool pulled = ai->controls->slots[AI_FIRE_SLOT]->isPressed();
+        const bool sighted = gun->trackTarget(enemy.get(), 0, 0, false);
+        firing += pulled ? 1 : 0;
+        aligned += sighted ? 1 : 0;
+        closest = std::min(closest, distanceXZ(car->transform.row(3), enemy->transform.row(3)));
+    }
+    EXPECT_GT(start, 200.0f);
+    EXPECT_LT(closest, 8.0f) << "car at " << car->transform.row(3).x << ", "
+                             << car->transform.row(3).z;
+    EXPECT_EQ(tactics.count(TOO_FAR_SEARCH), 1u) << "it planned its way in";
+    EXPECT_EQ(tactics.count(RAM_ONLY), 1u);
+    EXPECT_GT(firing, 20);
+    // The trigger follows the gun's test of the frame before the car moved on.
+    EXPECT_NEAR(firing, aligned, 10);
+    ai->setTarget(nullptr);
+    this->frame(*ai);
+    EXPECT_FALSE(ai->controls->slots[AI_FIRE_SLOT]->isPressed()); // no target, no shot
 }

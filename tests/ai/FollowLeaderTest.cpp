@@ -2,6 +2,7 @@
 
 #include "ai/CVehicleAI.h"
 #include "ai/tactics/CTactic.h"
+#include "ai/tactics/CombatManoeuvres.h"
 #include "tests/ai/TacticProbes.h"
 
 #include <cmath>
