@@ -41,4 +41,5 @@ class CSdlUserInterface : public CUserInterface
     std::deque<WindowEvent> m_pending;
     std::function<bool()> m_modal; // draws the open modal window; true once it has ended
     bool m_polled = false;
+    bool m_closeMenus = false; // Esc was pressed while a menu was open
 };

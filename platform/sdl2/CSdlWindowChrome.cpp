@@ -8,14 +8,16 @@
 #include <filesystem>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 #include <strings.h>
 
 namespace
 {
 
-constexpr size_t FIELD_SIZE = 260;    // bytes of an edit field, terminator included
-constexpr int MENU_BAR_HEIGHT = 19;   // pixels
-constexpr int STATUS_BAR_HEIGHT = 24; // pixels
+constexpr size_t FIELD_SIZE = 260;       // bytes of an edit field, terminator included
+constexpr int MENU_BAR_HEIGHT = 19;      // pixels
+constexpr int STATUS_BAR_HEIGHT = 24;    // pixels
+constexpr int MODELESS_DIALOG_LEFT = 60; // pixels from the window's left edge
 
 int virtualKeyOf(SDL_Keycode key)
 {
@@ -144,6 +146,14 @@ void CSdlUserInterface::translate(const SDL_Event& event)
         }
         break;
     case SDL_KEYDOWN:
+        // An open menu takes the keys as the system's menus do: Esc closes it and no key
+        // reaches the window meanwhile.
+        if (ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup))
+        {
+            m_closeMenus = m_closeMenus || event.key.keysym.sym == SDLK_ESCAPE;
+            break;
+        }
+        [[fallthrough]];
     case SDL_KEYUP:
         if (!io.WantCaptureKeyboard && virtualKeyOf(event.key.keysym.sym) != 0)
         {
@@ -213,6 +223,11 @@ void CSdlUserInterface::drawChrome()
 {
     const WindowChrome& state = chrome();
     const auto menu = state.menus.find(state.menuId);
+    if (m_closeMenus)
+    {
+        m_closeMenus = false;
+        ImGui::ClosePopupsExceptModals();
+    }
     if (menu != state.menus.end() && ImGui::BeginMainMenuBar())
     {
         for (const MenuPopup& popup : menu->second)
@@ -283,6 +298,15 @@ void CSdlUserInterface::drawChrome()
             ImGui::SetNextWindowPos(ImVec2(0, size.y - STATUS_BAR_HEIGHT), ImGuiCond_Appearing,
                                     ImVec2(0, 1));
         }
+        else
+        {
+            ImGui::SetNextWindowPos(ImVec2(MODELESS_DIALOG_LEFT, MENU_BAR_HEIGHT),
+                                    ImGuiCond_Appearing);
+        }
+        // A long dialog scrolls inside the drawing area, so its last row and its "Done" button
+        // stay on the screen.
+        ImGui::SetNextWindowSizeConstraints(
+            ImVec2(0, 0), ImVec2(size.x, size.y - MENU_BAR_HEIGHT - STATUS_BAR_HEIGHT));
         ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
         for (const PictureButton& button : dialog.buttons)
         {

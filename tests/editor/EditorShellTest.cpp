@@ -132,6 +132,110 @@ TEST_F(EditorShellTest, OptionCommandsToggleTheirFlagsAndChecks)
     gSnapToGround = 1;
 }
 
+// Every command that has a menu item is reachable from the menu of its mode, under its own text.
+TEST_F(EditorShellTest, EveryMenuCommandHasItsItem)
+{
+    const struct
+    {
+        int menu;
+        std::vector<std::pair<int, const char*>> items;
+    } menus[] = {
+        {109,
+         {{40002, "&Load"},
+          {40047, "&Load"},
+          {40051, "&Fog && Light"},
+          {40054, "&Elevator"},
+          {40057, "&Texture"},
+          {40058, "&Brush Parameters"},
+          {40063, "&Objects"},
+          {40064, "E&xit"},
+          {40072, "&Fixed Height"},
+          {40073, "&Select"},
+          {40076, "L&oad From List"},
+          {40077, "&Apply Filter"},
+          {40157, "&Change Clipping"},
+          {40163, "Terrain Textures"},
+          {40164, "S&nap to Ground"},
+          {40166, "Pla&ce Pathpoint"},
+          {40169, "Remo&ve Road Polys"},
+          {40170, "Pl&ace Road Polys"},
+          {40176, "&Export Terrain Bitmap"},
+          {40178, "Place L&ightpoint"},
+          {40180, "&Reflection Options"},
+          {40181, "&2D Terrain Editor"},
+          {40188, "Grid Flip"},
+          {40191, "Paths"},
+          {40192, "Obect Origins"},
+          {40193, "Objects"},
+          {40194, "Cursor Object"},
+          {40195, "Light Sources"},
+          {40196, "Spawn Points"},
+          {40198, "Lights as Circles"},
+          {40204, "Sky Settings..."},
+          {40206, "Mission Name..."},
+          {40207, "Underground"},
+          {40208, "Instant Action Map"},
+          {40209, "Weather..."},
+          {57603, "&Save"},
+          {57643, "&Undo"}}},
+        {128, {{40037, "Load"}, {40050, "Create New"}, {40182, "&3D Terrain Editor"}}},
+        {140,
+         {{143, "&Elevation"},
+          {144, "&Texture"},
+          {146, "&Road"},
+          {147, "&Pathing"},
+          {148, "&Object"},
+          {149, "Zoom In       F2"},
+          {150, "Zoom Out      F1"},
+          {40097, "Select &Area"},
+          {40098, "&Constant Elevation"},
+          {40101, "&Smooth"},
+          {40102, "&Refresh Screen"},
+          {40104, "&Place Path"},
+          {40107, "Move &Point"},
+          {40109, "&Place Road"},
+          {40110, "Move S&lope"},
+          {40111, "Move &Point"},
+          {40112, "Delete P&oint"},
+          {40113, "&Delete Path"},
+          {40114, "Delete P&oint"},
+          {40115, "&Delete Road"},
+          {40116, "&Texture"},
+          {40117, "&Load..."},
+          {40118, "L&oad from List..."},
+          {40123, "&Edit Label"},
+          {40124, "&Edit Properties"},
+          {40128, "Elevation &Grid"},
+          {40154, "&Move"},
+          {40155, "Apply &Texture"},
+          {40156, "C&hange Bounds"},
+          {40165, "Smooth &Road"},
+          {40169, "Remo&ve Road Polys"},
+          {40170, "Pl&ace Road Polys"},
+          {40182, "&3D Terrain Editor"},
+          {40184, "Apply Texture to Selected Angles"},
+          {40210, "Overlap roads when snapping"}}},
+    };
+    EXPECT_EQ(run("frame\nquit\n"), 1);
+    for (const auto& menu : menus)
+    {
+        const std::vector<MenuPopup>& popups = ui.chrome().menus.at(menu.menu);
+        for (const auto& [command, text] : menu.items)
+        {
+            SCOPED_TRACE(std::to_string(menu.menu) + " " + text);
+            bool found = false;
+            for (const MenuPopup& popup : popups)
+            {
+                for (const MenuItem& item : popup.items)
+                {
+                    found = found || (item.commandId == command && item.text == text);
+                }
+            }
+            EXPECT_TRUE(found);
+        }
+    }
+}
+
 TEST_F(EditorShellTest, MissingConfigurationEndsTheStartUp)
 {
     std::filesystem::remove(folder / "data/vx9.cfg");
