@@ -326,3 +326,15 @@ TEST_F(CarControls, WhenTheLastHavikShellFallsOffOnlyAnActiveAIRestartsTheEngine
         EXPECT_EQ(car->engine.running != 0, c.starts) << c.stuck << c.ai << c.active;
     }
 }
+
+TEST_F(CarControls, ADriverLeavingDropsTheControllersTarget)
+{
+    CRef<CCar> target = car();
+    CRef<CCar> car = drivenCar(false);
+    ASSERT_TRUE(car && target);
+    CVehicleAI& ai = giveAI(*car);
+    ai.setTarget(target.get());
+    ASSERT_EQ(ai.target, target.get());
+    car->ejectDriver(0);
+    EXPECT_EQ(ai.target, nullptr);
+}
