@@ -25,6 +25,8 @@ class CBunker : public CCombatVehicle
 
     bool isKindOf(uint32_t tag) const override;
     void activate() override;
+    // When the last Havik shell falls off, an AI or a driver starts the stalled engine again.
+    void endEffectA() override;
     bool save(FILE* stream) override;
     // Refuses a record of another version than 4.
     bool load(FILE* stream) override;

@@ -190,3 +190,17 @@ void CBunker::fireAtTarget()
         previousGroup = group;
     }
 }
+
+void CBunker::endEffectA()
+{
+    CCombatVehicle::endEffectA();
+    if (shells[0] >= 1)
+    {
+        return;
+    }
+    const CVehicleAI* ai = vehicleAIOf(*this);
+    if ((ai != nullptr && ai->aiActive) || driver != nullptr)
+    {
+        engine.startIfStopped(false);
+    }
+}

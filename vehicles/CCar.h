@@ -56,6 +56,8 @@ class CCar : public CCombatVehicle
 
     bool isKindOf(uint32_t tag) const override;
     void activate() override;
+    // When the last Havik shell falls off, an AI driver starts the stalled engine again.
+    void endEffectA() override;
     bool save(FILE* stream) override;
     // Refuses a record of another version than 2 or one that lacks a wheel the car has.
     bool load(FILE* stream) override;

@@ -203,3 +203,13 @@ void CCar::driveFrom(const CControls& controls, bool local)
         engine.toggleEngine(false);
     }
 }
+
+void CCar::endEffectA()
+{
+    CCombatVehicle::endEffectA();
+    const CVehicleAI* ai = vehicleAIOf(*this);
+    if (shells[0] <= 0 && ai != nullptr && ai->aiActive)
+    {
+        engine.startIfStopped(false);
+    }
+}

@@ -89,8 +89,7 @@ void CCar::die()
     }
     updateBrakeLights();
     updateLights(true, 0.0f);
-    engine.boostTime = 0.0f;
-    engine.boostFactor = 1.0f;
+    engine.clearBoost();
     CSoundManager::playSound(deathSound, -1);
     setHidden(true, true);
     removeFromCollisionWorld();

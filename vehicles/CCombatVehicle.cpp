@@ -21,6 +21,7 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
     releaseBrake();
     stateFlags = 0x401001;
     cash = 100.0f;
+    engine.owner = this;
     weaponSystem = std::make_unique<CWeaponSystem>(6, this);
     bodyFireEmitter = new CEmitter(false, 0.025f, 0.0f, this, emitBodyFlame);
     bodyFireEmitter->enabled = false;
@@ -199,10 +200,7 @@ CPedestrian* CCombatVehicle::getOrLoadDriver()
     driver->setTargetVehicle(this);
     driver->setName(driverFile);
     driver->team = team;
-    if (engine.running == 0 && shells[0] == 0) // Havik shells keep the engine from starting
-    {
-        engine.toggleEngine(true);
-    }
+    engine.startIfStopped(true);
     return driver;
 }
 

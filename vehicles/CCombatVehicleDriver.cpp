@@ -1,3 +1,4 @@
+#include "ai/CVehicleAI.h"
 #include "core/CGameClock.h"
 #include "objects/CPedestrian.h"
 #include "terrain/CTerrain.h"
@@ -62,6 +63,10 @@ CPedestrian* CCombatVehicle::ejectDriver(int)
     pedestrian->setVehicle(nullptr);
     lastTeam = team;
     team = 0;
+    if (CVehicleAI* ai = vehicleAIOf(*this))
+    {
+        ai->setTarget(nullptr); // an empty vehicle chases nobody
+    }
     pedestrian->countdown = 0.5f;
     countdown = 0.0f;
     return pedestrian->release() == 0 ? nullptr : pedestrian;

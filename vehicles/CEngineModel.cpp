@@ -1,6 +1,7 @@
 #include "vehicles/CEngineModel.h"
 
 #include "core/ArchiveStream.h"
+#include "vehicles/CCombatVehicle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,7 @@ void CEngineModel::update(float dt,
     {
         gear = NEUTRAL;
         engineSpeed = 0.0f;
+        engineState = healthLevel;
         return;
     }
     if (reverse)
@@ -123,6 +125,7 @@ void CEngineModel::update(float dt,
     {
         powerOut = 0.02f * peakTorque * gearing * engineSpeed / IDLE_RPM;
     }
+    engineState = healthLevel;
 }
 
 void CEngineModel::turretPowerStep(float dt, float& powerInOut, int32_t level)
@@ -137,8 +140,8 @@ void CEngineModel::turretPowerStep(float dt, float& powerInOut, int32_t level)
     if (level != -1)
     {
         powerInOut = std::min(powerInOut, healthFactor(level));
-        reliability = level;
     }
+    engineState = level;
 }
 
 void CEngineModel::toggleEngine(bool silent)
@@ -165,18 +168,47 @@ void CEngineModel::toggleEngine(bool silent)
 
 void CEngineModel::startIfStopped(bool silent)
 {
+    if (owner != nullptr && owner->shells[0] > 0)
+    {
+        return;
+    }
     if (running == 0)
     {
         toggleEngine(silent);
     }
 }
 
-// The engine has no siren sound of its own yet, so audible changes nothing: it keeps the request.
-void CEngineModel::setSiren(bool on, bool)
+void CEngineModel::setSiren(bool on, bool audible)
 {
     sirenRequested = on ? 1 : 0;
-    if (running == 0)
+    if (running != 0)
+    {
+        switchSiren(on, audible);
+    }
+    else
     {
         sirenOn = 0;
     }
+}
+
+// Only a car whose definition has a siren switches it.
+void CEngineModel::switchSiren(bool on, bool audible)
+{
+    if (!siren)
+    {
+        return;
+    }
+    if (!audible)
+    {
+        busyTime = 0.0f;
+    }
+    else if (on && sirenOn == 0)
+    {
+        busyTime = 0.5f;
+    }
+    else if (!on && sirenOn != 0)
+    {
+        busyTime = 1.0f;
+    }
+    sirenOn = on ? 1 : 0;
 }

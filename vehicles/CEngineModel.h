@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+class CCombatVehicle;
+
 // The engine and gearbox of a vehicle: the definition's power and final drive, the gear ratios,
 // the state that a saved game keeps, and the automatic gearbox that turns throttle and wheel
 // speed into a drive torque at the driven wheels.
@@ -28,7 +30,7 @@ struct CEngineModel
     float watts() const { return power * WATTS_PER_HORSEPOWER; }
     // The far-car model's drive: 0.0005 x throttle x watts x final drive.
     float driveTerm(float throttle) const { return 0.0005f * throttle * watts() * finalDrive; }
-    bool isRunning() const { return reliability != 0 && running != 0; }
+    bool isRunning() const { return engineState != 0 && disabled == 0 && running != 0; }
     // Output factor of the engine component's health level 0..4; 1 for -1 (no component).
     static float healthFactor(int32_t level);
     // One step: picks the gear from the wheel speed (revolutions per minute) and sets the drive
@@ -43,17 +45,35 @@ struct CEngineModel
 
     // A turret's engine: while the start or stop timer (busyTime) runs it counts down and the
     // power is 0; otherwise the power is capped by the engine component's level (-1: none, no
-    // cap), which also becomes the reliability.
+    // cap), which also becomes the engine state.
     void turretPowerStep(float dt, float& powerInOut, int32_t level);
 
     // Starts a stopped engine or stops a running one; nothing while busy. A start succeeds when
     // a draw of 0..3 lies below the engine state, so a damaged engine may refuse; unless silent
     // the engine is then busy for 1.0 s (3.0 s after a refusal).
     void toggleEngine(bool silent);
-    // Tries to start an engine that is off (by the draw of toggleEngine); a running one is left.
+    // Tries to start an engine that is off (by the draw of toggleEngine); a running one is left,
+    // and nothing starts while a Havik shell sticks to the owner.
     void startIfStopped(bool silent);
     // The siren request; the siren sounds only while the engine runs.
     void setSiren(bool on, bool audible);
+    // Switches the siren itself; an audible switch keeps the engine busy (0.5 s on, 1.0 s off).
+    void switchSiren(bool on, bool audible);
+
+    // A power boost of factor for seconds more; the boost fades over its last 2 seconds.
+    void addBoost(float seconds, float factor)
+    {
+        boostTime += seconds;
+        boostFactor = factor;
+    }
+    bool isBoosting() const { return boostTime > 0.01f; }
+    void clearBoost()
+    {
+        boostTime = 0.0f;
+        boostFactor = 1.0f;
+    }
+
+    CCombatVehicle* owner = nullptr; // not counted
 
     int32_t gear = 1;        // 0 reverse, 1 neutral, 2.. forward
     float finalDrive = 0.0f; // rear differential ratio
@@ -65,7 +85,7 @@ struct CEngineModel
     float engineSpeed = 0.0f; // revolutions per minute
     uint8_t steepCurve = 0;
     uint8_t disabled = 0;
-    int32_t engineState = 0;
+    int32_t engineState = 4; // the engine component's level as last handed in; -1 without one
     uint8_t running = 0;
     uint8_t sirenRequested = 0;
     uint8_t sirenOn = 0;
@@ -73,8 +93,7 @@ struct CEngineModel
     float busyTime = 0.0f;
     float stateTime = 0.0f;
     float boostTime = 0.0f;
-    float boostFactor = 0.0f;
+    float boostFactor = 1.0f;
     bool burnout = true;
     bool siren = false;
-    int32_t reliability = 4; // 0 never starts
 };

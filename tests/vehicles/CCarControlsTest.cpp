@@ -296,3 +296,45 @@ TEST_F(DrivenCar, TheAiTurnsFromTheWheelbaseAndDrivesWithinFullThrottle)
     EXPECT_TRUE(made->areLightsOn());
     EXPECT_EQ(made->lightsShown, 1); // the engine runs
 }
+
+TEST_F(CarControls, WhenTheLastHavikShellFallsOffOnlyAnActiveAIRestartsTheEngine)
+{
+    const struct
+    {
+        int stuck;
+        bool ai, active, starts;
+    } cases[] = {
+        {1, true, true, true},
+        {2, true, true, false},
+        {1, true, false, false},
+        {1, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        CRef<CCar> car = drivenCar(false);
+        ASSERT_TRUE(car);
+        if (c.ai)
+        {
+            giveAI(*car).aiActive = c.active;
+        }
+        car->shells[0] = c.stuck;
+        car->engine.running = 0;
+        car->engine.busyTime = 0.0f;
+        car->engine.startIfStopped(false); // a Havik shell keeps it off
+        EXPECT_EQ(car->engine.running, 0);
+        car->endEffectA();
+        EXPECT_EQ(car->engine.running != 0, c.starts) << c.stuck << c.ai << c.active;
+    }
+}
+
+TEST_F(CarControls, ADriverLeavingDropsTheControllersTarget)
+{
+    CRef<CCar> target = car();
+    CRef<CCar> car = drivenCar(false);
+    ASSERT_TRUE(car && target);
+    CVehicleAI& ai = giveAI(*car);
+    ai.setTarget(target.get());
+    ASSERT_EQ(ai.target, target.get());
+    car->ejectDriver(0);
+    EXPECT_EQ(ai.target, nullptr);
+}

@@ -9,6 +9,7 @@
 #include "vehicles/CChunk.h"
 #include "vehicles/CMountedGun.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
 
 #include <filesystem>
@@ -57,7 +58,15 @@ TEST(SampleVehicleFiles, TheCarAndTheBunkerLoadWhole)
             EXPECT_NE(gun->muzzleNode, nullptr);
             EXPECT_NEAR(gun->endTime, 1.0f, 0.05f); // raised by 2/3 s, recoiled by the end
         }
-        car->die(); // the hulk, four wheels, three body panels and the weapons fly
+        // The front gun fires where the car drives.
+        const CHierarchyNode* muzzle = car->weaponSystem->weapon(0)->muzzleNode;
+        ASSERT_NE(muzzle, nullptr);
+        const CVector3 aim = muzzle->getWorldTransform(nullptr).row(2);
+        EXPECT_GT(aim.dot(car->transform.row(2)), 0.99f);
+        EXPECT_GT(vectorSubtract(muzzle->getWorldTransform(nullptr).row(3), car->transform.row(3))
+                      .dot(car->transform.row(2)),
+                  2.0f); // ahead of the bonnet
+        car->die();      // the hulk, four wheels, three body panels and the weapons fly
         const int carPieces = 8 + car->weaponSystem->weaponCount;
         EXPECT_EQ(chunks(updates), carPieces);
 
