@@ -1,6 +1,5 @@
 #include "weapons/CCuttingLaser.h"
 
-#include "core/ArchiveStream.h"
 #include "core/CEntity.h"
 #include "core/CRandom.h"
 #include "core/WorldGlobals.h"
@@ -26,7 +25,6 @@ CCuttingLaserBuilder gTurretedCuttingLaserBuilder("Turreted_Cutting_Laser");
 constexpr float AIM_SIDE_WEIGHT = 57.7f;
 constexpr float AIM_UP_WEIGHT = 3.0f;
 constexpr float AIM_LIFT = 0.6f; // aimed above a vehicle's or pedestrian's origin
-constexpr float SHOT_NOTICE_INTERVAL = 0.1f;
 // Rows chosen by the AI's eagerness and accuracy, 0.2 to 1.0 in steps of 0.2.
 constexpr float FIRE_GATE[5] = {1.5f, 1.3f, 1.1f, 1.0f, 0.9f};
 constexpr float BURST_SECONDS[5] = {0.5f, 0.8f, 1.1f, 1.4f, 1.7f};
@@ -56,18 +54,11 @@ bool isKilled(CObjectHeader* object)
 }
 } // namespace
 
-CCuttingLaser::CCuttingLaser(const char* tag, int32_t mount) : CWeapon(tag, mount)
+CCuttingLaser::CCuttingLaser(const char* tag, int32_t mount)
+    : CEnergyWeapon(
+          tag, mount, strcasecmp(tag, "Cutting_Laser") == 0 ? "glaser.wdf" : "glasert.wdf")
 {
-    mountKind = mount;
-    std::snprintf(fileName, sizeof(fileName), "%s",
-                  strcasecmp(tag, "Cutting_Laser") == 0 ? "glaser.wdf" : "glasert.wdf");
-    loadFile();
-    maxAmmo = static_cast<int32_t>(static_cast<float>(maxAmmo) * ENERGY_PER_AMMO);
-    maxEnergy = static_cast<float>(maxAmmo);
-    energy = maxEnergy;
-    ammo = maxAmmo;
     groupId = 8;
-    fireInterval = SHOT_NOTICE_INTERVAL;
     firingSound = CSoundManager::createSound("wcutlase.wav", this, 11, 4, mount, 8);
 }
 
@@ -83,28 +74,9 @@ CCuttingLaser::~CCuttingLaser()
     }
 }
 
-bool CCuttingLaser::isKindOf(uint32_t tag) const { return tag == TAG || CWeapon::isKindOf(tag); }
-
-void CCuttingLaser::setAmmo(int32_t count)
+bool CCuttingLaser::isKindOf(uint32_t tag) const
 {
-    energy = static_cast<float>(count);
-    ammo = std::min(count, maxAmmo);
-}
-
-void CCuttingLaser::refill()
-{
-    ammo = maxAmmo;
-    energy = maxEnergy;
-}
-
-bool CCuttingLaser::save(FILE* stream)
-{
-    return writeFloat(stream, energy) && writeFloat(stream, maxEnergy) && CWeapon::save(stream);
-}
-
-bool CCuttingLaser::load(FILE* stream)
-{
-    return readFloat(stream, energy) && readFloat(stream, maxEnergy) && CWeapon::load(stream);
+    return tag == TAG || CEnergyWeapon::isKindOf(tag);
 }
 
 void CCuttingLaser::aimMuzzle()
@@ -176,16 +148,16 @@ void CCuttingLaser::updateFiring(float dt, float timeAgo)
     {
         trackTimer -= dt;
     }
-    float e = energy;
+    float e = fuel;
     bool firing = false;
     if (trigger == 0)
     {
         shotTimer = 0.0f;
-        e = std::min(e + dt * fireRate * ENERGY_PER_AMMO, maxEnergy);
+        e = std::min(e + dt * fireRate * UNITS_PER_AMMO, fuelCapacity);
     }
     else
     {
-        e -= dt * DRAIN_PER_SECOND;
+        e -= dt * UNITS_PER_SECOND;
         if (e > 0.0f)
         {
             firing = true;
@@ -239,7 +211,7 @@ void CCuttingLaser::updateFiring(float dt, float timeAgo)
         beam->update(dt);
         trail->advance(dt);
     }
-    energy = e;
+    fuel = e;
     if (timeAgo < 0.001f)
     {
         CHierarchyNode::update(dt); // the animation, the children and the next sibling
@@ -255,7 +227,7 @@ bool CCuttingLaser::trackTarget(CObjectHeader* target, float eagerness, float ac
         return true;
     }
     const int i = rowOf(eagerness);
-    if (static_cast<float>(random15()) * FIRE_GATE[i] * maxEnergy / 33000.0f > energy)
+    if (static_cast<float>(random15()) * FIRE_GATE[i] * fuelCapacity / 33000.0f > fuel)
     {
         return false;
     }

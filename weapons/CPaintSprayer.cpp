@@ -31,17 +31,11 @@ float speedOf(CObjectHeader* object)
 }
 } // namespace
 
-CPaintSprayer::CPaintSprayer(const char* tag, int32_t mount) : CWeapon(tag, mount)
+CPaintSprayer::CPaintSprayer(const char* tag, int32_t mount)
+    : CEnergyWeapon(tag, mount, "gdpspray.wdf")
 {
     firingSound = CSoundManager::createSound("Wpaidrop.wav", this, 11, 4, 8, mount);
     CSoundManager::setSoundDistances(firingSound, 5, 50);
-    std::snprintf(fileName, sizeof(fileName), "gdpspray.wdf");
-    loadFile();
-    maxAmmo = static_cast<int32_t>(static_cast<float>(maxAmmo) * UNITS_PER_AMMO);
-    fuelCapacity = static_cast<float>(maxAmmo);
-    ammo = maxAmmo;
-    fuel = fuelCapacity;
-    fireInterval = 0.1f;
 }
 
 CHierarchyNode* CPaintSprayer::mountNode() { return muzzleNode != nullptr ? muzzleNode : this; }
@@ -124,18 +118,6 @@ void CPaintSprayer::updateFiring(float dt, float timeAgo)
     }
     ammo = std::min(static_cast<int32_t>(fuel), maxAmmo);
     trigger = 0;
-}
-
-void CPaintSprayer::setAmmo(int32_t count)
-{
-    fuel = static_cast<float>(count);
-    ammo = std::min(count, maxAmmo);
-}
-
-void CPaintSprayer::refill()
-{
-    ammo = maxAmmo;
-    fuel = fuelCapacity;
 }
 
 bool CPaintSprayer::trackTarget(CObjectHeader* target, float, float, bool)

@@ -23,6 +23,8 @@ class CSlickDropper : public CEnergyWeapon
     // Whether to drop now on a target that follows this vehicle closely along its path.
     bool
     trackTarget(CObjectHeader* target, float eagerness, float accuracy, bool checkSight) override;
+    // A fire trail holds its vehicle: a burst cut short by the vehicle's death lets the strip go.
+    void ownerDied() override { endStrips(); }
 
     int32_t dropKind;
     // The strip being laid, with one reference each; extending hands that reference on to the

@@ -43,6 +43,9 @@ class CWeapon : public CHierarchyNode
     virtual bool isTriggered() const;
     virtual bool
     trackTarget(CObjectHeader* target, float eagerness, float accuracy, bool checkSight);
+    // The carrying vehicle died: drops whatever the weapon holds that holds the vehicle, so the
+    // two do not keep each other alive.
+    virtual void ownerDied() {}
 
     // Throws the weapon's shape as a flying piece away from the owner's position and hides the
     // weapon; a weapon without a shape is only hidden.

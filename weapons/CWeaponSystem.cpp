@@ -339,6 +339,7 @@ void CWeaponSystem::placeWeaponsAtOwner()
         if (CWeapon* w = weapon(slot))
         {
             w->detachAsDebris(at);
+            w->ownerDied();
         }
     }
 }

@@ -52,7 +52,8 @@ class CWeaponSystem
     bool serialize(FILE* stream, bool saving, bool text);
     void update(float dt);
     void scaleAmmo(float factor);
-    // The vehicle died: every weapon flies off as debris, away from the vehicle.
+    // The vehicle died: every weapon flies off as debris, away from the vehicle, and lets go of
+    // what holds the vehicle.
     void placeWeaponsAtOwner();
     bool canAimSelectedWeapon() const;
     void setWeaponsHidden(bool hidden);

@@ -1,6 +1,7 @@
 #include "weapons/CCuttingLaser.h"
 
 #include "WeaponTestSupport.h"
+#include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
 #include "core/CList.h"
 #include "objects/CTargetTracker.h"
@@ -90,8 +91,8 @@ TEST_F(CCuttingLaserFiles, BothNamesBuildAFullLaserOfFortyEnergyPerRound)
         EXPECT_STREQ(laser->fileName, c.file);
         EXPECT_EQ(laser->maxAmmo, c.maxAmmo);
         EXPECT_EQ(laser->ammo, c.maxAmmo);
-        EXPECT_FLOAT_EQ(laser->energy, static_cast<float>(c.maxAmmo));
-        EXPECT_FLOAT_EQ(laser->maxEnergy, static_cast<float>(c.maxAmmo));
+        EXPECT_FLOAT_EQ(laser->fuel, static_cast<float>(c.maxAmmo));
+        EXPECT_FLOAT_EQ(laser->fuelCapacity, static_cast<float>(c.maxAmmo));
         EXPECT_EQ(laser->groupId, 8);
         EXPECT_FLOAT_EQ(laser->fireInterval, 0.1f);
         EXPECT_TRUE(laser->isKindOf(CCuttingLaser::TAG));
@@ -104,21 +105,21 @@ TEST_F(CCuttingLaserFiles, TriggerDrainsFortyASecondAndReleaseRechargesUpToTheMa
     CRef<CCuttingLaser> laser = build("Cutting_Laser");
     mount(*laser);
     fire(*laser, 0.5f);
-    EXPECT_FLOAT_EQ(laser->energy, 380.0f);
+    EXPECT_FLOAT_EQ(laser->fuel, 380.0f);
     EXPECT_EQ(laser->ammo, 380);
     EXPECT_TRUE(laser->beam);
     EXPECT_EQ(laser->trigger, 0); // cleared by each step
 
     laser->updateFiring(0.1f, 0.0f); // fire rate 2: 80 a second back
-    EXPECT_FLOAT_EQ(laser->energy, 388.0f);
+    EXPECT_FLOAT_EQ(laser->fuel, 388.0f);
     EXPECT_FALSE(laser->beam); // the beam ends on the first step without firing
     laser->updateFiring(1.0f, 0.0f);
-    EXPECT_FLOAT_EQ(laser->energy, 400.0f);
+    EXPECT_FLOAT_EQ(laser->fuel, 400.0f);
 
     // Exactly one step's drain left: emptied, and no firing in that step.
     laser->setAmmo(2);
     fire(*laser, 0.05f);
-    EXPECT_FLOAT_EQ(laser->energy, 0.0f);
+    EXPECT_FLOAT_EQ(laser->fuel, 0.0f);
     EXPECT_EQ(laser->ammo, 0);
     EXPECT_FALSE(laser->beam);
 }
@@ -128,20 +129,20 @@ TEST_F(CCuttingLaserFiles, AmmunitionAboveTheMaximumIsShownCappedAndRechargeBrin
     CRef<CCuttingLaser> laser = build("Cutting_Laser");
     laser->setAmmo(1000);
     EXPECT_EQ(laser->ammo, 400);
-    EXPECT_FLOAT_EQ(laser->energy, 1000.0f);
+    EXPECT_FLOAT_EQ(laser->fuel, 1000.0f);
     laser->updateFiring(0.01f, 0.0f);
-    EXPECT_FLOAT_EQ(laser->energy, 400.0f);
+    EXPECT_FLOAT_EQ(laser->fuel, 400.0f);
     laser->setAmmo(7);
     laser->refill();
     EXPECT_EQ(laser->ammo, 400);
-    EXPECT_FLOAT_EQ(laser->energy, 400.0f);
+    EXPECT_FLOAT_EQ(laser->fuel, 400.0f);
 }
 
 TEST_F(CCuttingLaserFiles, WithoutAMuzzleItDrainsButMakesNoBeam)
 {
     CRef<CCuttingLaser> laser = build("Cutting_Laser");
     fire(*laser, 1.0f);
-    EXPECT_FLOAT_EQ(laser->energy, 360.0f);
+    EXPECT_FLOAT_EQ(laser->fuel, 360.0f);
     EXPECT_FALSE(laser->beam);
 }
 
@@ -149,15 +150,15 @@ TEST_F(CCuttingLaserFiles, EnergyRoundTripsThroughASave)
 {
     CRef<CCuttingLaser> laser = build("Cutting_Laser");
     laser->setAmmo(123);
-    laser->maxEnergy = 456.5f;
+    laser->fuelCapacity = 456.5f;
     FILE* stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
     ASSERT_TRUE(laser->save(stream));
     std::rewind(stream);
     CRef<CCuttingLaser> copy = build("Cutting_Laser");
     ASSERT_TRUE(copy->load(stream));
-    EXPECT_FLOAT_EQ(copy->energy, 123.0f);
-    EXPECT_FLOAT_EQ(copy->maxEnergy, 456.5f);
+    EXPECT_FLOAT_EQ(copy->fuel, 123.0f);
+    EXPECT_FLOAT_EQ(copy->fuelCapacity, 456.5f);
     std::fclose(stream);
     FILE* cut = std::tmpfile(); // a record cut short inside the energy fails
     ASSERT_NE(cut, nullptr);
@@ -165,6 +166,28 @@ TEST_F(CCuttingLaserFiles, EnergyRoundTripsThroughASave)
     std::rewind(cut);
     EXPECT_FALSE(copy->load(cut));
     std::fclose(cut);
+}
+
+TEST_F(CCuttingLaserFiles, TheRecordIsTheTankThenTheWeaponAndLoadsBackByteForByte)
+{
+    CRef<CCuttingLaser> laser = build("Cutting_Laser");
+    laser->setAmmo(77);
+    const std::vector<uint8_t> record = savedBytes([&](FILE* f) { return laser->save(f); });
+    const std::vector<uint8_t> base = savedBytes([&](FILE* f) { return laser->CWeapon::save(f); });
+    std::vector<uint8_t> expected = savedBytes(
+        [&](FILE* f) { return writeFloat(f, 77.0f) && writeFloat(f, laser->fuelCapacity); });
+    ASSERT_FALSE(base.empty());
+    expected.insert(expected.end(), base.begin(), base.end()); // the tank, then the weapon
+    EXPECT_EQ(record, expected);
+
+    FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    std::fwrite(record.data(), 1, record.size(), stream);
+    std::rewind(stream);
+    CRef<CCuttingLaser> copy = build("Turreted_Cutting_Laser");
+    ASSERT_TRUE(copy->load(stream));
+    std::fclose(stream);
+    EXPECT_EQ(savedBytes([&](FILE* f) { return copy->save(f); }), record);
 }
 
 TEST_F(CCuttingLaserFiles, AimsAtTheBestTargetInItsCone)
@@ -269,7 +292,7 @@ TEST_F(CCuttingLaserFiles, TrackTargetAnswersForTargetsNearTheFiringLine)
     empty->setAmmo(0);
     CRef<CHierarchyNode> ahead = CRef<CHierarchyNode>::adopt(new CHierarchyNode("t"));
     ahead->transform.setRow(3, {0.0f, 0.4f, 10.0f});
-    empty->energy = -1.0f; // below any gate
+    empty->fuel = -1.0f; // below any gate
     EXPECT_FALSE(empty->trackTarget(ahead.get(), 0.8f, 0.2f, false));
 }
 

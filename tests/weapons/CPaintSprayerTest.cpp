@@ -1,6 +1,7 @@
 #include "weapons/CPaintSprayer.h"
 
 #include "WeaponTestSupport.h"
+#include "core/ArchiveStream.h"
 #include "core/CRandom.h"
 #include "core/WorldGlobals.h"
 #include "display/CDisplayManager.h"
@@ -304,4 +305,28 @@ TEST(CPaintSprayer, TheSampleSprayerLoadsWithItsKindAndMuzzle)
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     shutdownFileSystem();
     std::filesystem::current_path(previous);
+}
+
+TEST_F(CPaintSprayerFiles, TheRecordKeepsNoTankAndLoadsBackByteForByte)
+{
+    CRef<CPaintSprayer> sprayer = buildSprayer();
+    dropsOfStep(*sprayer, 0.033f);
+    const std::vector<uint8_t> record = savedBytes([&](FILE* f) { return sprayer->save(f); });
+    const std::vector<uint8_t> base =
+        savedBytes([&](FILE* f) { return sprayer->CWeapon::save(f); });
+    std::vector<uint8_t> expected = savedBytes(
+        [&](FILE* f)
+        { return writeFloat(f, sprayer->dropTimer) && writeBool(f, sprayer->spraying); });
+    ASSERT_FALSE(base.empty());
+    expected.insert(expected.end(), base.begin(), base.end()); // no tank ahead of the weapon
+    EXPECT_EQ(record, expected);
+
+    FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    std::fwrite(record.data(), 1, record.size(), stream);
+    std::rewind(stream);
+    CRef<CPaintSprayer> copy = buildSprayer();
+    ASSERT_TRUE(copy->load(stream));
+    std::fclose(stream);
+    EXPECT_EQ(savedBytes([&](FILE* f) { return copy->save(f); }), record);
 }

@@ -5,6 +5,7 @@
 #include "weapons/CFireTrail.h"
 #include "weapons/COilSlick.h"
 #include "weapons/CWeaponBuilder.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <cstdio>
 
@@ -160,6 +161,29 @@ TEST_F(CSlickDropperFiles, TheFireDropperLaysFireOfTheVehicle)
     // The burst ends: the dropper lets its trail go, which lets the car go in its turn.
     step(*dropper, 0.1f, false);
     EXPECT_EQ(dropper->flameTrail, nullptr);
+}
+
+TEST_F(CSlickDropperFiles, AVehicleDyingMidBurstIsLetGoByItsFireTrail)
+{
+    // Nobody drives the car, so the trail holds the car that holds the dropper that holds the
+    // trail; the death must break that ring or the car is never freed.
+    CWeaponSystem rack(6, car.get());
+    CRef<CSlickDropper> dropper = mounted("Fire_Dropper");
+    rack.addWeapon(dropper.get());
+    const int32_t carReferences = car->refCount();
+    step(*dropper, 0.1f, true);
+    CFireTrail* trail = dropper->flameTrail;
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(car->refCount(), carReferences + 1);
+
+    rack.placeWeaponsAtOwner();
+    EXPECT_EQ(dropper->flameTrail, nullptr);
+    EXPECT_EQ(trail->refCount(), 1); // the flame list's alone
+    CObjectHeader* owner = nullptr;
+    EXPECT_TRUE(isPointInFlames(trail->centres[0], &owner)); // the laid fire still burns
+    EXPECT_EQ(owner, car.get());
+    flames.clear();
+    EXPECT_EQ(car->refCount(), carReferences);
 }
 
 TEST_F(CSlickDropperFiles, DropsOnATargetFollowingCloselyBehind)

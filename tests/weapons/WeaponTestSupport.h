@@ -6,6 +6,8 @@
 #include "vehicles/CCombatVehicle.h"
 #include "weapons/CWeapon.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -87,3 +89,26 @@ struct CTestWorldLists
     CList<CObjectHeader> updates;
     CList<CObjectHeader> draws;
 };
+
+// The bytes a save call writes, read back whole; empty when the call fails.
+template <typename Save> std::vector<uint8_t> savedBytes(Save save)
+{
+    std::vector<uint8_t> bytes;
+    FILE* stream = std::tmpfile();
+    if (stream == nullptr)
+    {
+        return bytes;
+    }
+    if (save(stream))
+    {
+        const long size = std::ftell(stream);
+        bytes.resize(static_cast<size_t>(size));
+        std::rewind(stream);
+        if (std::fread(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+        {
+            bytes.clear();
+        }
+    }
+    std::fclose(stream);
+    return bytes;
+}
