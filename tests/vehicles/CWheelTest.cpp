@@ -59,6 +59,44 @@ TEST_F(WheelOnTheGround, SetUpSpringsTheWheelForAQuarterOfTheWeight)
     EXPECT_NEAR(wheel->suspensionTravel(), rest / (0.06f + rest), 1e-5f);
 }
 
+TEST_F(WheelOnTheGround, ASecondSetUpKeepsTheMountWhereverTheMeshRode)
+{
+    raiseBody(-0.2f); // pressed up to the bump stop: the mesh rides 0.06 higher
+    wheel->updateSuspension(0.025f, false, 0.0f, {}, {});
+    ASSERT_NEAR(wheel->transform.m[3][1], 0.36f, 1e-5f);
+    raiseBody(0.0f);
+    wheel->setupSuspension(LOAD, REST, 2.0f, 1.0f, 20.0f, 1000.0f);
+    EXPECT_FLOAT_EQ(wheel->radius, 0.3f);
+    EXPECT_FLOAT_EQ(wheel->mountPoint.y, 0.3f);
+    EXPECT_NEAR(wheel->transform.m[3][1], 0.3f, 1e-5f);
+}
+
+TEST(CWheel, ADegenerateMountOrRestStaysFinite)
+{
+    const struct
+    {
+        float mountY;
+        float rest;
+    } cases[] = {{0.0f, REST}, {-0.5f, REST}, {0.3f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mountY << " " << c.rest);
+        auto body = CRef<CHierarchyNode>::adopt(new CHierarchyNode("car"));
+        CWheel* wheel = new CWheel(body.get(), CWheel::REAR | CWheel::RIGHT);
+        body->addChild(wheel);
+        wheel->transform.m[3][1] = c.mountY;
+        wheel->setupSuspension(LOAD, c.rest, 2.0f, 1.0f, 20.0f, 1000.0f);
+        EXPECT_GT(wheel->radius, 0.0f);
+        EXPECT_TRUE(std::isfinite(wheel->invRadius));
+        EXPECT_TRUE(std::isfinite(wheel->stiffness));
+        EXPECT_TRUE(std::isfinite(wheel->damping));
+        wheel->updateSuspension(0.025f, false, 100.0f, CVector3(1.0f, 0.0f, 1.0f), {});
+        CVector3 f;
+        wheel->tyreForce(f, 1.0f, 1.0f, 0.0f);
+        EXPECT_TRUE(std::isfinite(f.x) && std::isfinite(f.z));
+    }
+}
+
 TEST_F(WheelOnTheGround, SuspensionFollowsTheGroundUnderTheTyre)
 {
     const float rest = REST * 0.3f;
