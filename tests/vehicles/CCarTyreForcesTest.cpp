@@ -291,4 +291,32 @@ TEST_F(LowDetailWheel, DrawsASideAndATreadQuadInsteadOfItsMesh)
     EXPECT_TRUE(recorder->drawnVertices.empty());
 }
 
+TEST_F(CarForces, TheViewedCarDrivesStraightAndTurnsOnItsStifferTyres)
+{
+    for (const float steering : {0.0f, 1.0f, -1.0f})
+    {
+        SCOPED_TRACE(steering);
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        gViewedObject = car.get();
+        car->setPedal(0.5f);
+        car->steering = steering;
+        drive(*car, 2.0f);
+        const CVector3 heading = car->transform.row(2);
+        EXPECT_GT(car->transform.m[1][1], 0.99f); // upright
+        EXPECT_NEAR(car->transform.m[3][1], 0.0f, 0.1f);
+        if (steering == 0.0f)
+        {
+            // Its tyres' force swings at their limit from substep to substep: it wanders a little.
+            EXPECT_GT(heading.z, 0.99f);
+            EXPECT_GT(car->transform.m[3][2], 5.0f);
+            EXPECT_NEAR(car->transform.m[3][0], 0.0f, 0.5f);
+        }
+        else
+        {
+            EXPECT_GT(heading.x * steering, 0.3f);
+            EXPECT_GT(car->transform.m[3][0] * steering, 1.0f);
+        }
+    }
+}
 } // namespace
