@@ -2,7 +2,10 @@
 
 #include "core/CGameConfig.h"
 #include "objects/CSkidMark.h"
+#include "terrain/CCluster.h"
 #include "terrain/CSurfaceQualityTable.h"
+#include "terrain/CTerrain.h"
+#include "terrain/WaterLevel.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -525,6 +528,56 @@ TEST_F(WheelOnTheGround, ParticlesAreSpacedAlongTheWay)
         EXPECT_EQ(wheel->emitted, c.emitted);
     }
     gGameConfig = nullptr;
+    wheel->surface = nullptr;
+}
+
+TEST_F(WheelOnTheGround, InWaterTheWheelMakesWakesAndSpraysEveryHalfUnit)
+{
+    CTerrain terrain; // flat at height 10
+    terrain.createFlat();
+    terrain.getCluster(terrain.clusterIndexAt(100.0f, 100.0f))->flags |= CLUSTER_UNDER_WATER;
+    ASSERT_NE(terrain.clusterIndexAt(128.0f, 100.0f), terrain.clusterIndexAt(100.0f, 100.0f));
+    gTerrain = &terrain;
+    const float waterLevel = gWaterLevel;
+    gWaterLevel = 12.0f;
+    SurfaceQuality mud;
+    mud.particle = 30; // dark dirt, on dry ground
+    wheel->surface = &mud;
+    wheel->rollSpeed = 10.0f;
+    const struct
+    {
+        float x;
+        float y;
+        uint8_t inWater;
+        float wakeX;     // where the last wake was made
+        float emittedAt; // x of the last particle
+    } steps[] = {
+        {100.0f, 11.0f, 1, 100.0f, 100.0f}, // the first wake and the first spray
+        {102.0f, 11.0f, 1, 100.0f, 102.0f}, // 2 on: no wake yet, sprays every 0.5
+        {102.5f, 11.0f, 1, 102.5f, 102.5f},
+        {128.0f, 11.0f, 0, 102.5f, 128.0f}, // a dry cluster: particles every 1.5 from 104
+    };
+    for (const auto& c : steps)
+    {
+        SCOPED_TRACE(c.x);
+        wheel->contactPoint = CVector3(c.x, c.y, 100.0f);
+        wheel->update(0.025f);
+        EXPECT_EQ(wheel->inWater, c.inWater);
+        EXPECT_FLOAT_EQ(wheel->lastWakePoint.x, c.wakeX);
+        EXPECT_NEAR(wheel->lastEmitPoint.x, c.emittedAt, 1e-4f);
+    }
+    // With the effects off the wheel still knows it is in water, but neither wakes nor sprays.
+    CGameConfig config;
+    config.specialEffectsSlider = 0.01f;
+    gGameConfig = &config;
+    wheel->contactPoint = CVector3(110.0f, 11.0f, 100.0f);
+    wheel->update(0.025f);
+    EXPECT_EQ(wheel->inWater, 1);
+    EXPECT_EQ(wheel->emitted, 0);
+    EXPECT_FLOAT_EQ(wheel->lastWakePoint.x, 102.5f);
+    gGameConfig = nullptr;
+    gWaterLevel = waterLevel;
+    gTerrain = nullptr;
     wheel->surface = nullptr;
 }
 
