@@ -13,6 +13,7 @@
 #include "effects/CEffectManager.h"
 #include "effects/CWake.h"
 #include "effects/EffectGlobals.h"
+#include "effects/ViewVertex.h"
 #include "meshes/CLightManager.h"
 #include "objects/CSkidMark.h"
 #include "terrain/CCluster.h"
@@ -611,16 +612,8 @@ void CWheel::drawQuad(CCameraView& view,
         CVector3 p;
         view.worldToViewPoint(p, corners[k].transformPoint(frame));
         Vertex& v = (*view.vertexPool)[static_cast<uint16_t>(*first + k)];
-        v = Vertex{};
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
-        v.rhw = 1.0f / p.z;
-        v.colour = colour;
-        v.state = VERTEX_VIEW;
-        v.clipCode = p.z < clip.near ? CLIP_NEAR : p.z > clip.far ? CLIP_FAR : 0;
+        setViewVertex(v, p, colour, uv[k].u, uv[k].v, clip);
         v.fog = fog;
-        v.texCoords[0] = uv[k];
     }
     const uint16_t f = *first;
     const PolygonRecord quad{4,
