@@ -535,8 +535,8 @@ bool CCar::setupWheels(const char* front, const char* back)
     }
     makeWheel(1, CWheel::FRONT | CWheel::RIGHT, *frontMesh, "H_RIGHT", "WHRF");
     makeWheel(0, CWheel::FRONT | CWheel::LEFT, *frontMesh, "H_LEFT", "WHLF");
-    makeWheel(3, CWheel::BACK | CWheel::RIGHT, *backMesh, "H_RIGHT", "WHRB");
-    makeWheel(2, CWheel::BACK | CWheel::LEFT, *backMesh, "H_LEFT", "WHLB");
+    makeWheel(3, CWheel::REAR | CWheel::RIGHT, *backMesh, "H_RIGHT", "WHRB");
+    makeWheel(2, CWheel::REAR | CWheel::LEFT, *backMesh, "H_LEFT", "WHLB");
     return true;
 }
 
@@ -626,9 +626,9 @@ void CCar::setupSuspension()
     {
         if (wheel != nullptr)
         {
-            wheel->setParameters(0.25f * m * GRAVITY, 0.34f * springs[suspension],
-                                 tireFriction[suspension], tireSkidFriction[suspension], 20.0f,
-                                 1000.0f * brakesForce[brakes]);
+            wheel->setupSuspension(0.25f * m * GRAVITY, 0.34f * springs[suspension],
+                                   tireFriction[suspension], tireSkidFriction[suspension], 20.0f,
+                                   1000.0f * brakesForce[brakes]);
         }
     }
     setVelocity(CVector3{});

@@ -55,6 +55,8 @@ class CCar : public CCombatVehicle
     ~CCar() override;
 
     bool isKindOf(uint32_t tag) const override;
+    // Chooses the wheels' detail for the view, then draws the car's tree.
+    void draw(const CMatrix43& placement, CView* view) override;
     void activate() override;
     // When the last Havik shell falls off, an AI driver starts the stalled engine again.
     void endEffectA() override;
@@ -117,13 +119,28 @@ class CCar : public CCombatVehicle
     // The deepest penetration of the body probes into the ground, 0 when none touches; normal
     // ends with the ground normal under the last probe tested.
     float probeBodyContacts(CVector3& normal, CVector3* point, const SurfaceQuality** surface);
-    void steerWheels(float dt);
-    void addWheelForce(CWheel& wheel);
-    void addProbeForces(BodyProbe* list, int count, float dt);
-    void addDragAndTyreForces();
-    void limitContactSpeed(float speedBefore);
-    void applyYawAssist(const CVector3& spinBefore, float dt);
+    // Quadratic air drag, then the tyre force of each wheel unless the car is destroyed, into
+    // the secondary accumulators.
+    void applyDragAndTyreForces();
+    void applyTyreForce(CWheel& wheel);
+    // The wheel's spring and drive force into the main accumulators.
+    void applyWheelDriveForce(CWheel& wheel);
+    // The body contacts' springs into the main accumulators and their friction into the
+    // secondary ones; a contact deeper than 2 moving inward bounces the car off at 20%.
+    void applyBodyContacts(BodyProbe* contacts, int count, float dt);
+    // The viewed car sliding on all four wheels turns toward its steering.
+    void applyDriftAssist(const CVector3& previousSpin, float factor);
+    // Above a speed of 2 and of limit, the car is slowed to 0.8 x limit.
+    void capSpeed(float limit);
+    // Steers the front wheels (narrower with speed) and rolls all four.
+    void updateWheelPoses(float dt);
+    // The wheels' skid decisions and the car's skidding flag, once a frame.
+    void updateWheelEffects();
+    // Distant wheels of the car draw as two quads each.
+    void updateWheelDetail(CView* view);
     void updateTraction();
+    // From the car's centre of mass to where the wheel's forces act, car space.
+    CVector3 leverArm(const CWheel& wheel) const;
     bool isViewed() const;
     bool isUpsideDown() const { return transform.m[1][1] < 0.0f; }
 
@@ -206,8 +223,6 @@ class CCar : public CCombatVehicle
     // Repaints the car's meshes from the stock paint; on success the name (15 characters at
     // most) is the stock paint.
     bool applyPaintJob(const char* paint);
-    // Skidding: at speed 1 or more, with at least two wheels on the ground sliding.
-    void updateSkidding();
     // For the viewed car: the driving jolt of its tilt, the skid and road-noise sounds of the
     // surface under its right front wheel, and the damaged suspension's and brakes' sounds that
     // the physics step asked for.
@@ -224,9 +239,10 @@ class CCar : public CCombatVehicle
     uint8_t hornSounded = 0;    // the horn was pressed since the last record
     uint8_t remoteSkidBits = 0; // the four wheels' skid bits of the last record received
     uint8_t contactThisFrame = 0;
-    uint8_t brakeSqueal = 0;     // the physics step asks for the damaged brakes' sound
-    uint8_t suspensionKnock = 0; // and for the damaged suspension's
-    uint8_t skidding = 0;
+    uint8_t brakeSqueal = 0;                  // the physics step asks for the damaged brakes' sound
+    uint8_t suspensionKnock = 0;              // and for the damaged suspension's
+    uint8_t skidding = 0;                     // at least two wheels skid at speed
+    uint8_t wheelDetail = 0;                  // distant wheels may draw as quads
     CSoundInstance* skidSound = nullptr;      // owned, of the surface under the car
     CSoundInstance* roadNoiseSound = nullptr; // owned
     const CSurfaceSound* skidSoundSet = nullptr;

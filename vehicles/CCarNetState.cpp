@@ -58,7 +58,7 @@ void CCar::writeHeader(uint8_t* record, bool full)
     for (int i = 0; i < 4; ++i)
     {
         const CWheel* wheel = wheels[i];
-        if (wheel != nullptr && wheel->inAir == 0 && wheel->grip == 0)
+        if (wheel != nullptr && wheel->skidding != 0)
         {
             recordFlags |= uint16_t(0x10 << i);
         }

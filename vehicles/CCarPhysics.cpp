@@ -22,8 +22,10 @@ constexpr float PI = 3.14159265f;
 constexpr float RPM_PER_RADIAN_PER_SECOND = 9.549296f;
 constexpr float SQRT_TWO = 1.4142137f;
 constexpr int LEFT_FRONT = 0;
+constexpr int RIGHT_FRONT = 1;
 constexpr int LEFT_BACK = 2;
 constexpr int RIGHT_BACK = 3;
+constexpr float DRIFT_ASSIST_SPEED = 8.1f;
 // Suspension knock thresholds of the compression-ratio change by health level 0..3.
 constexpr float KNOCK_THRESHOLDS[4] = {0.02f, 0.05f, 0.1f, 0.15f};
 
@@ -148,119 +150,178 @@ bool CCar::updateRestState()
     return true;
 }
 
-void CCar::steerWheels(float)
+void CCar::applyWheelDriveForce(CWheel& wheel)
 {
-    CVector3 velocity;
-    rigidBody->getVelocity(velocity);
-    const float angle = steerAngleFor(steering, velocity.dot(transform.row(2)));
-    for (int i = 0; i < 4; ++i)
-    {
-        if (wheels[i] != nullptr)
-        {
-            wheels[i]->steerAngle = (wheels[i]->code & CWheel::FRONT) != 0 ? angle : 0.0f;
-        }
-    }
-}
-
-void CCar::addWheelForce(CWheel& wheel)
-{
-    CVector3 local;
-    wheel.getForce(local);
-    if (wheel.inAir != 0)
+    CVector3 f;
+    wheel.driveForce(f);
+    if (wheel.airborne != 0)
     {
         return;
     }
-    CVector3 forward;
-    CVector3 right;
-    wheel.getAxes(forward, right);
-    const CVector3 up = transform.row(1);
-    const CVector3 force =
-        vectorAdd(vectorAdd(vectorScale(local.x, right), vectorScale(local.y, up)),
-                  vectorScale(local.z, forward));
-    CVector3 centre;
-    rigidBody->getPosition(centre);
-    const CVector3 arm = vectorSubtract(wheel.contactPoint.transformPoint(transform), centre);
-    CVector3 torque;
-    transform.inverseRotateVector(torque, vectorCross(arm, force));
+    const CVector3 torque = vectorCross(leverArm(wheel), f);
+    CVector3 force;
+    transform.rotateVector(force, f);
     rigidBody->addForceAndTorque(force, torque);
 }
 
-void CCar::addProbeForces(BodyProbe* list, int count, float dt)
+void CCar::applyBodyContacts(BodyProbe* contacts, int count, float dt)
 {
-    CVector3 centre;
-    rigidBody->getPosition(centre);
+    CVector3 v;
+    rigidBody->getVelocity(v);
+    CVector3 w;
+    rigidBody->getAngularVelocity(w);
+    const bool destroyed = (stateFlags & KILLED) != 0;
+    const CVector3 up = transform.row(1);
+    CVector3 total;
+    CVector3 totalTorque;
     for (int i = 0; i < count; ++i)
     {
-        BodyProbe& probe = list[i];
+        BodyProbe& probe = contacts[i];
         if (probe.touching == 0)
         {
-            probe.force = 0.0f;
             continue;
         }
-        const float rate = (probe.compression - probe.previousCompression) / std::max(dt, 1e-4f);
+        const float rate =
+            dt > 0.0001f ? (probe.compression - probe.previousCompression) / dt : 0.0f;
+        probe.force = probe.stiffness * probe.compression + probe.damping * rate;
         probe.previousCompression = probe.compression;
-        probe.force = std::max(0.0f, probe.stiffness * probe.compression + probe.damping * rate);
-        const CVector3 force = vectorScale(probe.force, probe.normal);
-        const CVector3 arm = vectorSubtract(probe.point.transformPoint(transform), centre);
-        CVector3 torque;
-        transform.inverseRotateVector(torque, vectorCross(arm, force));
-        rigidBody->addForceAndTorque(force, torque);
+        if (probe.force < 0.0f)
+        {
+            continue;
+        }
+        const CVector3& n = probe.normal;
+        const float into = v.dot(n);
+        if (probe.compression > 2.0f && into < 0.0f)
+        {
+            // Deep in and still going in: the car bounces off with a fifth of its speed.
+            v = vectorScale(0.2f, vectorSubtract(v, vectorScale(2.0f * into, n)));
+            rigidBody->setVelocity(v);
+            continue;
+        }
+        CVector3 f;
+        transform.inverseRotateVector(f, vectorScale(probe.force, n));
+        const CVector3 arm = vectorSubtract(probe.point, rigidBodyOrigin);
+        const float a = up.dot(n);
+        if (destroyed || a < 0.0f)
+        {
+            CVector3 turning;
+            transform.rotateVector(turning, vectorCross(w, probe.point));
+            const CVector3 vp = vectorAdd(v, turning);
+            const CVector3 vt = vectorSubtract(vp, vectorScale(vp.dot(n), n));
+            const float slide = vt.dot(vt);
+            if (slide > 0.01f)
+            {
+                const float length = std::sqrt(slide);
+                float g = 4.0f * probe.force;
+                if (length < 20.0f)
+                {
+                    g *= 0.05f * length;
+                }
+                if (!destroyed)
+                {
+                    g *= -a;
+                }
+                const CVector3 friction = vectorScale(-g / length, vt);
+                CVector3 local;
+                transform.inverseRotateVector(local, friction);
+                rigidBody->addSecondaryForceAndTorque(friction, vectorCross(arm, local));
+            }
+        }
+        total = vectorAdd(total, f);
+        totalTorque = vectorAdd(totalTorque, vectorCross(arm, f));
     }
+    CVector3 force;
+    transform.rotateVector(force, total);
+    rigidBody->addForceAndTorque(force, totalTorque);
 }
 
-void CCar::addDragAndTyreForces()
+void CCar::applyDragAndTyreForces()
 {
     CVector3 velocity;
     rigidBody->getVelocity(velocity);
     const float drag = -dragCoefficient[std::clamp(engineGrade, 0, 3)] * rigidBody->speed;
-    CVector3 centre;
-    rigidBody->getPosition(centre);
-    CVector3 totalForce = vectorScale(drag, velocity);
-    CVector3 totalTorque;
-    const float brakeValue = braking != 0 ? brake : 0.0f;
-    for (CWheel* wheel : wheels)
+    rigidBody->addSecondaryForceAndTorque(vectorScale(drag, velocity), CVector3{});
+    if ((stateFlags & KILLED) != 0)
     {
-        if (wheel == nullptr || wheel->inAir != 0)
-        {
-            continue;
-        }
-        const CVector3 point = wheel->contactPoint.transformPoint(transform);
-        CVector3 pointVelocity;
-        getPointVelocity(pointVelocity, point);
-        const bool locked = eBrake != 0 && (wheel->code & CWheel::BACK) != 0;
-        CVector3 force;
-        wheel->getTyreForce(force, pointVelocity, brakeValue, locked);
-        totalForce = vectorAdd(totalForce, force);
-        CVector3 torque;
-        transform.inverseRotateVector(torque, vectorCross(vectorSubtract(point, centre), force));
-        totalTorque = vectorAdd(totalTorque, torque);
+        return;
     }
-    rigidBody->addSecondaryForceAndTorque(totalForce, totalTorque);
+    for (int i : {LEFT_FRONT, LEFT_BACK, RIGHT_FRONT, RIGHT_BACK})
+    {
+        if (wheels[i] != nullptr)
+        {
+            applyTyreForce(*wheels[i]);
+        }
+    }
 }
 
-void CCar::limitContactSpeed(float speedBefore)
+void CCar::applyTyreForce(CWheel& wheel)
+{
+    const float lateralGain = isViewed() ? 12.0f : 1.0f;
+    const bool engineRuns = engine.running != 0 && engine.engineState != 0;
+    const float extraDrag = engineRuns ? 0.0f : 0.1f * rigidBody->mass;
+    CVector3 f;
+    wheel.tyreForce(f, brake, lateralGain, extraDrag);
+    const CVector3 torque = vectorCross(leverArm(wheel), f);
+    CVector3 force;
+    transform.rotateVector(force, f);
+    rigidBody->addSecondaryForceAndTorque(force, torque);
+}
+
+CVector3 CCar::leverArm(const CWheel& wheel) const
+{
+    return vectorSubtract(wheel.restFrame.row(3), rigidBodyOrigin);
+}
+
+void CCar::capSpeed(float limit)
 {
     const float speed = rigidBody->speed;
-    if (speed > speedBefore && speed > 0.0f)
+    if (speed > 2.0f && speed > limit)
     {
         CVector3 velocity;
         rigidBody->getVelocity(velocity);
-        rigidBody->setVelocity(vectorScale(speedBefore / speed, velocity));
+        rigidBody->setVelocity(vectorScale(0.8f * limit * rigidBody->inverseSpeed, velocity));
     }
 }
 
-void CCar::applyYawAssist(const CVector3& spinBefore, float dt)
+void CCar::applyDriftAssist(const CVector3& previousSpin, float factor)
 {
-    // The player's car stops turning on its own once the wheel is straight and the tyres grip.
-    if (!isViewed() || std::fabs(steering) > 0.05f || (stateFlags & TRACTION) == 0)
+    const float s = rigidBody->speed;
+    if (!isViewed() || !(s > DRIFT_ASSIST_SPEED) ||
+        !std::all_of(std::begin(wheels), std::end(wheels),
+                     [](const CWheel* w) { return w != nullptr && w->skidding != 0; }))
     {
         return;
     }
     CVector3 w;
     rigidBody->getAngularVelocity(w);
-    w.y = std::min(std::fabs(w.y), std::fabs(spinBefore.y)) * (w.y < 0.0f ? -1.0f : 1.0f) *
-          std::max(0.0f, 1.0f - 2.0f * dt);
-    rigidBody->setAngularVelocity(w);
+    const float blend = s < 13.4f ? (s - DRIFT_ASSIST_SPEED) / 5.3f : 1.0f;
+    const float target = w.y + (PI * steering - w.y) * blend;
+    float turned = target;
+    if (factor >= 0.0f && factor <= 0.95f)
+    {
+        const float d = target - previousSpin.y;
+        turned = std::fabs(d) < 0.005f ? target : previousSpin.y + factor * d;
+    }
+    if (std::fabs(w.y - target) > std::fabs(turned - target))
+    {
+        w.y = turned;
+        rigidBody->setAngularVelocity(w);
+    }
+}
+
+void CCar::updateWheelPoses(float dt)
+{
+    CVector3 velocity;
+    rigidBody->getVelocity(velocity);
+    const float forward = velocity.dot(transform.row(2));
+    const float angle = steerAngleFor(steering, forward);
+    for (int i = 0; i < 4; ++i)
+    {
+        if (wheels[i] != nullptr)
+        {
+            wheels[i]->spin(i < LEFT_BACK ? angle : 0.0f, forward, dt);
+        }
+    }
 }
 
 void CCar::updateTraction()
@@ -268,7 +329,7 @@ void CCar::updateTraction()
     int gripping = 0;
     for (const CWheel* wheel : wheels)
     {
-        gripping += wheel != nullptr && wheel->inAir == 0 && wheel->grip != 0 ? 1 : 0;
+        gripping += wheel != nullptr && wheel->airborne == 0 && wheel->skidding == 0 ? 1 : 0;
     }
     const bool traction = gripping >= 2 && rigidBody->speed >= 1.0f;
     stateFlags = traction ? stateFlags | TRACTION : stateFlags & ~TRACTION;
@@ -339,15 +400,15 @@ void CCar::stepFullModel(float dt)
     bool impactHandled = false;
     for (int n = 0; n < steps.count; ++n)
     {
-        steerWheels(h);
+        updateWheelPoses(h);
         CVector3 velocity;
         rigidBody->getVelocity(velocity);
         const float forwardSpeed = velocity.dot(transform.row(2));
         const float wheelRpm =
-            std::fabs(forwardSpeed) * RPM_PER_RADIAN_PER_SECOND * wheels[LEFT_BACK]->inverseRadius;
+            std::fabs(forwardSpeed) * RPM_PER_RADIAN_PER_SECOND * wheels[LEFT_BACK]->invRadius;
         const float net = engine.torqueOut - engine.powerOut;
-        const bool spinning = wheels[LEFT_BACK]->isTractionLimited(0.5f * net) &&
-                              wheels[RIGHT_BACK]->isTractionLimited(0.5f * net);
+        const bool spinning = wheels[LEFT_BACK]->exceedsGrip(0.5f * net) &&
+                              wheels[RIGHT_BACK]->exceedsGrip(0.5f * net);
         float pedal = throttle;
         engine.update(h, pedal, wheelRpm, driveDirection < 0.0f, damage.componentLevel("ENGINE__"),
                       spinning);
@@ -357,7 +418,7 @@ void CCar::stepFullModel(float dt)
         const float against = forwardSpeed < 0.0f ? -1.0f : 1.0f;
         const float drive = 0.5f * (direction * engine.torqueOut - against * engine.powerOut);
 
-        const float compressionBefore = wheels[LEFT_FRONT]->getCompressionRatio();
+        const float compressionBefore = wheels[LEFT_FRONT]->suspensionTravel();
         CVector3 spinBefore;
         rigidBody->getAngularVelocity(spinBefore);
         const float speedBefore = rigidBody->speed;
@@ -366,7 +427,7 @@ void CCar::stepFullModel(float dt)
         Impact impact;
         for (int i = 0; i < 4; ++i)
         {
-            const bool back = (wheels[i]->code & CWheel::BACK) != 0;
+            const bool back = i >= LEFT_BACK;
             const float depth = wheels[i]->updateSuspension(
                 h, back && eBrake != 0, back ? drive : 0.0f, velocity, spinBefore);
             if (depth > 0.0f && depth > impact.depth)
@@ -375,11 +436,11 @@ void CCar::stepFullModel(float dt)
                 impact.bottomed = true;
                 impact.depth = depth;
                 impact.normal = wheels[i]->groundNormal;
-                impact.point = wheels[i]->contactPoint.transformPoint(transform);
+                wheels[i]->getContactPoint(impact.point);
             }
         }
         if (suspensionLevel >= 0 && suspensionLevel <= 3 &&
-            std::fabs(wheels[LEFT_FRONT]->getCompressionRatio() - compressionBefore) >
+            std::fabs(wheels[LEFT_FRONT]->suspensionTravel() - compressionBefore) >
                 KNOCK_THRESHOLDS[suspensionLevel])
         {
             suspensionKnock = 1;
@@ -395,23 +456,23 @@ void CCar::stepFullModel(float dt)
         }
         for (int i : {0, 2, 1, 3})
         {
-            addWheelForce(*wheels[i]);
+            applyWheelDriveForce(*wheels[i]);
         }
         rigidBody->addForce(gravityForce(rigidBody->mass));
-        addProbeForces(probes, PROBE_COUNT, h);
+        applyBodyContacts(probes, PROBE_COUNT, h);
         CMatrix43 body;
         rigidBody->integrate(body, h);
-        addDragAndTyreForces();
+        applyDragAndTyreForces();
         rigidBody->integrateSecondary(body, h);
         if (impact.body)
         {
-            limitContactSpeed(speedBefore);
+            capSpeed(speedBefore);
         }
-        applyYawAssist(spinBefore, h);
+        applyDriftAssist(spinBefore, h);
         syncFromBody();
         const float y = transform.m[3][1];
         const bool airborne = std::all_of(std::begin(wheels), std::end(wheels),
-                                          [](const CWheel* w) { return w->inAir != 0; });
+                                          [](const CWheel* w) { return w->airborne != 0; });
         if (airborne)
         {
             stateFlags |= AIRBORNE;
@@ -473,14 +534,14 @@ void CCar::stepWreck(float dt)
         CVector3 normal;
         contactThisFrame = probeBodyContacts(normal, nullptr, nullptr) > 0.0f ? 1 : 0;
         rigidBody->addForce(gravityForce(rigidBody->mass));
-        addProbeForces(probes, PROBE_COUNT, steps.step);
+        applyBodyContacts(probes, PROBE_COUNT, steps.step);
         CMatrix43 body;
         rigidBody->integrate(body, steps.step);
-        addDragAndTyreForces();
+        applyDragAndTyreForces();
         rigidBody->integrateSecondary(body, steps.step);
         if (contactThisFrame != 0)
         {
-            limitContactSpeed(speedBefore);
+            capSpeed(speedBefore);
         }
         syncFromBody();
     }
@@ -497,7 +558,7 @@ void CCar::enterSimplifiedModel()
     {
         if (wheels[i] != nullptr)
         {
-            wheels[i]->resetContact();
+            wheels[i]->endSkidMark();
         }
     }
     stateFlags |= SIMPLIFIED;
@@ -522,10 +583,9 @@ void CCar::stepSimplifiedModel(float dt)
     CVector3 v;
     rigidBody->getVelocity(v);
     const float s = rigidBody->speed;
-    const float inverseRadius =
-        wheels[LEFT_BACK] != nullptr ? wheels[LEFT_BACK]->inverseRadius : 1.0f;
+    const float inverseRadius = wheels[LEFT_BACK] != nullptr ? wheels[LEFT_BACK]->invRadius : 1.0f;
     const float brakeFactor =
-        wheels[LEFT_FRONT] != nullptr ? wheels[LEFT_FRONT]->brakeFactor : 1.0f;
+        wheels[LEFT_FRONT] != nullptr ? wheels[LEFT_FRONT]->maxBrakeForce : 1.0f;
     CVector3 force;
     if (throttle > 0.0f)
     {
@@ -583,14 +643,15 @@ void CCar::placeOnGround(const CMatrix43& frame, float speed)
         }
     }
     CMatrix43 settled = transform;
+    // Settled wheels touch the ground with their tyre bottoms at the springs' rest.
     float lower = 1e30f;
     for (const CWheel* wheel : wheels)
     {
         if (wheel != nullptr)
         {
-            CVector3 ground;
-            wheel->getGroundPoint(ground);
-            lower = std::min(lower, ground.y - wheel->groundGap);
+            CVector3 tyre;
+            wheel->getContactPoint(tyre);
+            lower = std::min(lower, tyre.y - wheel->groundHeight);
         }
     }
     if (lower < 1e29f)

@@ -1,3 +1,4 @@
+#include "display/CCameraView.h"
 #include "input/CForceFeedback.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
@@ -38,19 +39,70 @@ int32_t CCar::brakeDamageVolume(int32_t brakesLevel)
     return brakesLevel >= 0 && brakesLevel <= 3 ? VOLUMES[brakesLevel] : VOLUMES[3];
 }
 
-void CCar::updateSkidding()
+namespace
 {
-    if (rigidBody == nullptr || rigidBody->speed < SKID_MIN_SPEED)
+// The driven wheels' speed that the engine's revolutions ask for, in revolutions per minute:
+// 0 with the engine off, at idle or in neutral; negative in reverse.
+float drivenWheelRpm(const CEngineModel& engine)
+{
+    constexpr float IDLE = 1050.0f;
+    if (!engine.isRunning() || engine.engineSpeed < IDLE || engine.gear == CEngineModel::NEUTRAL ||
+        engine.gear < 0 || engine.gear > CEngineModel::TOP_GEAR)
+    {
+        return 0.0f;
+    }
+    const float above = (engine.engineSpeed - IDLE) * engine.inverseRatio[engine.gear];
+    return engine.gear == CEngineModel::REVERSE ? -above : above;
+}
+} // namespace
+
+void CCar::updateWheelEffects()
+{
+    if (rigidBody == nullptr)
     {
         skidding = 0;
         return;
     }
+    CVector3 v;
+    CVector3 w;
+    rigidBody->getVelocity(v);
+    rigidBody->getAngularVelocity(w);
+    const float driven = drivenWheelRpm(engine);
     int skids = 0;
-    for (const CWheel* wheel : wheels)
+    for (int i = 0; i < 4; ++i)
     {
-        skids += wheel != nullptr && wheel->inAir == 0 && wheel->grip == 0 ? 1 : 0;
+        if (wheels[i] != nullptr)
+        {
+            wheels[i]->updateSkid(v, w, i >= 2 ? driven : 0.0f);
+            skids += wheels[i]->skidding != 0 ? 1 : 0;
+        }
     }
-    skidding = skids >= 2 ? 1 : 0;
+    skidding = rigidBody->speed >= SKID_MIN_SPEED && skids >= 2 ? 1 : 0;
+}
+
+void CCar::updateWheelDetail(CView* view)
+{
+    if (wheelDetail == 0 || (stateFlags & KILLED) != 0 || view == nullptr ||
+        !view->isKindOf(CAMERA_VIEW_TAG))
+    {
+        return;
+    }
+    const CCameraView& camera = *static_cast<const CCameraView*>(view);
+    const CVector3 d = vectorSubtract(camera.cameraTransform.row(3), position());
+    const uint8_t low = d.dot(d) > 400.0f && camera.fieldOfView == 90.0f ? 1 : 0;
+    for (CWheel* wheel : wheels)
+    {
+        if (wheel != nullptr)
+        {
+            wheel->lowDetail = low;
+        }
+    }
+}
+
+void CCar::draw(const CMatrix43& placement, CView* view)
+{
+    updateWheelDetail(view);
+    CCombatVehicle::draw(placement, view);
 }
 
 void CCar::updateDrivingSounds()

@@ -131,7 +131,7 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
         }
     }
     notifyNearbyObjects(this, NEARBY_KINDS);
-    updateSkidding();
+    updateWheelEffects();
     updateDrivingSounds();
 
     if (isPointOnSlick(position()))

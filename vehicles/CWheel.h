@@ -4,85 +4,138 @@
 
 #include <cstdint>
 
-class CCar;
+class CCameraView;
+class CSkidMark;
 struct SurfaceQuality;
 
-// A car's wheel: a node under the car that carries the wheel mesh, with its tyre and
-// suspension. Its position code holds 1 front, 2 back, 4 right and 8 left. The suspension is a
-// spring and damper between the hub and the ground, sprung so that a quarter of the car's weight
-// compresses it to half its travel; the tyre grips up to friction x load and slides beyond.
+// The wheel's suspension spring: stiffness, damping, the compression of this step and of the
+// last one (for the damper), and the last force.
+struct CWheelSpring
+{
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    float compression = 0.0f;
+    float lastCompression = 0.0f;
+    float force = 0.0f;
+};
+
+// One road wheel of a car: a node under the car body carrying the wheel mesh. It owns the
+// suspension spring and the ground probe under the tyre, the tyre's grip and slip model, the
+// skid decision and the skid marks, the rolling and steering pose of the mesh, a two-quad look
+// for distant wheels and the particles and wakes a rolling wheel throws.
 class CWheel : public CHierarchyNode
 {
   public:
+    // Bits of `placement`.
     static constexpr int32_t FRONT = 1;
-    static constexpr int32_t BACK = 2;
+    static constexpr int32_t REAR = 2;
     static constexpr int32_t RIGHT = 4;
     static constexpr int32_t LEFT = 8;
-    static constexpr float DAMPING_RATIO = 1.0f;
-    static constexpr float GRIP_SLIP_SPEED = 1.0f;  // sideways speed that takes full grip
-    static constexpr float BRAKE_SLIP_SPEED = 0.5f; // forward speed under which brakes ease off
+    static constexpr float SKID_SLIP = 5.0f; // sideways slip that starts a skid
 
-    CWheel(CCar* owner, int32_t positionCode);
+    CWheel(CHierarchyNode* parentNode, int32_t placementBits);
+    ~CWheel() override;
 
-    // Only the slick timer is kept.
+    // The slick timer alone is kept.
     bool save(FILE* stream) override;
     bool load(FILE* stream) override;
-    // Counts the slick timer down, then the node's animation, children and next sibling.
+    // Water, surface particles and wakes, the slick timer, then the node's animation, children
+    // and next sibling. Nothing at all for dt 0.
     void update(float dt) override;
-    // Load in newtons, spring travel, grip and sliding friction, relaxation rate, brake torque.
-    void
-    setParameters(float load, float spring, float friction, float skid, float rate, float brake);
+    // The mesh, or two textured quads while `lowDetail` is set; nothing for a hidden wheel.
+    bool drawAt(const CMatrix43& matrix, CView* view) override;
+    // The spring's last compression as 16 bits of 1/65536; -1 for a buffer under 2 bytes.
+    int packNetState(uint8_t* buffer, int size) const;
+    int unpackNetState(const uint8_t* buffer, int size);
 
-    // Ground contact and the spring-damper force for this step; the drive torque (at the hub)
-    // becomes a traction-limited force. Gives how far the spring is pushed past its travel
-    // (its force then doubled), else 0.
-    float updateSuspension(
-        float dt, bool locked, float drive, const CVector3& velocity, const CVector3& spin);
-    // The suspension force and the drive force in the wheel's frame (x right, y up, z ahead);
-    // zero in the air.
-    void getForce(CVector3& out) const;
-    // The sideways grip and braking force in world axes for a contact point moving at velocity;
-    // brake 0..1, locked slides the wheel.
-    void getTyreForce(CVector3& out, const CVector3& velocity, float brakeValue, bool locked);
-    bool isTractionLimited(float drive) const;
-    float getCompressionRatio() const
-    {
-        return springLength > 0.0f ? compression / springLength : 0.0f;
-    }
-    void resetContact();
-    // The tyre's lowest point at full extension in world axes, its y replaced by its height
-    // above the ground under it.
-    void getGroundPoint(CVector3& out) const;
-    // The wheel's forward and right axes in world space, steered.
-    void getAxes(CVector3& forward, CVector3& right) const;
+    // Spring, damper, grip and brake from a quarter of the car's weight; the rest frame from the
+    // wheel's place under the car body; then a first ground probe.
+    void setupSuspension(float staticLoad,
+                         float restCompressionFraction,
+                         float gripValue,
+                         float skidGripValue,
+                         float rollingDragValue,
+                         float brakeTorque);
+    // The ground under the tyre: contact point, height, normal, surface, airborne flag, the
+    // spring's compression and the rest-frame and mesh heights.
+    void probeGround();
+    // Rolls the wheel by rollSpeed over dt and steers it by steerAngle about its up axis.
+    void spin(float steerAngle, float speed, float dt);
+    // One physics step: ground probe, slip, spring force. Answers how far the wheel is pressed
+    // past its bump stop (its spring force then doubled), else 0.
+    float updateSuspension(float dt,
+                           bool lockedWheel,
+                           float torque,
+                           const CVector3& velocity,
+                           const CVector3& angularVelocity);
+    // `slipVelocity`: the contact point's velocity in the steering frame, from the car's world
+    // velocity and its angular velocity in car space.
+    void computeSlip(const CVector3& velocity, const CVector3& angularVelocity);
+    // True when the grip limit would cut the force of the torque at the tyre.
+    bool exceedsGrip(float torque) const;
+    // Compression over the whole travel: 0 at full droop, 1 at the bump stop.
+    float suspensionTravel() const;
+    // The tyre's load times the surface's friction.
+    float gripForce() const;
+    // F clamped to the grip limit, which fades to nothing on ground steeper than about 30 deg.
+    float limitForce(float force) const;
+    // As limitForce; a cut force starts a skid when alwaysMark is set or the tyre slips.
+    float limitForceMarkSkid(float force, bool alwaysMark);
+    // Spring and drive force in car space; zero in the air.
+    void driveForce(CVector3& out);
+    // Sideways grip, braking and rolling drag in car space; zero in the air.
+    void tyreForce(CVector3& out, float brake, float lateralGain, float extraDrag);
+    void getContactPoint(CVector3& out) const { out = contactPoint; }
+    // The per-frame skid decision; wheelRpm is 0 for an undriven wheel.
+    void updateSkid(const CVector3& velocity, const CVector3& angularVelocity, float wheelRpm);
+    // Lays the skid mark of a skidding wheel (or of any wheel when force is set).
+    void updateSkidMark(bool force);
+    void endSkidMark();
 
-    CCar* car; // not counted: the car's tree holds the wheel
-    int32_t code;
-    float staticLoad = 0.0f;   // newtons
-    float springLength = 0.0f; // suspension travel
-    float friction = 0.0f;
-    float skidFriction = 0.0f;
-    float relaxation = 0.0f;
-    float brakeTorque = 0.0f;
-    float slickTimer = -1.0f; // seconds on a slick left, below 0 for none
-    CVector3 mountPoint;      // hub at rest, car space
-    float radius = 0.3f;
-    float inverseRadius = 1.0f / 0.3f;
-    float brakeFactor = 1.0f; // brake force per unit of brake: brakeTorque / radius
-    float stiffness = 0.0f;   // newtons per unit of compression
-    float damping = 0.0f;     // newtons per unit per second
-    float compression = 0.0f; // from full extension
-    float normalForce = 0.0f;
-    float driveForce = 0.0f;
-    float steerAngle = 0.0f; // radians, positive toward the car's right
-    float groundGap = 0.0f;  // ground-point height of a wheel at rest: minus half the travel
-    uint8_t inAir = 1;
-    uint8_t grip = 0;
     CVector3 groundNormal{0.0f, 1.0f, 0.0f};
-    CVector3 contactPoint; // car space
     const SurfaceQuality* surface = nullptr;
+    float groundHeight = 64.0f;
+    float bumpTravel = 0.0f; // how far the wheel may rise above its rest position
+    float restOffset = 0.0f; // minus the rest compression
+    uint8_t airborne = 0;
+    float rollSpeed = 0.0f; // ground speed along the heading, units per second
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    CWheelSpring* spring = nullptr; // owned
+    float springForce = 0.0f;       // the tyre's normal load
+    uint8_t locked = 0;             // held by the e-brake this step
+    uint8_t skidLatch = 0;          // the skid decision was taken this step
+    uint8_t skidding = 0;
+    uint8_t lowDetail = 0; // set by the car from its distance to the camera
+    int32_t sideTexture = -1;
+    int32_t treadTexture = -1;
+    CVector3 lastEmitPoint;
+    CVector3 lastWakePoint;
+    uint8_t emitted = 0;
+    CSkidMark* skidMark = nullptr; // counted
+    uint8_t inWater = 0;
+    float rollAngle = 0.0f; // radians, kept in [0, 2 pi]
+    int32_t placement = 0;
+    CMatrix43 restFrame;    // car space: steering yaw; (mount x, tyre-bottom height, mount z)
+    CVector3 mountPoint;    // wheel centre in car space at rest
+    CVector3 contactPoint;  // bottom of the tyre, world space
+    CVector3 slipVelocity;  // x sideways, y up, z along the heading
+    float radius = 1.0f;    // height of the mount point above the car's origin
+    float invRadius = 1.0f; // 1 / radius
+    float rollingDrag = 0.0f;
+    float maxBrakeForce = 0.0f; // brake torque / radius
+    float grip = 0.0f;
+    float skidGrip = 0.0f;
+    float driveTorque = 0.0f;
+    float slickTimer = -1.0f; // seconds still on oil
 
   private:
-    // The hub at full extension and the car's up axis, world space.
-    void extendedHub(CVector3& hub, CVector3& up) const;
+    // One pass of surface particles along the way from the last emission to the contact point.
+    void emitParticles(float step);
+    void drawQuad(CCameraView& view,
+                  const CMatrix43& frame,
+                  const CVector3 corners[4],
+                  uint32_t colour,
+                  uint8_t fog,
+                  int32_t texture);
 };

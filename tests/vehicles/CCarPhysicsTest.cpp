@@ -85,7 +85,9 @@ TEST_F(DrivenCar, SettlesOnItsSpringsAndComesToRest)
     EXPECT_EQ(car->stateFlags & CCar::AIRBORNE, 0u);
     for (const CWheel* wheel : car->wheels)
     {
-        EXPECT_NEAR(wheel->getCompressionRatio(), 0.5f, 0.15f);
+        // Near the springs' rest: the rest compression over the whole travel.
+        const float rest = -wheel->restOffset / (wheel->bumpTravel - wheel->restOffset);
+        EXPECT_NEAR(wheel->suspensionTravel(), rest, 0.15f);
     }
 }
 

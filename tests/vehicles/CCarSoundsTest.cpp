@@ -32,10 +32,12 @@ TEST_F(DrivenCar, SkidsWhenTwoGroundedWheelsSlideAtSpeed)
         made->rigidBody->speed = c.speed;
         for (int i = 0; i < 4; ++i)
         {
-            made->wheels[i]->grip = i < c.sliding ? 0 : 1;
-            made->wheels[i]->inAir = i < c.airborne ? 1 : 0;
+            // Decided in this step already: the frame's skid decision keeps it.
+            made->wheels[i]->skidding = i < c.sliding ? 1 : 0;
+            made->wheels[i]->skidLatch = 1;
+            made->wheels[i]->airborne = i < c.airborne ? 1 : 0;
         }
-        made->updateSkidding();
+        made->updateWheelEffects();
         EXPECT_EQ(made->skidding, c.skidding) << c.speed << " " << c.sliding << " " << c.airborne;
     }
 }

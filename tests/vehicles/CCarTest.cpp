@@ -196,7 +196,7 @@ TEST_F(CarFiles, MountsFourWheelsFromTheWheelMesh)
         for (int i = 0; i < 4; ++i)
         {
             ASSERT_NE(car->wheels[i], nullptr) << i;
-            EXPECT_EQ(car->wheels[i]->code, codes[i]);
+            EXPECT_EQ(car->wheels[i]->placement, codes[i]);
             EXPECT_EQ(car->wheels[i]->parent, car.get());
             EXPECT_GT(car->wheels[i]->countMeshNodes(), 0);
         }
@@ -228,8 +228,9 @@ TEST_F(CarFiles, ActivationBuildsTheBoxBodyAndSprings)
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(car->probes[i].point.y, 0.0f); // the bottom corners lie on the ground
-        EXPECT_FLOAT_EQ(car->wheels[i]->staticLoad, 0.25f * 100.0f * 19.6f);
-        EXPECT_FLOAT_EQ(car->wheels[i]->brakeTorque, 1000.0f);
+        // A quarter of the weight on each spring, 1000 of brake torque at the tyre's radius.
+        EXPECT_FLOAT_EQ(car->wheels[i]->springForce, 0.25f * 100.0f * 19.6f);
+        EXPECT_FLOAT_EQ(car->wheels[i]->maxBrakeForce, 1000.0f * car->wheels[i]->invRadius);
     }
     EXPECT_FLOAT_EQ(car->probes[4].point.y, car->boxMax.y);
     EXPECT_FLOAT_EQ(car->probes[1].point.x, car->boxMax.x);
