@@ -1,10 +1,14 @@
 #include "vehicles/CEngineModel.h"
 
+#include "core/WorldGlobals.h"
+#include "input/CForceFeedback.h"
+#include "platform/headless/CHeadlessInput.h"
 #include "vehicles/CCar.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace
@@ -483,6 +487,35 @@ TEST(EngineModel, TheSirenFollowsTheEngine)
     EXPECT_EQ(engine.sirenOn, 0);
     EXPECT_EQ(engine.sirenRequested, 1);
     EXPECT_FLOAT_EQ(engine.busyTime, 0.9f);
+}
+
+TEST(EngineModel, TheViewedCarsEngineSpeedSetsTheRoadVibration)
+{
+    CHeadlessInput input;
+    input.attachJoystick("Rumble Stick").effects = {"ROADVIBE"};
+    const std::unique_ptr<CInputPort> port = input.createDevice(InputDeviceKind::JOYSTICK, 0);
+    CForceFeedback feedback(port.get());
+    gForceFeedback = &feedback;
+    DrivenOwner owner;
+    CEngineModel engine;
+    engine.setOwner(&owner.car, false);
+    const struct
+    {
+        float engineSpeed;
+        bool viewed;
+        int32_t parameter;
+    } cases[] = {{1050.0f, true, 90}, {6500.0f, true, 14}, {3000.0f, false, 14}};
+    for (const auto& c : cases)
+    {
+        gViewedObject = c.viewed ? &owner.car : nullptr;
+        engine.engineSpeed = c.engineSpeed;
+        engine.gearChanged = 1;
+        engine.updateSounds();
+        EXPECT_EQ(feedback.effects()[0].parameter, c.parameter) << c.engineSpeed;
+        EXPECT_EQ(engine.gearChanged, 0);
+    }
+    gViewedObject = nullptr;
+    gForceFeedback = nullptr;
 }
 
 TEST(EngineModel, BoostsAddUpAndClear)
