@@ -145,6 +145,7 @@ CBunker::CBunker(const char* objectName, const CRecordCursor* cursor)
             return;
         }
     }
+    engine.setOwner(this, false);
     if (deathSound == nullptr)
     {
         setDeathSound("cardeath.wav");
@@ -283,6 +284,15 @@ void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& o
         {
             KeywordTable::readString(cursor, text);
             setDeathSound(text.c_str());
+        }
+        break;
+    case ENGINE_START:
+    case ENGINE_STOP:
+    case ENGINE_STOCK:
+    case ENGINE_PERFORMANCE:
+        if (chassis && recScanf(cursor, " = %255s", word) == 1)
+        {
+            engine.setSoundName(CEngineModel::SoundName(code - ENGINE_START), word);
         }
         break;
     case WEAPONS:

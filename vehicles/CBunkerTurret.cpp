@@ -90,7 +90,7 @@ void CBunker::advance(float dt, bool alsoEntityStep)
     }
     const float demand = std::sqrt((yawRate * yawRate + pitchRate * pitchRate) * 0.5f);
     float power = demand;
-    engine.turretPowerStep(dt, power, damage.componentLevel("ENGINE__"));
+    engine.updateFixed(dt, power, damage.componentLevel("ENGINE__"));
     if (demand > 0.001f && power < demand)
     {
         yawStep *= power / demand;

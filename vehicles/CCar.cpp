@@ -7,6 +7,7 @@
 #include "core/CRecordCursor.h"
 #include "core/KeywordTable.h"
 #include "core/NumericHelpers.h"
+#include "core/WorldGlobals.h"
 #include "effects/CEffectController.h"
 #include "effects/CEmitter.h"
 #include "meshes/CMeshFile.h"
@@ -203,7 +204,8 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
     }
     engine.setPower(enginePower[std::clamp(engineGrade, 0, 3)]);
     engine.setFinalDrive(rearDifferential[std::clamp(transmissionGrade, 0, 3)]);
-    engine.burnout = burnout != 0;
+    engine.steepCurve = burnout;
+    engine.setOwner(this, engineGrade < 2);
     measureWheelbase();
     if (geometry)
     {
@@ -383,7 +385,24 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         }
         break;
     case SIREN:
-        engine.siren = chassis || engine.siren;
+        if (chassis)
+        {
+            hasSiren = 1;
+            engine.createSiren(this);
+            if (this == gViewedObject)
+            {
+                engine.setSiren(true, false);
+            }
+        }
+        break;
+    case ENGINE_START:
+    case ENGINE_STOP:
+    case ENGINE_STOCK:
+    case ENGINE_PERFORMANCE:
+        if (chassis && recScanf(cursor, " = %255s", word) == 1)
+        {
+            engine.setSoundName(CEngineModel::SoundName(code - ENGINE_START), word);
+        }
         break;
     case DEATH_SOUND:
         if (chassis)

@@ -251,6 +251,7 @@ class CCar : public CCombatVehicle
     CSoundInstance* suspensionDamageSound = nullptr; // owned
     uint8_t eBrake = 0;
     uint8_t hasBeacons = 0;  // the horn key works the siren alone
+    uint8_t hasSiren = 0;    // the chassis gives the car a siren
     uint8_t hasNetState = 0; // a remote copy has received a state record
     int32_t regenPhase = 0;  // 0 idle, 1 to 3 leaving the world
     float regenTimer = 0.0f; // seconds

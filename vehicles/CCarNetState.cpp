@@ -48,7 +48,7 @@ void CCar::writeHeader(uint8_t* record, bool full)
     word |= driveDirection < 0.0f ? 0x8000u : 0u;
     putU16(record + 3, word);
     uint16_t recordFlags = 0;
-    if (engine.siren ? engine.sirenOn != 0 : hornSounded != 0)
+    if (hasSiren != 0 ? engine.sirenOn != 0 : hornSounded != 0)
     {
         recordFlags |= HORN_OR_SIREN;
     }
@@ -145,7 +145,7 @@ void CCar::readHeader(const uint8_t* record)
     driveDirection = (word & 0x8000) != 0 ? -1.0f : 1.0f;
     lightsOn = (recordFlags & LIGHTS) != 0 ? 1 : 0;
     (recordFlags & BRAKING) != 0 ? applyFullBrake() : releaseBrake();
-    if (engine.siren)
+    if (hasSiren != 0)
     {
         engine.sirenOn = (recordFlags & HORN_OR_SIREN) != 0 ? 1 : 0;
     }

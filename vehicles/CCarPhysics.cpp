@@ -406,17 +406,13 @@ void CCar::stepFullModel(float dt)
         const float forwardSpeed = velocity.dot(transform.row(2));
         const float wheelRpm =
             std::fabs(forwardSpeed) * RPM_PER_RADIAN_PER_SECOND * wheels[LEFT_BACK]->invRadius;
-        const float net = engine.torqueOut - engine.powerOut;
-        const bool spinning = wheels[LEFT_BACK]->exceedsGrip(0.5f * net) &&
-                              wheels[RIGHT_BACK]->exceedsGrip(0.5f * net);
-        float pedal = throttle;
-        engine.update(h, pedal, wheelRpm, driveDirection < 0.0f, damage.componentLevel("ENGINE__"),
-                      spinning);
-        setThrottle(pedal);
-        // The back axle's torque, shared by the two back wheels; engine braking opposes motion.
-        const float direction = driveDirection < 0.0f ? -1.0f : 1.0f;
-        const float against = forwardSpeed < 0.0f ? -1.0f : 1.0f;
-        const float drive = 0.5f * (direction * engine.torqueOut - against * engine.powerOut);
+        const float net = engine.torqueOut - engine.brakingOut;
+        const bool spinning =
+            wheels[LEFT_BACK]->exceedsGrip(net) && wheels[RIGHT_BACK]->exceedsGrip(net);
+        engine.update(h, throttle, wheelRpm, stateFlags, driveDirection < 0.0f, transmissionMode,
+                      damage.componentLevel("ENGINE__"), spinning);
+        // Each back wheel takes the axle's torque; the engine gives it negative in reverse.
+        const float drive = engine.torqueOut - engine.brakingOut;
 
         const float compressionBefore = wheels[LEFT_FRONT]->suspensionTravel();
         CVector3 spinBefore;
@@ -589,8 +585,9 @@ void CCar::stepSimplifiedModel(float dt)
     CVector3 force;
     if (throttle > 0.0f)
     {
-        force = vectorScale(2.0f * driveDirection * engine.driveTerm(throttle) * inverseRadius,
-                            transform.row(2));
+        force =
+            vectorScale(2.0f * driveDirection * engine.referenceTorque(throttle) * inverseRadius,
+                        transform.row(2));
     }
     else if (brake > 0.0f)
     {

@@ -130,6 +130,7 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
             setAcceleration(CVector3{});
         }
     }
+    engine.updateSounds();
     notifyNearbyObjects(this, NEARBY_KINDS);
     updateWheelEffects();
     updateDrivingSounds();

@@ -21,7 +21,6 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
     releaseBrake();
     stateFlags = 0x401001;
     cash = 100.0f;
-    engine.owner = this;
     weaponSystem = std::make_unique<CWeaponSystem>(6, this);
     bodyFireEmitter = new CEmitter(false, 0.025f, 0.0f, this, emitBodyFlame);
     bodyFireEmitter->enabled = false;
@@ -136,7 +135,7 @@ bool CCombatVehicle::save(FILE* stream)
     {
         ok = ok && writeInt(stream, 0);
     }
-    return ok && writeFloat(stream, splatFade) && engine.serialize(stream, true) &&
+    return ok && writeFloat(stream, splatFade) && engine.serialize(stream, true, false) &&
            writeBool(stream, 1) && damage.save(stream) && writeBool(stream, boardable) &&
            writeInt(stream, boardingState) && writeDouble(stream, boardingTime) &&
            saveEntityRef(stream, boardingPed, false) && CActor::save(stream);
@@ -247,7 +246,7 @@ bool CCombatVehicle::load(FILE* stream)
         }
     }
     uint8_t hasDamage = 0;
-    if (!readFloat(stream, splatFade) || !engine.serialize(stream, false) ||
+    if (!readFloat(stream, splatFade) || !engine.serialize(stream, false, false) ||
         !readBool(stream, hasDamage) || (hasDamage != 0 && !damage.load(stream)) ||
         !readBool(stream, boardable) || !readInt(stream, boardingState) ||
         !readDouble(stream, boardingTime))

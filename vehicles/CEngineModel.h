@@ -1,99 +1,151 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 class CCombatVehicle;
+class CSoundInstance;
 
-// The engine and gearbox of a vehicle: the definition's power and final drive, the gear ratios,
-// the state that a saved game keeps, and the automatic gearbox that turns throttle and wheel
-// speed into a drive torque at the driven wheels.
-struct CEngineModel
+// The engine, automatic gearbox and engine sounds that every combat vehicle carries. Each car
+// physics step hands it the throttle and the driven wheels' speed; it picks a gear, moves the
+// engine speed towards what that gear and wheel speed call for, and gives the drive torque the
+// back wheels use. It also knows whether the engine runs, starts and stops it against the engine
+// component's state, runs the nitrous boost and switches the siren. Engine speeds are in
+// revolutions per minute; gear 0 is reverse, 1 neutral, 2 to 5 the four forward gears.
+class CEngineModel
 {
+  public:
+    static constexpr float IDLE_SPEED = 1050.0f;
     static constexpr float WATTS_PER_HORSEPOWER = 746.0f;
-    static constexpr float IDLE_RPM = 1000.0f;
-    static constexpr float PEAK_RPM = 5000.0f;    // where the rated power is made
-    static constexpr float REDLINE_RPM = 6500.0f; // no torque above
-    static constexpr float SHIFT_UP_RPM = 5500.0f;
-    static constexpr float SHIFT_DOWN_RPM = 2500.0f;
-    static constexpr float EFFICIENCY = 0.85f; // gearbox and final drive
-    static constexpr int REVERSE = 0;
-    static constexpr int NEUTRAL = 1;
-    static constexpr int TOP_GEAR = 5;
+    static constexpr int32_t REVERSE = 0;
+    static constexpr int32_t NEUTRAL = 1;
+    static constexpr int32_t TOP_GEAR = 5;
+    static constexpr int32_t GEAR_COUNT = 6;
+    static constexpr size_t SOUND_NAME_SIZE = 32;
+    // Entity state flags the gearbox reads: wheels sliding, car in the air.
+    static constexpr uint32_t SLIDING = 0x2;
+    static constexpr uint32_t AIRBORNE = 0x4;
 
-    void setPower(float horsepower) { power = horsepower; }
-    // Scales the six gear ratios (reverse, neutral, four forward) by the final drive.
-    void setFinalDrive(float drive);
-    // The archive record, written or read in one order; false at the first value that fails.
-    bool serialize(FILE* stream, bool writing);
+    CEngineModel();
+    CEngineModel(const CEngineModel&) = delete;
+    CEngineModel& operator=(const CEngineModel&) = delete;
+    virtual ~CEngineModel(); // releases the sound instances
 
-    float watts() const { return power * WATTS_PER_HORSEPOWER; }
-    // The far-car model's drive: 0.0005 x throttle x watts x final drive.
-    float driveTerm(float throttle) const { return 0.0005f * throttle * watts() * finalDrive; }
-    bool isRunning() const { return engineState != 0 && disabled == 0 && running != 0; }
-    // Output factor of the engine component's health level 0..4; 1 for -1 (no component).
-    static float healthFactor(int32_t level);
-    // One step: picks the gear from the wheel speed (revolutions per minute) and sets the drive
-    // torque and the engine-braking torque at the driven axle. Without a running engine both
-    // are 0; the throttle is cut while the back wheels spin.
+    // The grade flag of the car's call is not used.
+    void setOwner(CCombatVehicle* vehicle, bool /*lowGrade*/) { owner = vehicle; }
+    void setPower(float horsepower);
+    // The overall ratio of each gear: its base ratio times r.
+    void setFinalDrive(float r);
+
+    // The car's step: throttle 0..1, driveSpeed the driven wheels' revolutions per minute,
+    // stateFlags the vehicle's entity state flags, mode its transmission mode (3 normally; 0 and
+    // 2 hold the gearbox in neutral), componentState the "ENGINE__" component state or -1. The
+    // back-wheel spin the car passes is not used.
     void update(float dt,
-                float& throttleInOut,
-                float wheelRpm,
+                float throttle,
+                float driveSpeed,
+                uint32_t stateFlags,
                 bool reverse,
-                int32_t healthLevel,
-                bool wheelSpin);
+                int32_t mode,
+                int32_t componentState,
+                bool /*backWheelSpin*/);
+    // The bunker's step: the engine speed follows the throttle, which the engine component's
+    // state caps.
+    void updateFixed(float dt, float& throttle, int32_t componentState);
+    // The car's per-frame engine sounds and the viewed car's road vibration.
+    void updateSounds();
 
-    // A turret's engine: while the start or stop timer (busyTime) runs it counts down and the
-    // power is 0; otherwise the power is capped by the engine component's level (-1: none, no
-    // cap), which also becomes the engine state.
-    void turretPowerStep(float dt, float& powerInOut, int32_t level);
+    float rpmFromDriveSpeed(float driveSpeed, int32_t g) const
+    {
+        return driveSpeed * ratio[g] + IDLE_SPEED;
+    }
+    // The driven wheels' revolutions per minute that the engine speed gives in the current gear:
+    // 0 when off, at or below idle or in neutral, negative in reverse.
+    float driveSpeedFromRpm() const;
+    float referenceTorque(float x) const { return 0.0005f * x * power * ratio[3]; }
+    // The first forward gear that keeps the engine below 3200 (6000 above 0.8 throttle), else
+    // top gear.
+    int32_t selectAutoGear(float driveSpeed, float throttle) const;
+    // Power in watts at engine speed n in gear g, never below 0.
+    float powerAt(float n, int32_t g) const;
+    float driveTorque(float p, int32_t g, float throttle) const;
+    float engineBraking(int32_t g, float throttle);
 
-    // Starts a stopped engine or stops a running one; nothing while busy. A start succeeds when
-    // a draw of 0..3 lies below the engine state, so a damaged engine may refuse; unless silent
-    // the engine is then busy for 1.0 s (3.0 s after a refusal).
+    // Starts a stopped engine (when a draw of 0..3 lies below engineState) or stops a running
+    // one; nothing while busy. Unless silent a start keeps it busy 1.0 s, a failed start 3.0 s.
     void toggleEngine(bool silent);
-    // Tries to start an engine that is off (by the draw of toggleEngine); a running one is left,
-    // and nothing starts while a Havik shell sticks to the owner.
+    // Tries to start an engine that is off; nothing while a Havik shell sticks to the owner.
     void startIfStopped(bool silent);
-    // The siren request; the siren sounds only while the engine runs.
+    // The siren request; the siren itself sounds only while the engine runs.
     void setSiren(bool on, bool audible);
-    // Switches the siren itself; an audible switch keeps the engine busy (0.5 s on, 1.0 s off).
+    // An audible switch keeps the engine busy (0.5 s on, 1.0 s off); nothing without a siren.
     void switchSiren(bool on, bool audible);
+    // The "siren.wav" instance for the owner, heard up to 64 units, switched off.
+    void createSiren(const CCombatVehicle* vehicle);
 
-    // A power boost of factor for seconds more; the boost fades over its last 2 seconds.
-    void addBoost(float seconds, float factor)
+    // The chassis' engine sounds, each name cut to 31 characters.
+    enum SoundName
     {
-        boostTime += seconds;
-        boostFactor = factor;
-    }
+        START_SOUND,
+        STOP_SOUND,
+        STOCK_SOUND,
+        PERFORMANCE_SOUND,
+    };
+    void setSoundName(SoundName which, const char* name);
+
+    void addBoost(float seconds, float factor);
     bool isBoosting() const { return boostTime > 0.01f; }
-    void clearBoost()
-    {
-        boostTime = 0.0f;
-        boostFactor = 1.0f;
-    }
+    void clearBoost();
 
-    CCombatVehicle* owner = nullptr; // not counted
+    // The engine runs: its component is not destroyed, it is not disabled, its running flag set.
+    bool isRunning() const { return engineState != 0 && disabled == 0 && running != 0; }
 
-    int32_t gear = 1;        // 0 reverse, 1 neutral, 2.. forward
-    float finalDrive = 0.0f; // rear differential ratio
-    float ratio[6] = {};
-    float inverseRatio[6] = {};
-    float torqueOut = 0.0f;   // drive torque at the axle, newton metres
-    float powerOut = 0.0f;    // engine-braking torque at the axle
-    float power = 0.0f;       // horsepower
-    float engineSpeed = 0.0f; // revolutions per minute
-    uint8_t steepCurve = 0;
+    // The archive record, written or read in one order; false at the first value that fails.
+    // A read refuses a gear outside 0..5.
+    bool serialize(FILE* stream, bool writing, bool text);
+
+    float power = 0.0f; // watts
+    float finalDrive = 0.0f;
+    float ratio[GEAR_COUNT] = {};        // overall ratio by gear
+    float inverseRatio[GEAR_COUNT] = {}; // wheel speed per engine speed; 0 in neutral
+    float boostFactor = 1.0f;
+    float boostTime = 0.0f; // seconds
+    CCombatVehicle* owner = nullptr;
+    int32_t gear = NEUTRAL;
+    float torqueOut = 0.0f;  // drive torque at the back axle
+    float brakingOut = 0.0f; // engine braking at the back axle
+    float powerOut = 0.0f;   // watts after the curve, boost and damage
+    float engineSpeed = IDLE_SPEED;
+    float reverseLoss = 0.0f; // power / 2250000
+    uint8_t steepCurve = 1;   // the car definition's "burnout"
     uint8_t disabled = 0;
-    int32_t engineState = 4; // the engine component's level as last handed in; -1 without one
+    int32_t engineState = 4; // the "ENGINE__" state last handed in; -1 without one
     uint8_t running = 0;
+    uint8_t gearChanged = 0; // cleared by the sound step
     uint8_t sirenRequested = 0;
     uint8_t sirenOn = 0;
-    float sirenDelay = 0.0f;
-    float busyTime = 0.0f;
-    float stateTime = 0.0f;
-    float boostTime = 0.0f;
-    float boostFactor = 1.0f;
-    bool burnout = true;
-    bool siren = false;
+    float sirenDelay = 0.0f; // seconds; the siren plays only at 0
+    char stockSoundName[SOUND_NAME_SIZE] = {};
+    char performanceSoundName[SOUND_NAME_SIZE] = {};
+    char startSoundName[SOUND_NAME_SIZE] = {};
+    char stopSoundName[SOUND_NAME_SIZE] = {};
+    float busyTime = 0.0f; // seconds; while above 0 the engine can be neither started nor stopped
+    // Owned; only the siren is ever created, so the others stay null and never play.
+    CSoundInstance* sirenSound = nullptr;
+    CSoundInstance* loopSound = nullptr;
+    CSoundInstance* startSound = nullptr;
+    CSoundInstance* stopSound = nullptr;
+    CSoundInstance* destroyedSound = nullptr;
+    CSoundInstance* startFailSound = nullptr;
+    CSoundInstance* spareSound = nullptr;
+    CSoundInstance* gearSound = nullptr;
+    float stateTime = 20.0f; // seconds since the operational state last changed
+    uint8_t operational = 0;
+
+  private:
+    void updateStateTime(float dt);
+    // Steps 9 and 10 of the car's step: the gear and the engine speed it aims for.
+    float targetSpeed(int32_t g, float throttle, float driveSpeed, uint32_t stateFlags);
+    void updateOutputs(float throttle, bool reverse, int32_t state, float boostLeft);
 };

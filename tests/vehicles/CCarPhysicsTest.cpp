@@ -123,7 +123,7 @@ TEST_F(DrivenCar, SteersTowardItsRightAndLeft)
         ASSERT_TRUE(car);
         car->setPedal(0.5f);
         car->steering = steering;
-        drive(*car, 2.0f);
+        drive(*car, 1.0f); // a quarter circle; in 2 s the car comes round past half of one
         const CVector3 heading = car->transform.row(2);
         EXPECT_GT(heading.x * steering, 0.3f) << steering;
         EXPECT_GT(car->transform.m[3][0] * steering, 1.0f) << steering;

@@ -81,12 +81,36 @@ TEST_F(CarFiles, WithoutVehicleDataKeepsEveryDefault)
     ASSERT_TRUE(car);
     EXPECT_EQ(car->mass, 0.0f);
     EXPECT_EQ(car->engineGrade, 0);
-    EXPECT_FLOAT_EQ(car->engine.power, 260.0f);
+    EXPECT_FLOAT_EQ(car->enginePower[0], 260.0f);
+    EXPECT_FLOAT_EQ(car->engine.power, 260.0f * 746.0f); // the engine keeps watts
     EXPECT_FLOAT_EQ(car->engine.finalDrive, 3.538f);
     EXPECT_FLOAT_EQ(car->rearDifferential[3], 3.538f);
     EXPECT_STREQ(car->hornName, "vhorn4xx.wav");
     EXPECT_EQ(car->stateFlags, 0x401001u);
     EXPECT_EQ(car->wheels[0], nullptr);
+}
+
+TEST_F(CarFiles, TheChassisGivesTheEngineItsSoundsAndSiren)
+{
+    CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n siren\n"
+                               " engine_stop = ignored.wav\n}\n",
+                               " siren\n engine_start = vstart.wav\n engine_stop = vstop.wav\n"
+                               " engine_stock = vstock.wav\n"
+                               " engine_performance = a_name_of_forty_characters_or_so.wav\n");
+    ASSERT_TRUE(car);
+    EXPECT_EQ(car->hasSiren, 1);
+    EXPECT_NE(car->engine.sirenSound, nullptr);
+    EXPECT_EQ(car->engine.sirenOn, 0); // not the viewed car
+    EXPECT_STREQ(car->engine.startSoundName, "vstart.wav");
+    EXPECT_STREQ(car->engine.stopSoundName, "vstop.wav"); // the car file's key is not read
+    EXPECT_STREQ(car->engine.stockSoundName, "vstock.wav");
+    EXPECT_STREQ(car->engine.performanceSoundName, "a_name_of_forty_characters_or_s");
+    EXPECT_EQ(car->engine.owner, car.get());
+
+    CRef<CCar> plain = this->car("Vehicle_Data {\n Chassis = test.cdf\n siren\n}\n");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->hasSiren, 0); // only a chassis gives a siren
+    EXPECT_EQ(plain->engine.sirenSound, nullptr);
 }
 
 TEST_F(CarFiles, AKeyAfterTheChassisOverridesIt)
@@ -133,8 +157,9 @@ TEST_F(CarFiles, ReadsTheChassisTables)
     EXPECT_EQ(car->burnout, 0);
     EXPECT_FLOAT_EQ(car->bboxOffsets[0], 0.25f);
     EXPECT_FLOAT_EQ(car->bboxOffsets[5], 0.5f);
-    EXPECT_FLOAT_EQ(car->engine.power, 200.0f);    // by the engine grade
-    EXPECT_FLOAT_EQ(car->engine.finalDrive, 3.7f); // by the transmission grade
+    EXPECT_FLOAT_EQ(car->engine.power, 200.0f * 746.0f); // by the engine grade
+    EXPECT_EQ(car->engine.steepCurve, 0);                // burnout = 0
+    EXPECT_FLOAT_EQ(car->engine.finalDrive, 3.7f);       // by the transmission grade
     EXPECT_EQ(car->damage.componentLevel("ENGINE__"), 4);
     EXPECT_EQ(car->damage.componentLevel("BRAKES__"), -1);
 }
