@@ -39,6 +39,7 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
     releaseBrake();
     stateFlags = 0x401001;
     cash = 100.0f;
+    lastShellTime = gGameClock.elapsedTime();
     engine.owner = this;
     weaponSystem = std::make_unique<CWeaponSystem>(6, this);
     bodyFireEmitter = new CEmitter(false, 0.025f, 0.0f, this, emitBodyFlame);
