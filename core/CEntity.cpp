@@ -250,7 +250,7 @@ bool CEntity::isTarget() { return false; }
 
 bool CEntity::isTargetableBy(CEntity*, int) { return false; }
 
-bool CEntity::isVisibleTo(CEntity*) { return false; }
+bool CEntity::isVisibleTo(bool) { return false; }
 
 uint32_t CEntity::labelColour()
 {

@@ -45,7 +45,7 @@ class CEntity : public CNetObject
     virtual void activate();
     virtual bool isTarget();
     virtual bool isTargetableBy(CEntity* other, int argument);
-    virtual bool isVisibleTo(CEntity* other);
+    virtual bool isVisibleTo(bool strict);
     virtual uint32_t labelColour();
     virtual bool resolveReferences();
     virtual void weaponFileHook(int argument);

@@ -102,7 +102,7 @@ bool CBodyFireController::step(CEffectRecord& record, float dt, const CCameraVie
 void emitBodyFlame(const CVector3&, const CVector3&, CObjectHeader* owner)
 {
     auto* entity = dynamic_cast<CEntity*>(owner);
-    if (entity == nullptr || isGone(entity))
+    if (entity == nullptr || isGone(entity) || gEffectManager == nullptr)
     {
         return;
     }

@@ -1,6 +1,9 @@
 #include "objects/CNetSession.h"
 
 #include "core/KeywordTable.h"
+#include "objects/CFlag.h"
+#include "objects/CPedestrian.h"
+#include "vehicles/CCombatVehicle.h"
 
 CGameServices* gGameServices = nullptr;
 
@@ -135,4 +138,67 @@ int32_t sendSessionEvent(uint16_t code, const void* data, int32_t size)
 {
     CNetSession* netSession = gGameServices != nullptr ? gGameServices->getSession() : nullptr;
     return netSession != nullptr ? netSession->sendEvent(code, data, size, 0) : 0;
+}
+
+bool findKillParties(uint32_t killerId, uint32_t carriedId, KillParties& out)
+{
+    out = KillParties();
+    if (gGameServices == nullptr)
+    {
+        return false;
+    }
+    if (carriedId != 0)
+    {
+        out.item = gGameServices->findItemById(carriedId);
+        if (out.item == nullptr)
+        {
+            return false;
+        }
+        if (out.item->isKindOf(CFlag::TAG))
+        {
+            out.flag = static_cast<CFlag*>(out.item);
+        }
+    }
+    if (killerId == 0)
+    {
+        return true;
+    }
+    CObjectHeader* killer =
+        killerId == carriedId ? out.item : gGameServices->findObjectById(killerId);
+    if (killer == nullptr)
+    {
+        return false;
+    }
+    if (killer->isKindOf(CEntity::TAG))
+    {
+        out.killer = static_cast<CEntity*>(killer);
+    }
+    return true;
+}
+
+void receiveSessionEvent(uint16_t code, const uint8_t* data, int32_t size)
+{
+    if (code != KILL_EVENT || data == nullptr || size < KILL_RECORD_SIZE ||
+        gGameServices == nullptr)
+    {
+        return;
+    }
+    CObjectHeader* victim = gGameServices->findObjectById(getLittle32(data + 1));
+    if (victim == nullptr)
+    {
+        return;
+    }
+    if (victim->isKindOf(CCombatVehicle::TAG))
+    {
+        static_cast<CCombatVehicle*>(victim)->applyKillEvent(data, size);
+    }
+    else if (victim->isKindOf(CPedestrian::TAG))
+    {
+        static_cast<CPedestrian*>(victim)->applyKillEvent(data);
+    }
+    else if (victim->isKindOf(CEntity::TAG))
+    {
+        // A structure's record: its first byte is the remote destruction's flag byte.
+        static_cast<CEntity*>(victim)->destroy(data[0]);
+    }
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+class CEntity;
+class CFlag;
 class CObjectHeader;
 class KeywordTable;
 
@@ -92,6 +94,23 @@ class CGameServices
 };
 
 extern CGameServices* gGameServices; // null in the editor
+
+// The objects a kill record names besides its victim and its seat.
+struct KillParties
+{
+    CObjectHeader* item = nullptr; // the carried object
+    CEntity* killer = nullptr;     // the kill credit, when an entity
+    CFlag* flag = nullptr;         // the carried object, when a flag
+};
+
+// Finds the carried object, then the killer (the carried object itself when the two ids agree)
+// through the game services; id 0 names nothing. False when a non-zero id names no object, or
+// without game services; the item is filled before the killer is looked for.
+bool findKillParties(uint32_t killerId, uint32_t carriedId, KillParties& out);
+
+// Hands a game event another machine sent to the object it concerns: a kill record to the
+// remote copy of its victim. Other events, short records and victims nobody knows are dropped.
+void receiveSessionEvent(uint16_t code, const uint8_t* data, int32_t size);
 
 // Sends a game event through the current world's session: 0 without one, -1 when it failed.
 int32_t sendSessionEvent(uint16_t code, const void* data, int32_t size);

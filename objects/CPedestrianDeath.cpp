@@ -150,37 +150,24 @@ void CPedestrian::applyKillEvent(const uint8_t* record)
     {
         return;
     }
-    CObjectHeader* item = carriedId != 0 ? gGameServices->findItemById(carriedId) : nullptr;
-    if (carriedId != 0 && item == nullptr)
+    KillParties parties;
+    const bool found = findKillParties(killerId, carriedId, parties);
+    if (parties.item != nullptr && parties.item->isKindOf(CHotPotato::TAG))
+    {
+        static_cast<CHotPotato*>(parties.item)->lastCarrierId = uint32_t(networkId);
+    }
+    if (!found)
     {
         return;
     }
-    if (item != nullptr && item->isKindOf(CHotPotato::TAG))
-    {
-        static_cast<CHotPotato*>(item)->lastCarrierId = uint32_t(networkId);
-    }
-    CObjectHeader* killer = nullptr;
-    if (killerId != 0)
-    {
-        killer = killerId == carriedId ? item : gGameServices->findObjectById(killerId);
-        if (killer == nullptr)
-        {
-            return;
-        }
-    }
-    CEntity* killerEntity = killer != nullptr && killer->isKindOf(CEntity::TAG)
-                                ? static_cast<CEntity*>(killer)
-                                : nullptr;
-    CFlag* held =
-        item != nullptr && item->isKindOf(CFlag::TAG) ? static_cast<CFlag*>(item) : nullptr;
     if (gScoreBoard != nullptr)
     {
-        gScoreBoard->onKill(this, killerEntity, nullptr, held);
+        gScoreBoard->onKill(this, parties.killer, nullptr, parties.flag);
     }
     kill();
     if (seat == nullptr && gameMode() == MODE_KILLS)
     {
-        announceKill(killerEntity);
+        announceKill(parties.killer);
     }
 }
 

@@ -477,7 +477,7 @@ CEntity* CTargetTracker::getLockedTarget(CEntity* shooter, int32_t kind)
     }
     if (kind == 2)
     {
-        return vehicle->isVisibleTo(shooter) ? vehicle : nullptr;
+        return vehicle->isVisibleTo(true) ? vehicle : nullptr;
     }
     return nullptr;
 }

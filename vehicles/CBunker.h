@@ -31,6 +31,11 @@ class CBunker : public CCombatVehicle
     // Refuses a record of another version than 4.
     bool load(FILE* stream) override;
     bool resolveReferences() override;
+    // Loose whatever is asked: a bunker is a target with its engine off too.
+    bool isTargetableBy(CEntity* shooter, int) override
+    {
+        return CCombatVehicle::isTargetableBy(shooter, 1);
+    }
     const char* getDisplayName() override { return "Bunker"; }
     void update(float dt) override { advance(dt, true); }
     void extrapolate(float dt) override { advance(dt, false); }
@@ -64,8 +69,9 @@ class CBunker : public CCombatVehicle
     // by the record's age.
     int unpackNetState(const uint8_t* record, int size, double time) override;
     // The turret alone: yaw, pitch and both rates.
-    int packExtraState(uint8_t* record) const;
-    int unpackExtraState(const uint8_t* record);
+    int extraStateSize() const override { return EXTRA_STATE_SIZE; }
+    int packExtraState(uint8_t* record) const override;
+    int unpackExtraState(const uint8_t* record) override;
 
     // False when the chassis file it names is missing (the bunker is then dead).
     bool readVehicleData(CRecordCursor& cursor);

@@ -103,6 +103,7 @@ void CBunker::driveFrom(const CControls& controls, bool player, bool aiDriven)
     }
     toggleOverlays(controls);
     driver->handleTargetKeys(controls);
+    handlePoetryKey(controls);
 
     if (engine.isRunning() && holdByte == 0)
     {

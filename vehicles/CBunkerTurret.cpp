@@ -55,7 +55,7 @@ void CBunker::advance(float dt, bool alsoEntityStep)
     const bool viewed = gViewedObject == this;
     if ((!viewed && CActor::isNonPlayerThinkingSuspended()) || dt < 0.0001f)
     {
-        CActor::advance(dt, alsoEntityStep);
+        CCombatVehicle::advance(dt, alsoEntityStep);
         return;
     }
     const int slot = weaponSystem ? weaponSystem->selectedWeapon : -1;
@@ -108,7 +108,7 @@ void CBunker::advance(float dt, bool alsoEntityStep)
         matrixMultiply(pivotX->transform, turn, CMatrix43(pivotX->transform));
     }
     updatePivotMatrix();
-    CActor::advance(dt, alsoEntityStep);
+    CCombatVehicle::advance(dt, alsoEntityStep);
 }
 
 void CBunker::aimAtTarget(float dt, float pitch0, float& yawStep, float& pitchStep)

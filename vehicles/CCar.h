@@ -152,8 +152,9 @@ class CCar : public CCombatVehicle
     // Bytes read, -1 for a record shorter than its parts.
     int unpackNetState(const uint8_t* record, int size, double time) override;
     // The pose alone: angles, spin about up, position and velocity.
-    int packExtraState(uint8_t* record) const;
-    int unpackExtraState(const uint8_t* record);
+    int extraStateSize() const override { return EXTRA_STATE_SIZE; }
+    int packExtraState(uint8_t* record) const override;
+    int unpackExtraState(const uint8_t* record) override;
 
     // The lamps of the car's "HLGTL", "HLGTR", "TLGTL", "TLGTR", "RLGTL" and "RLGTR" frames:
     // the head beam and the head, tail, brake and reverse flares; a missing frame makes none.
@@ -230,7 +231,7 @@ class CCar : public CCombatVehicle
     // Percent volume of the damaged brakes' sound by the brakes' state.
     static int32_t brakeDamageVolume(int32_t brakesLevel);
     // An explosion's push: velocity and spin from the impulse; the car moves again.
-    void applyBlast(const CVector3& impulse);
+    void applyBlast(const CVector3& impulse) override;
 
     uint8_t lightsShown = 0;
     uint32_t brakeStartFrame = 0;

@@ -110,6 +110,7 @@ void CCar::driveFrom(const CControls& controls, bool local)
     }
     toggleOverlays(controls);
     driver->handleTargetKeys(controls);
+    handlePoetryKey(controls);
     if (pressed(controls, SLOT_START_ENGINE))
     {
         engine.toggleEngine(false);

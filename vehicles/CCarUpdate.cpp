@@ -82,7 +82,7 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
     if ((!isViewed() && isNonPlayerThinkingSuspended()) || !awake || dt < MIN_STEP ||
         rigidBody == nullptr)
     {
-        CActor::advance(dt, alsoEntityStep);
+        CCombatVehicle::advance(dt, alsoEntityStep);
         return;
     }
     rigidBody->savePreviousState();
@@ -221,7 +221,7 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
 
     const CVector3 at = position();
     aiNodeHint = gAIMesh != nullptr ? gAIMesh->findNodeFromHint(aiNodeHint, at.x, at.z) : -1;
-    CActor::advance(dt, alsoEntityStep);
+    CCombatVehicle::advance(dt, alsoEntityStep);
     if ((stateFlags & KILLED) == 0 &&
         (at.x < EDGE_LOW || at.x > EDGE_HIGH || at.z < EDGE_LOW || at.z > EDGE_HIGH))
     {

@@ -1,18 +1,36 @@
 #include "vehicles/CCombatVehicle.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CGameClock.h"
+#include "core/CGameConfig.h"
 #include "core/CObjectBuilder.h"
+#include "core/WorldGlobals.h"
+#include "display/CDisplayManager.h"
+#include "display/CPlayerFeedback.h"
 #include "effects/CBodyFireController.h"
 #include "effects/CEmitter.h"
+#include "input/CControls.h"
 #include "objects/CPedestrian.h"
+#include "objects/CTargetTracker.h"
 #include "sound/CSoundManager.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <strings.h>
 
 int32_t gWindshieldSplatAlpha = 0;
+
+namespace
+{
+constexpr double BOARDING_HOLD = 4.0;     // seconds a boarding record stays
+constexpr float WINDSHIELD_FADE = 51.2f;  // alpha steps per second
+constexpr int32_t WINDSHIELD_SHOWN = 256; // the texture fades only below this level
+constexpr int POETRY_SLOT = 17;
+constexpr int32_t NEVER_TARGETABLE = 4;
+constexpr int32_t NEVER_VISIBLE = 8;
+} // namespace
 
 CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* cursor, uint32_t flag)
     : CActor(objectName, cursor, flag)
@@ -21,6 +39,7 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
     releaseBrake();
     stateFlags = 0x401001;
     cash = 100.0f;
+    lastShellTime = gGameClock.elapsedTime();
     weaponSystem = std::make_unique<CWeaponSystem>(6, this);
     bodyFireEmitter = new CEmitter(false, 0.025f, 0.0f, this, emitBodyFlame);
     bodyFireEmitter->enabled = false;
@@ -52,6 +71,167 @@ CEntity* CCombatVehicle::getPedVehicle()
 }
 
 const char* CCombatVehicle::getDisplayName() { return ""; }
+
+CTargetTracker* CCombatVehicle::getPedRecord()
+{
+    return driver != nullptr ? driver->getPedRecord() : nullptr;
+}
+
+int32_t CCombatVehicle::getPlayerId() { return driver != nullptr ? driver->getPlayerId() : 0; }
+
+bool CCombatVehicle::isDriverLockComplete()
+{
+    const CTargetTracker* tracker = getPedRecord();
+    return tracker != nullptr && tracker->lockProgress >= 1.0f;
+}
+
+bool CCombatVehicle::isTarget()
+{
+    return (stateFlags & KILLED) == 0 && engine.isRunning() && isAlive();
+}
+
+// A magma shell's glow gives the vehicle away whatever else holds.
+bool CCombatVehicle::isVisibleTo(bool strict)
+{
+    if (shells[1] > 0)
+    {
+        return true;
+    }
+    if ((targetMask & NEVER_VISIBLE) != 0 ||
+        (strict && (!engine.isRunning() || (stateFlags & KILLED) != 0)))
+    {
+        return false;
+    }
+    return isAlive();
+}
+
+bool CCombatVehicle::isTargetableBy(CEntity*, int loose)
+{
+    if (shells[1] > 0)
+    {
+        return true;
+    }
+    if ((targetMask & NEVER_TARGETABLE) != 0 ||
+        (loose == 0 && (!engine.isRunning() || (stateFlags & KILLED) != 0)))
+    {
+        return false;
+    }
+    return isAlive();
+}
+
+void CCombatVehicle::clearResortFlag()
+{
+    if (shells[0] == 0 && shells[1] == 0 && shells[2] == 0 && boardingPed == nullptr &&
+        !bodyFireEmitter->enabled && weaponSystem && weaponSystem->areShieldsIdle())
+    {
+        CActor::clearResortFlag();
+    }
+}
+
+// The driver's voice: a taunt when the tracker sees no enemy to pick, else a random line.
+void CCombatVehicle::handlePoetryKey(const CControls& controls)
+{
+    const CControlValue* poetry = controls.slots[POETRY_SLOT];
+    if (poetry == nullptr || !poetry->isPressed() ||
+        (gGameConfig != nullptr && gGameConfig->networkGame))
+    {
+        return;
+    }
+    CTargetTracker* tracker = getPedRecord();
+    if (tracker != nullptr && !tracker->selectNext(1, true, false))
+    {
+        CSoundManager::playRandomOfKinds(0, this, nullptr);
+    }
+    else
+    {
+        CSoundManager::playNamedOrRandom(0, nullptr);
+    }
+}
+
+void CCombatVehicle::activate()
+{
+    if (driver != nullptr)
+    {
+        driver->activate();
+        driver->setTargetVehicle(this);
+        driver->setAction(ACTION_DRIVING, 1); // the mission's driver takes the seat
+    }
+    CEntity::activate();
+}
+
+void CCombatVehicle::update(float dt) { advance(dt, true); }
+
+void CCombatVehicle::advance(float dt, bool full)
+{
+    if (driver != nullptr && !driver->isAlive())
+    {
+        driver->release();
+        driver = nullptr;
+    }
+    if (boardingPed != nullptr && !boardingPed->isAlive())
+    {
+        boardingPed->release();
+        boardingPed = nullptr;
+        boardingState = 0;
+    }
+    if (remoteWord == 0 && boardingState != 0 &&
+        boardingTime + BOARDING_HOLD < gGameClock.elapsedTime())
+    {
+        if (boardingPed != nullptr)
+        {
+            boardingPed->setAction(1, 1);
+            boardingPed->release();
+            boardingPed = nullptr;
+        }
+        boardingState = 0;
+    }
+    if (weaponSystem)
+    {
+        weaponSystem->update(dt);
+    }
+    if (CTargetTracker* tracker = getPedRecord())
+    {
+        tracker->update(dt);
+    }
+    bodyFireEmitter->transform = getWorldTransform(nullptr);
+    bodyFireEmitter->update(dt);
+    if (gViewedObject == this && bodyFireEmitter->enabled && gPlayerFeedback)
+    {
+        gPlayerFeedback->raiseChannel(2, 2);
+    }
+    if (splatTimeLeft > 0.0f)
+    {
+        splatTimeLeft -= dt;
+    }
+    if (full && gViewedObject == this)
+    {
+        fadeWindshield(dt);
+    }
+    CActor::advance(dt, full);
+}
+
+// The splat holds its full strength for its first half and fades the texture over the second.
+void CCombatVehicle::fadeWindshield(float dt)
+{
+    if (splatAlpha != 0)
+    {
+        splatFade += dt * WINDSHIELD_FADE;
+        const int32_t n = int32_t(splatFade);
+        splatFade -= float(n);
+        if (n != 0)
+        {
+            if (splatAlpha < WINDSHIELD_SHOWN && gDisplayManager != nullptr)
+            {
+                gDisplayManager->fadeTextureAlpha(
+                    gDisplayManager->findTexture("vp_wndsh.tga", TEXTURE_LOAD | TEXTURE_KEEP_PIXELS,
+                                                 0),
+                    n);
+            }
+            splatAlpha = std::max(0, splatAlpha - n);
+        }
+    }
+    gWindshieldSplatAlpha = splatAlpha;
+}
 
 void CCombatVehicle::setPedal(float value)
 {
@@ -129,16 +309,15 @@ bool CCombatVehicle::save(FILE* stream)
         ok = weaponSystem->serialize(stream, true, false);
     }
     ok = ok && writeBool(stream, weaponsLocked) && writeInt(stream, targetMask);
-    // Stuck shells are not written: their classes cannot be rebuilt from a record here, and a
-    // count without its records would make the whole save unreadable.
-    for (int i = 0; i < 3; ++i)
+    for (const int32_t count : shells)
     {
-        ok = ok && writeInt(stream, 0);
+        ok = ok && writeInt(stream, count);
     }
-    return ok && writeFloat(stream, splatFade) && engine.serialize(stream, true, false) &&
-           writeBool(stream, 1) && damage.save(stream) && writeBool(stream, boardable) &&
-           writeInt(stream, boardingState) && writeDouble(stream, boardingTime) &&
-           saveEntityRef(stream, boardingPed, false) && CActor::save(stream);
+    return ok && saveStuckShells(stream) && writeFloat(stream, splatFade) &&
+           engine.serialize(stream, true, false) && writeBool(stream, 1) && damage.save(stream) &&
+           writeBool(stream, boardable) && writeInt(stream, boardingState) &&
+           writeDouble(stream, boardingTime) && saveEntityRef(stream, boardingPed, false) &&
+           CActor::save(stream);
 }
 
 bool CCombatVehicle::resolveReferences()
@@ -240,10 +419,14 @@ bool CCombatVehicle::load(FILE* stream)
     }
     for (int32_t& count : shells)
     {
-        if (!readInt(stream, count) || count != 0) // stuck shells are not carried here
+        if (!readInt(stream, count) || count < 0)
         {
             return false;
         }
+    }
+    if (!loadStuckShells(stream))
+    {
+        return false;
     }
     uint8_t hasDamage = 0;
     if (!readFloat(stream, splatFade) || !engine.serialize(stream, false, false) ||

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class CControls;
 class CEmitter;
 class CPedestrian;
 class CSoundInstance;
@@ -43,6 +44,22 @@ class CCombatVehicle : public CActor
     ~CCombatVehicle() override;
 
     bool isKindOf(uint32_t tag) const override;
+    // The driver is activated and sent to its seat, then the vehicle.
+    void activate() override;
+    // The per-frame update with every step.
+    void update(float dt) override;
+    // Live, not killed and with its engine running.
+    bool isTarget() override;
+    // A magma shell on it makes it a target for anyone; else mask bit 4 hides it, and unless
+    // loose a killed vehicle or one with its engine off is no target either.
+    bool isTargetableBy(CEntity* shooter, int loose) override;
+    // The same for being seen, with mask bit 8; strict asks for a running engine and no kill.
+    bool isVisibleTo(bool strict) override;
+    // The driver's target tracker; null without a driver.
+    CTargetTracker* getPedRecord() override;
+    int32_t getPlayerId() override;
+    // Nothing keeps it awake: no shells stuck, no boarding, no fire, the shields idle.
+    void clearResortFlag() override;
     void setDriverLabel(const char* text) override;
     const char* getDriverLabel() override;
     // The driver when one sits inside, else the vehicle itself.
@@ -88,8 +105,12 @@ class CCombatVehicle : public CActor
     // The combat-vehicle part of a state record: 9 bytes, 15 with stuck shells; -1 when the
     // capacity is too small. complete and passThrough belong to the records around it.
     int packNetState(uint8_t* record, int capacity, int complete, int passThrough) override;
-    // Bytes read, -1 for a record shorter than its flags say.
+    // Bytes read, -1 for a record shorter than its flags say or naming a boarding object that
+    // is no pedestrian. A shell block replays the strikes of shells this copy has missed.
     int unpackNetState(const uint8_t* record, int size, double time) override;
+    // A replica shows another machine's weapon lock on the viewed object until its records stop
+    // for more than a second.
+    void updateRemoteState() override;
     // The kill event: bit 0 of the first byte for the viewed vehicle, then the ids of the
     // vehicle, its kill credit, its driver and its carried flag (0 for none), 17 bytes.
     void packKillEvent(uint8_t* record);
@@ -101,6 +122,21 @@ class CCombatVehicle : public CActor
     void announceDeath(CEntity* killer, const KillLines& lines);
     // Percent of the armour and internal points left, 0 when the vehicle has none.
     float healthPercent() const;
+
+    // The driver's tracker holds a complete lock.
+    bool isDriverLockComplete();
+    // The Poetry control makes the driver speak; not in a networked game.
+    void handlePoetryKey(const CControls& controls);
+    // The per-frame update: drops a dead driver or boarding pedestrian, lets an old boarding
+    // record go, steps the weapons, the driver's tracker and the fire emitter, counts down the
+    // windshield splat and, when full and viewed, fades it; then the actor's advance.
+    void advance(float dt, bool full);
+    // What the weapon system stores of the vehicle with a shot: nothing here.
+    virtual int extraStateSize() const { return 0; }
+    virtual int packExtraState(uint8_t*) const { return 0; }
+    virtual int unpackExtraState(const uint8_t*) { return 0; }
+    // An explosion's push; only a car moves.
+    virtual void applyBlast(const CVector3&) {}
 
     // >= 0: throttle and the brake released; < 0: no throttle, brake = -value.
     void setPedal(float value);
@@ -156,6 +192,8 @@ class CCombatVehicle : public CActor
     double boardingTime = -1e30;        // seconds of game time
     CPedestrian* boardingPed = nullptr; // counted
     int32_t boardingIndex = -1;         // a loaded boarding pedestrian until references resolve
+    uint16_t remoteLockBits = 0;        // 0x10, 0x20: another machine locks on the viewed object
+    double deathTime = 0.0;             // record time of the record that reported the kill
     // Throws flames on the body while the vehicle burns; off until the damage manager sets it
     // burning. Owned.
     CEmitter* bodyFireEmitter = nullptr;
@@ -170,9 +208,32 @@ class CCombatVehicle : public CActor
     // Lets the driver out and starts its getting-out action; null when it stays or was none.
     CPedestrian* leaveBy(int32_t exitAction);
     bool isDoorClear(float side);
+    void fadeWindshield(float dt);
     // shell: 0 Havik, 1 magma, 2 chip gas.
     bool beginShellEffect(int shell, const CVector3& hitOffset);
     void endShellEffect(int shell);
+    int64_t stuckShellCount() const;
+    // A shell of that kind (0 Havik, 1 magma, 2 chip gas) strikes the vehicle at the world
+    // point, then lives late seconds; nothing on a vehicle without a body frame.
+    void replayShellStrike(int shell, const CVector3& at, float late);
+    // The record's lock bits for what the driver's target sits in: the selected weapon's lock
+    // kind while the driver's tracker builds a lock.
+    uint16_t lockFlags();
+    // The six bytes after the header: 4-bit totals, the last strike's offset, its age.
+    void packShellBlock(uint8_t* block) const;
+    void unpackShellBlock(const uint8_t* block, float late);
+    // The driver's tracker follows the sender's target; a lock on the viewed object shows.
+    void followRemoteTarget(CEntity* target, uint16_t recordFlags);
+    // A boarding on another machine settles ours; false when the id names no pedestrian.
+    bool settleRemoteBoarding(uint32_t id, uint16_t recordFlags);
+    // The records of the shells on the body frame (each opens with its kind code), then the end
+    // marker; nothing without stuck shells. False without a body frame or with fewer shells on
+    // it than counted.
+    bool saveStuckShells(FILE* stream);
+    // Re-creates the saved shells and sticks them to the body frame again; codes of no shell are
+    // passed over. False at a failed read, without a body frame, or with more shells than
+    // counted.
+    bool loadStuckShells(FILE* stream);
     void writeDriverLines(FILE* file) const override;
     // The bookkeeping of a death, once: the killed flag, the announcement and the score, the
     // kill event, the driver's death and the carried flag. True when the vehicle is activated

@@ -86,32 +86,18 @@ void CCombatVehicle::applyKillEvent(const uint8_t* record, int size)
     {
         return;
     }
-    CObjectHeader* item = carriedId != 0 ? gGameServices->findItemById(carriedId) : nullptr;
-    if (carriedId != 0 && item == nullptr)
+    KillParties parties;
+    if (!findKillParties(killerId, carriedId, parties))
     {
         return;
     }
-    CObjectHeader* killer = nullptr;
-    if (killerId != 0)
-    {
-        killer = killerId == carriedId ? item : gGameServices->findObjectById(killerId);
-        if (killer == nullptr)
-        {
-            return;
-        }
-    }
-    CEntity* killerEntity = killer != nullptr && killer->isKindOf(CEntity::TAG)
-                                ? static_cast<CEntity*>(killer)
-                                : nullptr;
-    CFlag* flag =
-        item != nullptr && item->isKindOf(CFlag::TAG) ? static_cast<CFlag*>(item) : nullptr;
     if (gScoreBoard != nullptr)
     {
-        gScoreBoard->onKill(this, killerEntity, static_cast<CEntity*>(seated), flag);
+        gScoreBoard->onKill(this, parties.killer, static_cast<CEntity*>(seated), parties.flag);
     }
     if ((stateFlags & KILLED) == 0)
     {
-        setKillCredit(killerEntity);
+        setKillCredit(parties.killer);
         die();
     }
 }

@@ -44,7 +44,7 @@ bool CRadarMissile::hasValidTarget()
     {
         return true; // a chaff or magma marker
     }
-    return static_cast<CEntity*>(chased)->isVisibleTo(nullptr);
+    return static_cast<CEntity*>(chased)->isVisibleTo(false);
 }
 
 void CRadarMissile::onHit(SegmentHit& hit) { explodeOnImpact(*this, hit); }

@@ -1,5 +1,8 @@
 #include "DrivenCarFiles.h"
 #include "PedestrianTestSupport.h"
+#include "core/CGameClock.h"
+#include "core/WorldGlobals.h"
+#include "vehicles/NetRecord.h"
 #include "weapons/CWeaponSystem.h"
 
 #include <gtest/gtest.h>
@@ -76,5 +79,106 @@ TEST_F(DrivenCarRecord, ADrivenCarSavesAndReloadsWithItsDriver)
     EXPECT_FALSE(orphan->load(file));
     std::fclose(file);
     platform.userInterface().clearMessageBoxes();
+}
+using CombatVehicle = PedestrianFiles;
+
+TEST_F(CombatVehicle, TargetabilityFollowsTheKillTheEngineTheMaskAndMagma)
+{
+    const struct
+    {
+        const char* name;
+        bool killed, running;
+        int32_t mask, magma;
+        bool target, targetable, looseTargetable, visible, looseVisible;
+    } cases[] = {
+        {"live, engine on", false, true, 0, 0, true, true, true, true, true},
+        {"engine off", false, false, 0, 0, false, false, true, false, true},
+        {"killed", true, true, 0, 0, false, false, true, false, true},
+        {"never targetable", false, true, 4, 0, true, false, false, true, true},
+        {"never visible", false, true, 8, 0, true, true, true, false, false},
+        {"masked but glowing with magma", true, false, 12, 1, false, true, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRef<CCombatVehicle> v = vehicleAt({0.0f, 0.0f, 0.0f});
+        v->stateFlags |= c.killed ? CEntity::KILLED : 0;
+        v->engine.running = c.running ? 1 : 0;
+        v->targetMask = c.mask;
+        v->shells[1] = c.magma;
+        EXPECT_EQ(v->isTarget(), c.target);
+        EXPECT_EQ(v->isTargetableBy(nullptr, 0), c.targetable);
+        EXPECT_EQ(v->isTargetableBy(nullptr, 1), c.looseTargetable);
+        EXPECT_EQ(v->isVisibleTo(true), c.visible);
+        EXPECT_EQ(v->isVisibleTo(false), c.looseVisible);
+    }
+}
+
+// A boarding record lasts 4 s on the vehicle that simulates it; then its pedestrian gives up.
+TEST_F(CombatVehicle, TheUpdateLetsAnOldBoardingRecordGo)
+{
+    CRef<CCombatVehicle> v = vehicleAt({0.0f, 0.0f, 0.0f});
+    CRef<CPedestrian> p = pedestrian();
+    p->action = 5;
+    v->setBoardingPedestrian(p.get(), true);
+    gGameClock.frameCount += 8; // 4.0 s later
+    v->update(0.1f);
+    EXPECT_EQ(v->boardingPed, p.get());
+    gGameClock.frameCount += 1;
+    v->update(0.1f);
+    EXPECT_EQ(v->boardingPed, nullptr);
+    EXPECT_EQ(v->boardingState, 0);
+    EXPECT_EQ(p->action, 1);
+}
+
+// For the viewed vehicle a splat at 512 loses 51.2 a second, the fractions carried, and the
+// shared windshield level follows it.
+TEST_F(CombatVehicle, TheViewedVehiclesSplatFadesAtFiftyOnePointTwoASecond)
+{
+    CRef<CCombatVehicle> v = vehicleAt({0.0f, 0.0f, 0.0f});
+    gWindshieldSplatAlpha = 512;
+    v->setWindshieldSplat(8.0f);
+    v->update(0.1f); // not viewed: only the splat's time runs
+    EXPECT_EQ(v->splatAlpha, 512);
+    EXPECT_NEAR(v->splatTimeLeft, 7.9f, 1e-5f);
+    gViewedObject = v.get();
+    const int32_t expected[] = {507, 502, 497, 492, 487, 482, 477, 472, 466};
+    for (const int32_t alpha : expected)
+    {
+        v->update(0.1f);
+        EXPECT_EQ(v->splatAlpha, alpha);
+        EXPECT_EQ(gWindshieldSplatAlpha, alpha);
+    }
+    gViewedObject = nullptr;
+    gWindshieldSplatAlpha = 0;
+}
+
+// The id after the flags: the kill credit of a killed vehicle, else the boarding pedestrian.
+TEST_F(CombatVehicle, TheRecordNamesTheKillerOrTheBoardingPedestrian)
+{
+    gGameServices = &services;
+    CRef<CCombatVehicle> v = vehicleAt({0.0f, 0.0f, 0.0f});
+    CRef<CPedestrian> p = pedestrian();
+    p->networkId = 12;
+    CRef<CTestActor> killer = actor(0, 0, 7);
+    v->setBoardingPedestrian(p.get(), false);
+    uint8_t record[9] = {};
+    ASSERT_EQ(v->packNetState(record, 9, 0, 0), 9);
+    EXPECT_EQ(netrecord::getU16(record) & 0x07, 0x02); // boarding, refused
+    EXPECT_EQ(netrecord::getU32(record + 5), 12u);
+    v->setKillCredit(killer.get());
+    v->stateFlags |= CEntity::KILLED;
+    ASSERT_EQ(v->packNetState(record, 9, 0, 0), 9);
+    EXPECT_EQ(netrecord::getU16(record) & 0x47, 0x01); // killed, the engine not reported
+    EXPECT_EQ(netrecord::getU32(record + 5), 7u);
+
+    // A boarding record naming what is no pedestrian is refused.
+    uint8_t boarding[9] = {0x02, 0, 0, 0, 0, 7, 0, 0, 0};
+    CRef<CCombatVehicle> replica = vehicleAt({0.0f, 0.0f, 0.0f});
+    replica->remoteWord = 1;
+    EXPECT_EQ(replica->unpackNetState(boarding, 9, 0.0), -1);
+    netrecord::putU32(boarding + 5, 0);
+    EXPECT_EQ(replica->unpackNetState(boarding, 9, 0.0), 9);
+    v->setKillCredit(nullptr);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/CObjectBuilder.h"
 #include "core/ResourceFiles.h"
 #include "core/WorldGlobals.h"
+#include "meshes/MeshFrame.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "vehicles/CBunker.h"
 #include "vehicles/CCar.h"
@@ -66,7 +67,23 @@ TEST(SampleVehicleFiles, TheCarAndTheBunkerLoadWhole)
         EXPECT_GT(vectorSubtract(muzzle->getWorldTransform(nullptr).row(3), car->transform.row(3))
                       .dot(car->transform.row(2)),
                   2.0f); // ahead of the bonnet
-        car->die();      // the hulk, four wheels, three body panels and the weapons fly
+        // The body panels sit where their names say along the car's axes: the hood ahead, the
+        // trunk behind, the left door on the side of the left lamps.
+        ASSERT_TRUE(car->geometry);
+        const struct
+        {
+            const char* frame;
+            int axis;
+            float sign;
+        } panels[] = {{"HOOD", 2, 1.0f}, {"TRUNK", 2, -1.0f}, {"DOORL", 0, -1.0f}};
+        for (const auto& panel : panels)
+        {
+            const MeshFrame* frame = car->geometry->findFrame(panel.frame);
+            ASSERT_NE(frame, nullptr) << panel.frame;
+            EXPECT_GT(frame->transform.m[3][panel.axis] * panel.sign, 0.5f) << panel.frame;
+        }
+        EXPECT_LT(car->geometry->findFrame("HLGTL")->transform.m[3][0], 0.0f);
+        car->die(); // the hulk, four wheels, three body panels and the weapons fly
         const int carPieces = 8 + car->weaponSystem->weaponCount;
         EXPECT_EQ(chunks(updates), carPieces);
 
