@@ -1,9 +1,6 @@
 #pragma once
 
-#include "weapons/CProjectile.h"
-
-class CSoundInstance;
-class CView;
+#include "weapons/CTracerBullet.h"
 
 // Save kind codes of the bullet family.
 constexpr int32_t SAVE_LIGHT_BULLET = 14;
@@ -14,35 +11,22 @@ constexpr int32_t SAVE_BULLET = 32;
 // The bullet of the mounted guns and pedestrians: placed at a given transform with its muzzle
 // velocity alone, it glances off at grazing angles and otherwise damages what it hits and may
 // kill a vehicle's driver.
-class CBullet : public CProjectile
+class CBullet : public CTracerBullet
 {
   public:
-    static constexpr const char* GEOMETRY = "mbullet3.six";
-    static constexpr float GLANCE_COS = 0.17f;
-
     CBullet(const CMatrix43& launch,
             CHierarchyNode* launcher,
             float speed,
             float flight,
             float hitDamage,
             bool aimAssist);
-    ~CBullet() override;
 
-    void draw(const CMatrix43& placement, CView* view) override;
-    bool save(FILE* stream) override;
     void onHit(SegmentHit& hit) override;
-
-    CSoundInstance* ricochetSound = nullptr; // owned
 };
 
-// The tracer look of the three bullet classes: along the flight direction, facing the eye.
-void drawBulletTracer(CHierarchyNode& bullet, const CMatrix43& placement, CView* view);
 // The muzzle velocity along the shot's forward axis plus a sideways jitter of -1, 0 or +1 on the
 // world x axis; acceleration zeroed.
 void launchWithJitter(CProjectile& shot, float speed);
-// The ricochet sound of a bullet class, made at launch.
-CSoundInstance* makeRicochetSound();
-void playRicochet(CSoundInstance* sound, const CVector3& point);
 // Damage to the object hit with the surface normal as the blow's direction, the hit object's
 // weapon-collision sound (entities only, when withSound) and the viewed object's jolt.
 void applyBulletHit(CProjectile& shot, SegmentHit& hit, bool withSound);

@@ -114,21 +114,12 @@ void CDroppedMine::detonate()
 
 bool CDroppedMine::save(FILE* stream)
 {
-    return writeInt(stream, SAVE_CODE) && saveEntityRef(stream, asEntity(source.get()), false) &&
-           saveEntityRef(stream, asEntity(attacker.get()), false) && writeFloat(stream, fuse) &&
-           writeFloat(stream, damage) && CHierarchyNode::save(stream);
+    return writeInt(stream, SAVE_CODE) && saveShooters(stream, source.get(), attacker.get()) &&
+           writeFloat(stream, fuse) && writeFloat(stream, damage) && CHierarchyNode::save(stream);
 }
 
 bool CDroppedMine::load(FILE* stream)
 {
-    CEntity* loadedSource = nullptr;
-    CEntity* loadedAttacker = nullptr;
-    if (!serializeEntityRef(stream, loadedSource, false, false) ||
-        !serializeEntityRef(stream, loadedAttacker, false, false))
-    {
-        return false;
-    }
-    source = CRef<CObjectHeader>(loadedSource);
-    attacker = CRef<CObjectHeader>(loadedAttacker);
-    return readFloat(stream, fuse) && readFloat(stream, damage) && CHierarchyNode::load(stream);
+    return loadShooters(stream, source, attacker) && readFloat(stream, fuse) &&
+           readFloat(stream, damage) && CHierarchyNode::load(stream);
 }

@@ -1,11 +1,18 @@
 #include "weapons/CEnergyWeapon.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CRandom.h"
 #include "vehicles/CCombatVehicle.h"
 #include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cstdio>
+
+namespace
+{
+constexpr float DROP_BEHIND = 20.0f;
+constexpr float DROP_REACH_SQUARED = 6400.0f; // 80 units
+} // namespace
 
 CEnergyWeapon::CEnergyWeapon(const char* tag, int32_t mount, const char* file) : CWeapon(tag, mount)
 {
@@ -107,4 +114,26 @@ void CEnergyWeapon::finishStep(float dt, float timeAgo)
     }
     ammo = std::min(static_cast<int32_t>(fuel), maxAmmo);
     trigger = 0;
+}
+
+bool CEnergyWeapon::isInDropReach(const CVector3& position,
+                                  const CVector3& forward,
+                                  const CVector3& targetPosition,
+                                  CVector3& offset,
+                                  float& distanceSquared)
+{
+    const CVector3 behind =
+        vectorSubtract(targetPosition, vectorSubtract(position, vectorScale(DROP_BEHIND, forward)));
+    if (behind.dot(behind) > DROP_REACH_SQUARED)
+    {
+        return false;
+    }
+    offset = vectorSubtract(position, targetPosition);
+    distanceSquared = offset.dot(offset);
+    if (distanceSquared > DROP_REACH_SQUARED ||
+        distanceSquared > static_cast<float>(random15()) * DROP_REACH_SQUARED / 33000.0f)
+    {
+        return false;
+    }
+    return true;
 }

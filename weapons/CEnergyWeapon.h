@@ -41,4 +41,12 @@ class CEnergyWeapon : public CWeapon
     // The end of a step: the children and the next sibling (not for a replayed shot), the
     // ammunition shown, the trigger released.
     void finishStep(float dt, float timeAgo);
+    // Whether a target is worth laying for from a dropper at position facing forward: within
+    // 80 units of the point 20 units behind it, and nearer than a random share of 80 units.
+    // offset is the dropper's position less the target's; distanceSquared its length squared.
+    static bool isInDropReach(const CVector3& position,
+                              const CVector3& forward,
+                              const CVector3& targetPosition,
+                              CVector3& offset,
+                              float& distanceSquared);
 };

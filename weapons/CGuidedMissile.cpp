@@ -96,14 +96,8 @@ void CGuidedMissile::update(float dt)
     {
         setTarget(nullptr);
     }
-    if (source && !source->isAlive())
+    if (!liveStep(dt))
     {
-        source.reset();
-    }
-    age += dt;
-    if (age > flightTime)
-    {
-        expire();
         return;
     }
     if (target)

@@ -1,10 +1,8 @@
 #include "weapons/CHeavyBullet.h"
 
-#include "core/ArchiveStream.h"
 #include "core/CRandom.h"
 #include "effects/CEffectManager.h"
 #include "effects/EffectGlobals.h"
-#include "sound/CSoundManager.h"
 #include "terrain/SegmentHit.h"
 #include "weapons/CBullet.h"
 
@@ -21,30 +19,9 @@ float jitter() { return static_cast<float>(crtRand() % 1000 - 500) / 500.0f; }
 
 CHeavyBullet::CHeavyBullet(
     CHierarchyNode* launcher, float speed, float flight, float hitDamage, bool aimAssist)
-    : CProjectile(launcher, CBullet::GEOMETRY, aimAssist)
+    : CTracerBullet(SAVE_HEAVY_BULLET, launcher, flight, hitDamage, aimAssist)
 {
     launchWithJitter(*this, speed);
-    flightTime = flight;
-    damage = hitDamage;
-    ricochetSound = makeRicochetSound();
-}
-
-CHeavyBullet::~CHeavyBullet()
-{
-    if (ricochetSound != nullptr)
-    {
-        CSoundManager::releaseSound(ricochetSound);
-    }
-}
-
-void CHeavyBullet::draw(const CMatrix43& placement, CView* view)
-{
-    drawBulletTracer(*this, placement, view);
-}
-
-bool CHeavyBullet::save(FILE* stream)
-{
-    return writeInt(stream, SAVE_HEAVY_BULLET) && CProjectile::save(stream);
 }
 
 void CHeavyBullet::onHit(SegmentHit& hit)
@@ -52,7 +29,7 @@ void CHeavyBullet::onHit(SegmentHit& hit)
     spawnGroundSparks(hit);
     if (ricochet(hit, SPARK_COS))
     {
-        playRicochet(ricochetSound, hit.point);
+        playRicochet(hit.point);
     }
     applyBulletHit(*this, hit, true);
     expire();

@@ -22,7 +22,6 @@ CPaintSprayerBuilder gPaintSprayerBuilder("Paint_Sprayer");
 
 constexpr float LONGEST_STEP = 1.0f; // seconds of spraying one frame can account for
 constexpr float CORRIDOR_SQUARED = 36.0f;
-constexpr float REACH_SQUARED = 6400.0f;
 
 float speedOf(CObjectHeader* object)
 {
@@ -138,16 +137,9 @@ bool CPaintSprayer::trackTarget(CObjectHeader* target, float, float, bool)
     }
     const CVector3 forward = parent->transform.row(2);
     const CVector3 position = parent->transform.row(3);
-    const CVector3 targetPosition = goal->transform.row(3);
-    const CVector3 behind =
-        vectorSubtract(targetPosition, vectorSubtract(position, vectorScale(20.0f, forward)));
-    if (behind.dot(behind) > REACH_SQUARED)
-    {
-        return false;
-    }
-    const CVector3 d = vectorSubtract(position, targetPosition);
-    const float d2 = d.dot(d);
-    if (d2 > REACH_SQUARED || d2 > static_cast<float>(random15()) * REACH_SQUARED / 33000.0f)
+    CVector3 d;
+    float d2 = 0.0f;
+    if (!isInDropReach(position, forward, goal->transform.row(3), d, d2))
     {
         return false;
     }

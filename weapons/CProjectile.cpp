@@ -229,12 +229,8 @@ void CProjectile::moveHeight(float dt)
     y += velocity.y * dt;
 }
 
-void CProjectile::update(float dt)
+bool CProjectile::liveStep(float dt)
 {
-    if (!isAlive())
-    {
-        return;
-    }
     if (source && !source->isAlive())
     {
         source.reset();
@@ -243,6 +239,15 @@ void CProjectile::update(float dt)
     if (age > flightTime)
     {
         expire();
+        return false;
+    }
+    return true;
+}
+
+void CProjectile::update(float dt)
+{
+    if (!isAlive() || !liveStep(dt))
+    {
         return;
     }
     previousPosition = position;
@@ -352,31 +357,17 @@ bool CProjectile::save(FILE* stream)
     return writeVec3(stream, position) && writeVec3(stream, velocity) &&
            writeVec3(stream, acceleration) && writeFloat(stream, maxSpeed) &&
            writeVec3(stream, previousPosition) &&
-           saveEntityRef(stream, asEntity(source.get()), false) &&
-           saveEntityRef(stream, asEntity(attacker.get()), false) &&
-           writeFloat(stream, flightTime) && writeFloat(stream, age) &&
-           writeFloat(stream, damage) && writeBool(stream, followsTerrain) &&
-           CHierarchyNode::save(stream);
+           saveShooters(stream, source.get(), attacker.get()) && writeFloat(stream, flightTime) &&
+           writeFloat(stream, age) && writeFloat(stream, damage) &&
+           writeBool(stream, followsTerrain) && CHierarchyNode::save(stream);
 }
 
 bool CProjectile::load(FILE* stream)
 {
     if (!readVec3(stream, position) || !readVec3(stream, velocity) ||
         !readVec3(stream, acceleration) || !readFloat(stream, maxSpeed) ||
-        !readVec3(stream, previousPosition))
-    {
-        return false;
-    }
-    CEntity* loadedSource = nullptr;
-    CEntity* loadedAttacker = nullptr;
-    if (!serializeEntityRef(stream, loadedSource, false, false) ||
-        !serializeEntityRef(stream, loadedAttacker, false, false))
-    {
-        return false;
-    }
-    source = CRef<CObjectHeader>(loadedSource);
-    attacker = CRef<CObjectHeader>(loadedAttacker);
-    if (!readFloat(stream, flightTime) || !readFloat(stream, age) || !readFloat(stream, damage) ||
+        !readVec3(stream, previousPosition) || !loadShooters(stream, source, attacker) ||
+        !readFloat(stream, flightTime) || !readFloat(stream, age) || !readFloat(stream, damage) ||
         !readBool(stream, followsTerrain) || !CHierarchyNode::load(stream))
     {
         return false;
@@ -406,4 +397,24 @@ void playWeaponCollisionSound(CObjectHeader* hitObject, const CVector3& point)
     {
         gSoundManager->playOneShot(point, sound, 100);
     }
+}
+
+bool saveShooters(FILE* stream, CObjectHeader* source, CObjectHeader* attacker)
+{
+    return saveEntityRef(stream, asEntity(source), false) &&
+           saveEntityRef(stream, asEntity(attacker), false);
+}
+
+bool loadShooters(FILE* stream, CRef<CObjectHeader>& source, CRef<CObjectHeader>& attacker)
+{
+    CEntity* loadedSource = nullptr;
+    CEntity* loadedAttacker = nullptr;
+    if (!serializeEntityRef(stream, loadedSource, false, false) ||
+        !serializeEntityRef(stream, loadedAttacker, false, false))
+    {
+        return false;
+    }
+    source = CRef<CObjectHeader>(loadedSource);
+    attacker = CRef<CObjectHeader>(loadedAttacker);
+    return true;
 }

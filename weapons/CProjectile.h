@@ -5,6 +5,7 @@
 #include "core/CRefCounted.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 class CEntity;
@@ -48,6 +49,9 @@ class CProjectile : public CHierarchyNode
     // bounces.
     virtual bool ricochet(SegmentHit& hit, float maxCos);
     virtual void expire();
+    // The start of a step: a source that has died is dropped and the shot ages by dt; past its
+    // flight time it expires and the answer is false.
+    bool liveStep(float dt);
     CObjectHeader* getSource() const { return source.get(); }
     CObjectHeader* getAttacker() const { return attacker.get(); }
 
@@ -83,3 +87,7 @@ class CProjectile : public CHierarchyNode
 void playWeaponCollisionSound(CObjectHeader* hitObject, const CVector3& point);
 // The object as an entity when it is one, else null.
 CEntity* asEntity(CObjectHeader* object);
+// The object that fired a shot and the one credited with its hits, as the two entity references
+// of a save record; loading sets both only once both are read.
+bool saveShooters(FILE* stream, CObjectHeader* source, CObjectHeader* attacker);
+bool loadShooters(FILE* stream, CRef<CObjectHeader>& source, CRef<CObjectHeader>& attacker);

@@ -18,10 +18,8 @@ using CSlickDropperBuilder = CWeaponBuilderFor<CSlickDropper>;
 CSlickDropperBuilder gOilDropperBuilder("Oil_Dropper");
 CSlickDropperBuilder gFireDropperBuilder("Fire_Dropper");
 
-constexpr float DROPPER_SPEED = 7.0f;    // the dropping vehicle at least
-constexpr float TARGET_SPEED = 4.0f;     // the target at least
-constexpr float BEHIND = 20.0f;          // the target is looked for around this point behind
-constexpr float REACH_SQUARED = 6400.0f; // 80 units
+constexpr float DROPPER_SPEED = 7.0f; // the dropping vehicle at least
+constexpr float TARGET_SPEED = 4.0f;  // the target at least
 
 bool isOil(const char* tag) { return tag != nullptr && strcasecmp(tag, "Oil_Dropper") == 0; }
 
@@ -123,16 +121,9 @@ bool CSlickDropper::trackTarget(CObjectHeader* target, float, float, bool)
     {
         return false; // reversing
     }
-    const CVector3 targetPosition = target->transform.row(3);
-    const CVector3 behind =
-        vectorSubtract(targetPosition, vectorSubtract(position, vectorScale(BEHIND, forward)));
-    if (behind.dot(behind) > REACH_SQUARED)
-    {
-        return false;
-    }
-    const CVector3 d = vectorSubtract(position, targetPosition);
-    const float d2 = d.dot(d);
-    if (d2 > REACH_SQUARED || d2 > static_cast<float>(random15()) * REACH_SQUARED / 33000.0f)
+    CVector3 d;
+    float d2 = 0.0f;
+    if (!isInDropReach(position, forward, target->transform.row(3), d, d2))
     {
         return false;
     }

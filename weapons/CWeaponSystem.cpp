@@ -241,25 +241,51 @@ bool CWeaponSystem::serialize(FILE* stream, bool saving, bool text)
     {
         return false;
     }
-    // The vehicle rebuilds its weapons from its definition before it loads their state, so a
-    // stored count beyond the weapons it holds cannot be taken.
-    if (!saving && (count < 0 || count > MAX_WEAPONS))
+    if (saving)
+    {
+        for (CRef<CWeapon>& held : weapons)
+        {
+            if (held)
+            {
+                held->save(stream);
+            }
+        }
+    }
+    else if (!loadWeapons(stream, count))
     {
         return false;
-    }
-    weaponCount = count;
-    for (CRef<CWeapon>& held : weapons)
-    {
-        if (held)
-        {
-            saving ? held->save(stream) : held->load(stream);
-        }
     }
     for (CRef<CSpecial>& special : specials)
     {
         if (!special->transfer(stream, saving, text))
         {
             return false;
+        }
+    }
+    return true;
+}
+
+bool CWeaponSystem::loadWeapons(FILE* stream, int32_t count)
+{
+    // The stored count is how many weapon records follow, one per weapon the saved rack held, in
+    // slot order. The vehicle has rebuilt its rack from its definition and keeps it whole: the
+    // records go to its first weapons, and weapons beyond them keep the state their files gave
+    // them. A record with no weapon to take it cannot be stepped over (its length depends on the
+    // weapon's class), so such a save is refused before any weapon is touched.
+    int held = 0;
+    for (const CRef<CWeapon>& weapon : weapons)
+    {
+        held += weapon ? 1 : 0;
+    }
+    if (count < 0 || count > held)
+    {
+        return false;
+    }
+    for (CRef<CWeapon>& weapon : weapons)
+    {
+        if (weapon && count-- > 0)
+        {
+            weapon->load(stream);
         }
     }
     return true;

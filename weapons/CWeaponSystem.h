@@ -49,6 +49,8 @@ class CWeaponSystem
     // The n-th fitted special, counting from 0.
     bool fireNthSpecial(int n);
     // grouping, the selections, the weapon count, each weapon's record, each special's charges.
+    // Loading keeps the rack the vehicle rebuilt: the stored records go to its first weapons, and
+    // more records than weapons refuse the load.
     bool serialize(FILE* stream, bool saving, bool text);
     void update(float dt);
     void scaleAmmo(float factor);
@@ -118,6 +120,7 @@ class CWeaponSystem
         double end = 0.0;
     };
 
+    bool loadWeapons(FILE* stream, int32_t count);
     bool isLocal() const;
     bool isNetworkRecording() const;
     bool playsClicks() const;

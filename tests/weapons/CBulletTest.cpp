@@ -2,6 +2,8 @@
 
 #include "WeaponTestSupport.h"
 #include "core/ArchiveStream.h"
+#include "sound/CSoundInstance.h"
+#include "sound/CSoundManager.h"
 #include "terrain/SegmentHit.h"
 #include "weapons/CCannonShell.h"
 #include "weapons/CHeavyBullet.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -182,4 +185,33 @@ TEST(CHeavyBullet, SparksOffAnySurfaceButHeadOnAndKeepsItsMotion)
         EXPECT_EQ(bullet->ricochet(hit, 0.95f), c.sparks);
         EXPECT_EQ(bullet->velocity, before);
     }
+}
+
+TEST(CBullet, TheMachineGunBulletsOwnTheirRicochetSound)
+{
+    CSoundManager manager;
+    CSoundManager* const previous = std::exchange(gSoundManager, &manager);
+    for (const Family& family : gFamilies)
+    {
+        SCOPED_TRACE(family.name);
+        CRef<CProjectile> shot = CRef<CProjectile>::adopt(family.make(nullptr));
+        auto* bullet = dynamic_cast<CTracerBullet*>(shot.get());
+        if (family.saveCode == SAVE_CANNON_SHELL)
+        {
+            EXPECT_EQ(bullet, nullptr); // the shell trails smoke instead
+            continue;
+        }
+        ASSERT_NE(bullet, nullptr);
+        CSoundInstance* sound = bullet->ricochetSound;
+        ASSERT_NE(sound, nullptr);
+        sound->addRef();
+        shot.reset();
+        EXPECT_FALSE(sound->isAlive()); // released with its bullet
+        EXPECT_EQ(sound->refCount(), 1);
+        sound->release();
+    }
+    gSoundManager = previous;
+
+    CRef<CProjectile> silent = CRef<CProjectile>::adopt(lightBullet(nullptr));
+    EXPECT_EQ(static_cast<CTracerBullet&>(*silent).ricochetSound, nullptr);
 }

@@ -3,7 +3,10 @@
 #include "WeaponTestSupport.h"
 #include "core/WorldGlobals.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -236,4 +239,58 @@ TEST(CWeaponSystem, HidesEachWeaponWithItsChildrenOnly)
     system.setWeaponsHidden(false);
     EXPECT_FALSE(barrel->isHidden());
     hardPoint->release();
+}
+
+TEST(CWeaponSystem, LoadingKeepsTheRackTheVehicleRebuilt)
+{
+    // The saved rack's guns hold 7, 8, ... rounds; the rebuilt rack's 3 each.
+    const struct
+    {
+        const char* name;
+        int saved;
+        int rebuilt;
+        bool loads;
+    } cases[] = {
+        {"the same rack", 2, 2, true},
+        {"the definition gained a gun", 1, 2, true},
+        {"the definition lost a gun", 2, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CRef<CTestWeapon>> guns;
+        CWeaponSystem saved(6, nullptr);
+        for (int i = 0; i < c.saved; ++i)
+        {
+            guns.push_back(gun(i + 1, 7 + i));
+            saved.addWeapon(guns.back().get());
+        }
+        for (int32_t kind = 0; kind < CSpecial::KIND_COUNT; ++kind)
+        {
+            saved.specials[kind]->maxCharges = kind + 2;
+            saved.specials[kind]->charges = kind;
+        }
+        std::unique_ptr<FILE, int (*)(FILE*)> stream(std::tmpfile(), std::fclose);
+        ASSERT_TRUE(saved.serialize(stream.get(), true, false));
+        std::rewind(stream.get());
+
+        CWeaponSystem loaded(6, nullptr);
+        for (int i = 0; i < c.rebuilt; ++i)
+        {
+            guns.push_back(gun(i + 1, 3));
+            loaded.addWeapon(guns.back().get());
+        }
+        EXPECT_EQ(loaded.serialize(stream.get(), false, false), c.loads);
+        EXPECT_EQ(loaded.weaponCount, c.rebuilt);
+        for (int slot = 0; slot < c.rebuilt; ++slot)
+        {
+            const bool restored = c.loads && slot < c.saved;
+            EXPECT_EQ(loaded.weapon(slot)->ammo, restored ? 7 + slot : 3) << slot;
+        }
+        for (int32_t kind = 0; c.loads && kind < CSpecial::KIND_COUNT; ++kind)
+        {
+            EXPECT_EQ(loaded.specials[kind]->charges, kind);
+            EXPECT_EQ(loaded.specials[kind]->maxCharges, kind + 2);
+        }
+    }
 }
