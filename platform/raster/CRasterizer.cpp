@@ -1766,6 +1766,27 @@ GS_AVX512 void quad16(const int* texels,
     const __m512i zero = _mm512_setzero_si512();
     const __m512i rowStart0 = _mm512_slli_epi32(row0, static_cast<unsigned>(widthLog2));
     const __m512i rowStart1 = _mm512_slli_epi32(row1, static_cast<unsigned>(widthLog2));
+    if (_mm512_mask_cmpneq_epi32_mask(active, u1, _mm512_add_epi32(u0, one)) == 0)
+    {
+        // Each right texel follows its left one in the row: the pairs are gathered as 64-bit
+        // values, half as many reads, then parted.
+        const __m512i lefts =
+            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i rights = _mm512_add_epi32(lefts, one);
+        const auto lowMask = static_cast<__mmask8>(active & 0xFF);
+        const auto highMask = static_cast<__mmask8>(active >> 8);
+        for (int i = 0; i < 2; ++i)
+        {
+            const __m512i index = _mm512_add_epi32(i == 0 ? rowStart0 : rowStart1, u0);
+            const __m512i low = _mm512_mask_i32gather_epi64(
+                zero, lowMask, _mm512_castsi512_si256(index), texels, 4);
+            const __m512i high = _mm512_mask_i32gather_epi64(
+                zero, highMask, _mm512_extracti64x4_epi64(index, 1), texels, 4);
+            t[2 * i] = _mm512_permutex2var_epi32(low, lefts, high);
+            t[2 * i + 1] = _mm512_permutex2var_epi32(low, rights, high);
+        }
+        return;
+    }
     t[0] = _mm512_mask_i32gather_epi32(zero, active, _mm512_add_epi32(rowStart0, u0), texels, 4);
     t[1] = _mm512_mask_i32gather_epi32(zero, active, _mm512_add_epi32(rowStart0, u1), texels, 4);
     t[2] = _mm512_mask_i32gather_epi32(zero, active, _mm512_add_epi32(rowStart1, u0), texels, 4);
