@@ -58,11 +58,19 @@ inline int mul255(int a, int b)
 }
 
 #if defined(__SSE2__)
-// mul255 on four 16-bit channels.
+// mul255 on 16-bit channels: (t + (t >> 8)) >> 8 is the high half of t * 257 for t below 2^16.
 inline __m128i mul255x4(__m128i a, __m128i b)
 {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
+// (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, for weights of 0..255 given
+// as w << 7: that is a + floor((b - a) w / 256), the high half of (2 (b - a)) (w << 7).
+inline __m128i lerpWeighted4(__m128i a, __m128i b, __m128i w7)
+{
+    const __m128i difference = _mm_sub_epi16(b, a);
+    return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_add_epi16(difference, difference), w7));
 }
 #endif
 
@@ -163,15 +171,9 @@ inline __m128i bilinear4(const TexelQuad& q)
         _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(q.t01)),
                                              _mm_cvtsi32_si128(static_cast<int>(q.t11))),
                           zero);
-    const __m128i rows = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - q.wu))),
-                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(q.wu)))),
-        8);
-    const __m128i lower = _mm_unpackhi_epi64(rows, rows);
-    return _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(rows, _mm_set1_epi16(static_cast<short>(256 - q.wv))),
-                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(q.wv)))),
-        8);
+    const __m128i rows = lerpWeighted4(left, right, _mm_set1_epi16(static_cast<short>(q.wu << 7)));
+    return lerpWeighted4(rows, _mm_unpackhi_epi64(rows, rows),
+                         _mm_set1_epi16(static_cast<short>(q.wv << 7)));
 }
 
 inline uint32_t packArgb(__m128i channels)
@@ -827,13 +829,6 @@ inline __m128i spreadHigh(__m128i weights)
     return _mm_unpackhi_epi32(pairs, pairs);
 }
 
-// (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it.
-inline __m128i lerp16(__m128i a, __m128i b, __m128i w)
-{
-    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, inverse), _mm_mullo_epi16(b, w)), 8);
-}
-
 // Four 32-bit values (each below 2^16) to four 16-bit ones in the low half.
 inline __m128i narrow16(__m128i v)
 {
@@ -961,8 +956,9 @@ void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
             const __m128i lv = _mm_sub_epi32(v, half);
             const __m128i iu = _mm_srai_epi32(lu, 8);
             const __m128i iv = _mm_srai_epi32(lv, 8);
-            const __m128i wu = _mm_and_si128(lu, byteMask);
-            const __m128i wv = _mm_and_si128(lv, byteMask);
+            // The weights as w << 7 for lerpWeighted4.
+            const __m128i wu = _mm_slli_epi32(_mm_and_si128(lu, byteMask), 7);
+            const __m128i wv = _mm_slli_epi32(_mm_and_si128(lv, byteMask), 7);
             const __m128i u0 = _mm_and_si128(iu, maskU);
             const __m128i u1 = _mm_and_si128(_mm_add_epi32(iu, one32), maskU);
             const __m128i row0 = _mm_slli_epi32(_mm_and_si128(iv, maskV), widthLog2);
@@ -974,12 +970,14 @@ void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
             const __m128i t11 = gather4(texels, _mm_add_epi32(row1, u1));
             const __m128i wuLow = spreadLow(wu);
             const __m128i wuHigh = spreadHigh(wu);
-            lo = lerp16(lerp16(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t01, zero), wuLow),
-                        lerp16(_mm_unpacklo_epi8(t10, zero), _mm_unpacklo_epi8(t11, zero), wuLow),
-                        spreadLow(wv));
-            hi = lerp16(lerp16(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t01, zero), wuHigh),
-                        lerp16(_mm_unpackhi_epi8(t10, zero), _mm_unpackhi_epi8(t11, zero), wuHigh),
-                        spreadHigh(wv));
+            lo = lerpWeighted4(
+                lerpWeighted4(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t01, zero), wuLow),
+                lerpWeighted4(_mm_unpacklo_epi8(t10, zero), _mm_unpacklo_epi8(t11, zero), wuLow),
+                spreadLow(wv));
+            hi = lerpWeighted4(
+                lerpWeighted4(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t01, zero), wuHigh),
+                lerpWeighted4(_mm_unpackhi_epi8(t10, zero), _mm_unpackhi_epi8(t11, zero), wuHigh),
+                spreadHigh(wv));
         }
         else
         {
@@ -1076,10 +1074,18 @@ GS_AVX2 __m256i lerp16x16(__m256i a, __m256i b, __m256i w)
         _mm256_add_epi16(_mm256_mullo_epi16(a, inverse), _mm256_mullo_epi16(b, w)), 8);
 }
 
+// lerp16x16 for weights of 0..255 given as w << 7, as lerpWeighted4 does it.
+GS_AVX2 __m256i lerpWeighted16x16(__m256i a, __m256i b, __m256i w7)
+{
+    const __m256i difference = _mm256_sub_epi16(b, a);
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_add_epi16(difference, difference), w7));
+}
+
+// mul255x4 on sixteen channels.
 GS_AVX2 __m256i mul255x16(__m256i a, __m256i b)
 {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
 // Eight 32-bit values (each below 2^16) to eight 16-bit ones, in order.
@@ -1372,16 +1378,20 @@ struct QuadLanes8
 [[gnu::target("avx2")]] inline void bilinear8(const QuadLanes8& q, __m256i& lo, __m256i& hi)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i wuLow = spreadLow8(q.wu);
-    const __m256i wuHigh = spreadHigh8(q.wu);
-    lo = lerp16x16(
-        lerp16x16(_mm256_unpacklo_epi8(q.t00, zero), _mm256_unpacklo_epi8(q.t01, zero), wuLow),
-        lerp16x16(_mm256_unpacklo_epi8(q.t10, zero), _mm256_unpacklo_epi8(q.t11, zero), wuLow),
-        spreadLow8(q.wv));
-    hi = lerp16x16(
-        lerp16x16(_mm256_unpackhi_epi8(q.t00, zero), _mm256_unpackhi_epi8(q.t01, zero), wuHigh),
-        lerp16x16(_mm256_unpackhi_epi8(q.t10, zero), _mm256_unpackhi_epi8(q.t11, zero), wuHigh),
-        spreadHigh8(q.wv));
+    const __m256i wu7 = _mm256_slli_epi32(q.wu, 7);
+    const __m256i wv7 = _mm256_slli_epi32(q.wv, 7);
+    const __m256i wuLow = spreadLow8(wu7);
+    const __m256i wuHigh = spreadHigh8(wu7);
+    lo = lerpWeighted16x16(lerpWeighted16x16(_mm256_unpacklo_epi8(q.t00, zero),
+                                             _mm256_unpacklo_epi8(q.t01, zero), wuLow),
+                           lerpWeighted16x16(_mm256_unpacklo_epi8(q.t10, zero),
+                                             _mm256_unpacklo_epi8(q.t11, zero), wuLow),
+                           spreadLow8(wv7));
+    hi = lerpWeighted16x16(lerpWeighted16x16(_mm256_unpackhi_epi8(q.t00, zero),
+                                             _mm256_unpackhi_epi8(q.t01, zero), wuHigh),
+                           lerpWeighted16x16(_mm256_unpackhi_epi8(q.t10, zero),
+                                             _mm256_unpackhi_epi8(q.t11, zero), wuHigh),
+                           spreadHigh8(wv7));
 }
 
 } // namespace
