@@ -138,8 +138,9 @@ const Scenes& scenes()
 class COurs
 {
   public:
-    COurs()
+    explicit COurs(RasterPath path)
     {
+        m_rasterizer.setPath(path);
         m_texture.levels[0] = scenes().texels.data();
         m_texture.widthLog2 = TEXTURE_LOG2;
         m_texture.heightLog2 = TEXTURE_LOG2;
@@ -499,13 +500,46 @@ int largestStep(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, 
 
 } // namespace
 
+// The path our side takes: the best the processor offers, or the one named by
+// --raster_path=plain|sse2|avx2|avx512 (to measure a narrower path on a wider processor).
+RasterPath pathFromArguments(int& argc, char** argv)
+{
+    const std::string flag = "--raster_path=";
+    RasterPath path = CRasterizer::bestPath();
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument.rfind(flag, 0) != 0)
+        {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const std::string name = argument.substr(flag.size());
+        const std::map<std::string, RasterPath> names = {{"plain", RasterPath::PLAIN},
+                                                         {"sse2", RasterPath::SSE2},
+                                                         {"avx2", RasterPath::AVX2},
+                                                         {"avx512", RasterPath::AVX512}};
+        const auto found = names.find(name);
+        if (found == names.end() || found->second > CRasterizer::bestPath())
+        {
+            std::fprintf(stderr, "unknown or unsupported raster path: %s\n", name.c_str());
+            std::exit(2);
+        }
+        path = found->second;
+    }
+    argc = kept;
+    return path;
+}
+
 int main(int argc, char** argv)
 {
+    const RasterPath path = pathFromArguments(argc, argv);
     scenes();
     // The children are forked before any thread starts.
     CLlvmpipe llvmpipeOne("0");
     CLlvmpipe llvmpipeAll(nullptr);
-    COurs ours;
+    COurs ours(path);
     g_ours = &ours;
     g_llvmpipeOne = &llvmpipeOne;
     g_llvmpipeAll = &llvmpipeAll;

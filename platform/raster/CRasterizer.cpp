@@ -12,7 +12,12 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics leave their undefined operands uninitialized on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace
@@ -53,11 +58,19 @@ inline int mul255(int a, int b)
 }
 
 #if defined(__SSE2__)
-// mul255 on four 16-bit channels.
+// mul255 on 16-bit channels: (t + (t >> 8)) >> 8 is the high half of t * 257 for t below 2^16.
 inline __m128i mul255x4(__m128i a, __m128i b)
 {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
+// (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, for weights of 0..255 given
+// as w << 7: that is a + floor((b - a) w / 256), the high half of (2 (b - a)) (w << 7).
+inline __m128i lerpWeighted4(__m128i a, __m128i b, __m128i w7)
+{
+    const __m128i difference = _mm_sub_epi16(b, a);
+    return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_add_epi16(difference, difference), w7));
 }
 #endif
 
@@ -158,15 +171,9 @@ inline __m128i bilinear4(const TexelQuad& q)
         _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(q.t01)),
                                              _mm_cvtsi32_si128(static_cast<int>(q.t11))),
                           zero);
-    const __m128i rows = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - q.wu))),
-                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(q.wu)))),
-        8);
-    const __m128i lower = _mm_unpackhi_epi64(rows, rows);
-    return _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(rows, _mm_set1_epi16(static_cast<short>(256 - q.wv))),
-                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(q.wv)))),
-        8);
+    const __m128i rows = lerpWeighted4(left, right, _mm_set1_epi16(static_cast<short>(q.wu << 7)));
+    return lerpWeighted4(rows, _mm_unpackhi_epi64(rows, rows),
+                         _mm_set1_epi16(static_cast<short>(q.wv << 7)));
 }
 
 inline uint32_t packArgb(__m128i channels)
@@ -419,6 +426,62 @@ bool usesTexture(uint32_t op, uint32_t arg1, uint32_t arg2)
            op == D3DTOP_BLENDTEXTUREALPHA;
 }
 
+// The rows of a triangle within rows top to bottom (exclusive), and each row's span of pixels
+// whose centres it covers.
+struct RowWalk
+{
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    bool longEdgeLeft = false;
+    float slopeLong = 0.0f;
+    float slopeTop = 0.0f;
+    float slopeBottom = 0.0f;
+    int rowStart = 0;
+    int rowMiddle = 0;
+    int rowEnd = 0;
+
+    RowWalk(const float (&x)[3], const float (&y)[3], int top, int bottom)
+    {
+        const float yTop = std::min({y[0], y[1], y[2]});
+        const float yBottom = std::max({y[0], y[1], y[2]});
+        if (yBottom < static_cast<float>(top) || yTop > static_cast<float>(bottom))
+        {
+            return;
+        }
+        int order[3] = {0, 1, 2};
+        std::sort(order, order + 3, [&](int i, int j) { return y[i] < y[j]; });
+        x0 = x[order[0]];
+        y0 = y[order[0]];
+        x1 = x[order[1]];
+        y1 = y[order[1]];
+        const float x2 = x[order[2]];
+        const float y2 = y[order[2]];
+        longEdgeLeft = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0) > 0.0f;
+        slopeLong = (x2 - x0) / (y2 - y0);
+        slopeTop = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
+        slopeBottom = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
+        rowStart = std::max(ceilToInt(y0 - 0.5f), top);
+        rowMiddle = ceilToInt(y1 - 0.5f);
+        rowEnd = std::min(ceilToInt(y2 - 0.5f), bottom);
+    }
+
+    // The pixels first to last (exclusive) of a row, within a target `width` wide; false for none.
+    bool span(int row, int width, int& first, int& last) const
+    {
+        const float yc = static_cast<float>(row) + 0.5f;
+        const float xLong = x0 + (yc - y0) * slopeLong;
+        const float xShort =
+            row < rowMiddle ? x0 + (yc - y0) * slopeTop : x1 + (yc - y1) * slopeBottom;
+        const float left = longEdgeLeft ? xLong : xShort;
+        const float right = longEdgeLeft ? xShort : xLong;
+        first = std::max(ceilToInt(left - 0.5f), 0);
+        last = std::min(ceilToInt(right - 0.5f), width);
+        return first < last;
+    }
+};
+
 } // namespace
 
 struct CRasterizer::Setup
@@ -434,9 +497,10 @@ struct CRasterizer::Setup
     // the texel's.
     bool alphaOver;
     bool target565;
-    bool quadSpans;   // quadSpan draws this triangle's spans
-    bool mipSpans;    // octSpan draws them trilinear
-    bool colourSpans; // colourSpan draws them, untextured
+    bool quadSpans;    // quadSpan draws this triangle's spans
+    bool mipSpans;     // octSpan draws them trilinear
+    bool colourSpans;  // colourSpan draws them, untextured
+    bool sixteenSpans; // sixteenFill draws the triangle
     StageKind colourStage;
     StageKind alphaStage;
     float texWidth;
@@ -486,6 +550,11 @@ CRasterizer::~CRasterizer() = default;
 RasterPath CRasterizer::bestPath()
 {
 #if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+    {
+        return RasterPath::AVX512;
+    }
     return __builtin_cpu_supports("avx2") ? RasterPath::AVX2 : RasterPath::SSE2;
 #elif defined(__SSE2__)
     return RasterPath::SSE2;
@@ -668,44 +737,6 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     m_workers->run(bands, drawBand);
 }
 
-void CRasterizer::fill(const Setup& setup, int top, int bottom)
-{
-    const float yTop = std::min({setup.y[0], setup.y[1], setup.y[2]});
-    const float yBottom = std::max({setup.y[0], setup.y[1], setup.y[2]});
-    if (yBottom < static_cast<float>(top) || yTop > static_cast<float>(bottom))
-    {
-        return;
-    }
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int i, int j) { return setup.y[i] < setup.y[j]; });
-    const float x0 = setup.x[order[0]], y0 = setup.y[order[0]];
-    const float x1 = setup.x[order[1]], y1 = setup.y[order[1]];
-    const float x2 = setup.x[order[2]], y2 = setup.y[order[2]];
-    const bool longEdgeLeft = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0) > 0.0f;
-    const float slopeLong = (x2 - x0) / (y2 - y0);
-    const float slopeTop = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
-    const float slopeBottom = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
-
-    const int rowStart = std::max(ceilToInt(y0 - 0.5f), top);
-    const int rowMiddle = ceilToInt(y1 - 0.5f);
-    const int rowEnd = std::min(ceilToInt(y2 - 0.5f), bottom);
-    for (int row = rowStart; row < rowEnd; ++row)
-    {
-        const float yc = static_cast<float>(row) + 0.5f;
-        const float xLong = x0 + (yc - y0) * slopeLong;
-        const float xShort =
-            row < rowMiddle ? x0 + (yc - y0) * slopeTop : x1 + (yc - y1) * slopeBottom;
-        const float left = longEdgeLeft ? xLong : xShort;
-        const float right = longEdgeLeft ? xShort : xLong;
-        const int first = std::max(ceilToInt(left - 0.5f), 0);
-        const int last = std::min(ceilToInt(right - 0.5f), m_target.width);
-        if (first < last)
-        {
-            shadeSpan(setup, row, first, last);
-        }
-    }
-}
-
 void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, float y1)
 {
     // Steps the longer axis one pixel centre at a time; the end point is left to the next edge.
@@ -757,7 +788,7 @@ void CRasterizer::prepare(Setup& setup) const
                        setup.alphaStage == StageKind::SELECT_TEXTURE);
     // The four-pixel loops leave fog and blending to spanLoop; the eight-pixel ones fog, and
     // blend the common way.
-    const bool avx2 = m_path == RasterPath::AVX2;
+    const bool avx2 = m_path >= RasterPath::AVX2;
     const bool simpleSpans = setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
                              (avx2 ? !setup.post || setup.alphaOver : !s.fog && !setup.post) &&
                              setup.target565 &&
@@ -770,6 +801,8 @@ void CRasterizer::prepare(Setup& setup) const
     setup.mipSpans = avx2 && simpleSpans && setup.mipped && s.magFilter == D3DTFG_LINEAR &&
                      s.minFilter == D3DTFN_LINEAR && s.mipFilter == D3DTFP_LINEAR &&
                      wrapOrClamp(s.addressU) && wrapOrClamp(s.addressV);
+    setup.sixteenSpans = m_path == RasterPath::AVX512 && !s.blend &&
+                         (setup.mipSpans || (setup.quadSpans && s.magFilter == D3DTFG_LINEAR));
     setup.colourSpans = avx2 && !setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
                         !setup.post && setup.target565 &&
                         (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
@@ -794,13 +827,6 @@ inline __m128i spreadHigh(__m128i weights)
     const __m128i w16 = _mm_packs_epi32(weights, weights);
     const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
     return _mm_unpackhi_epi32(pairs, pairs);
-}
-
-// (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it.
-inline __m128i lerp16(__m128i a, __m128i b, __m128i w)
-{
-    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, inverse), _mm_mullo_epi16(b, w)), 8);
 }
 
 // Four 32-bit values (each below 2^16) to four 16-bit ones in the low half.
@@ -930,8 +956,9 @@ void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
             const __m128i lv = _mm_sub_epi32(v, half);
             const __m128i iu = _mm_srai_epi32(lu, 8);
             const __m128i iv = _mm_srai_epi32(lv, 8);
-            const __m128i wu = _mm_and_si128(lu, byteMask);
-            const __m128i wv = _mm_and_si128(lv, byteMask);
+            // The weights as w << 7 for lerpWeighted4.
+            const __m128i wu = _mm_slli_epi32(_mm_and_si128(lu, byteMask), 7);
+            const __m128i wv = _mm_slli_epi32(_mm_and_si128(lv, byteMask), 7);
             const __m128i u0 = _mm_and_si128(iu, maskU);
             const __m128i u1 = _mm_and_si128(_mm_add_epi32(iu, one32), maskU);
             const __m128i row0 = _mm_slli_epi32(_mm_and_si128(iv, maskV), widthLog2);
@@ -943,12 +970,14 @@ void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
             const __m128i t11 = gather4(texels, _mm_add_epi32(row1, u1));
             const __m128i wuLow = spreadLow(wu);
             const __m128i wuHigh = spreadHigh(wu);
-            lo = lerp16(lerp16(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t01, zero), wuLow),
-                        lerp16(_mm_unpacklo_epi8(t10, zero), _mm_unpacklo_epi8(t11, zero), wuLow),
-                        spreadLow(wv));
-            hi = lerp16(lerp16(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t01, zero), wuHigh),
-                        lerp16(_mm_unpackhi_epi8(t10, zero), _mm_unpackhi_epi8(t11, zero), wuHigh),
-                        spreadHigh(wv));
+            lo = lerpWeighted4(
+                lerpWeighted4(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t01, zero), wuLow),
+                lerpWeighted4(_mm_unpacklo_epi8(t10, zero), _mm_unpacklo_epi8(t11, zero), wuLow),
+                spreadLow(wv));
+            hi = lerpWeighted4(
+                lerpWeighted4(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t01, zero), wuHigh),
+                lerpWeighted4(_mm_unpackhi_epi8(t10, zero), _mm_unpackhi_epi8(t11, zero), wuHigh),
+                spreadHigh(wv));
         }
         else
         {
@@ -1045,10 +1074,18 @@ GS_AVX2 __m256i lerp16x16(__m256i a, __m256i b, __m256i w)
         _mm256_add_epi16(_mm256_mullo_epi16(a, inverse), _mm256_mullo_epi16(b, w)), 8);
 }
 
+// lerp16x16 for weights of 0..255 given as w << 7, as lerpWeighted4 does it.
+GS_AVX2 __m256i lerpWeighted16x16(__m256i a, __m256i b, __m256i w7)
+{
+    const __m256i difference = _mm256_sub_epi16(b, a);
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_add_epi16(difference, difference), w7));
+}
+
+// mul255x4 on sixteen channels.
 GS_AVX2 __m256i mul255x16(__m256i a, __m256i b)
 {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
 // Eight 32-bit values (each below 2^16) to eight 16-bit ones, in order.
@@ -1341,16 +1378,20 @@ struct QuadLanes8
 [[gnu::target("avx2")]] inline void bilinear8(const QuadLanes8& q, __m256i& lo, __m256i& hi)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i wuLow = spreadLow8(q.wu);
-    const __m256i wuHigh = spreadHigh8(q.wu);
-    lo = lerp16x16(
-        lerp16x16(_mm256_unpacklo_epi8(q.t00, zero), _mm256_unpacklo_epi8(q.t01, zero), wuLow),
-        lerp16x16(_mm256_unpacklo_epi8(q.t10, zero), _mm256_unpacklo_epi8(q.t11, zero), wuLow),
-        spreadLow8(q.wv));
-    hi = lerp16x16(
-        lerp16x16(_mm256_unpackhi_epi8(q.t00, zero), _mm256_unpackhi_epi8(q.t01, zero), wuHigh),
-        lerp16x16(_mm256_unpackhi_epi8(q.t10, zero), _mm256_unpackhi_epi8(q.t11, zero), wuHigh),
-        spreadHigh8(q.wv));
+    const __m256i wu7 = _mm256_slli_epi32(q.wu, 7);
+    const __m256i wv7 = _mm256_slli_epi32(q.wv, 7);
+    const __m256i wuLow = spreadLow8(wu7);
+    const __m256i wuHigh = spreadHigh8(wu7);
+    lo = lerpWeighted16x16(lerpWeighted16x16(_mm256_unpacklo_epi8(q.t00, zero),
+                                             _mm256_unpacklo_epi8(q.t01, zero), wuLow),
+                           lerpWeighted16x16(_mm256_unpacklo_epi8(q.t10, zero),
+                                             _mm256_unpacklo_epi8(q.t11, zero), wuLow),
+                           spreadLow8(wv7));
+    hi = lerpWeighted16x16(lerpWeighted16x16(_mm256_unpackhi_epi8(q.t00, zero),
+                                             _mm256_unpackhi_epi8(q.t01, zero), wuHigh),
+                           lerpWeighted16x16(_mm256_unpackhi_epi8(q.t10, zero),
+                                             _mm256_unpackhi_epi8(q.t11, zero), wuHigh),
+                           spreadHigh8(wv7));
 }
 
 } // namespace
@@ -1635,7 +1676,492 @@ template <bool ZTEST, bool FOG>
         store8(pixels, depthsWritten, x, count, whole, c565, depth, pass);
     }
 }
+
+namespace
+{
+
+#define GS_AVX512 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl"), gnu::always_inline]] inline
+
+// The first `count` of sixteen lanes.
+inline __mmask16 firstLanes16(int count)
+{
+    return static_cast<__mmask16>(count >= 16 ? 0xFFFF : (1u << count) - 1u);
+}
+
+GS_AVX512 __m512i toTexelFixed16(__m512 texels)
+{
+    __m512 x =
+        _mm512_add_ps(_mm512_mul_ps(texels, _mm512_set1_ps(256.0f)), _mm512_set1_ps(TEXEL_BIAS));
+    x = _mm512_max_ps(x, _mm512_setzero_ps()); // a NaN becomes 0 here
+    x = _mm512_min_ps(_mm512_set1_ps(2.0f * TEXEL_BIAS), x);
+    return _mm512_sub_epi32(_mm512_cvttps_epi32(x), _mm512_set1_epi32(TEXEL_BIAS_INT));
+}
+
+// (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, with the weight given as
+// w << 7: that is a + floor((b - a) w / 256), the high half of (2 (b - a)) (w << 7).
+GS_AVX512 __m512i lerp32x16(__m512i a, __m512i b, __m512i w7)
+{
+    const __m512i difference = _mm512_sub_epi16(b, a);
+    return _mm512_add_epi16(a, _mm512_mulhi_epi16(_mm512_add_epi16(difference, difference), w7));
+}
+
+// mul255 on 16-bit channels: (t + (t >> 8)) >> 8 is the high half of t * 257 for t below 2^16.
+GS_AVX512 __m512i mul255x32(__m512i a, __m512i b)
+{
+    const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(a, b), _mm512_set1_epi16(128));
+    return _mm512_mulhi_epu16(t, _mm512_set1_epi16(257));
+}
+
+// Two registers of 16.16 colour channels, each channel clamped to 0..255, as 16-bit channels
+// (those of `a` first in each 128-bit lane).
+GS_AVX512 __m512i channels16(__m512i a, __m512i b)
+{
+    return _mm512_min_epu16(_mm512_packus_epi32(_mm512_srai_epi32(a, 16), _mm512_srai_epi32(b, 16)),
+                            _mm512_set1_epi16(255));
+}
+
+// A 32-bit lane's low 16 bits in each of its pixel's four channels: pixels 0, 1 of each 128-bit
+// lane (LOW) or 2, 3, as the unpacked texels lie.
+template <bool LOW> GS_AVX512 __m512i spread16(__m512i values)
+{
+    const __m512i low = _mm512_set4_epi32(0x05040504, 0x05040504, 0x01000100, 0x01000100);
+    const __m512i high = _mm512_set4_epi32(0x0D0C0D0C, 0x0D0C0D0C, 0x09080908, 0x09080908);
+    return _mm512_shuffle_epi8(values, LOW ? low : high);
+}
+
+// The four neighbouring texels of sixteen pixels on one level, wrapped. Where the pixels share
+// their rows and their texels lie within 32 of one another, each row's texels are read in two
+// loads and picked out with permutes; otherwise they are gathered.
+GS_AVX512 void quad16(const int* texels,
+                      int widthLog2,
+                      __mmask16 active,
+                      int last,
+                      __m512i u0,
+                      __m512i u1,
+                      __m512i row0,
+                      __m512i row1,
+                      __m512i (&t)[4])
+{
+    const __m512i one = _mm512_set1_epi32(1);
+    const int first = _mm512_cvtsi512_si32(u0);
+    const int lastU = _mm_cvtsi128_si32(
+        _mm512_castsi512_si128(_mm512_permutexvar_epi32(_mm512_set1_epi32(last), u0)));
+    const int base = std::min(first, lastU);
+    const __m512i offset = _mm512_sub_epi32(u0, _mm512_set1_epi32(base));
+    // Clamped rows may share the upper row and not the lower one: both are checked.
+    const int firstRow = _mm512_cvtsi512_si32(row0);
+    const int secondRow = _mm512_cvtsi512_si32(row1);
+    const __mmask16 near = _mm512_mask_cmple_epu32_mask(active, offset, _mm512_set1_epi32(30)) &
+                           _mm512_mask_cmpeq_epi32_mask(active, u1, _mm512_add_epi32(u0, one)) &
+                           _mm512_mask_cmpeq_epi32_mask(active, row0, _mm512_set1_epi32(firstRow)) &
+                           _mm512_mask_cmpeq_epi32_mask(active, row1, _mm512_set1_epi32(secondRow));
+    if (near == active)
+    {
+        // Only the texels of the row are read: `room` of them from base.
+        const int room = (1 << widthLog2) - base;
+        const __mmask16 lower = firstLanes16(room);
+        const __mmask16 upper = firstLanes16(std::max(room - 16, 0));
+        const int* rows[2] = {texels + (firstRow << widthLog2) + base,
+                              texels + (secondRow << widthLog2) + base};
+        const __m512i next = _mm512_add_epi32(offset, one);
+        for (int i = 0; i < 2; ++i)
+        {
+            const __m512i a = _mm512_maskz_loadu_epi32(lower, rows[i]);
+            const __m512i b = _mm512_maskz_loadu_epi32(upper, rows[i] + 16);
+            t[2 * i] = _mm512_permutex2var_epi32(a, offset, b);
+            t[2 * i + 1] = _mm512_permutex2var_epi32(a, next, b);
+        }
+        return;
+    }
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i rowStart0 = _mm512_slli_epi32(row0, static_cast<unsigned>(widthLog2));
+    const __m512i rowStart1 = _mm512_slli_epi32(row1, static_cast<unsigned>(widthLog2));
+    if (_mm512_mask_cmpneq_epi32_mask(active, u1, _mm512_add_epi32(u0, one)) == 0)
+    {
+        // Each right texel follows its left one in the row: the pairs are gathered as 64-bit
+        // values, half as many reads, then parted.
+        const __m512i lefts =
+            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i rights = _mm512_add_epi32(lefts, one);
+        const auto lowMask = static_cast<__mmask8>(active & 0xFF);
+        const auto highMask = static_cast<__mmask8>(active >> 8);
+        for (int i = 0; i < 2; ++i)
+        {
+            const __m512i index = _mm512_add_epi32(i == 0 ? rowStart0 : rowStart1, u0);
+            const __m512i low = _mm512_mask_i32gather_epi64(
+                zero, lowMask, _mm512_castsi512_si256(index), texels, 4);
+            const __m512i high = _mm512_mask_i32gather_epi64(
+                zero, highMask, _mm512_extracti64x4_epi64(index, 1), texels, 4);
+            t[2 * i] = _mm512_permutex2var_epi32(low, lefts, high);
+            t[2 * i + 1] = _mm512_permutex2var_epi32(low, rights, high);
+        }
+        return;
+    }
+    t[0] = _mm512_mask_i32gather_epi32(zero, active, _mm512_add_epi32(rowStart0, u0), texels, 4);
+    t[1] = _mm512_mask_i32gather_epi32(zero, active, _mm512_add_epi32(rowStart0, u1), texels, 4);
+    t[2] = _mm512_mask_i32gather_epi32(zero, active, _mm512_add_epi32(rowStart1, u0), texels, 4);
+    t[3] = _mm512_mask_i32gather_epi32(zero, active, _mm512_add_epi32(rowStart1, u1), texels, 4);
+}
+
+// The bilinear blend of sixteen pixels' quads (texels t, weights as w << 7) as 16-bit channels:
+// pixels 0, 1 of each 128-bit lane in `lo`, 2, 3 in `hi`.
+GS_AVX512 void bilinear16(const __m512i (&t)[4], __m512i wu, __m512i wv, __m512i& lo, __m512i& hi)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i wuLow = spread16<true>(wu);
+    const __m512i wuHigh = spread16<false>(wu);
+    lo = lerp32x16(
+        lerp32x16(_mm512_unpacklo_epi8(t[0], zero), _mm512_unpacklo_epi8(t[1], zero), wuLow),
+        lerp32x16(_mm512_unpacklo_epi8(t[2], zero), _mm512_unpacklo_epi8(t[3], zero), wuLow),
+        spread16<true>(wv));
+    hi = lerp32x16(
+        lerp32x16(_mm512_unpackhi_epi8(t[0], zero), _mm512_unpackhi_epi8(t[1], zero), wuHigh),
+        lerp32x16(_mm512_unpackhi_epi8(t[2], zero), _mm512_unpackhi_epi8(t[3], zero), wuHigh),
+        spread16<false>(wv));
+}
+
+// (a (256 - w) + b w) >> 8 on 16-bit channels for weights of 0..256.
+GS_AVX512 __m512i lerpFull32x16(__m512i a, __m512i b, __m512i w)
+{
+    const __m512i inverse = _mm512_sub_epi16(_mm512_set1_epi16(256), w);
+    return _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(a, inverse), _mm512_mullo_epi16(b, w)), 8);
+}
+
+GS_AVX512 __m512i address16(__m512i i, __m512i mask, bool clamp)
+{
+    return clamp ? _mm512_min_epi32(_mm512_max_epi32(i, _mm512_setzero_si512()), mask)
+                 : _mm512_and_si512(i, mask);
+}
+
+// The bilinear samples of sixteen pixels, each at its own level, as Sampler::linear takes them
+// (channels laid out as bilinear16 gives them).
+GS_AVX512 void linearAt16(const RasterTexture& texture,
+                          __m512i level,
+                          __m512i u,
+                          __m512i v,
+                          bool clampU,
+                          bool clampV,
+                          __mmask16 active,
+                          int last,
+                          __m512i& lo,
+                          __m512i& hi)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i wl =
+        _mm512_max_epi32(_mm512_sub_epi32(_mm512_set1_epi32(texture.widthLog2), level), zero);
+    const __m512i hl =
+        _mm512_max_epi32(_mm512_sub_epi32(_mm512_set1_epi32(texture.heightLog2), level), zero);
+    const __m512i lu = _mm512_sub_epi32(_mm512_srav_epi32(u, level), _mm512_set1_epi32(128));
+    const __m512i lv = _mm512_sub_epi32(_mm512_srav_epi32(v, level), _mm512_set1_epi32(128));
+    const __m512i iu = _mm512_srai_epi32(lu, 8);
+    const __m512i iv = _mm512_srai_epi32(lv, 8);
+    const __m512i maskU = _mm512_sub_epi32(_mm512_sllv_epi32(one, wl), one);
+    const __m512i maskV = _mm512_sub_epi32(_mm512_sllv_epi32(one, hl), one);
+    const __m512i u0 = address16(iu, maskU, clampU);
+    const __m512i u1 = address16(_mm512_add_epi32(iu, one), maskU, clampU);
+    const __m512i row0 = address16(iv, maskV, clampV);
+    const __m512i row1 = address16(_mm512_add_epi32(iv, one), maskV, clampV);
+    __m512i t[4];
+    const int firstLevel = _mm512_cvtsi512_si32(level);
+    if (_mm512_mask_cmpneq_epi32_mask(active, level, _mm512_set1_epi32(firstLevel)) == 0)
+    {
+        quad16(reinterpret_cast<const int*>(texture.levels[firstLevel]), _mm512_cvtsi512_si32(wl),
+               active, last, u0, u1, row0, row1, t);
+    }
+    else
+    {
+        // Pixels on different levels: each texel read on its own.
+        alignas(64) int32_t levels[16];
+        alignas(64) int32_t index[4][16];
+        _mm512_store_si512(levels, level);
+        _mm512_store_si512(index[0], _mm512_add_epi32(_mm512_sllv_epi32(row0, wl), u0));
+        _mm512_store_si512(index[1], _mm512_add_epi32(_mm512_sllv_epi32(row0, wl), u1));
+        _mm512_store_si512(index[2], _mm512_add_epi32(_mm512_sllv_epi32(row1, wl), u0));
+        _mm512_store_si512(index[3], _mm512_add_epi32(_mm512_sllv_epi32(row1, wl), u1));
+        alignas(64) uint32_t texels[4][16] = {};
+        for (int i = 0; i <= last; ++i)
+        {
+            const uint32_t* level0 = texture.levels[levels[i]];
+            for (int j = 0; j < 4; ++j)
+            {
+                texels[j][i] = level0[index[j][i]];
+            }
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            t[j] = _mm512_load_si512(texels[j]);
+        }
+    }
+    const __m512i byteMask = _mm512_set1_epi32(0xFF);
+    bilinear16(t, _mm512_slli_epi32(_mm512_and_si512(lu, byteMask), 7),
+               _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
+}
+
+#undef GS_AVX512
+
+} // namespace
+
+// octSpan's bilinear spans, single-level and wrapped or trilinear (no blending), sixteen pixels at
+// a time for processors with AVX-512: the same values, lane for lane. What the triangle's rows
+// share is worked out once; a span's end is masked, so no pixel beyond it is read or written.
+template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG>
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void
+CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
+{
+    const RowWalk walk(setup.x, setup.y, top, bottom);
+    if (walk.rowStart >= walk.rowEnd)
+    {
+        return;
+    }
+    static_assert(ATTR_Z == 0 && ATTR_Q == 1 && ATTR_S == 2 && ATTR_T == 3 && ATTR_R == 4 &&
+                  ATTR_G == 5 && ATTR_B == 6 && ATTR_A == 7);
+    // Z, 1/w, u/w, v/w, red, green, blue and alpha, as Setup::at works them out.
+    const __m256 base8 = _mm256_loadu_ps(setup.base);
+    const __m256 ddx8 = _mm256_loadu_ps(setup.ddx);
+    const __m256 ddy8 = _mm256_loadu_ps(setup.ddy);
+    const __m512 steps = _mm512_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f,
+                                        10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f);
+    const __m512 dz = _mm512_set1_ps(setup.ddx[ATTR_Z]);
+    const __m512 dq = _mm512_set1_ps(setup.ddx[ATTR_Q]);
+    const __m512 ds = _mm512_set1_ps(setup.ddx[ATTR_S]);
+    const __m512 dt = _mm512_set1_ps(setup.ddx[ATTR_T]);
+    const __m512 texWidth = _mm512_set1_ps(setup.texWidth);
+    const __m512 texHeight = _mm512_set1_ps(setup.texHeight);
+
+    // The diffuse colour in 16.16 fixed point, stepped sixteen pixels at a time (wrapping as the
+    // plain loop's steps would): diffuse[j] holds in its 128-bit lane L the blue, green, red and
+    // alpha of pixel 4 L + j, the channels' order in a texel. offsets[j] is that pixel's step.
+    const auto fixed4 = [](__m128 f)
+    {
+        // colourFixed on four lanes: max_ps gives its second operand for a NaN.
+        const __m128 held =
+            _mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+        return _mm_shuffle_epi32(_mm_cvttps_epi32(_mm_mul_ps(held, _mm_set1_ps(65536.0f))),
+                                 _MM_SHUFFLE(3, 0, 1, 2));
+    };
+    const __m512i step = _mm512_broadcast_i32x4(fixed4(_mm256_extractf128_ps(ddx8, 1)));
+    __m512i offsets[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        const __m512i pixel =
+            _mm512_setr_epi32(j, j, j, j, 4 + j, 4 + j, 4 + j, 4 + j, 8 + j, 8 + j, 8 + j, 8 + j,
+                              12 + j, 12 + j, 12 + j, 12 + j);
+        offsets[j] = _mm512_mullo_epi32(pixel, step);
+    }
+    const __m512i step16 = _mm512_slli_epi32(step, 4);
+    // The fog, one pixel a lane, likewise.
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int fogStep = colourFixed(setup.ddx[ATTR_FOG]);
+    const __m512i fogOffsets = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(fogStep));
+    const __m512i fogStep16 =
+        _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(fogStep)));
+    const __m512i fogColour = _mm512_unpacklo_epi8(
+        _mm512_set1_epi32(static_cast<int>(m_state.fogColor)), _mm512_setzero_si512());
+
+    const bool writeDepth = ZTEST && setup.zWrite;
+    const int width = m_target.width;
+    const int widthLog2 = m_texture->widthLog2;
+    const __m512i maskU = _mm512_set1_epi32((1 << widthLog2) - 1);
+    const __m512i maskV = _mm512_set1_epi32((1 << m_texture->heightLog2) - 1);
+    const int* texels = reinterpret_cast<const int*>(m_texture->levels[0]);
+    const __m512i topLevel = _mm512_set1_epi32(m_texture->levelCount - 1);
+    const bool clampU = m_state.addressU == D3DTADDRESS_CLAMP;
+    const bool clampV = m_state.addressV == D3DTADDRESS_CLAMP;
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i byteMask = _mm512_set1_epi32(0xFF);
+    const __m512i half = _mm512_set1_epi32(128);
+    const __m512i full = _mm512_set1_epi16(255);
+
+    for (int y = walk.rowStart; y < walk.rowEnd; ++y)
+    {
+        int x0 = 0;
+        int x1 = 0;
+        if (!walk.span(y, width, x0, x1))
+        {
+            continue;
+        }
+        const float py = static_cast<float>(y) + 0.5f;
+        const float px = static_cast<float>(x0) + 0.5f;
+        const __m256 at8 = _mm256_add_ps(
+            _mm256_add_ps(base8, _mm256_mul_ps(ddx8, _mm256_set1_ps(px - setup.originX))),
+            _mm256_mul_ps(ddy8, _mm256_set1_ps(py - setup.originY)));
+        const __m512 at16 = _mm512_castps256_ps512(at8);
+        const __m512 z0 = _mm512_broadcastss_ps(_mm256_castps256_ps128(at8));
+        const __m512 q0 = _mm512_permutexvar_ps(_mm512_set1_epi32(ATTR_Q), at16);
+        const __m512 s0 = _mm512_permutexvar_ps(_mm512_set1_epi32(ATTR_S), at16);
+        const __m512 t0 = _mm512_permutexvar_ps(_mm512_set1_epi32(ATTR_T), at16);
+        const __m512i start = _mm512_broadcast_i32x4(fixed4(_mm256_extractf128_ps(at8, 1)));
+        __m512i diffuse[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            diffuse[j] = _mm512_add_epi32(start, offsets[j]);
+        }
+        __m512i fog = _mm512_setzero_si512();
+        if constexpr (FOG)
+        {
+            fog = _mm512_add_epi32(_mm512_set1_epi32(colourFixed(setup.at(ATTR_FOG, px, py))),
+                                   fogOffsets);
+        }
+        float lod0 = 0.0f;
+        float lodStep = 0.0f;
+        if constexpr (MIPPED)
+        {
+            setup.lodRamp(py, x0, x1, lod0, lodStep);
+        }
+
+        uint16_t* pixels =
+            reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
+        uint16_t* depths =
+            ZTEST
+                ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+                : nullptr;
+        for (int x = x0; x < x1; x += 16)
+        {
+            const int count = std::min(16, x1 - x);
+            const __mmask16 active = firstLanes16(count);
+            const __m512 k = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(x - x0)), steps);
+            __mmask16 pass = active;
+            __m256i depth = _mm256_setzero_si256();
+            if constexpr (ZTEST)
+            {
+                const __m512 z = _mm512_add_ps(z0, _mm512_mul_ps(k, dz));
+                const __m512 zc =
+                    _mm512_max_ps(_mm512_min_ps(_mm512_set1_ps(1.0f), z), _mm512_setzero_ps());
+                depth = _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(_mm512_add_ps(
+                    _mm512_mul_ps(zc, _mm512_set1_ps(65535.0f)), _mm512_set1_ps(0.5f))));
+                pass = _mm256_mask_cmple_epu16_mask(active, depth,
+                                                    _mm256_maskz_loadu_epi16(active, depths + x));
+            }
+            __m512i diffuseNow[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                diffuseNow[j] = diffuse[j];
+                diffuse[j] = _mm512_add_epi32(diffuse[j], step16);
+            }
+            const __m512i fogNow = fog;
+            fog = _mm512_add_epi32(fog, fogStep16);
+            if (pass == 0)
+            {
+                continue;
+            }
+
+            const __m512 q = _mm512_add_ps(q0, _mm512_mul_ps(k, dq));
+            const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
+            const __m512 sq = _mm512_add_ps(s0, _mm512_mul_ps(k, ds));
+            const __m512 tq = _mm512_add_ps(t0, _mm512_mul_ps(k, dt));
+            const __m512i u = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(sq, w), texWidth));
+            const __m512i v = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(tq, w), texHeight));
+            __m512i lo;
+            __m512i hi;
+            if constexpr (MIPPED)
+            {
+                // spanLoop's choice of levels and weight: below level 0 or at the top level, one
+                // bilinear sample (a weight of 0 gives the first sample exactly).
+                const __m512 lod =
+                    _mm512_add_ps(_mm512_set1_ps(lod0), _mm512_mul_ps(k, _mm512_set1_ps(lodStep)));
+                const __m512 detail =
+                    _mm512_min_ps(_mm512_set1_ps(static_cast<float>(MAX_RASTER_LEVELS)), lod);
+                const __mmask16 positive =
+                    _mm512_cmp_ps_mask(detail, _mm512_setzero_ps(), _CMP_GT_OQ);
+                const __m512i level =
+                    _mm512_maskz_min_epi32(positive, _mm512_cvttps_epi32(detail), topLevel);
+                const __mmask16 between =
+                    _mm512_mask_cmpgt_epi32_mask(positive & active, topLevel, level);
+                const __m512i weight = _mm512_maskz_min_epi32(
+                    between,
+                    _mm512_cvttps_epi32(_mm512_mul_ps(
+                        _mm512_sub_ps(detail, _mm512_cvtepi32_ps(level)), _mm512_set1_ps(256.0f))),
+                    _mm512_set1_epi32(256));
+                linearAt16(*m_texture, level, u, v, clampU, clampV, active, count - 1, lo, hi);
+                if (between != 0 && _mm512_test_epi32_mask(weight, weight) != 0)
+                {
+                    __m512i lo2;
+                    __m512i hi2;
+                    linearAt16(*m_texture, _mm512_min_epi32(_mm512_add_epi32(level, one), topLevel),
+                               u, v, clampU, clampV, active, count - 1, lo2, hi2);
+                    lo = lerpFull32x16(lo, lo2, spread16<true>(weight));
+                    hi = lerpFull32x16(hi, hi2, spread16<false>(weight));
+                }
+            }
+            else
+            {
+                const __m512i lu = _mm512_sub_epi32(u, half); // texel centres sit half a texel in
+                const __m512i lv = _mm512_sub_epi32(v, half);
+                const __m512i iu = _mm512_srai_epi32(lu, 8);
+                const __m512i iv = _mm512_srai_epi32(lv, 8);
+                __m512i t[4];
+                quad16(texels, widthLog2, active, count - 1, _mm512_and_si512(iu, maskU),
+                       _mm512_and_si512(_mm512_add_epi32(iu, one), maskU),
+                       _mm512_and_si512(iv, maskV),
+                       _mm512_and_si512(_mm512_add_epi32(iv, one), maskV), t);
+                bilinear16(t, _mm512_slli_epi32(_mm512_and_si512(lu, byteMask), 7),
+                           _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
+            }
+            if constexpr (MODULATE)
+            {
+                lo = mul255x32(lo, channels16(diffuseNow[0], diffuseNow[1]));
+                hi = mul255x32(hi, channels16(diffuseNow[2], diffuseNow[3]));
+            }
+            if constexpr (FOG)
+            {
+                const __m512i f = _mm512_min_epi32(
+                    _mm512_max_epi32(_mm512_srai_epi32(fogNow, 16), _mm512_setzero_si512()),
+                    _mm512_set1_epi32(255));
+                const __m512i fogLow = spread16<true>(f);
+                const __m512i fogHigh = spread16<false>(f);
+                lo = _mm512_add_epi16(mul255x32(lo, fogLow),
+                                      mul255x32(fogColour, _mm512_sub_epi16(full, fogLow)));
+                hi = _mm512_add_epi16(mul255x32(hi, fogHigh),
+                                      mul255x32(fogColour, _mm512_sub_epi16(full, fogHigh)));
+            }
+
+            const __m512i c = _mm512_packus_epi16(lo, hi);
+            const __m512i c565 = _mm512_ternarylogic_epi32(
+                _mm512_and_si512(_mm512_srli_epi32(c, 8), _mm512_set1_epi32(0xF800)),
+                _mm512_srli_epi32(c, 5), _mm512_set1_epi32(0x07E0), 0xF8); // a | (b & c)
+            const __m512i colour = _mm512_ternarylogic_epi32(c565, _mm512_srli_epi32(c, 3),
+                                                             _mm512_set1_epi32(0x001F), 0xF8);
+            _mm256_mask_storeu_epi16(pixels + x, pass, _mm512_cvtepi32_epi16(colour));
+            if (writeDepth)
+            {
+                _mm256_mask_storeu_epi16(depths + x, pass, depth);
+            }
+        }
+    }
+}
 #endif
+
+void CRasterizer::fill(const Setup& setup, int top, int bottom)
+{
+#if defined(__x86_64__)
+    if (setup.sixteenSpans)
+    {
+        // Choices: z test 1, modulated 2, trilinear 4, fogged 8.
+        static constexpr auto SIXTEEN_FILLS = []<size_t... CHOICES>(std::index_sequence<CHOICES...>)
+        {
+            return std::array{&CRasterizer::sixteenFill<(CHOICES & 1) != 0, (CHOICES & 2) != 0,
+                                                        (CHOICES & 4) != 0, (CHOICES & 8) != 0>...};
+        }
+        (std::make_index_sequence<16>());
+        const size_t choices = (setup.zTest ? 1 : 0) |
+                               (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ? 2 : 0) |
+                               (setup.mipSpans ? 4 : 0) | (m_state.fog ? 8 : 0);
+        return (this->*SIXTEEN_FILLS[choices])(setup, top, bottom);
+    }
+#endif
+    const RowWalk walk(setup.x, setup.y, top, bottom);
+    for (int row = walk.rowStart; row < walk.rowEnd; ++row)
+    {
+        int first = 0;
+        int last = 0;
+        if (walk.span(row, m_target.width, first, last))
+        {
+            shadeSpan(setup, row, first, last);
+        }
+    }
+}
 
 #if defined(__x86_64__)
 // Choices: z test 1, bilinear 2, modulated 4, trilinear 8 (always bilinear), fogged 16, blended 32
@@ -1661,7 +2187,7 @@ template <size_t CHOICES> constexpr CRasterizer::SpanFunction CRasterizer::octSp
 void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
 {
 #if defined(__x86_64__)
-    if (setup.mipSpans || (setup.quadSpans && m_path == RasterPath::AVX2))
+    if (setup.mipSpans || (setup.quadSpans && m_path >= RasterPath::AVX2))
     {
         static constexpr auto OCT_SPANS = []<size_t... CHOICES>(std::index_sequence<CHOICES...>)
         {

@@ -75,12 +75,15 @@ struct RasterState
 };
 
 // How the pixels are worked out: one at a time by the loop that handles every state, or with the
-// common cases on four (SSE2) or eight (AVX2) pixels at once. Every path gives the same picture.
+// common cases on four (SSE2), eight (AVX2) or sixteen (AVX-512: F, BW, DQ and VL) pixels at once.
+// Each path takes what the one before it takes where it has nothing faster. Every path gives the
+// same picture.
 enum class RasterPath
 {
     PLAIN,
     SSE2,
     AVX2,
+    AVX512,
 };
 
 // Draws pre-transformed triangles into a 16-bit target with a 16-bit z-buffer.
@@ -133,6 +136,8 @@ class CRasterizer
     // The eight-pixel span of the choices given as bits (see shadeSpan); null for none.
     template <size_t CHOICES> static constexpr SpanFunction octSpanOf();
     template <bool ZTEST, bool FOG> void colourSpan(const Setup& setup, int y, int x0, int x1);
+    template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG>
+    void sixteenFill(const Setup& setup, int top, int bottom);
 
     RasterTarget m_target;
     RasterDepth m_depth;

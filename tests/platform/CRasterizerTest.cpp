@@ -24,19 +24,21 @@ float uniform(uint32_t& state, float low, float high)
     return low + (high - low) * static_cast<float>(nextRandom(state) & 0xFFFF) / 65535.0f;
 }
 
-// A noisy texture with all its mip levels, so that any sampling slip shows.
+// A noisy texture with all its mip levels (or the top one alone), so that any sampling slip shows.
 struct Texture
 {
     std::vector<std::vector<uint32_t>> levels;
     RasterTexture raster;
 
-    Texture()
+    explicit Texture(int widthLog2 = TEXTURE_WIDTH_LOG2,
+                     int heightLog2 = TEXTURE_HEIGHT_LOG2,
+                     bool mipped = true)
     {
         uint32_t state = 7;
-        for (int level = 0; level <= TEXTURE_WIDTH_LOG2; ++level)
+        for (int level = 0; level <= (mipped ? std::max(widthLog2, heightLog2) : 0); ++level)
         {
-            const int w = std::max(1, (1 << TEXTURE_WIDTH_LOG2) >> level);
-            const int h = std::max(1, (1 << TEXTURE_HEIGHT_LOG2) >> level);
+            const int w = std::max(1, (1 << widthLog2) >> level);
+            const int h = std::max(1, (1 << heightLog2) >> level);
             levels.emplace_back(static_cast<size_t>(w) * h);
             for (uint32_t& texel : levels.back())
             {
@@ -47,8 +49,8 @@ struct Texture
         {
             raster.levels[i] = levels[i].data();
         }
-        raster.widthLog2 = TEXTURE_WIDTH_LOG2;
-        raster.heightLog2 = TEXTURE_HEIGHT_LOG2;
+        raster.widthLog2 = widthLog2;
+        raster.heightLog2 = heightLog2;
         raster.levelCount = static_cast<int>(levels.size());
     }
 };
@@ -92,9 +94,8 @@ Picture draw(const RasterState& state,
              RasterPath path,
              int threads,
              const PixelLayout& layout,
-             bool textured)
+             const RasterTexture* texture)
 {
-    static const Texture texture;
     static const std::vector<TLVertex> vertices = scene();
     Picture picture;
     CRasterizer rasterizer;
@@ -102,7 +103,7 @@ Picture draw(const RasterState& state,
         {reinterpret_cast<uint8_t*>(picture.pixels.data()), WIDTH * 2, WIDTH, HEIGHT, layout},
         {reinterpret_cast<uint8_t*>(picture.depths.data()), WIDTH * 2});
     rasterizer.setState(state);
-    rasterizer.setTexture(textured ? &texture.raster : nullptr);
+    rasterizer.setTexture(texture);
     rasterizer.setPath(path);
     if (threads == 0)
     {
@@ -263,6 +264,8 @@ std::vector<RasterPath> paths()
 {
     switch (CRasterizer::bestPath())
     {
+    case RasterPath::AVX512:
+        return {RasterPath::SSE2, RasterPath::AVX2, RasterPath::AVX512};
     case RasterPath::AVX2:
         return {RasterPath::SSE2, RasterPath::AVX2};
     case RasterPath::SSE2:
@@ -273,41 +276,109 @@ std::vector<RasterPath> paths()
 }
 
 // Every path and every thread count give the plain, one-at-a-time loop's picture bit for bit.
+void expectThePlainPicture(const RasterState& state,
+                           const PixelLayout& layout,
+                           const RasterTexture* texture)
+{
+    const Picture plain = draw(state, RasterPath::PLAIN, 0, layout, texture);
+    size_t drawn = 0;
+    for (uint16_t p : plain.pixels)
+    {
+        drawn += p != 0x1234 ? 1 : 0;
+    }
+    EXPECT_GT(drawn, plain.pixels.size() * 9 / 10);
+    struct Variant
+    {
+        RasterPath path;
+        int threads;
+    };
+    std::vector<Variant> variants = {{RasterPath::PLAIN, 4}};
+    for (const RasterPath path : paths())
+    {
+        for (const int threads : {0, 1, 3, 8})
+        {
+            variants.push_back({path, threads});
+        }
+    }
+    for (const auto& v : variants)
+    {
+        SCOPED_TRACE("path " + std::to_string(static_cast<int>(v.path)) + ", threads " +
+                     std::to_string(v.threads));
+        const Picture other = draw(state, v.path, v.threads, layout, texture);
+        EXPECT_EQ(other.pixels, plain.pixels);
+        EXPECT_EQ(other.depths, plain.depths);
+    }
+}
+
 TEST(CRasterizer, EveryPathAndThreadCountDrawsThePlainPicture)
 {
+    static const Texture texture;
     for (const PathCase& c : PATH_CASES)
     {
         SCOPED_TRACE(c.name);
         RasterState state = bilinearModulated();
         c.change(state);
-        const PixelLayout layout = layoutOf(c.format());
-        const Picture plain = draw(state, RasterPath::PLAIN, 0, layout, c.textured);
-        size_t drawn = 0;
-        for (uint16_t p : plain.pixels)
+        expectThePlainPicture(state, layoutOf(c.format()), c.textured ? &texture.raster : nullptr);
+    }
+}
+
+// Textures from narrower than sixteen texels to far wider than a span reaches: the wide paths
+// read a row's texels in runs, which must stop at the row's end and fall back to texel-by-texel
+// reads where a run cannot hold a span's texels.
+TEST(CRasterizer, TexturesOfEveryWidthDrawThePlainPicture)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(RasterState&);
+        bool mipped = false;
+    };
+    const Case cases[] = {
+        {"bilinear, modulated, z LESSEQUAL", [](RasterState&) {}},
+        {"texture only, no z write",
+         [](RasterState& s)
+         {
+             s.colorOp = D3DTOP_SELECTARG1;
+             s.zWrite = false;
+         }},
+        {"no z test, no perspective",
+         [](RasterState& s)
+         {
+             s.zEnable = false;
+             s.perspective = false;
+         }},
+        {"fog",
+         [](RasterState& s)
+         {
+             s.fog = true;
+             s.fogColor = 0xFF8040C0;
+         }},
+        {"trilinear mip levels, fog",
+         [](RasterState& s)
+         {
+             s.mipFilter = D3DTFP_LINEAR;
+             s.fog = true;
+             s.fogColor = 0xFF8040C0;
+         },
+         true},
+        {"trilinear mip levels, clamped down",
+         [](RasterState& s)
+         {
+             s.mipFilter = D3DTFP_LINEAR;
+             s.addressV = D3DTADDRESS_CLAMP;
+         },
+         true},
+    };
+    for (const int widthLog2 : {3, 4, 8})
+    {
+        for (const Case& c : cases)
         {
-            drawn += p != 0x1234 ? 1 : 0;
-        }
-        EXPECT_GT(drawn, plain.pixels.size() * 9 / 10);
-        struct Variant
-        {
-            RasterPath path;
-            int threads;
-        };
-        std::vector<Variant> variants = {{RasterPath::PLAIN, 4}};
-        for (const RasterPath path : paths())
-        {
-            for (const int threads : {0, 1, 3, 8})
-            {
-                variants.push_back({path, threads});
-            }
-        }
-        for (const auto& v : variants)
-        {
-            SCOPED_TRACE("path " + std::to_string(static_cast<int>(v.path)) + ", threads " +
-                         std::to_string(v.threads));
-            const Picture other = draw(state, v.path, v.threads, layout, c.textured);
-            EXPECT_EQ(other.pixels, plain.pixels);
-            EXPECT_EQ(other.depths, plain.depths);
+            const Texture texture(widthLog2, 5, c.mipped);
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(1 << widthLog2) +
+                         " texels across");
+            RasterState state = bilinearModulated();
+            c.change(state);
+            expectThePlainPicture(state, layoutOf(formatRgb565()), &texture.raster);
         }
     }
 }
