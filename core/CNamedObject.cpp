@@ -2,14 +2,6 @@
 
 #include <cstring>
 
-CNamedObject::CNamedObject(const char* name)
-{
-    if (name != nullptr)
-    {
-        std::strncpy(m_name, name, NAME_LENGTH);
-    }
-}
-
 void CNamedObject::setName(const char* name)
 {
     std::memset(m_name, 0, sizeof(m_name));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // A shared object with a short name and the save, load and memory-size operations that named
 // resources (terrain, lights, mesh files, configuration, game objects) override.
@@ -12,8 +13,15 @@ class CNamedObject : public CRefCounted
   public:
     static constexpr size_t NAME_LENGTH = 16; // characters kept of the given name
 
-    // A null name gives an empty name; longer names keep their first 16 characters.
-    explicit CNamedObject(const char* name);
+    // A null name gives an empty name; longer names keep their first 16 characters. Inline, so
+    // that a constant name is copied without a call.
+    explicit CNamedObject(const char* name)
+    {
+        if (name != nullptr)
+        {
+            std::strncpy(m_name, name, NAME_LENGTH);
+        }
+    }
 
     // The file is named by the object's name; the base has nothing to do and succeeds.
     virtual bool saveFile();

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <unordered_map>
 
 CNamedHeap gQuickMeshHeap("Quick mesh", 0, 0);
 
@@ -75,31 +74,66 @@ struct QuickEqual
 };
 
 // findOrAdd by hash for a table being built: the index of the first equal entry, as the search
-// from the start gives, in constant time.
+// from the start gives, in constant time. Open addressing over indices into the table, so that
+// an entry costs no allocation of its own.
 template <typename T> class CIndexedTable
 {
   public:
-    explicit CIndexedTable(std::vector<T>& table) : m_table(table)
-    {
-        for (size_t i = 0; i < table.size(); ++i)
-        {
-            m_index.try_emplace(table[i], static_cast<uint32_t>(i));
-        }
-    }
+    explicit CIndexedTable(std::vector<T>& table) : m_table(table) { rehash(); }
 
     uint32_t findOrAdd(const T& value)
     {
-        const auto [at, added] = m_index.try_emplace(value, static_cast<uint32_t>(m_table.size()));
-        if (added)
+        uint32_t& slot = slotOf(value);
+        if (slot != EMPTY)
         {
-            m_table.push_back(value);
+            return slot;
         }
-        return at->second;
+        const auto index = static_cast<uint32_t>(m_table.size());
+        slot = index;
+        m_table.push_back(value);
+        if (2 * m_table.size() > m_slots.size())
+        {
+            rehash();
+        }
+        return index;
     }
 
   private:
+    static constexpr uint32_t EMPTY = UINT32_MAX;
+
+    // The slot holding an entry equal to the value, else the empty slot where it would go. The
+    // hash is spread by a multiplication whose high bits pick the slot: the hashes of round
+    // coordinates differ mostly in their high bits.
+    uint32_t& slotOf(const T& value)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t at = (uint64_t(QuickHash()(value)) * 0x9E3779B97F4A7C15ull) >> m_shift;
+        for (;; at = (at + 1) & mask)
+        {
+            uint32_t& slot = m_slots[at];
+            if (slot == EMPTY || QuickEqual()(m_table[slot], value))
+            {
+                return slot;
+            }
+        }
+    }
+
+    // Four slots an entry, every entry placed again; the first of equal entries keeps its slot.
+    void rehash()
+    {
+        const size_t slots = std::bit_ceil(std::max<size_t>(16, 4 * m_table.size()));
+        m_slots.assign(slots, EMPTY);
+        m_shift = 64 - std::countr_zero(slots);
+        for (size_t i = 0; i < m_table.size(); ++i)
+        {
+            uint32_t& slot = slotOf(m_table[i]);
+            slot = slot == EMPTY ? static_cast<uint32_t>(i) : slot;
+        }
+    }
+
     std::vector<T>& m_table;
-    std::unordered_map<T, uint32_t, QuickHash, QuickEqual> m_index;
+    std::vector<uint32_t> m_slots;
+    int m_shift = 60;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <type_traits>
 
 namespace
 {
@@ -103,10 +104,45 @@ uint32_t textureFlags(const char* name)
     return 11;
 }
 
-void check(bool good, const std::string& what)
+// Where in the file a damage lies: "object 3: ", "object 3: triangle 17: ", "material 2: ".
+struct Where
 {
-    if (!good)
+    int object = -1;            // "object N: " when 0 or more
+    const char* item = nullptr; // then the item's kind,
+    long long index = -1;       // its index when 0 or more, and ": "
+};
+
+void appendPart(std::string& out, const char* text) { out += text; }
+template <typename T>
+requires std::is_integral_v<T>
+void appendPart(std::string& out, T value) { out += std::to_string(value); }
+void appendPart(std::string& out, const Where& where)
+{
+    if (where.object >= 0)
     {
+        out += "object ";
+        out += std::to_string(where.object);
+        out += ": ";
+    }
+    if (where.item != nullptr)
+    {
+        out += where.item;
+        if (where.index >= 0)
+        {
+            out += ' ';
+            out += std::to_string(where.index);
+        }
+        out += ": ";
+    }
+}
+
+// The message is made of its parts only for a damaged file: checks run for every field.
+template <typename... Parts> void check(bool good, const Parts&... parts)
+{
+    if (!good) [[unlikely]]
+    {
+        std::string what;
+        (appendPart(what, parts), ...);
         throw CMeshFileDamage{what};
     }
 }
@@ -157,10 +193,10 @@ class CMeshFileParser
             return;
         }
         check(m_version < 5 || m_in.readLong(m_flags), "header flags missing");
-        check(m_materialCount >= 0 && m_materialCount <= INT16_MAX,
-              "material count " + std::to_string(m_materialCount) + " outside 0 to 32767");
-        check(m_objectCount >= 1 && m_objectCount <= INT16_MAX,
-              "object count " + std::to_string(m_objectCount) + " outside 1 to 32767");
+        check(m_materialCount >= 0 && m_materialCount <= INT16_MAX, "material count ",
+              m_materialCount, " outside 0 to 32767");
+        check(m_objectCount >= 1 && m_objectCount <= INT16_MAX, "object count ", m_objectCount,
+              " outside 1 to 32767");
     }
 
   private:
@@ -170,28 +206,26 @@ class CMeshFileParser
         int16_t child;
     };
 
-    std::string place(int object) const { return "object " + std::to_string(object) + ": "; }
-
     int16_t readCount(int object, const char* what)
     {
         int16_t count = 0;
-        check(m_in.readWord(count), place(object) + what + " count missing");
-        check(count >= 0, place(object) + "negative " + what + " count");
+        check(m_in.readWord(count), Where{object}, what, " count missing");
+        check(count >= 0, Where{object}, "negative ", what, " count");
         return count;
     }
 
     // material -> colours textureName renderFlags [uvSequenceCount uvSequence*]
     CRef<CMaterial> readMaterial(int index)
     {
-        const std::string where = "material " + std::to_string(index) + ": ";
+        const Where where{-1, "material", index};
         float colours[11]; // ambient, diffuse, specular, alpha [, reflectivity]
-        check(m_in.readFloats(colours, m_version < 6 ? 10 : 11), where + "colours truncated");
+        check(m_in.readFloats(colours, m_version < 6 ? 10 : 11), where, "colours truncated");
         char texture[TEXTURE_NAME_SIZE];
         int32_t renderFlags = 0;
-        check(m_in.readString(texture, sizeof(texture)) && m_in.readLong(renderFlags),
-              where + "texture truncated");
+        check(m_in.readString(texture, sizeof(texture)) && m_in.readLong(renderFlags), where,
+              "texture truncated");
         CRef<CMaterial> material = CRef<CMaterial>::adopt(new CMaterial);
-        check(material.get() != nullptr, where + "out of memory");
+        check(material.get() != nullptr, where, "out of memory");
         material->red = colours[3];
         material->green = colours[4];
         material->blue = colours[5];
@@ -201,8 +235,8 @@ class CMeshFileParser
         }
         material->flags |= renderStateFlags(static_cast<uint32_t>(renderFlags));
         int32_t sequences = 0;
-        check(m_version < 4 || m_in.readLong(sequences), where + "UV sequence count missing");
-        check(sequences >= 0 && sequences <= INT16_MAX, where + "bad UV sequence count");
+        check(m_version < 4 || m_in.readLong(sequences), where, "UV sequence count missing");
+        check(sequences >= 0 && sequences <= INT16_MAX, where, "bad UV sequence count");
         material->uvSequenceCount = sequences;
         readUvSequences(*material, sequences, where);
         const float resetState[5] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
@@ -254,7 +288,7 @@ class CMeshFileParser
     }
 
     // uvSequence -> flags start end keyCount (time uOffset vOffset uScale vScale)*
-    void readUvSequences(CMaterial& material, int32_t count, const std::string& where)
+    void readUvSequences(CMaterial& material, int32_t count, const Where& where)
     {
         if (count == 0)
         {
@@ -268,14 +302,14 @@ class CMeshFileParser
             int16_t keys = 0;
             check(m_in.readLong(flags) && m_in.readFloats(times, 2) && m_in.readWord(keys) &&
                       keys >= 0,
-                  where + "UV sequence truncated");
+                  where, "UV sequence truncated");
             auto sequence = std::make_unique<CUvSequence>(times[0], times[1], flags);
             sequence->keys.resize(static_cast<size_t>(keys));
             for (UvKey& key : sequence->keys)
             {
                 float values[4];
-                check(m_in.readFloats(&key.time, 1) && m_in.readFloats(values, 4),
-                      where + "UV key truncated");
+                check(m_in.readFloats(&key.time, 1) && m_in.readFloats(values, 4), where,
+                      "UV key truncated");
                 key = {key.time, values[0], values[1], values[2], values[3]};
             }
             // A sequence without keys has nothing to play.
@@ -335,14 +369,14 @@ class CMeshFileParser
     Links readObject(MeshFrame& frame, int object)
     {
         CRef<CMesh> mesh = CRef<CMesh>::adopt(new CMesh);
-        check(mesh.get() != nullptr, place(object) + "out of memory");
+        check(mesh.get() != nullptr, Where{object}, "out of memory");
         int16_t parent = 0;
         Links links{};
         float transform[16];
         check(m_in.readString(frame.name, sizeof(frame.name)) && m_in.readWord(parent) &&
                   m_in.readWord(links.sibling) && m_in.readWord(links.child) &&
                   m_in.readFloats(transform, 16),
-              place(object) + "header truncated");
+              Where{object}, "header truncated");
         std::memcpy(mesh->name, frame.name, sizeof(mesh->name));
         for (int row = 0; row < 4; ++row)
         {
@@ -365,14 +399,14 @@ class CMeshFileParser
         for (MeshUv& uv : mesh->uvs)
         {
             float pair[2];
-            check(m_in.readFloats(pair, 2), place(object) + "UVs truncated");
+            check(m_in.readFloats(pair, 2), Where{object}, "UVs truncated");
             uv = {pair[0], pair[1]};
         }
         mesh->colours.resize(static_cast<size_t>(colours));
         for (MeshColour& colour : mesh->colours)
         {
             uint8_t rgb[3];
-            check(m_in.read(rgb, sizeof(rgb)), place(object) + "vertex colours truncated");
+            check(m_in.read(rgb, sizeof(rgb)), Where{object}, "vertex colours truncated");
             colour = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f};
         }
         readFaces(*mesh, faces, object);
@@ -404,7 +438,7 @@ class CMeshFileParser
         for (CVector3& v : out)
         {
             float xyz[3];
-            check(m_in.readFloats(xyz, 3), place(object) + what + " list truncated");
+            check(m_in.readFloats(xyz, 3), Where{object}, what, " list truncated");
             v = {xyz[0], xyz[1], xyz[2]};
         }
     }
@@ -413,20 +447,20 @@ class CMeshFileParser
     void readFaces(CMesh& mesh, int16_t count, int object)
     {
         const size_t corners = 3 * static_cast<size_t>(count);
-        check(mesh.uvs.empty() || mesh.uvs.size() >= corners,
-              place(object) + "fewer UVs than triangle corners");
-        check(mesh.colours.empty() || mesh.colours.size() >= corners,
-              place(object) + "fewer vertex colours than triangle corners");
+        check(mesh.uvs.empty() || mesh.uvs.size() >= corners, Where{object},
+              "fewer UVs than triangle corners");
+        check(mesh.colours.empty() || mesh.colours.size() >= corners, Where{object},
+              "fewer vertex colours than triangle corners");
         mesh.faces.resize(static_cast<size_t>(count));
         for (size_t t = 0; t < mesh.faces.size(); ++t)
         {
-            const std::string where = place(object) + "triangle " + std::to_string(t) + ": ";
+            const Where where{object, "triangle", static_cast<long long>(t)};
             int16_t material = 0;
             int16_t vertices[3];
-            check(m_in.readWord(material) && m_in.read(vertices, sizeof(vertices)),
-                  where + "truncated");
-            check(material >= 0 && static_cast<size_t>(material) < m_materials.size(),
-                  where + "material " + std::to_string(material) + " out of range");
+            check(m_in.readWord(material) && m_in.read(vertices, sizeof(vertices)), where,
+                  "truncated");
+            check(material >= 0 && static_cast<size_t>(material) < m_materials.size(), where,
+                  "material ", material, " out of range");
             mesh.faces[t].material = m_materials[static_cast<size_t>(material)];
             mesh.faces[t].material->flags |= MATERIAL_FACE_USED;
             for (int k = 0; k < 3; ++k)
@@ -434,7 +468,7 @@ class CMeshFileParser
                 const int16_t v = vertices[k];
                 check(v >= 0 && static_cast<size_t>(v) < mesh.positions.size() &&
                           (mesh.normals.empty() || static_cast<size_t>(v) < mesh.normals.size()),
-                      where + "vertex " + std::to_string(v) + " out of range");
+                      where, "vertex ", v, " out of range");
                 const auto index = static_cast<uint16_t>(v);
                 mesh.faces[t].corners[k] = {index, index, static_cast<uint16_t>(3 * t + k)};
             }
@@ -447,10 +481,10 @@ class CMeshFileParser
         mesh.bspNodes.resize(static_cast<size_t>(count));
         for (int16_t i = 0; i < count; ++i)
         {
-            const std::string where = place(object) + "BSP node " + std::to_string(i) + ": ";
+            const Where where{object, "BSP node", i};
             int16_t node[3]; // left, right, coplanar face count
-            check(m_in.read(node, sizeof(node)), where + "truncated");
-            check(node[0] < count && node[1] < count && node[2] > 0, where + "bad links");
+            check(m_in.read(node, sizeof(node)), where, "truncated");
+            check(node[0] < count && node[1] < count && node[2] > 0, where, "bad links");
             CBspNode& bsp = mesh.bspNodes[static_cast<size_t>(i)];
             bsp.front = node[0] < 0 ? -1 : node[0];
             bsp.back = node[1] < 0 ? -1 : node[1];
@@ -460,7 +494,7 @@ class CMeshFileParser
                 int16_t index = 0;
                 check(m_in.readWord(index) && index >= 0 &&
                           static_cast<size_t>(index) < mesh.faces.size(),
-                      where + "face missing or out of range");
+                      where, "face missing or out of range");
                 face = static_cast<uint16_t>(index);
             }
         }
@@ -482,7 +516,7 @@ class CMeshFileParser
         {
             const auto [index, depth] = pending.back();
             pending.pop_back();
-            check(depth <= MAX_BSP_DEPTH, place(object) + "BSP tree too deep");
+            check(depth <= MAX_BSP_DEPTH, Where{object}, "BSP tree too deep");
             for (const int32_t child :
                  {nodes[static_cast<size_t>(index)].front, nodes[static_cast<size_t>(index)].back})
             {
@@ -490,8 +524,8 @@ class CMeshFileParser
                 {
                     continue;
                 }
-                check(!reached[static_cast<size_t>(child)],
-                      place(object) + "BSP node " + std::to_string(child) + " reached twice");
+                check(!reached[static_cast<size_t>(child)], Where{object}, "BSP node ", child,
+                      " reached twice");
                 reached[static_cast<size_t>(child)] = true;
                 pending.push_back({child, depth + 1});
             }
@@ -536,25 +570,24 @@ class CMeshFileParser
     // mesh's own positions.
     std::unique_ptr<CVertexSequence> readVertexSequence(int object, size_t positions)
     {
-        const std::string where = place(object) + "vertex animation: ";
+        const Where where{object, "vertex animation"};
         float times[2];
         int16_t keyCount = 0;
-        check(m_in.readFloats(times, 2) && m_in.readWord(keyCount), where + "truncated");
-        check(keyCount >= 0, where + "negative key count");
+        check(m_in.readFloats(times, 2) && m_in.readWord(keyCount), where, "truncated");
+        check(keyCount >= 0, where, "negative key count");
         std::vector<float> keyTimes(static_cast<size_t>(keyCount));
         std::vector<float> data;
         std::vector<size_t> starts;
         for (float& time : keyTimes)
         {
             int32_t vertices = 0;
-            check(m_in.readFloats(&time, 1) && m_in.readLong(vertices), where + "key truncated");
-            check(vertices >= 0 && static_cast<size_t>(vertices) <= positions,
-                  where + "vertex count " + std::to_string(vertices) + " above the " +
-                      std::to_string(positions) + " vertices of the mesh");
+            check(m_in.readFloats(&time, 1) && m_in.readLong(vertices), where, "key truncated");
+            check(vertices >= 0 && static_cast<size_t>(vertices) <= positions, where,
+                  "vertex count ", vertices, " above the ", positions, " vertices of the mesh");
             starts.push_back(data.size());
             data.resize(data.size() + 3 * static_cast<size_t>(vertices));
             check(m_in.readFloats(data.data() + starts.back(), 3 * static_cast<size_t>(vertices)),
-                  where + "key vertices truncated");
+                  where, "key vertices truncated");
         }
         std::vector<VertexKey> keys;
         auto sequence =
@@ -571,11 +604,11 @@ class CMeshFileParser
     // channel has no keys.
     std::unique_ptr<CSrtSequence> readSrtSequence(int object)
     {
-        const std::string where = place(object) + "animation: ";
+        const Where where{object, "animation"};
         float times[2];
         int16_t counts[3];
-        check(m_in.readFloats(times, 2) && m_in.read(counts, sizeof(counts)), where + "truncated");
-        check(counts[0] >= 0 && counts[1] >= 0 && counts[2] >= 0, where + "negative key count");
+        check(m_in.readFloats(times, 2) && m_in.read(counts, sizeof(counts)), where, "truncated");
+        check(counts[0] >= 0 && counts[1] >= 0 && counts[2] >= 0, where, "negative key count");
         if (counts[0] == 0 || counts[1] == 0 || counts[2] == 0)
         {
             return nullptr;
@@ -584,8 +617,8 @@ class CMeshFileParser
         sequence->rotationKeys.resize(static_cast<size_t>(counts[0]));
         for (RotationKey& key : sequence->rotationKeys)
         {
-            check(m_in.readFloats(&key.time, 1) && m_in.readFloats(&key.x, 4),
-                  where + "key truncated");
+            check(m_in.readFloats(&key.time, 1) && m_in.readFloats(&key.x, 4), where,
+                  "key truncated");
         }
         for (int channel = 1; channel < 3; ++channel)
         {
@@ -594,8 +627,8 @@ class CMeshFileParser
             keys.resize(static_cast<size_t>(counts[channel]));
             for (VectorKey& key : keys)
             {
-                check(m_in.readFloats(&key.time, 1) && m_in.readFloats(&key.x, 3),
-                      where + "key truncated");
+                check(m_in.readFloats(&key.time, 1) && m_in.readFloats(&key.x, 3), where,
+                      "key truncated");
             }
         }
         return sequence;
@@ -637,16 +670,16 @@ class CMeshFileParser
     // once, so walks of the tree end.
     void linkFrames(std::vector<MeshFrame>& frames, const std::vector<Links>& links)
     {
-        const auto frameAt = [&frames](int16_t index, const std::string& where) -> MeshFrame*
+        const auto frameAt = [&frames](int16_t index, int object) -> MeshFrame*
         {
-            check(index >= -1 && index < static_cast<int>(frames.size()),
-                  where + "link " + std::to_string(index) + " out of range");
+            check(index >= -1 && index < static_cast<int>(frames.size()), Where{object}, "link ",
+                  index, " out of range");
             return index < 0 ? nullptr : &frames[static_cast<size_t>(index)];
         };
         for (size_t i = 0; i < frames.size(); ++i)
         {
-            frames[i].nextSibling = frameAt(links[i].sibling, place(static_cast<int>(i)));
-            frames[i].firstChild = frameAt(links[i].child, place(static_cast<int>(i)));
+            frames[i].nextSibling = frameAt(links[i].sibling, static_cast<int>(i));
+            frames[i].firstChild = frameAt(links[i].child, static_cast<int>(i));
         }
         std::vector<bool> reached(frames.size(), false);
         std::vector<const MeshFrame*> pending = {&frames[0]};
@@ -662,8 +695,7 @@ class CMeshFileParser
                     continue;
                 }
                 const auto index = static_cast<size_t>(next - frames.data());
-                check(!reached[index],
-                      place(static_cast<int>(index)) + "reached twice in the tree");
+                check(!reached[index], Where{static_cast<int>(index)}, "reached twice in the tree");
                 reached[index] = true;
                 pending.push_back(next);
             }

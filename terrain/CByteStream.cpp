@@ -3,12 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-void CByteWriter::writeBytes(const void* data, size_t size)
-{
-    const auto* begin = static_cast<const uint8_t*>(data);
-    bytes.insert(bytes.end(), begin, begin + size);
-}
-
 void CByteWriter::patchI32(size_t offset, int32_t value)
 {
     const uint32_t bits = static_cast<uint32_t>(value);
@@ -44,6 +38,7 @@ bool CByteReader::failAt(size_t offset, const char* message)
         char text[256];
         std::snprintf(text, sizeof text, "%s:%zu: %s", m_fileName.c_str(), offset, message);
         m_error = text;
+        m_failed = true;
     }
     return false;
 }

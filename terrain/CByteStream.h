@@ -19,7 +19,16 @@ class CByteWriter
     void writeU16(uint16_t value) { writeBytes(&value, 2); }
     void writeF32(float value) { writeBytes(&value, 4); }
     void writeF64(double value) { writeBytes(&value, 8); }
-    void writeBytes(const void* data, size_t size);
+    // Inlined for the same reason as the reader's: a fixed-size field becomes a store.
+    [[gnu::always_inline]] void writeBytes(const void* data, size_t size)
+    {
+        const size_t at = bytes.size();
+        bytes.resize(at + size);
+        if (size != 0)
+        {
+            std::memcpy(bytes.data() + at, data, size);
+        }
+    }
     void writeTag(const char (&tag)[5]) { writeBytes(tag, 4); }
     // Overwrites four bytes already written at the offset.
     void patchI32(size_t offset, int32_t value);
@@ -45,7 +54,9 @@ class CByteReader
     {
         return readBytes(values, 2 * count, what);
     }
-    bool readBytes(void* destination, size_t size, const char* what)
+    // Inlined into every field read of the file's hundreds of thousands, so that a fixed-size
+    // copy becomes a move.
+    [[gnu::always_inline]] bool readBytes(void* destination, size_t size, const char* what)
     {
         const uint8_t* start = position();
         if (!skip(size, what))
@@ -58,9 +69,9 @@ class CByteReader
         }
         return true;
     }
-    bool skip(size_t size, const char* what)
+    [[gnu::always_inline]] bool skip(size_t size, const char* what)
     {
-        if (size > remaining() || failed())
+        if (size > remaining() || m_failed) [[unlikely]]
         {
             return failShort(size, what);
         }
@@ -75,7 +86,7 @@ class CByteReader
     size_t offset() const { return m_offset; }
     size_t remaining() const { return m_size - m_offset; }
     const uint8_t* position() const { return m_data + m_offset; }
-    bool failed() const { return !m_error.empty(); }
+    bool failed() const { return m_failed; }
     const std::string& error() const { return m_error; }
 
   private:
@@ -86,5 +97,6 @@ class CByteReader
     const uint8_t* m_data;
     size_t m_size;
     size_t m_offset = 0;
+    bool m_failed = false;
     std::string m_error;
 };

@@ -14,6 +14,7 @@
 
 CNamedHeap gClustersHeap("Clusters", 0, 0);
 CNamedHeap gHeightClustersHeap("Height Clusters", 0, 0);
+CBlockPool gHeightClusterPool(gHeightClustersHeap, sizeof(CHeightCluster), 1024);
 
 namespace
 {
@@ -78,12 +79,20 @@ CCluster::~CCluster()
             zone = nullptr;
         }
     }
-    clearRoadSpans();
-    releaseCounted(objects);
-    releaseCounted(lightsTag1);
-    releaseCounted(lightsTag2);
-    releaseCounted(lightsTag3);
-    releaseCounted(projectors);
+    // Most clusters never had a list: a terrain load frees 16,384 of those.
+    if (roadSpans != nullptr || !roadPieces.empty())
+    {
+        clearRoadSpans();
+    }
+    if (objects != nullptr || lightsTag1 != nullptr || lightsTag2 != nullptr ||
+        lightsTag3 != nullptr || projectors != nullptr)
+    {
+        releaseCounted(objects);
+        releaseCounted(lightsTag1);
+        releaseCounted(lightsTag2);
+        releaseCounted(lightsTag3);
+        releaseCounted(projectors);
+    }
     deleteList(effects);
     deleteList(movingVolumes);
     deleteList(staticVolumes);

@@ -2,6 +2,7 @@
 #include "terrain/CByteStream.h"
 #include "terrain/CHeightCluster.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -147,13 +148,14 @@ bool CHeightCluster::writeChunk(CByteWriter& file) const
 
 bool CHeightCluster::readChunk(CByteReader& file, int version)
 {
-    uint16_t newHeights[MAX_GRID_POINTS] = {};
-    uint16_t newIndices[MAX_GRID_POINTS] = {};
+    uint16_t newHeights[MAX_GRID_POINTS];
+    uint16_t newIndices[MAX_GRID_POINTS];
     uint16_t split = 0;
     if (!CCluster::readChunk(file, version))
     {
         return false;
     }
+    // The payload has checked the grid size: at most 3 x 3 points.
     const int points = gridSize * gridSize;
     bool ok = file.readU16s(newHeights, size_t(points), "cluster heights") &&
               file.readU16s(newIndices, size_t(points), "cluster normal indices");
@@ -165,17 +167,22 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
     {
         return false;
     }
-    std::copy(newHeights, newHeights + points, heights);
-    std::copy(newIndices, newIndices + points, normalIndices);
     splitBits = uint8_t(split & 0xF);
+    // One pass over the points: heights, normal indices, the lowest point, the mean.
+    uint16_t lowest = UINT16_MAX;
     double sum = 0.0;
     for (int i = 0; i < points; ++i)
     {
-        if (heights[i] * 0.01f < gWaterLevel)
-        {
-            flags |= CLUSTER_UNDER_WATER;
-        }
-        sum += heights[i] * 0.01f;
+        heights[i] = newHeights[i];
+        normalIndices[i] = newIndices[i];
+        lowest = std::min(lowest, newHeights[i]);
+        sum += newHeights[i] * 0.01f;
+    }
+    // Scaling by a positive constant keeps the order: the lowest point is under the water
+    // exactly when any point is.
+    if (lowest * 0.01f < gWaterLevel)
+    {
+        flags |= CLUSTER_UNDER_WATER;
     }
     const float mean = float(sum / points);
     boundCentre.y = mean;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CBlockPool.h"
 #include "terrain/CCluster.h"
 
 #include <array>
@@ -15,6 +16,10 @@ struct QuadrantOrientation
     float su1, su3, sv3, sv1;
 };
 const std::array<QuadrantOrientation, 16>& quadrantOrientations();
+
+// Height clusters come from blocks of "Height Clusters": a terrain makes and frees 16,385 of them
+// at every load.
+extern CBlockPool gHeightClusterPool;
 
 extern float gTerrainAnimPhase; // tint factor of selected clusters, 0 to 20
 // The water surface's material ("hg44sa1.bmp"), one reference held; made by the terrain and
@@ -47,7 +52,7 @@ class CHeightCluster : public CCluster
     // Level 0 with 2 x 2 points; the creator sets the heights at once.
     CHeightCluster(int x, int z);
 
-    NAMED_HEAP_ALLOCATION(gHeightClustersHeap)
+    POOLED_ALLOCATION(gHeightClusterPool)
 
     uint32_t memoryUsed() const override;
     // Sets the grid point at or below the point and its copies in the neighbours; edgeMask

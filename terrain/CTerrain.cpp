@@ -66,15 +66,6 @@ void CZoneList::addZone(CMaterial* zone, const std::string& textureName)
     ++listCount;
 }
 
-CMaterial* CZoneList::zoneAt(int32_t index) const
-{
-    if (index < 0 || index >= int32_t(m_names.size()))
-    {
-        return nullptr;
-    }
-    return const_cast<CMaterial*>(m_names[size_t(index)].first);
-}
-
 std::string CZoneList::textureNameOf(const CMaterial* zone) const
 {
     const int32_t texture = zone->textures[ZONE_TEXTURE_SLOT];

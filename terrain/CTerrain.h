@@ -44,7 +44,14 @@ class CZoneList : public CRefCounted
 
     void addZone(CMaterial* zone, const std::string& textureName);
     // The zone at the position, or null.
-    CMaterial* zoneAt(int32_t index) const;
+    CMaterial* zoneAt(int32_t index) const
+    {
+        if (index < 0 || index >= int32_t(m_names.size()))
+        {
+            return nullptr;
+        }
+        return const_cast<CMaterial*>(m_names[size_t(index)].first);
+    }
     // The texture name of a zone: the display manager's name for its texture, else the name the
     // list recorded for it, else empty.
     std::string textureNameOf(const CMaterial* zone) const;

@@ -193,6 +193,8 @@ bool CTerrain::saveFileIn(const std::string& folder)
     refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
     buildNormalPalette();
     CByteWriter file;
+    // Room for the usual file: chunks of level-1 clusters and the zone indices.
+    file.bytes.reserve(size_t(OUTSIDE_INDEX) * (8 + PAYLOAD_BYTES + 38 + 16) + 65536);
     file.writeTag("ZONV");
     file.writeI32(FILE_VERSION);
     file.writeI32(ZONE_HEADER_BYTES + ZONE_NAME_BYTES * zones->listCount);
