@@ -409,7 +409,11 @@ void CCar::stepFullModel(float dt)
         const float net = engine.torqueOut - engine.brakingOut;
         const bool spinning =
             wheels[LEFT_BACK]->exceedsGrip(net) && wheels[RIGHT_BACK]->exceedsGrip(net);
-        engine.update(h, throttle, wheelRpm, stateFlags, driveDirection < 0.0f, transmissionMode,
+        // The engine's bit 0x2 means sliding, where the car's own bit 0x2 means traction: the
+        // engine is told the car slides when its wheels skid, so a gripping car drives them.
+        const uint32_t engineFlags =
+            (stateFlags & ~TRACTION) | (skidding != 0 ? CEngineModel::SLIDING : 0u);
+        engine.update(h, throttle, wheelRpm, engineFlags, driveDirection < 0.0f, transmissionMode,
                       damage.componentLevel("ENGINE__"), spinning);
         // Each back wheel takes the axle's torque; the engine gives it negative in reverse.
         const float drive = engine.torqueOut - engine.brakingOut;

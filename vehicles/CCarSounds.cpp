@@ -39,23 +39,6 @@ int32_t CCar::brakeDamageVolume(int32_t brakesLevel)
     return brakesLevel >= 0 && brakesLevel <= 3 ? VOLUMES[brakesLevel] : VOLUMES[3];
 }
 
-namespace
-{
-// The driven wheels' speed that the engine's revolutions ask for, in revolutions per minute:
-// 0 with the engine off, at idle or in neutral; negative in reverse.
-float drivenWheelRpm(const CEngineModel& engine)
-{
-    constexpr float IDLE = 1050.0f;
-    if (!engine.isRunning() || engine.engineSpeed < IDLE || engine.gear == CEngineModel::NEUTRAL ||
-        engine.gear < 0 || engine.gear > CEngineModel::TOP_GEAR)
-    {
-        return 0.0f;
-    }
-    const float above = (engine.engineSpeed - IDLE) * engine.inverseRatio[engine.gear];
-    return engine.gear == CEngineModel::REVERSE ? -above : above;
-}
-} // namespace
-
 void CCar::updateWheelEffects()
 {
     if (rigidBody == nullptr)
@@ -67,7 +50,7 @@ void CCar::updateWheelEffects()
     CVector3 w;
     rigidBody->getVelocity(v);
     rigidBody->getAngularVelocity(w);
-    const float driven = drivenWheelRpm(engine);
+    const float driven = engine.driveSpeedFromRpm();
     int skids = 0;
     for (int i = 0; i < 4; ++i)
     {

@@ -115,6 +115,22 @@ TEST_F(DrivenCar, AcceleratesStraightAheadThenBrakesToAStop)
     EXPECT_NEAR(forwardSpeed(*car), 0.0f, 0.2f); // stopped, not rolling backwards
 }
 
+TEST_F(DrivenCar, AGrippingCarTurnsItsEngineWithItsWheels)
+{
+    // The car marks traction with its bit 0x2, which the engine reads as sliding: a car that grips
+    // must still have its engine geared to its wheels, not revving free.
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    car->setPedal(0.5f);
+    drive(*car, 3.0f);
+    ASSERT_NE(car->stateFlags & CCar::TRACTION, 0u);
+    ASSERT_EQ(car->skidding, 0);
+    const float wheelRpm =
+        std::fabs(forwardSpeed(*car)) * 9.549296f * car->wheels[2]->invRadius; // left back
+    const float geared = car->engine.rpmFromDriveSpeed(wheelRpm, car->engine.gear);
+    EXPECT_NEAR(car->engine.engineSpeed, geared, 0.1f * geared) << car->engine.gear;
+}
+
 TEST_F(DrivenCar, SteersTowardItsRightAndLeft)
 {
     for (const float steering : {1.0f, -1.0f})
