@@ -801,12 +801,14 @@ void CRasterizer::prepare(Setup& setup) const
     setup.mipSpans = avx2 && simpleSpans && setup.mipped && s.magFilter == D3DTFG_LINEAR &&
                      s.minFilter == D3DTFN_LINEAR && s.mipFilter == D3DTFP_LINEAR &&
                      wrapOrClamp(s.addressU) && wrapOrClamp(s.addressV);
-    setup.sixteenSpans = m_path == RasterPath::AVX512 && !s.blend &&
-                         (setup.mipSpans || (setup.quadSpans && s.magFilter == D3DTFG_LINEAR));
     setup.colourSpans = avx2 && !setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
                         !setup.post && setup.target565 &&
                         (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
                          setup.colourStage == StageKind::SELECT_DIFFUSE);
+    setup.sixteenSpans =
+        m_path == RasterPath::AVX512 &&
+        ((!s.blend && (setup.mipSpans || (setup.quadSpans && s.magFilter == D3DTFG_LINEAR))) ||
+         setup.colourSpans);
 }
 
 #if defined(__SSE2__)
@@ -1903,10 +1905,11 @@ GS_AVX512 void linearAt16(const RasterTexture& texture,
 
 } // namespace
 
-// octSpan's bilinear spans, single-level and wrapped or trilinear (no blending), sixteen pixels at
-// a time for processors with AVX-512: the same values, lane for lane. What the triangle's rows
-// share is worked out once; a span's end is masked, so no pixel beyond it is read or written.
-template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG>
+// octSpan's bilinear spans, single-level and wrapped or trilinear (no blending), and colourSpan's
+// untextured ones (TEXTURED false: the diffuse colour clamped a channel), sixteen pixels at a time
+// for processors with AVX-512: the same values, lane for lane. What the triangle's rows share is
+// worked out once; a span's end is masked, so no pixel beyond it is read or written.
+template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG, bool TEXTURED>
 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void
 CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
 {
@@ -1962,11 +1965,13 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
 
     const bool writeDepth = ZTEST && setup.zWrite;
     const int width = m_target.width;
-    const int widthLog2 = m_texture->widthLog2;
+    const RasterTexture none;
+    const RasterTexture& texture = TEXTURED ? *m_texture : none;
+    const int widthLog2 = texture.widthLog2;
     const __m512i maskU = _mm512_set1_epi32((1 << widthLog2) - 1);
-    const __m512i maskV = _mm512_set1_epi32((1 << m_texture->heightLog2) - 1);
-    const int* texels = reinterpret_cast<const int*>(m_texture->levels[0]);
-    const __m512i topLevel = _mm512_set1_epi32(m_texture->levelCount - 1);
+    const __m512i maskV = _mm512_set1_epi32((1 << texture.heightLog2) - 1);
+    const int* texels = reinterpret_cast<const int*>(texture.levels[0]);
+    const __m512i topLevel = _mm512_set1_epi32(texture.levelCount - 1);
     const bool clampU = m_state.addressU == D3DTADDRESS_CLAMP;
     const bool clampV = m_state.addressV == D3DTADDRESS_CLAMP;
     const __m512i one = _mm512_set1_epi32(1);
@@ -2047,62 +2052,72 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
                 continue;
             }
 
-            const __m512 q = _mm512_add_ps(q0, _mm512_mul_ps(k, dq));
-            const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
-            const __m512 sq = _mm512_add_ps(s0, _mm512_mul_ps(k, ds));
-            const __m512 tq = _mm512_add_ps(t0, _mm512_mul_ps(k, dt));
-            const __m512i u = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(sq, w), texWidth));
-            const __m512i v = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(tq, w), texHeight));
-            __m512i lo;
-            __m512i hi;
-            if constexpr (MIPPED)
+            // With no texture the texel is opaque white: modulating it or selecting the diffuse
+            // colour both give the diffuse colour, clamped.
+            const __m512i diffuseLow = channels16(diffuseNow[0], diffuseNow[1]);
+            const __m512i diffuseHigh = channels16(diffuseNow[2], diffuseNow[3]);
+            __m512i lo = diffuseLow;
+            __m512i hi = diffuseHigh;
+            if constexpr (TEXTURED)
             {
-                // spanLoop's choice of levels and weight: below level 0 or at the top level, one
-                // bilinear sample (a weight of 0 gives the first sample exactly).
-                const __m512 lod =
-                    _mm512_add_ps(_mm512_set1_ps(lod0), _mm512_mul_ps(k, _mm512_set1_ps(lodStep)));
-                const __m512 detail =
-                    _mm512_min_ps(_mm512_set1_ps(static_cast<float>(MAX_RASTER_LEVELS)), lod);
-                const __mmask16 positive =
-                    _mm512_cmp_ps_mask(detail, _mm512_setzero_ps(), _CMP_GT_OQ);
-                const __m512i level =
-                    _mm512_maskz_min_epi32(positive, _mm512_cvttps_epi32(detail), topLevel);
-                const __mmask16 between =
-                    _mm512_mask_cmpgt_epi32_mask(positive & active, topLevel, level);
-                const __m512i weight = _mm512_maskz_min_epi32(
-                    between,
-                    _mm512_cvttps_epi32(_mm512_mul_ps(
-                        _mm512_sub_ps(detail, _mm512_cvtepi32_ps(level)), _mm512_set1_ps(256.0f))),
-                    _mm512_set1_epi32(256));
-                linearAt16(*m_texture, level, u, v, clampU, clampV, active, count - 1, lo, hi);
-                if (between != 0 && _mm512_test_epi32_mask(weight, weight) != 0)
+                const __m512 q = _mm512_add_ps(q0, _mm512_mul_ps(k, dq));
+                const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
+                const __m512 sq = _mm512_add_ps(s0, _mm512_mul_ps(k, ds));
+                const __m512 tq = _mm512_add_ps(t0, _mm512_mul_ps(k, dt));
+                const __m512i u = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(sq, w), texWidth));
+                const __m512i v = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(tq, w), texHeight));
+                if constexpr (MIPPED)
                 {
-                    __m512i lo2;
-                    __m512i hi2;
-                    linearAt16(*m_texture, _mm512_min_epi32(_mm512_add_epi32(level, one), topLevel),
-                               u, v, clampU, clampV, active, count - 1, lo2, hi2);
-                    lo = lerpFull32x16(lo, lo2, spread16<true>(weight));
-                    hi = lerpFull32x16(hi, hi2, spread16<false>(weight));
+                    // spanLoop's choice of levels and weight: below level 0 or at the top level,
+                    // one bilinear sample (a weight of 0 gives the first sample exactly).
+                    const __m512 lod = _mm512_add_ps(_mm512_set1_ps(lod0),
+                                                     _mm512_mul_ps(k, _mm512_set1_ps(lodStep)));
+                    const __m512 detail =
+                        _mm512_min_ps(_mm512_set1_ps(static_cast<float>(MAX_RASTER_LEVELS)), lod);
+                    const __mmask16 positive =
+                        _mm512_cmp_ps_mask(detail, _mm512_setzero_ps(), _CMP_GT_OQ);
+                    const __m512i level =
+                        _mm512_maskz_min_epi32(positive, _mm512_cvttps_epi32(detail), topLevel);
+                    const __mmask16 between =
+                        _mm512_mask_cmpgt_epi32_mask(positive & active, topLevel, level);
+                    const __m512i weight =
+                        _mm512_maskz_min_epi32(between,
+                                               _mm512_cvttps_epi32(_mm512_mul_ps(
+                                                   _mm512_sub_ps(detail, _mm512_cvtepi32_ps(level)),
+                                                   _mm512_set1_ps(256.0f))),
+                                               _mm512_set1_epi32(256));
+                    linearAt16(*m_texture, level, u, v, clampU, clampV, active, count - 1, lo, hi);
+                    if (between != 0 && _mm512_test_epi32_mask(weight, weight) != 0)
+                    {
+                        __m512i lo2;
+                        __m512i hi2;
+                        linearAt16(*m_texture,
+                                   _mm512_min_epi32(_mm512_add_epi32(level, one), topLevel), u, v,
+                                   clampU, clampV, active, count - 1, lo2, hi2);
+                        lo = lerpFull32x16(lo, lo2, spread16<true>(weight));
+                        hi = lerpFull32x16(hi, hi2, spread16<false>(weight));
+                    }
                 }
-            }
-            else
-            {
-                const __m512i lu = _mm512_sub_epi32(u, half); // texel centres sit half a texel in
-                const __m512i lv = _mm512_sub_epi32(v, half);
-                const __m512i iu = _mm512_srai_epi32(lu, 8);
-                const __m512i iv = _mm512_srai_epi32(lv, 8);
-                __m512i t[4];
-                quad16(texels, widthLog2, active, count - 1, _mm512_and_si512(iu, maskU),
-                       _mm512_and_si512(_mm512_add_epi32(iu, one), maskU),
-                       _mm512_and_si512(iv, maskV),
-                       _mm512_and_si512(_mm512_add_epi32(iv, one), maskV), t);
-                bilinear16(t, _mm512_slli_epi32(_mm512_and_si512(lu, byteMask), 7),
-                           _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
-            }
-            if constexpr (MODULATE)
-            {
-                lo = mul255x32(lo, channels16(diffuseNow[0], diffuseNow[1]));
-                hi = mul255x32(hi, channels16(diffuseNow[2], diffuseNow[3]));
+                else
+                {
+                    const __m512i lu =
+                        _mm512_sub_epi32(u, half); // texel centres sit half a texel in
+                    const __m512i lv = _mm512_sub_epi32(v, half);
+                    const __m512i iu = _mm512_srai_epi32(lu, 8);
+                    const __m512i iv = _mm512_srai_epi32(lv, 8);
+                    __m512i t[4];
+                    quad16(texels, widthLog2, active, count - 1, _mm512_and_si512(iu, maskU),
+                           _mm512_and_si512(_mm512_add_epi32(iu, one), maskU),
+                           _mm512_and_si512(iv, maskV),
+                           _mm512_and_si512(_mm512_add_epi32(iv, one), maskV), t);
+                    bilinear16(t, _mm512_slli_epi32(_mm512_and_si512(lu, byteMask), 7),
+                               _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
+                }
+                if constexpr (MODULATE)
+                {
+                    lo = mul255x32(lo, diffuseLow);
+                    hi = mul255x32(hi, diffuseHigh);
+                }
             }
             if constexpr (FOG)
             {
@@ -2141,14 +2156,22 @@ void CRasterizer::fill(const Setup& setup, int top, int bottom)
         // Choices: z test 1, modulated 2, trilinear 4, fogged 8.
         static constexpr auto SIXTEEN_FILLS = []<size_t... CHOICES>(std::index_sequence<CHOICES...>)
         {
-            return std::array{&CRasterizer::sixteenFill<(CHOICES & 1) != 0, (CHOICES & 2) != 0,
-                                                        (CHOICES & 4) != 0, (CHOICES & 8) != 0>...};
+            return std::array{
+                &CRasterizer::sixteenFill<(CHOICES & 1) != 0, (CHOICES & 2) != 0,
+                                          (CHOICES & 4) != 0, (CHOICES & 8) != 0, true>...};
+        }
+        (std::make_index_sequence<16>());
+        static constexpr auto COLOUR_FILLS = []<size_t... CHOICES>(std::index_sequence<CHOICES...>)
+        {
+            return std::array{&CRasterizer::sixteenFill<(CHOICES & 1) != 0, false, false,
+                                                        (CHOICES & 8) != 0, false>...};
         }
         (std::make_index_sequence<16>());
         const size_t choices = (setup.zTest ? 1 : 0) |
                                (setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE ? 2 : 0) |
                                (setup.mipSpans ? 4 : 0) | (m_state.fog ? 8 : 0);
-        return (this->*SIXTEEN_FILLS[choices])(setup, top, bottom);
+        return (this->*(setup.textured ? SIXTEEN_FILLS : COLOUR_FILLS)[choices])(setup, top,
+                                                                                 bottom);
     }
 #endif
     const RowWalk walk(setup.x, setup.y, top, bottom);

@@ -136,7 +136,7 @@ class CRasterizer
     // The eight-pixel span of the choices given as bits (see shadeSpan); null for none.
     template <size_t CHOICES> static constexpr SpanFunction octSpanOf();
     template <bool ZTEST, bool FOG> void colourSpan(const Setup& setup, int y, int x0, int x1);
-    template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG>
+    template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG, bool TEXTURED>
     void sixteenFill(const Setup& setup, int top, int bottom);
 
     RasterTarget m_target;
