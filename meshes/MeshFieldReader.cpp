@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +23,22 @@ void appendLittleEndian(std::string& out, uint32_t value, size_t bytes)
 }
 
 // A signed 32-bit hexadecimal number, "0x" allowed; values beyond the range are held at it.
-uint32_t parseHex(const std::string& token)
+uint32_t parseHex(const char* token)
 {
-    const long long value = std::strtoll(token.c_str(), nullptr, 16);
+    const long long value = std::strtoll(token, nullptr, 16);
     return static_cast<uint32_t>(
         static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX)));
+}
+
+// strtof's value for the token. The plain decimal numbers of an exported file take the quicker
+// from_chars, which rounds as strtof does; anything it does not read whole (a sign, hexadecimal,
+// a value out of range, trailing characters) goes to strtof.
+float parseFloat(const char* token)
+{
+    const char* const end = token + std::strlen(token);
+    float value = 0.0f;
+    const auto [stop, error] = std::from_chars(token, end, value);
+    return error == std::errc() && stop == end ? value : std::strtof(token, nullptr);
 }
 
 } // namespace
@@ -140,7 +152,7 @@ bool CMeshFieldReader::stageLine()
     return true;
 }
 
-void CMeshFieldReader::stageValue(const std::string& token)
+void CMeshFieldReader::stageValue(const char* token)
 {
     switch (m_type)
     {
@@ -155,7 +167,7 @@ void CMeshFieldReader::stageValue(const std::string& token)
         break;
     case FieldType::FLOAT:
     {
-        const float value = std::strtof(token.c_str(), nullptr);
+        const float value = parseFloat(token);
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof(bits));
         appendLittleEndian(m_staged, bits, 4);
