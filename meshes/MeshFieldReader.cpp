@@ -1,6 +1,7 @@
 #include "meshes/MeshFieldReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -14,12 +15,13 @@ namespace
 constexpr int MESH_LINE_CHARS = 255; // characters of a text line taken at once
 constexpr const char* SEPARATORS = " \t\r\n,\"";
 
+// The host is little-endian, as the binary form is: the value's first bytes, in one append.
 void appendLittleEndian(std::string& out, uint32_t value, size_t bytes)
 {
-    for (size_t i = 0; i < bytes; ++i)
-    {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
+    static_assert(std::endian::native == std::endian::little);
+    char field[sizeof(value)];
+    std::memcpy(field, &value, sizeof(value));
+    out.append(field, bytes);
 }
 
 // A signed 32-bit hexadecimal number, "0x" allowed; values beyond the range are held at it.
@@ -130,12 +132,15 @@ bool CMeshFieldReader::stageLine()
                      {"long", FieldType::LONG},
                      {"float", FieldType::FLOAT},
                      {"string", FieldType::STRING}};
-        // Most tokens are numbers: a type word starts with a letter.
-        const bool mayBeWord = std::isalpha(static_cast<unsigned char>(token[0])) != 0;
-        const auto* type = !mayBeWord ? std::end(types)
-                                      : std::find_if(std::begin(types), std::end(types),
-                                                     [token](const auto& t)
-                                                     { return strcasecmp(t.word, token) == 0; });
+        // Most tokens are numbers, and the type words differ in their first letter: only the
+        // word with the token's first letter is compared.
+        const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(token[0])));
+        const auto* type = std::find_if(std::begin(types), std::end(types),
+                                        [first](const auto& t) { return t.word[0] == first; });
+        if (type != std::end(types) && strcasecmp(type->word, token) != 0)
+        {
+            type = std::end(types);
+        }
         if (type != std::end(types))
         {
             m_type = type->type;
