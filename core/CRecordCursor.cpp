@@ -102,6 +102,27 @@ int recGetc(CRecordCursor& cursor)
 
 char* recGets(char* buffer, int n, CRecordCursor& cursor)
 {
+    // The usual line, shorter than n and ending in a line feed (a carriage return before it
+    // allowed), with no other carriage return or zero in it: found and copied whole.
+    if (n > 0 && !cursor.atEnd())
+    {
+        const size_t window = std::min(cursor.remaining(), size_t(n) + 2);
+        const auto* feed = static_cast<const uint8_t*>(std::memchr(cursor.position, '\n', window));
+        if (feed != nullptr)
+        {
+            size_t length = size_t(feed - cursor.position);
+            length -= length > 0 && feed[-1] == '\r' ? 1 : 0;
+            if (length < size_t(n) && std::memchr(cursor.position, '\r', length) == nullptr &&
+                std::memchr(cursor.position, 0, length) == nullptr)
+            {
+                std::memcpy(buffer, cursor.position, length);
+                buffer[length] = '\n';
+                buffer[length + 1] = 0;
+                cursor.position = feed + 1;
+                return buffer;
+            }
+        }
+    }
     // Local pointers: the stores into the buffer could otherwise alias the cursor's.
     int i = 0;
     const uint8_t* at = cursor.position;

@@ -1,7 +1,9 @@
 #include "meshes/MeshFieldReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,20 +15,32 @@ namespace
 constexpr int MESH_LINE_CHARS = 255; // characters of a text line taken at once
 constexpr const char* SEPARATORS = " \t\r\n,\"";
 
+// The host is little-endian, as the binary form is: the value's first bytes, in one append.
 void appendLittleEndian(std::string& out, uint32_t value, size_t bytes)
 {
-    for (size_t i = 0; i < bytes; ++i)
-    {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
+    static_assert(std::endian::native == std::endian::little);
+    char field[sizeof(value)];
+    std::memcpy(field, &value, sizeof(value));
+    out.append(field, bytes);
 }
 
 // A signed 32-bit hexadecimal number, "0x" allowed; values beyond the range are held at it.
-uint32_t parseHex(const std::string& token)
+uint32_t parseHex(const char* token)
 {
-    const long long value = std::strtoll(token.c_str(), nullptr, 16);
+    const long long value = std::strtoll(token, nullptr, 16);
     return static_cast<uint32_t>(
         static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX)));
+}
+
+// strtof's value for the token. The plain decimal numbers of an exported file take the quicker
+// from_chars, which rounds as strtof does; anything it does not read whole (a sign, hexadecimal,
+// a value out of range, trailing characters) goes to strtof.
+float parseFloat(const char* token)
+{
+    const char* const end = token + std::strlen(token);
+    float value = 0.0f;
+    const auto [stop, error] = std::from_chars(token, end, value);
+    return error == std::errc() && stop == end ? value : std::strtof(token, nullptr);
 }
 
 } // namespace
@@ -118,12 +132,15 @@ bool CMeshFieldReader::stageLine()
                      {"long", FieldType::LONG},
                      {"float", FieldType::FLOAT},
                      {"string", FieldType::STRING}};
-        // Most tokens are numbers: a type word starts with a letter.
-        const bool mayBeWord = std::isalpha(static_cast<unsigned char>(token[0])) != 0;
-        const auto* type = !mayBeWord ? std::end(types)
-                                      : std::find_if(std::begin(types), std::end(types),
-                                                     [token](const auto& t)
-                                                     { return strcasecmp(t.word, token) == 0; });
+        // Most tokens are numbers, and the type words differ in their first letter: only the
+        // word with the token's first letter is compared.
+        const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(token[0])));
+        const auto* type = std::find_if(std::begin(types), std::end(types),
+                                        [first](const auto& t) { return t.word[0] == first; });
+        if (type != std::end(types) && strcasecmp(type->word, token) != 0)
+        {
+            type = std::end(types);
+        }
         if (type != std::end(types))
         {
             m_type = type->type;
@@ -140,7 +157,7 @@ bool CMeshFieldReader::stageLine()
     return true;
 }
 
-void CMeshFieldReader::stageValue(const std::string& token)
+void CMeshFieldReader::stageValue(const char* token)
 {
     switch (m_type)
     {
@@ -155,7 +172,7 @@ void CMeshFieldReader::stageValue(const std::string& token)
         break;
     case FieldType::FLOAT:
     {
-        const float value = std::strtof(token.c_str(), nullptr);
+        const float value = parseFloat(token);
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof(bits));
         appendLittleEndian(m_staged, bits, 4);

@@ -37,7 +37,7 @@ class CMeshFieldReader
 
     // Appends the values of the next text line; false at the end of the data.
     bool stageLine();
-    void stageValue(const std::string& token);
+    void stageValue(const char* token);
 
     CRecordCursor& m_cursor;
     bool m_text;

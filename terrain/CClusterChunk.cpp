@@ -133,15 +133,10 @@ int32_t CHeightCluster::writeChunkHeader(CByteWriter& file) const
 bool CHeightCluster::writeChunk(CByteWriter& file) const
 {
     CCluster::writeChunk(file);
-    const int points = gridSize * gridSize;
-    for (int i = 0; i < points; ++i)
-    {
-        file.writeU16(heights[i]);
-    }
-    for (int i = 0; i < points; ++i)
-    {
-        file.writeU16(normalIndices[i]);
-    }
+    // Both grids at once: the file's 16-bit values are in the host's order.
+    const size_t points = size_t(gridSize) * gridSize;
+    file.writeBytes(heights, 2 * points);
+    file.writeBytes(normalIndices, 2 * points);
     file.writeU16(uint16_t(signExtend4(splitBits & 0xF)));
     return true;
 }

@@ -83,17 +83,24 @@ TEST(CRecordCursor, GetsReturnsLinesInPiecesAndAnEmptyStringAtTheEnd)
 {
     const struct
     {
-        const char* text;
+        std::string text;
         int n;
         std::vector<std::string> lines;
     } cases[] = {
         {"abcdef\r\nxy", 4, {"abcd", "ef\n", "xy", "", ""}},
         {"one\ntwo\n", 80, {"one\n", "two\n", ""}},
         {"ab\n", 2, {"ab", "\n", ""}},
+        // Carriage returns anywhere, lines at and around the limit, a zero inside a line.
+        {"ab\r\ncd\r\n", 80, {"ab\n", "cd\n", ""}},
+        {"a\rb\r\n\r\n", 80, {"ab\n", "\n", ""}},
+        {"abc\r\n", 3, {"abc", "\n", ""}},
+        {"abc\r\n", 4, {"abc\n", ""}},
+        {"abcd\n", 4, {"abcd", "\n", ""}},
+        {std::string("ab\0cd\nef", 9), 80, {"ab", "cd\n", "ef", ""}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(testing::PrintToString(c.text));
         const CBytes record(c.text);
         CRecordCursor cursor = record.cursor();
         for (const std::string& expected : c.lines)

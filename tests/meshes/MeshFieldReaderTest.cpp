@@ -1,5 +1,6 @@
 #include "meshes/MeshFieldReader.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -91,4 +92,25 @@ TEST(CMeshFieldReader, RefusesNumbersThatAreNotFinite)
     CMeshFieldReader reader(cursor, true);
     float v[2];
     EXPECT_FALSE(reader.readFloats(v, 2));
+}
+
+// Every float token reads as strtof reads it, bit for bit, whichever way it is parsed.
+TEST(CMeshFieldReader, TextFloatsReadAsStrtofReadsThem)
+{
+    const char* const tokens[] = {
+        "1.000000", "-2.500000", "0.100000", "-0.000000", "123456.789", "3.4028235e38",
+        "1e-45",    "1e-50",     "+2.5",     "0x1p3",     "1.5abc",     ".5",
+        "5.",       "7",         "0.1f",     "-1e-40",    "16777217",   "0.3333333432674408",
+    };
+    for (const char* token : tokens)
+    {
+        SCOPED_TRACE(token);
+        const std::string text = std::string("\tfloat\t") + token + "\t;value\n";
+        CRecordCursor cursor = cursorOver(text);
+        CMeshFieldReader reader(cursor, true);
+        float value = 0.0f;
+        ASSERT_TRUE(reader.read(&value, sizeof(value)));
+        const float expected = std::strtof(token, nullptr);
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof(value)), 0) << value << " " << expected;
+    }
 }
