@@ -105,7 +105,8 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
     EXPECT_EQ(weapons.shotRecords[0].ammo, before);
     gGameConfig = nullptr;
 
-    // A rocket of the car's launcher leaves the way the car faces.
+    // The car's launcher sits in its first rear slot: its rocket leaves behind the car, where a
+    // rear-mounted weapon's lock looks.
     {
         CList<CObjectHeader> shots;
         gUpdateList = &shots;
@@ -124,9 +125,10 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
             }
         }
         ASSERT_NE(rocket, nullptr);
+        ASSERT_EQ(launcher.mountKind, 3);
         const CVector3 forward = car.transform.row(2);
-        EXPECT_GT(rocket->velocity.dot(forward), 0.99f * rocket->velocity.length());
-        EXPECT_GT(rocket->transform.row(2).dot(forward), 0.99f);
+        EXPECT_LT(rocket->velocity.dot(forward), -0.99f * rocket->velocity.length());
+        EXPECT_LT(rocket->transform.row(2).dot(forward), -0.99f);
         for (CObjectHeader* shot = shots.first(); shot != nullptr; shot = shots.next())
         {
             shot->release();
