@@ -9,9 +9,11 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for scene in data/scenes/*.json; do
     # Transform animation only for scenes that hold keys: with it on, the exporter samples every
-    # node, and a node with an animation makes no footprint in the AI mesh.
+    # node, and a node with an animation makes no footprint in the AI mesh. The muzzle flashes
+    # keep their one-key animation too, which the guns restart at each shot.
     anims=()
-    if grep -q '"keys"' "$scene"; then
+    if grep -q '"keys"' "$scene" ||
+        [[ $scene == */mfmachgn.json || $scene == */mfrocket.json ]]; then
         anims=(VX9_EXPORT_SRTANIMS=1)
     fi
     (cd data/scenes && "$bin/vx9host" VX9PATH="$out" "${anims[@]}" "$(basename "$scene")" > /dev/null 2>&1) || { echo "vx9host failed on $scene" >&2; exit 1; }

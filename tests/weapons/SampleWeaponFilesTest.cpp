@@ -5,6 +5,7 @@
 #include "core/CObjectBuilder.h"
 #include "core/WorldGlobals.h"
 #include "weapons/CGenericGun.h"
+#include "weapons/CRocket.h"
 #include "weapons/CSpecial.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -103,6 +104,37 @@ TEST(SampleWeaponFiles, ReadCleanlyWithTheirKinds)
     ASSERT_EQ(weapons.shotRecords.size(), 1u);
     EXPECT_EQ(weapons.shotRecords[0].ammo, before);
     gGameConfig = nullptr;
+
+    // The car's launcher sits in its first rear slot: its rocket leaves behind the car, where a
+    // rear-mounted weapon's lock looks.
+    {
+        CList<CObjectHeader> shots;
+        gUpdateList = &shots;
+        CWeapon& launcher = *weapons.weapon(1);
+        launcher.setTrigger(true);
+        launcher.update(0.02f);
+        launcher.setTrigger(false);
+        gUpdateList = nullptr;
+        const CRocket* rocket = nullptr;
+        for (CObjectHeader* shot = shots.first(); shot != nullptr; shot = shots.next())
+        {
+            if (shot->isKindOf(CRocket::TAG))
+            {
+                EXPECT_EQ(rocket, nullptr); // one rocket a shot
+                rocket = static_cast<const CRocket*>(shot);
+            }
+        }
+        ASSERT_NE(rocket, nullptr);
+        ASSERT_EQ(launcher.mountKind, 3);
+        const CVector3 forward = car.transform.row(2);
+        EXPECT_LT(rocket->velocity.dot(forward), -0.99f * rocket->velocity.length());
+        EXPECT_LT(rocket->transform.row(2).dot(forward), -0.99f);
+        for (CObjectHeader* shot = shots.first(); shot != nullptr; shot = shots.next())
+        {
+            shot->release();
+        }
+        shots.removeAll();
+    }
 
     // When the car dies its weapons fly off as pieces of their shapes and are hidden.
     CList<CObjectHeader> world;
