@@ -2,6 +2,7 @@
 #include "core/WorldGlobals.h"
 #include "objects/CNetSession.h"
 #include "physics/CRigidBody.h"
+#include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCar.h"
 #include "vehicles/CWheel.h"
@@ -145,9 +146,19 @@ void CCar::readHeader(const uint8_t* record)
     driveDirection = (word & 0x8000) != 0 ? -1.0f : 1.0f;
     lightsOn = (recordFlags & LIGHTS) != 0 ? 1 : 0;
     (recordFlags & BRAKING) != 0 ? applyFullBrake() : releaseBrake();
+    // The siren follows the sender's quietly: a siren switched on while the engine is off waits
+    // for the engine. A car without one sounds the horn the sender pressed.
+    const bool hornOrSiren = (recordFlags & HORN_OR_SIREN) != 0;
     if (engine.siren)
     {
-        engine.sirenOn = (recordFlags & HORN_OR_SIREN) != 0 ? 1 : 0;
+        if (hornOrSiren != (engine.sirenOn != 0))
+        {
+            engine.setSiren(hornOrSiren, false);
+        }
+    }
+    else if (hornOrSiren)
+    {
+        CSoundManager::playSound(hornSound, -1);
     }
     remoteSkidBits = uint8_t(recordFlags & SKID_BITS);
     if ((recordFlags & SETTLED) != 0)

@@ -270,3 +270,42 @@ TEST_F(CarShotRecords, AShotCarriesThePoseTheTargetAndTheLock)
     // A record whose shot entry is cut inside the pose is refused.
     EXPECT_EQ(to->weaponSystem->unpackNetState(record.data(), size - 1, 20.1), -1);
 }
+
+// The header's siren bit switches a replica's siren quietly, through the engine: it keeps the
+// engine free, and with the engine off the siren is only requested.
+TEST_F(CarRecords, TheSirenBitSwitchesTheReplicasSirenQuietly)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = receiver();
+    ASSERT_TRUE(from && to);
+    from->engine.siren = true;
+    to->engine.siren = true;
+    to->engine.running = 1;
+    from->engine.setSiren(true, false);
+    std::vector<uint8_t> record(64);
+    const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(record[0] & 0x01, 0x01);
+    to->engine.busyTime = 0.75f;
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+    EXPECT_EQ(to->engine.sirenOn, 1);
+    EXPECT_EQ(to->engine.sirenRequested, 1);
+    EXPECT_EQ(to->engine.busyTime, 0.0f);
+
+    from->engine.setSiren(false, false);
+    ASSERT_EQ(from->packNetState(record.data(), int(record.size()), 1, 0), size);
+    EXPECT_EQ(record[0] & 0x01, 0);
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+    EXPECT_EQ(to->engine.sirenOn, 0);
+    EXPECT_EQ(to->engine.sirenRequested, 0);
+
+    // The sender's engine stopped: the replica's stops too and its siren stays silent.
+    from->engine.setSiren(true, false);
+    from->engine.running = 0;
+    ASSERT_EQ(from->packNetState(record.data(), int(record.size()), 1, 0), size);
+    record[0] |= 0x01;
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+    EXPECT_EQ(to->engine.running, 0);
+    EXPECT_EQ(to->engine.sirenOn, 0);
+    EXPECT_EQ(to->engine.sirenRequested, 1);
+}
