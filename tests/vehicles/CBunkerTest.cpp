@@ -11,6 +11,8 @@
 #include "input/CControls.h"
 #include "objects/CScoreBoard.h"
 #include "objects/CTargetTracker.h"
+#include "sound/CSoundInstance.h"
+#include "sound/CSoundManager.h"
 #include "vehicles/CChunk.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
@@ -430,6 +432,7 @@ class BunkerControls : public BunkerTurret
         gViewedObject = nullptr;
         gGameConfig = nullptr;
         gGameServices = nullptr;
+        gSoundManager = nullptr;
         gGameClock.fixedStep = 0.0;
         gGameClock.frameCount = 0;
         BunkerTurret::TearDown();
@@ -734,5 +737,72 @@ TEST_F(BunkerControls, AShotCarriesTheTurretTheTargetAndTheLock)
     ASSERT_EQ(to.weaponSystem->unpackNetState(packed.data(), second, 30.3), second);
     ASSERT_FALSE(guns[1]->locksAtShots.empty());
     EXPECT_LT(guns[1]->locksAtShots[0], 1.0f);
+}
+} // namespace
+
+namespace
+{
+// The Poetry key makes the driver speak: a taunt (lead-in, body, tail) when the driver's tracker
+// finds no enemy to pick, else a single line; never in a networked game or while not pressed.
+TEST_F(BunkerControls, ThePoetryKeyMakesTheGunnerSpeak)
+{
+    std::unique_ptr<CSoundManager> manager;
+    const auto fresh = [&]
+    {
+        manager = std::make_unique<CSoundManager>();
+        gSoundManager = manager.get();
+        manager->channels[1].capacity = 10;
+        for (const auto& [kind, name] :
+             {std::pair<int32_t, const char*>{1, "IN"}, {0, "BODY"}, {2, "TAIL"}, {3, "LINE"}})
+        {
+            manager->addNamedSound(kind, name);
+        }
+    };
+    // What the driver said since the last call.
+    const auto said = [&]
+    {
+        std::vector<std::string> names;
+        for (const CLinkedObject* link = manager->queueFirst; link != nullptr; link = link->next)
+        {
+            names.push_back(static_cast<const CSoundInstance*>(link)->soundName);
+        }
+        fresh();
+        return names;
+    };
+    fresh();
+    CControls* record = nullptr;
+    CRef<CBunker> b = manned(false, record);
+    ASSERT_TRUE(b);
+    gunner->team = 1;
+    CGameConfig config;
+    gGameConfig = &config;
+
+    b->applyControls(0, 0, 0);
+    EXPECT_TRUE(said().empty()); // not pressed
+    record->slots[17]->setValue(1.0f);
+    b->applyControls(0, 0, 0);
+    EXPECT_EQ(said(), (std::vector<std::string>{"IN", "BODY", "TAIL"}));
+    config.networkGame = true;
+    b->applyControls(0, 0, 0);
+    EXPECT_TRUE(said().empty());
+    config.networkGame = false;
+
+    // An enemy the tracker could pick: a single line.
+    CRef<CPedestrian> own = gunner;
+    CRef<CBunker> other = manned(false, record);
+    ASSERT_TRUE(other);
+    gunner->team = 2;
+    registerTargetable(gunner.get());
+    record = static_cast<CVehicleAI*>(b->aiController)->controls.get();
+    b->applyControls(0, 0, 0);
+    EXPECT_EQ(said(), (std::vector<std::string>{"LINE"}));
+    EXPECT_EQ(own->tracker->getTarget(), nullptr); // the look does not pick it
+    unregisterTargetable(gunner.get());
+
+    // Without a driver there is no tracker to ask: a single line.
+    CRef<CBunker> empty = turret();
+    ASSERT_TRUE(empty);
+    empty->handlePoetryKey(*record);
+    EXPECT_EQ(said(), (std::vector<std::string>{"LINE"}));
 }
 } // namespace
