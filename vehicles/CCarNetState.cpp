@@ -7,6 +7,7 @@
 #include "vehicles/CCar.h"
 #include "vehicles/CWheel.h"
 #include "vehicles/NetRecord.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,16 @@ int CCar::packNetState(uint8_t* record, int capacity, int full, int passThrough)
         return -1;
     }
     count += entity;
+    if (weaponSystem)
+    {
+        const int weapons =
+            weaponSystem->packNetState(record + count, capacity - count, complete != 0, nullptr);
+        if (weapons < 0)
+        {
+            return -1;
+        }
+        count += weapons;
+    }
     writeHeader(record, full != 0);
     if (full == 0 && inMotion == 0)
     {
@@ -194,6 +205,26 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
         return -1;
     }
     count += entity;
+    if (weaponSystem)
+    {
+        // The shots' replay moves the car through the poses they carry; the record's own pose
+        // stands.
+        const CMatrix43 pose = transform;
+        CVector3 velocity;
+        CVector3 spin;
+        if (rigidBody != nullptr)
+        {
+            rigidBody->getVelocity(velocity);
+            rigidBody->getAngularVelocity(spin);
+        }
+        const int weapons = weaponSystem->unpackNetState(record + count, size - count, time);
+        setBodyTransform(pose, velocity, spin);
+        if (weapons < 0)
+        {
+            return -1;
+        }
+        count += weapons;
+    }
     const CVector3 p = position();
     if (CTerrain::isOutside(p.x, p.z))
     {

@@ -15,6 +15,7 @@ namespace
 {
 constexpr int VEHICLE_SIZE = 9;
 constexpr int ENTITY_SIZE = 21;
+constexpr int WEAPONS_SIZE = 7; // the weapon-system record of a car without guns: the specials
 
 class CarRecords : public DrivenCar
 {
@@ -102,7 +103,7 @@ TEST_F(CarRecords, AFullRecordCarriesTheCarToAnotherCopy)
     from->driveDirection = -1.0f;
     std::vector<uint8_t> record(64);
     const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
-    ASSERT_EQ(size, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE);
+    ASSERT_EQ(size, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE + WEAPONS_SIZE);
     EXPECT_EQ(record[2], 127); // full health
     ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
     EXPECT_NEAR(to->steering, -0.5f, 0.01f);
@@ -118,7 +119,12 @@ TEST_F(CarRecords, AFullRecordCarriesTheCarToAnotherCopy)
     {
         EXPECT_EQ(to->unpackNetState(record.data(), cut, 0.0), -1) << cut;
     }
-    EXPECT_EQ(from->packNetState(record.data(), size - 1, 1, 0), -1);
+    // Short of room for the specials, the weapon part is only its header; short of that, the
+    // record does not fit.
+    const int shorter = from->packNetState(record.data(), size - 1, 1, 0);
+    EXPECT_EQ(shorter, size - WEAPONS_SIZE + 2);
+    EXPECT_EQ(to->unpackNetState(record.data(), shorter, 0.0), shorter);
+    EXPECT_EQ(from->packNetState(record.data(), size - WEAPONS_SIZE + 1, 1, 0), -1);
 }
 
 TEST_F(CarRecords, AStillCarSendsOneRestRefreshFiveSecondsAfterItsLastRest)
@@ -134,8 +140,8 @@ TEST_F(CarRecords, AStillCarSendsOneRestRefreshFiveSecondsAfterItsLastRest)
         int answer;
         uint8_t inMotion;
     } frames[] = {
-        {12.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE, 1},
-        {15.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE, 1},
+        {12.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE + WEAPONS_SIZE, 1},
+        {15.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE + WEAPONS_SIZE, 1},
         {15.01, 0, 0}, // the refresh goes out as an event
         {16.0, 0, 0},
     };
