@@ -140,6 +140,15 @@ int32_t sendSessionEvent(uint16_t code, const void* data, int32_t size)
     return netSession != nullptr ? netSession->sendEvent(code, data, size, 0) : 0;
 }
 
+CEntity* findEntityById(uint32_t networkId)
+{
+    CObjectHeader* object = networkId != 0 && gGameServices != nullptr
+                                ? gGameServices->findObjectById(networkId)
+                                : nullptr;
+    return object != nullptr && object->isKindOf(CEntity::TAG) ? static_cast<CEntity*>(object)
+                                                               : nullptr;
+}
+
 bool findKillParties(uint32_t killerId, uint32_t carriedId, KillParties& out)
 {
     out = KillParties();

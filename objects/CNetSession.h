@@ -95,6 +95,10 @@ class CGameServices
 
 extern CGameServices* gGameServices; // null in the editor
 
+// The entity of that network id through the game services; null for id 0, an unknown id, an
+// object that is no entity, or without game services.
+CEntity* findEntityById(uint32_t networkId);
+
 // The objects a kill record names besides its victim and its seat.
 struct KillParties
 {

@@ -2,10 +2,12 @@
 #include "core/WorldGlobals.h"
 #include "objects/CNetSession.h"
 #include "physics/CRigidBody.h"
+#include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCar.h"
 #include "vehicles/CWheel.h"
 #include "vehicles/NetRecord.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +114,16 @@ int CCar::packNetState(uint8_t* record, int capacity, int full, int passThrough)
         return -1;
     }
     count += entity;
+    if (weaponSystem)
+    {
+        const int weapons =
+            weaponSystem->packNetState(record + count, capacity - count, complete != 0, nullptr);
+        if (weapons < 0)
+        {
+            return -1;
+        }
+        count += weapons;
+    }
     writeHeader(record, full != 0);
     if (full == 0 && inMotion == 0)
     {
@@ -145,9 +157,19 @@ void CCar::readHeader(const uint8_t* record)
     driveDirection = (word & 0x8000) != 0 ? -1.0f : 1.0f;
     lightsOn = (recordFlags & LIGHTS) != 0 ? 1 : 0;
     (recordFlags & BRAKING) != 0 ? applyFullBrake() : releaseBrake();
+    // The siren follows the sender's quietly: a siren switched on while the engine is off waits
+    // for the engine. A car without one sounds the horn the sender pressed.
+    const bool hornOrSiren = (recordFlags & HORN_OR_SIREN) != 0;
     if (hasSiren != 0)
     {
-        engine.sirenOn = (recordFlags & HORN_OR_SIREN) != 0 ? 1 : 0;
+        if (hornOrSiren != (engine.sirenOn != 0))
+        {
+            engine.setSiren(hornOrSiren, false);
+        }
+    }
+    else if (hornOrSiren)
+    {
+        CSoundManager::playSound(hornSound, -1);
     }
     remoteSkidBits = uint8_t(recordFlags & SKID_BITS);
     if ((recordFlags & SETTLED) != 0)
@@ -183,6 +205,26 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
         return -1;
     }
     count += entity;
+    if (weaponSystem)
+    {
+        // The shots' replay moves the car through the poses they carry; the record's own pose
+        // stands.
+        const CMatrix43 pose = transform;
+        CVector3 velocity;
+        CVector3 spin;
+        if (rigidBody != nullptr)
+        {
+            rigidBody->getVelocity(velocity);
+            rigidBody->getAngularVelocity(spin);
+        }
+        const int weapons = weaponSystem->unpackNetState(record + count, size - count, time);
+        setBodyTransform(pose, velocity, spin);
+        if (weapons < 0)
+        {
+            return -1;
+        }
+        count += weapons;
+    }
     const CVector3 p = position();
     if (CTerrain::isOutside(p.x, p.z))
     {

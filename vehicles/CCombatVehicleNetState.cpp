@@ -36,13 +36,6 @@ uint32_t networkIdOf(CEntity* entity)
     return entity != nullptr ? uint32_t(entity->networkId) : 0;
 }
 
-CEntity* entityById(uint32_t id)
-{
-    CObjectHeader* object =
-        id != 0 && gGameServices != nullptr ? gGameServices->findObjectById(id) : nullptr;
-    return object != nullptr && object->isKindOf(CEntity::TAG) ? static_cast<CEntity*>(object)
-                                                               : nullptr;
-}
 void raiseFeedback(int channel)
 {
     if (gPlayerFeedback)
@@ -152,7 +145,7 @@ int CCombatVehicle::unpackNetState(const uint8_t* record, int size, double recor
     }
     if ((recordFlags & (KILLED_FLAG | BOARDING)) == 0)
     {
-        followRemoteTarget(entityById(id), recordFlags);
+        followRemoteTarget(findEntityById(id), recordFlags);
     }
     if ((recordFlags & BOARDING) != 0 && !settleRemoteBoarding(id, recordFlags))
     {
@@ -160,7 +153,7 @@ int CCombatVehicle::unpackNetState(const uint8_t* record, int size, double recor
     }
     if ((recordFlags & KILLED_FLAG) != 0)
     {
-        setKillCredit(entityById(id));
+        setKillCredit(findEntityById(id));
         if (isActivated() && (stateFlags & KILLED) == 0)
         {
             deathTime = recordTime;
@@ -223,7 +216,7 @@ void CCombatVehicle::followRemoteTarget(CEntity* target, uint16_t recordFlags)
 
 bool CCombatVehicle::settleRemoteBoarding(uint32_t id, uint16_t recordFlags)
 {
-    CEntity* boarding = entityById(id);
+    CEntity* boarding = findEntityById(id);
     if (boarding != nullptr && !boarding->isKindOf(CPedestrian::TAG))
     {
         return false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+class CCombatVehicle;
 class CObjectHeader;
 class CWeapon;
 
@@ -121,12 +122,17 @@ class CWeaponSystem
     };
 
     bool loadWeapons(FILE* stream, int32_t count);
+    // The vehicle that carries the rack, null when it is no combat vehicle.
+    CCombatVehicle* combatOwner() const;
+    // Bytes of the owner's pose a shot entry carries; 0 without a combat vehicle.
+    int32_t ownerExtraStateSize() const;
     bool isLocal() const;
     bool isNetworkRecording() const;
     bool playsClicks() const;
     bool mayReplay() const;
     // Steps the replica and its weapons from replayTime toward until, at most 0.05 s a step.
-    void catchUp(double& replayTime, double until, double now, float& step);
+    // A complete lock is set on the driver's tracker before a locking weapon's trigger.
+    void catchUp(double& replayTime, double until, double now, float& step, bool locked);
     int packUpdate(uint8_t* buffer, int budget, double window);
     float ammoFraction(int slot) const;
     float specialFraction(int index) const;

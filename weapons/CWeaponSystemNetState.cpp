@@ -2,6 +2,8 @@
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/WorldGlobals.h"
+#include "objects/CNetSession.h"
+#include "objects/CTargetTracker.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CCombatVehicle.h"
 #include "weapons/CWeapon.h"
@@ -25,6 +27,7 @@ constexpr int MAX_RECORD_SIZE = HEADER_SIZE + 255; // the payload length is one 
 constexpr double KEEP_TIME = 2.0;                  // seconds a shot record is kept
 constexpr double REFRESH_TIME = 4.0;               // seconds between two ammunition refreshes
 constexpr double BURST_JOIN_TIME = 1.0;
+constexpr double EXTRA_STATE_INTERVAL = 1.0; // seconds between two poses in one record
 constexpr float REPLAY_STEP = 0.05f;
 
 // Hundredths of a second, truncated; the clock's own rounding (0.6 s as 0.59999...) is not
@@ -73,6 +76,19 @@ void writeSpecials(uint8_t* out, const CRef<CSpecial>* specials)
 
 double CWeaponSystem::clockTime() { return gGameClock.currentTime(); }
 
+CCombatVehicle* CWeaponSystem::combatOwner() const
+{
+    return owner != nullptr && owner->isKindOf(CCombatVehicle::TAG)
+               ? static_cast<CCombatVehicle*>(owner)
+               : nullptr;
+}
+
+int32_t CWeaponSystem::ownerExtraStateSize() const
+{
+    const CCombatVehicle* vehicle = combatOwner();
+    return vehicle != nullptr ? vehicle->extraStateSize() : 0;
+}
+
 bool CWeaponSystem::isLocal() const
 {
     return owner == nullptr || !owner->isKindOf(CNetObject::TAG) ||
@@ -94,11 +110,20 @@ void CWeaponSystem::recordShot(const CWeapon* shot)
     {
         if (weapons[slot].get() == shot)
         {
-            // Vehicles know no target vehicle yet, so no shot carries a target or a lock.
             CShotRecord record;
             record.slot = slot;
             record.time = clockTime();
             record.ammo = shot->ammo;
+            if (CCombatVehicle* vehicle = combatOwner())
+            {
+                const CEntity* target = isTracked(*shot) ? vehicle->getPedVehicle() : nullptr;
+                record.targetId = target != nullptr ? target->networkId : 0;
+                record.locked = record.targetId != 0 && vehicle->isDriverLockComplete() ? 1 : 0;
+                if (vehicle->extraStateSize() <= CShotRecord::EXTRA_STATE_SIZE)
+                {
+                    record.extraSize = vehicle->packExtraState(record.extraState);
+                }
+            }
             shotRecords.push_back(record);
             return;
         }
@@ -172,7 +197,8 @@ int CWeaponSystem::packUpdate(uint8_t* buffer, int budget, double window)
         uint8_t locked = 0;
     };
     OpenEntry open[MAX_WEAPONS];
-    const int32_t extraSize = 0; // vehicles pack no extra state of their own yet
+    const int32_t extraSize = ownerExtraStateSize();
+    double lastExtraTime = -1e30; // the shot whose pose this record carries last
     std::erase_if(shotRecords,
                   [&](const CShotRecord& record)
                   {
@@ -196,7 +222,8 @@ int CWeaponSystem::packUpdate(uint8_t* buffer, int budget, double window)
             buffer[entry.offset + 3] = hundredthsByte(entry.span);
             continue;
         }
-        const int entrySize = 4 + (tracked ? 4 : 0);
+        const bool extraDue = extraSize > 0 && record.time > lastExtraTime + EXTRA_STATE_INTERVAL;
+        const int entrySize = 4 + (tracked ? 4 : 0) + (extraDue ? extraSize : 0);
         if (size + entrySize > budget)
         {
             break;
@@ -215,6 +242,13 @@ int CWeaponSystem::packUpdate(uint8_t* buffer, int budget, double window)
             {
                 buffer[size++] = static_cast<uint8_t>(id >> (8 * i));
             }
+        }
+        if (extraDue)
+        {
+            head |= ENTRY_EXTRA;
+            std::copy_n(record.extraState, extraSize, buffer + size);
+            size += extraSize;
+            lastExtraTime = record.time;
         }
         buffer[entry.offset] = head;
     }
@@ -244,8 +278,10 @@ bool CWeaponSystem::mayReplay() const
     return entity->isActivated() && (entity->stateFlags & CEntity::KILLED) == 0;
 }
 
-void CWeaponSystem::catchUp(double& replayTime, double until, double now, float& step)
+void CWeaponSystem::catchUp(double& replayTime, double until, double now, float& step, bool locked)
 {
+    CCombatVehicle* vehicle = combatOwner();
+    CTargetTracker* tracker = vehicle != nullptr ? vehicle->getPedRecord() : nullptr;
     while (replayTime <= until - 0.001)
     {
         step = std::min(step, static_cast<float>(until - replayTime));
@@ -264,6 +300,10 @@ void CWeaponSystem::catchUp(double& replayTime, double until, double now, float&
             }
             else if (burst.active && replayTime > burst.start)
             {
+                if (locked && w->lockKind != 0 && tracker != nullptr)
+                {
+                    tracker->setLockState(true, w->lockKind);
+                }
                 w->setTrigger(true);
             }
             w->updateFiring(step, static_cast<float>(now - replayTime));
@@ -309,7 +349,10 @@ int CWeaponSystem::unpackNetState(const uint8_t* buffer, int size, double packet
         pos += SPECIALS_SIZE;
     }
     const bool replay = mayReplay();
-    const int32_t extraSize = 0;
+    const int32_t extraSize = ownerExtraStateSize();
+    CCombatVehicle* vehicle = combatOwner();
+    CTargetTracker* tracker = vehicle != nullptr ? vehicle->getPedRecord() : nullptr;
+    bool locked = vehicle != nullptr && vehicle->isDriverLockComplete();
     double replayTime = std::max(lastUnpackTime, packetTime - KEEP_TIME);
     bool replayStarted = false;
     while (pos < end)
@@ -351,16 +394,35 @@ int CWeaponSystem::unpackNetState(const uint8_t* buffer, int size, double packet
         if (replay && burst.active)
         {
             float step = REPLAY_STEP; // within one entry the step only shrinks
-            catchUp(replayTime, burst.start, now, step);
+            catchUp(replayTime, burst.start, now, step, locked);
         }
         w.setAmmo(ammoFromByte(buffer[pos + 1], w.maxAmmo));
         w.coolDown = 0.0f;
-        pos += entrySize; // the target id has no tracker to go to yet
+        int field = pos + 4;
+        uint32_t targetId = 0;
+        if ((head & ENTRY_TARGET) != 0)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                targetId |= uint32_t{buffer[field + i]} << (8 * i);
+            }
+            field += 4;
+            locked = (head & ENTRY_LOCKED) != 0 && w.lockKind != 0;
+        }
+        if (isTracked(w) && tracker != nullptr)
+        {
+            tracker->setTarget(findEntityById(targetId), true);
+        }
+        if ((head & ENTRY_EXTRA) != 0 && vehicle != nullptr)
+        {
+            vehicle->unpackExtraState(buffer + field);
+        }
+        pos += entrySize;
     }
     if (replayStarted && replay)
     {
         float step = REPLAY_STEP;
-        catchUp(replayTime, packetTime, now, step);
+        catchUp(replayTime, packetTime, now, step, locked);
     }
     for (int slot = 0; slot < MAX_WEAPONS; ++slot)
     {

@@ -2,6 +2,7 @@
 
 #include "ObjectTestFiles.h"
 #include "PedestrianTestSupport.h"
+#include "WeaponTestSupport.h"
 #include "ai/CVehicleAI.h"
 #include "core/CGameConfig.h"
 #include "core/CList.h"
@@ -9,6 +10,9 @@
 #include "core/WorldGlobals.h"
 #include "input/CControls.h"
 #include "objects/CScoreBoard.h"
+#include "objects/CTargetTracker.h"
+#include "sound/CSoundInstance.h"
+#include "sound/CSoundManager.h"
 #include "vehicles/CChunk.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
@@ -426,6 +430,11 @@ class BunkerControls : public BunkerTurret
     {
         gPlayerControls = savedControls;
         gViewedObject = nullptr;
+        gGameConfig = nullptr;
+        gGameServices = nullptr;
+        gSoundManager = nullptr;
+        gGameClock.fixedStep = 0.0;
+        gGameClock.frameCount = 0;
         BunkerTurret::TearDown();
     }
     CRef<CBunker> manned(bool viewed, CControls*& record)
@@ -633,5 +642,167 @@ TEST_F(BunkerControls, ANetworkedKillIsSentAndAnnouncedWithTheBunkersLines)
     gGameConfig = nullptr;
     gGameServices = nullptr;
     freeSimText();
+}
+} // namespace
+
+namespace
+{
+// A gun that notes its driver's lock at every shot: a replica's replay sets the lock just
+// before it pulls the trigger, and the tracker's own step may drop it afterwards.
+class CLockNotingGun : public CTestWeapon
+{
+  public:
+    CLockNotingGun() : CTestWeapon("Gun", 0) {}
+    void fire(float late, float spread) override
+    {
+        CTestWeapon::fire(late, spread);
+        locksAtShots.push_back(tracker != nullptr ? tracker->lockProgress : -1.0f);
+    }
+    CTargetTracker* tracker = nullptr;
+    std::vector<float> locksAtShots;
+};
+
+// A shot of a manned bunker's locking gun carries the turret, the target and the lock to the
+// bunker's replica.
+TEST_F(BunkerControls, AShotCarriesTheTurretTheTargetAndTheLock)
+{
+    CTestGameServices services;
+    gGameServices = &services;
+    CGameConfig config;
+    config.networkGame = true;
+    gGameConfig = &config;
+    gGameClock.fixedStep = 0.01;
+    gGameClock.frameCount = 3000; // 30 s
+    CControls* record = nullptr;
+    CRef<CBunker> sides[3];
+    CRef<CPedestrian> gunners[3];
+    CRef<CLockNotingGun> guns[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        sides[i] = manned(false, record);
+        ASSERT_TRUE(sides[i]);
+        gunners[i] = gunner;
+        guns[i] = CRef<CLockNotingGun>::adopt(new CLockNotingGun());
+        guns[i]->tracker = gunner->tracker.get();
+        guns[i]->maxAmmo = 20;
+        guns[i]->ammo = 10;
+        guns[i]->fireInterval = 0.1f;
+        guns[i]->lockKind = 2;
+        sides[i]->weaponSystem->addWeapon(guns[i].get());
+        ASSERT_EQ(sides[i]->weaponSystem->weapon(1), guns[i].get()); // after the cannon
+    }
+    CBunker& from = *sides[0];
+    CBunker& to = *sides[1];
+    to.remoteWord = 1;
+    to.stateFlags |= CEntity::ACTIVATED;
+    sides[2]->networkId = 77;
+    services.objects[77] = sides[2].get();
+    gunners[0]->tracker->setTarget(sides[2].get(), false);
+    gunners[0]->tracker->lockProgress = 1.0f;
+    from.pivotY->transform.setEuler(-0.5f, 0.0f, 0.0f, from.pivotY->transform.row(3));
+    uint8_t turret[CBunker::EXTRA_STATE_SIZE] = {};
+    ASSERT_EQ(from.packExtraState(turret), CBunker::EXTRA_STATE_SIZE);
+    from.weaponSystem->recordShot(guns[0].get());
+
+    gGameClock.frameCount = 3020; // 0.2 s later
+    from.weaponSystem->lastRefreshTime = 30.2;
+    from.weaponSystem->lastSpecialTime = 30.2;
+    std::vector<uint8_t> packed(64);
+    const int size = from.weaponSystem->packNetState(packed.data(), 64, false, nullptr);
+    ASSERT_EQ(size, 2 + 8 + CBunker::EXTRA_STATE_SIZE);
+    packed.resize(size_t(size));
+    // 10 of 20 rounds: 10 * 255 / 20 = 127; 20 hundredths old.
+    std::vector<uint8_t> expected = {uint8_t(size - 2), 0, 0x71, 127, 20, 10, 77, 0, 0, 0};
+    expected.insert(expected.end(), turret, turret + CBunker::EXTRA_STATE_SIZE);
+    EXPECT_EQ(packed, expected);
+
+    ASSERT_EQ(to.weaponSystem->unpackNetState(packed.data(), size, 30.2), size);
+    EXPECT_NEAR(to.turretYaw(), -0.5f, 1e-3f);
+    EXPECT_EQ(to.getPedVehicle(), sides[2].get());
+    ASSERT_FALSE(guns[1]->locksAtShots.empty());
+    EXPECT_EQ(guns[1]->locksAtShots[0], 1.0f);
+    EXPECT_EQ(gunners[1]->tracker->lockKind, 2);
+
+    // A shot without a complete lock starts an entry of its own; the pose went out less than a
+    // second before, so it carries none, and the replica builds no lock from it.
+    gunners[0]->tracker->lockProgress = 0.5f;
+    from.weaponSystem->recordShot(guns[0].get());
+    guns[1]->locksAtShots.clear();
+    gGameClock.frameCount = 3030;
+    packed.assign(64, 0);
+    const int second = from.weaponSystem->packNetState(packed.data(), 64, false, nullptr);
+    ASSERT_EQ(second, 2 + 8 + CBunker::EXTRA_STATE_SIZE + 8);
+    EXPECT_EQ(packed[2], 0x71);
+    EXPECT_EQ(packed[16], 0x21);
+    ASSERT_EQ(to.weaponSystem->unpackNetState(packed.data(), second, 30.3), second);
+    ASSERT_FALSE(guns[1]->locksAtShots.empty());
+    EXPECT_LT(guns[1]->locksAtShots[0], 1.0f);
+}
+} // namespace
+
+namespace
+{
+// The Poetry key makes the driver speak: a taunt (lead-in, body, tail) when the driver's tracker
+// finds no enemy to pick, else a single line; never in a networked game or while not pressed.
+TEST_F(BunkerControls, ThePoetryKeyMakesTheGunnerSpeak)
+{
+    std::unique_ptr<CSoundManager> manager;
+    const auto fresh = [&]
+    {
+        manager = std::make_unique<CSoundManager>();
+        gSoundManager = manager.get();
+        manager->channels[1].capacity = 10;
+        for (const auto& [kind, name] :
+             {std::pair<int32_t, const char*>{1, "IN"}, {0, "BODY"}, {2, "TAIL"}, {3, "LINE"}})
+        {
+            manager->addNamedSound(kind, name);
+        }
+    };
+    // What the driver said since the last call.
+    const auto said = [&]
+    {
+        std::vector<std::string> names;
+        for (const CLinkedObject* link = manager->queueFirst; link != nullptr; link = link->next)
+        {
+            names.push_back(static_cast<const CSoundInstance*>(link)->soundName);
+        }
+        fresh();
+        return names;
+    };
+    fresh();
+    CControls* record = nullptr;
+    CRef<CBunker> b = manned(false, record);
+    ASSERT_TRUE(b);
+    gunner->team = 1;
+    CGameConfig config;
+    gGameConfig = &config;
+
+    b->applyControls(0, 0, 0);
+    EXPECT_TRUE(said().empty()); // not pressed
+    record->slots[17]->setValue(1.0f);
+    b->applyControls(0, 0, 0);
+    EXPECT_EQ(said(), (std::vector<std::string>{"IN", "BODY", "TAIL"}));
+    config.networkGame = true;
+    b->applyControls(0, 0, 0);
+    EXPECT_TRUE(said().empty());
+    config.networkGame = false;
+
+    // An enemy the tracker could pick: a single line.
+    CRef<CPedestrian> own = gunner;
+    CRef<CBunker> other = manned(false, record);
+    ASSERT_TRUE(other);
+    gunner->team = 2;
+    registerTargetable(gunner.get());
+    record = static_cast<CVehicleAI*>(b->aiController)->controls.get();
+    b->applyControls(0, 0, 0);
+    EXPECT_EQ(said(), (std::vector<std::string>{"LINE"}));
+    EXPECT_EQ(own->tracker->getTarget(), nullptr); // the look does not pick it
+    unregisterTargetable(gunner.get());
+
+    // Without a driver there is no tracker to ask: a single line.
+    CRef<CBunker> empty = turret();
+    ASSERT_TRUE(empty);
+    empty->handlePoetryKey(*record);
+    EXPECT_EQ(said(), (std::vector<std::string>{"LINE"}));
 }
 } // namespace

@@ -4,6 +4,8 @@
 #include "core/WorldGlobals.h"
 #include "input/CControls.h"
 #include "objects/CPedestrian.h"
+#include "sound/CSoundInstance.h"
+#include "sound/CSoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ enum : int
     DRIVE = 0,
     STEER = 1,
     HORN = 11,
+    POETRY = 17,
     E_BRAKE = 12,
     ENTER_EXIT = 34,
 };
@@ -33,6 +36,7 @@ class CarControls : public DrivenCar
     {
         gPlayerControls = savedControls;
         gViewedObject = nullptr;
+        gSoundManager = nullptr;
         DrivenCar::TearDown();
     }
 
@@ -337,4 +341,29 @@ TEST_F(CarControls, ADriverLeavingDropsTheControllersTarget)
     ASSERT_EQ(ai.target, target.get());
     car->ejectDriver(0);
     EXPECT_EQ(ai.target, nullptr);
+}
+
+// The car's control step hands the Poetry key to its driver's voice: with no enemy about, the
+// taunt of a lead-in, a body and a tail.
+TEST_F(CarControls, ThePoetryKeyMakesTheDriverSpeak)
+{
+    CSoundManager manager;
+    gSoundManager = &manager;
+    manager.channels[1].capacity = 10;
+    for (const auto& [kind, name] :
+         {std::pair<int32_t, const char*>{1, "IN"}, {0, "BODY"}, {2, "TAIL"}, {3, "LINE"}})
+    {
+        manager.addNamedSound(kind, name);
+    }
+    CRef<CCar> car = drivenCar(true);
+    ASSERT_TRUE(car);
+    player->slots[POETRY]->setValue(1.0f);
+    car->applyControls(0, 0, 0);
+    player->slots[POETRY]->setValue(0.0f);
+    std::vector<std::string> said;
+    for (const CLinkedObject* link = manager.queueFirst; link != nullptr; link = link->next)
+    {
+        said.push_back(static_cast<const CSoundInstance*>(link)->soundName);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"IN", "BODY", "TAIL"}));
 }

@@ -1,6 +1,11 @@
 #include "DrivenCarFiles.h"
+#include "PedestrianTestSupport.h"
+#include "WeaponTestSupport.h"
 #include "core/CGameClock.h"
+#include "core/CGameConfig.h"
+#include "objects/CTargetTracker.h"
 #include "vehicles/CCar.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -10,6 +15,7 @@ namespace
 {
 constexpr int VEHICLE_SIZE = 9;
 constexpr int ENTITY_SIZE = 21;
+constexpr int WEAPONS_SIZE = 7; // the weapon-system record of a car without guns: the specials
 
 class CarRecords : public DrivenCar
 {
@@ -97,7 +103,7 @@ TEST_F(CarRecords, AFullRecordCarriesTheCarToAnotherCopy)
     from->driveDirection = -1.0f;
     std::vector<uint8_t> record(64);
     const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
-    ASSERT_EQ(size, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE);
+    ASSERT_EQ(size, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE + WEAPONS_SIZE);
     EXPECT_EQ(record[2], 127); // full health
     ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
     EXPECT_NEAR(to->steering, -0.5f, 0.01f);
@@ -113,7 +119,12 @@ TEST_F(CarRecords, AFullRecordCarriesTheCarToAnotherCopy)
     {
         EXPECT_EQ(to->unpackNetState(record.data(), cut, 0.0), -1) << cut;
     }
-    EXPECT_EQ(from->packNetState(record.data(), size - 1, 1, 0), -1);
+    // Short of room for the specials, the weapon part is only its header; short of that, the
+    // record does not fit.
+    const int shorter = from->packNetState(record.data(), size - 1, 1, 0);
+    EXPECT_EQ(shorter, size - WEAPONS_SIZE + 2);
+    EXPECT_EQ(to->unpackNetState(record.data(), shorter, 0.0), shorter);
+    EXPECT_EQ(from->packNetState(record.data(), size - WEAPONS_SIZE + 1, 1, 0), -1);
 }
 
 TEST_F(CarRecords, AStillCarSendsOneRestRefreshFiveSecondsAfterItsLastRest)
@@ -129,8 +140,8 @@ TEST_F(CarRecords, AStillCarSendsOneRestRefreshFiveSecondsAfterItsLastRest)
         int answer;
         uint8_t inMotion;
     } frames[] = {
-        {12.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE, 1},
-        {15.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE, 1},
+        {12.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE + WEAPONS_SIZE, 1},
+        {15.0, CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE + WEAPONS_SIZE, 1},
         {15.01, 0, 0}, // the refresh goes out as an event
         {16.0, 0, 0},
     };
@@ -164,4 +175,143 @@ TEST_F(CarRecords, TheExtraStateCarriesThePose)
     to->rigidBody->getVelocity(v);
     EXPECT_NEAR(v.x, 1.5f, 0.01f);
     EXPECT_NEAR(v.y, -2.0f, 0.01f);
+}
+
+namespace
+{
+// Three driven cars in a networked game: a sender and its replica, each with a locking gun, and
+// the target the sender's driver aims at, known to the game services by its network id.
+class CarShotRecords : public CarRecords
+{
+  protected:
+    void SetUp() override
+    {
+        CarRecords::SetUp();
+        config.networkGame = true;
+        gGameConfig = &config;
+        gGameServices = &services;
+    }
+    void TearDown() override
+    {
+        gGameServices = nullptr;
+        gGameConfig = nullptr;
+        CarRecords::TearDown();
+    }
+
+    CRef<CCar> manned(CRef<CCar> made)
+    {
+        files({{"rider.six", riderMesh()}, {"walker.stf", pedestrianFile("  Name = Dorvex\n")}});
+        drivers.push_back(load<CPedestrian>("walker.stf"));
+        made->takeDriver(drivers.back().get());
+        CRef<CTestWeapon> gun = CRef<CTestWeapon>::adopt(new CTestWeapon("Gun", 0));
+        gun->maxAmmo = 10;
+        gun->ammo = 10;
+        gun->fireInterval = 0.1f;
+        gun->lockKind = 1;
+        made->weaponSystem->addWeapon(gun.get());
+        guns.push_back(gun);
+        return made;
+    }
+
+    CGameConfig config;
+    CTestGameServices services;
+    std::vector<CRef<CPedestrian>> drivers;
+    std::vector<CRef<CTestWeapon>> guns;
+};
+} // namespace
+
+// A shot entry carries the car's pose at the shot, the target and the complete lock; the replica
+// takes the pose, follows the target and fires under the lock.
+TEST_F(CarShotRecords, AShotCarriesThePoseTheTargetAndTheLock)
+{
+    setClock(20.0);
+    CRef<CCar> from = manned(car());
+    CRef<CCar> to = manned(drivencar::activateDriven(receiver()));
+    CRef<CCar> target = manned(receiver());
+    ASSERT_TRUE(from && to && target);
+    ASSERT_EQ(from->weaponSystem->weapon(0), guns[0].get());
+    to->remoteWord = 1;
+    target->networkId = 0x0A0B0C0D;
+    services.objects[0x0A0B0C0D] = target.get();
+    drivers[0]->tracker->setTarget(target.get(), false);
+    drivers[0]->tracker->lockProgress = 1.0f;
+    CMatrix43 placed;
+    placed.setEuler(0.7f, 0.0f, 0.0f, CVector3(1000.25f, 12.5f, 2000.5f));
+    from->setBodyTransform(placed, CVector3{}, CVector3{});
+    uint8_t pose[CCar::EXTRA_STATE_SIZE] = {};
+    ASSERT_EQ(from->packExtraState(pose), CCar::EXTRA_STATE_SIZE);
+
+    from->weaponSystem->recordShot(guns[0].get());
+    ASSERT_EQ(from->weaponSystem->shotRecords.size(), 1u);
+    const CShotRecord& shot = from->weaponSystem->shotRecords[0];
+    EXPECT_EQ(shot.targetId, 0x0A0B0C0D);
+    EXPECT_EQ(shot.locked, 1);
+    EXPECT_EQ(shot.extraSize, CCar::EXTRA_STATE_SIZE);
+
+    // The car moves on; the record still carries where it was at the shot.
+    CMatrix43 later;
+    later.setEuler(-1.0f, 0.0f, 0.0f, CVector3(50.0f, 0.0f, 50.0f));
+    from->setBodyTransform(later, CVector3{}, CVector3{});
+    setClock(20.1);
+    from->weaponSystem->lastRefreshTime = 20.1; // no ammunition refresh
+    from->weaponSystem->lastSpecialTime = 20.1; // no specials block
+    std::vector<uint8_t> record(64);
+    const int size = from->weaponSystem->packNetState(record.data(), 64, false, nullptr);
+    ASSERT_EQ(size, 2 + 8 + CCar::EXTRA_STATE_SIZE);
+    record.resize(size_t(size));
+    std::vector<uint8_t> expected = {
+        uint8_t(size - 2), 0, 0x70, 255, 10, 10, 0x0D, 0x0C, 0x0B, 0x0A};
+    expected.insert(expected.end(), pose, pose + CCar::EXTRA_STATE_SIZE);
+    EXPECT_EQ(record, expected);
+
+    ASSERT_EQ(to->weaponSystem->unpackNetState(record.data(), size, 20.1), size);
+    EXPECT_NEAR(to->position().x, 1000.25f, 0.05f);
+    EXPECT_NEAR(to->position().z, 2000.5f, 0.05f);
+    EXPECT_NEAR(std::atan2(to->transform.m[2][0], to->transform.m[2][2]), 0.7f, 0.01f);
+    EXPECT_EQ(to->getPedVehicle(), target.get());
+    EXPECT_EQ(drivers[1]->tracker->lockProgress, 1.0f);
+    EXPECT_EQ(drivers[1]->tracker->lockKind, 1);
+    EXPECT_GE(guns[1]->shots, 1);
+
+    // A record whose shot entry is cut inside the pose is refused.
+    EXPECT_EQ(to->weaponSystem->unpackNetState(record.data(), size - 1, 20.1), -1);
+}
+
+// The header's siren bit switches a replica's siren quietly, through the engine: it keeps the
+// engine free, and with the engine off the siren is only requested.
+TEST_F(CarRecords, TheSirenBitSwitchesTheReplicasSirenQuietly)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = receiver();
+    ASSERT_TRUE(from && to);
+    from->engine.siren = true;
+    to->engine.siren = true;
+    to->engine.running = 1;
+    from->engine.setSiren(true, false);
+    std::vector<uint8_t> record(64);
+    const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(record[0] & 0x01, 0x01);
+    to->engine.busyTime = 0.75f;
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+    EXPECT_EQ(to->engine.sirenOn, 1);
+    EXPECT_EQ(to->engine.sirenRequested, 1);
+    EXPECT_EQ(to->engine.busyTime, 0.0f);
+
+    from->engine.setSiren(false, false);
+    ASSERT_EQ(from->packNetState(record.data(), int(record.size()), 1, 0), size);
+    EXPECT_EQ(record[0] & 0x01, 0);
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+    EXPECT_EQ(to->engine.sirenOn, 0);
+    EXPECT_EQ(to->engine.sirenRequested, 0);
+
+    // The sender's engine stopped: the replica's stops too and its siren stays silent.
+    from->engine.setSiren(true, false);
+    from->engine.running = 0;
+    ASSERT_EQ(from->packNetState(record.data(), int(record.size()), 1, 0), size);
+    record[0] |= 0x01;
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+    EXPECT_EQ(to->engine.running, 0);
+    EXPECT_EQ(to->engine.sirenOn, 0);
+    EXPECT_EQ(to->engine.sirenRequested, 1);
 }
