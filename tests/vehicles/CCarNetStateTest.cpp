@@ -284,8 +284,11 @@ TEST_F(CarRecords, TheSirenBitSwitchesTheReplicasSirenQuietly)
     CRef<CCar> from = this->car();
     CRef<CCar> to = receiver();
     ASSERT_TRUE(from && to);
-    from->engine.siren = true;
-    to->engine.siren = true;
+    for (CCar* car : {from.get(), to.get()})
+    {
+        car->hasSiren = 1;
+        car->engine.createSiren(car);
+    }
     to->engine.running = 1;
     from->engine.setSiren(true, false);
     std::vector<uint8_t> record(64);
