@@ -142,7 +142,7 @@ int CBunker::unpackNetState(const uint8_t* record, int size, double time)
             const CVector3 old = position();
             CVector3 p(getU16(pose) / POSITION_SCALE, getU16(pose + 2) / POSITION_SCALE,
                        getU16(pose + 4) / POSITION_SCALE);
-            if (gTerrain != nullptr && gTerrain->isOutside(p.x, p.z))
+            if (CTerrain::isOutside(p.x, p.z))
             {
                 p = old;
             }

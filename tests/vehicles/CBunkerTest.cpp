@@ -498,6 +498,14 @@ TEST_F(BunkerTurret, ACompleteRecordCarriesEveryFieldToAReplica)
         EXPECT_EQ(to->unpackNetState(record, cut, 0.0), -1) << cut;
     }
     EXPECT_EQ(from->packNetState(record, weaponsAt + 1, 1, 0), -1);
+
+    // A pose off the map keeps the old position and takes the new heading.
+    placed.setEuler(-0.4f, 0.0f, 0.0f, CVector3(4095.0f, 12.5f, 2000.5f));
+    from->transform = placed;
+    ASSERT_EQ(from->packNetState(record, int(sizeof record), 1, 0), size);
+    ASSERT_EQ(to->unpackNetState(record, size, 0.0), size);
+    EXPECT_NEAR(to->position().x, 1000.2f, 0.01f);
+    EXPECT_NEAR(std::atan2(to->transform.m[2][0], to->transform.m[2][2]), -0.4f, 1e-3f);
 }
 
 namespace
