@@ -1,3 +1,4 @@
+#include "core/Crc32.h"
 #include "core/ResourceFiles.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CCluster.h"
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 
 namespace
 {
@@ -306,4 +308,59 @@ TEST_F(TerrainFileTest, LoadsTheSampleTerrain)
         }
     }
     EXPECT_EQ(bare, 0);
+}
+
+// The saved bytes of two terrains, pinned by their CRC: one with zones, a wall and two bumps, one
+// with rough random relief, coarse clusters and split quadrants, whose normals fill the palette.
+// A terrain read from a file it wrote saves back to the bytes it was read from.
+TEST_F(TerrainFileTest, SavesPinnedBytes)
+{
+    CTerrain sample;
+    makeSample(sample);
+    ASSERT_TRUE(sample.saveFile());
+    const std::vector<uint8_t> sampleBytes = readBytes(folder / "SAMPLE.MRM");
+    EXPECT_EQ(crc32(sampleBytes.data(), int32_t(sampleBytes.size())), 3713498151u);
+
+    CTerrain rough;
+    rough.setName("ROUGH.MRM");
+    rough.reset();
+    std::mt19937 random(5);
+    for (int z = 0; z < TERRAIN_SIZE; z += 16)
+    {
+        for (int x = 0; x < TERRAIN_SIZE; x += 16)
+        {
+            rough.setHeightAt(float(x), float(z), float(random() % 6000) * 0.01f);
+        }
+    }
+    for (int i = 0; i < 400; ++i)
+    {
+        const float x = float(random() % TERRAIN_SIZE);
+        const float z = float(random() % TERRAIN_SIZE);
+        if (i % 2 == 0)
+        {
+            rough.coarsenClusterAt(x, z);
+        }
+        else
+        {
+            rough.setQuadrantBit(x, z, true);
+        }
+    }
+    ASSERT_TRUE(rough.saveFile());
+    EXPECT_EQ(rough.paletteCount, PALETTE_ENTRIES);
+    const std::vector<uint8_t> roughBytes = readBytes(folder / "ROUGH.MRM");
+    EXPECT_EQ(crc32(roughBytes.data(), int32_t(roughBytes.size())), 950652167u);
+
+    // The first read takes the bounding spheres' heights as the mean heights; from then on the
+    // bytes are stable.
+    CTerrain read;
+    read.setName("ROUGH.MRM");
+    ASSERT_TRUE(read.loadFile());
+    ASSERT_TRUE(read.saveFile());
+    const std::vector<uint8_t> readBack = readBytes(folder / "ROUGH.MRM");
+    EXPECT_EQ(crc32(readBack.data(), int32_t(readBack.size())), 1245534979u);
+    CTerrain again;
+    again.setName("ROUGH.MRM");
+    ASSERT_TRUE(again.loadFile());
+    ASSERT_TRUE(again.saveFile());
+    EXPECT_TRUE(readBytes(folder / "ROUGH.MRM") == readBack);
 }
