@@ -11,6 +11,7 @@
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,14 +185,68 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
     return true;
 }
 
+// What the seam refresh and the palette build read and write: every cluster's identity, the
+// neighbours they reach, its level and grid, and the palette. False when a cell holds no height
+// cluster.
+bool captureSaveState(const CTerrain& terrain, std::vector<uint8_t>& state)
+{
+    constexpr size_t CLUSTER_STATE_BYTES = 4 * sizeof(void*) + 2 + 4 * MAX_GRID_POINTS;
+    state.resize(size_t(OUTSIDE_INDEX) * CLUSTER_STATE_BYTES + 4 + sizeof terrain.palette);
+    uint8_t* at = state.data();
+    const auto append = [&at](const void* data, size_t size)
+    {
+        std::memcpy(at, data, size);
+        at += size;
+    };
+    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    {
+        const CCluster* cluster = terrain.getCluster(i);
+        if (cluster == nullptr || !cluster->isKindOf(CHeightCluster::TAG))
+        {
+            return false;
+        }
+        const auto& height = static_cast<const CHeightCluster&>(*cluster);
+        const CCluster* x = cluster->neighbourPlusX;
+        const CCluster* reached[4] = {cluster, x, cluster->neighbourPlusZ,
+                                      x != nullptr ? x->neighbourPlusZ : nullptr};
+        append(reached, sizeof reached);
+        append(&cluster->level, 1);
+        append(&cluster->gridSize, 1);
+        const size_t points =
+            size_t(std::min<int>(cluster->gridSize * cluster->gridSize, MAX_GRID_POINTS));
+        append(height.heights, 2 * points);
+        append(height.normalIndices, 2 * points);
+    }
+    append(&terrain.paletteCount, 4);
+    append(terrain.palette, sizeof terrain.palette);
+    state.resize(size_t(at - state.data()));
+    return true;
+}
+
 } // namespace
+
+void CTerrain::prepareForSave()
+{
+    // Both steps give the same terrain again when run on their own result, so a terrain that is
+    // as they left it needs neither.
+    if (!m_preparedState.empty() && captureSaveState(*this, m_currentState) &&
+        m_currentState == m_preparedState)
+    {
+        return;
+    }
+    refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+    buildNormalPalette();
+    if (!captureSaveState(*this, m_preparedState))
+    {
+        m_preparedState.clear();
+    }
+}
 
 bool CTerrain::saveFile() { return saveFileIn(""); }
 
 bool CTerrain::saveFileIn(const std::string& folder)
 {
-    refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
-    buildNormalPalette();
+    prepareForSave();
     CByteWriter file;
     // Room for the usual file: chunks of level-1 clusters and the zone indices.
     file.bytes.reserve(size_t(OUTSIDE_INDEX) * (8 + PAYLOAD_BYTES + 38 + 16) + 65536);

@@ -86,6 +86,35 @@ class TerrainFileTest : public testing::Test
         terrain.mapWalls->buildCellIndex(&terrain);
     }
 
+    // Rough random relief with coarse clusters and split quadrants: its normals fill the
+    // palette.
+    static void makeRough(CTerrain& rough)
+    {
+        rough.setName("ROUGH.MRM");
+        rough.reset();
+        std::mt19937 random(5);
+        for (int z = 0; z < TERRAIN_SIZE; z += 16)
+        {
+            for (int x = 0; x < TERRAIN_SIZE; x += 16)
+            {
+                rough.setHeightAt(float(x), float(z), float(random() % 6000) * 0.01f);
+            }
+        }
+        for (int i = 0; i < 400; ++i)
+        {
+            const float x = float(random() % TERRAIN_SIZE);
+            const float z = float(random() % TERRAIN_SIZE);
+            if (i % 2 == 0)
+            {
+                rough.coarsenClusterAt(x, z);
+            }
+            else
+            {
+                rough.setQuadrantBit(x, z, true);
+            }
+        }
+    }
+
     CHeadlessPlatform platform;
     CTempFolder folder;
 
@@ -322,29 +351,7 @@ TEST_F(TerrainFileTest, SavesPinnedBytes)
     EXPECT_EQ(crc32(sampleBytes.data(), int32_t(sampleBytes.size())), 3713498151u);
 
     CTerrain rough;
-    rough.setName("ROUGH.MRM");
-    rough.reset();
-    std::mt19937 random(5);
-    for (int z = 0; z < TERRAIN_SIZE; z += 16)
-    {
-        for (int x = 0; x < TERRAIN_SIZE; x += 16)
-        {
-            rough.setHeightAt(float(x), float(z), float(random() % 6000) * 0.01f);
-        }
-    }
-    for (int i = 0; i < 400; ++i)
-    {
-        const float x = float(random() % TERRAIN_SIZE);
-        const float z = float(random() % TERRAIN_SIZE);
-        if (i % 2 == 0)
-        {
-            rough.coarsenClusterAt(x, z);
-        }
-        else
-        {
-            rough.setQuadrantBit(x, z, true);
-        }
-    }
+    makeRough(rough);
     ASSERT_TRUE(rough.saveFile());
     EXPECT_EQ(rough.paletteCount, PALETTE_ENTRIES);
     const std::vector<uint8_t> roughBytes = readBytes(folder / "ROUGH.MRM");
@@ -363,4 +370,68 @@ TEST_F(TerrainFileTest, SavesPinnedBytes)
     ASSERT_TRUE(again.loadFile());
     ASSERT_TRUE(again.saveFile());
     EXPECT_TRUE(readBytes(folder / "ROUGH.MRM") == readBack);
+}
+
+// What a save leaves is what the seam refresh and the palette build give again, so a save of a
+// terrain unchanged since the last one may skip both.
+TEST_F(TerrainFileTest, ASavedTerrainIsWhatItsRefreshAndPaletteGiveAgain)
+{
+    CTerrain rough;
+    makeRough(rough);
+    ASSERT_TRUE(rough.saveFile());
+    const auto snapshot = [&rough]
+    {
+        std::vector<uint16_t> values;
+        for (int i = 0; i < OUTSIDE_INDEX; ++i)
+        {
+            const auto* cluster = static_cast<const CHeightCluster*>(rough.getCluster(i));
+            const int points = cluster->gridSize * cluster->gridSize;
+            values.push_back(cluster->gridSize);
+            values.insert(values.end(), cluster->heights, cluster->heights + points);
+            values.insert(values.end(), cluster->normalIndices, cluster->normalIndices + points);
+        }
+        const auto* palette = reinterpret_cast<const uint16_t*>(rough.palette);
+        values.insert(values.end(), palette, palette + sizeof rough.palette / 2);
+        values.push_back(uint16_t(rough.paletteCount));
+        return values;
+    };
+    const std::vector<uint16_t> saved = snapshot();
+    rough.refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+    rough.buildNormalPalette();
+    EXPECT_TRUE(snapshot() == saved);
+}
+
+// A save after edits writes what a terrain that had the edits before its first save writes:
+// the heights changed through the terrain and straight in a cluster, and a normal index.
+TEST_F(TerrainFileTest, ASaveAfterAnEditWritesTheEdit)
+{
+    {
+        CTerrain rough;
+        makeRough(rough);
+        ASSERT_TRUE(rough.saveFile());
+    }
+    const std::vector<uint8_t> before = readBytes(folder / "ROUGH.MRM");
+    const auto edit = [](CTerrain& terrain)
+    {
+        terrain.setHeightAt(500, 500, 42.0f);
+        static_cast<CHeightCluster*>(terrain.getCluster(3000))->heights[4] += 700;
+        static_cast<CHeightCluster*>(terrain.getCluster(9000))->normalIndices[4] += 1;
+    };
+    CTerrain saved;
+    saved.setName("ROUGH.MRM");
+    ASSERT_TRUE(saved.loadFile());
+    ASSERT_TRUE(saved.saveFile());
+    const std::vector<uint8_t> resaved = readBytes(folder / "ROUGH.MRM");
+    edit(saved);
+    ASSERT_TRUE(saved.saveFile());
+    const std::vector<uint8_t> edited = readBytes(folder / "ROUGH.MRM");
+    EXPECT_FALSE(edited == resaved);
+
+    writeBytes(folder / "ROUGH.MRM", before);
+    CTerrain fresh;
+    fresh.setName("ROUGH.MRM");
+    ASSERT_TRUE(fresh.loadFile());
+    edit(fresh);
+    ASSERT_TRUE(fresh.saveFile());
+    EXPECT_TRUE(readBytes(folder / "ROUGH.MRM") == edited);
 }
