@@ -26,6 +26,7 @@ constexpr int32_t ZONE_CHUNK_SIZE = 24;
 constexpr int PAYLOAD_BYTES = 120;     // cluster payload of version 3
 constexpr int OLD_PAYLOAD_BYTES = 116; // without firstWallEntry
 constexpr int MAP_WALL_VERSION = 2;    // first version with the map-wall tail
+constexpr int PREFETCH_AHEAD = 8;      // cells
 
 std::string baseName(const std::string& path)
 {
@@ -385,6 +386,22 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
     std::vector<int32_t> keptCells;
     for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
     {
+        // The clusters were made long before and are out of the cache by now: the lines that
+        // taking a cluster over touches, in the new one and in the one it replaces, are fetched a
+        // few cells ahead.
+        if (i + PREFETCH_AHEAD < OUTSIDE_INDEX)
+        {
+            for (const void* ahead :
+                 {static_cast<const void*>(content.clusters[size_t(i + PREFETCH_AHEAD)].get()),
+                  static_cast<const void*>(clusters[size_t(i + PREFETCH_AHEAD)])})
+            {
+                if (ahead != nullptr)
+                {
+                    __builtin_prefetch(ahead, 1);
+                    __builtin_prefetch(static_cast<const char*>(ahead) + 64, 1);
+                }
+            }
+        }
         if (const CRef<CHeightCluster> cluster = std::move(content.clusters[size_t(i)]))
         {
             cluster->addRef();
