@@ -274,21 +274,34 @@ bool CTerrain::saveFileIn(const std::string& folder)
     {
         clusters[size_t(i)]->writeChunk(file);
     }
+    // Each zone's position in the list by its name, looked up once per zone met.
+    std::vector<std::pair<const CMaterial*, int32_t>> positions{{nullptr, -1}};
+    const auto positionOf = [&](const CMaterial* zone)
+    {
+        for (const auto& [known, position] : positions)
+        {
+            if (known == zone)
+            {
+                return position;
+            }
+        }
+        const std::string name = baseName(zones->textureNameOf(zone));
+        int32_t position = -1;
+        for (size_t k = 0; k < names.size() && position < 0; ++k)
+        {
+            position = names[k] == name ? int32_t(k) : -1;
+        }
+        positions.emplace_back(zone, position);
+        return position;
+    };
     for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
     {
-        for (const CMaterial* zone : clusters[size_t(i)]->quadrantZone)
+        int32_t quadrants[4];
+        for (int q = 0; q < 4; ++q)
         {
-            int32_t position = -1;
-            if (zone != nullptr)
-            {
-                const std::string name = baseName(zones->textureNameOf(zone));
-                for (size_t k = 0; k < names.size() && position < 0; ++k)
-                {
-                    position = names[k] == name ? int32_t(k) : -1;
-                }
-            }
-            file.writeI32(position);
+            quadrants[q] = positionOf(clusters[size_t(i)]->quadrantZone[q]);
         }
+        file.writeBytes(quadrants, sizeof quadrants);
     }
     file.writeI32(paletteCount);
     for (const CVector3& entry : palette)
