@@ -71,6 +71,15 @@ void* CBlockPool::alloc(size_t bytes)
     POOL_UNPOISON(block, m_blockBytes);
     m_free = block->next;
     m_blocksInUse += 1;
+    // Blocks made by the thousand are made one after another: the next one is fetched into the
+    // cache while this one is filled (a block freed long ago is out of it).
+    if (m_free != nullptr)
+    {
+        for (size_t line = 0; line < m_blockBytes; line += 64)
+        {
+            __builtin_prefetch(reinterpret_cast<const char*>(m_free) + line, 1);
+        }
+    }
     return block;
 }
 

@@ -22,12 +22,8 @@ class CByteWriter
     // Inlined for the same reason as the reader's: a fixed-size field becomes a store.
     [[gnu::always_inline]] void writeBytes(const void* data, size_t size)
     {
-        const size_t at = bytes.size();
-        bytes.resize(at + size);
-        if (size != 0)
-        {
-            std::memcpy(bytes.data() + at, data, size);
-        }
+        const auto* const first = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), first, first + size);
     }
     void writeTag(const char (&tag)[5]) { writeBytes(tag, 4); }
     // Overwrites four bytes already written at the offset.

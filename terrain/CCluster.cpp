@@ -115,9 +115,9 @@ void CCluster::setNormalIndex(int, int, uint16_t) {}
 void CCluster::countCornerNormal(CColourQuantiser&) {}
 void CCluster::countSeamNormals(CColourQuantiser&) {}
 void CCluster::countInteriorNormals(CColourQuantiser&) {}
-void CCluster::assignCornerNormal(int, const CVector3*) {}
-void CCluster::assignSeamNormals(int, const CVector3*) {}
-void CCluster::assignInteriorNormals(int, const CVector3*) {}
+void CCluster::assignCornerNormal(CPaletteSearch&) {}
+void CCluster::assignSeamNormals(CPaletteSearch&) {}
+void CCluster::assignInteriorNormals(CPaletteSearch&) {}
 
 int32_t CCluster::vertexIndexAt(float x, float z) const
 {

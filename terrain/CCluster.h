@@ -18,6 +18,7 @@ class CCameraView;
 class CByteWriter;
 class CCollisionVolume;
 class CColourQuantiser;
+class CPaletteSearch;
 struct CEffectRecord;
 class CLight;
 class CMaterial;
@@ -98,9 +99,9 @@ class CCluster : public CNamedObject, public CLitCluster
     virtual void countCornerNormal(CColourQuantiser& quantiser);
     virtual void countSeamNormals(CColourQuantiser& quantiser);
     virtual void countInteriorNormals(CColourQuantiser& quantiser);
-    virtual void assignCornerNormal(int paletteCount, const CVector3* palette);
-    virtual void assignSeamNormals(int paletteCount, const CVector3* palette);
-    virtual void assignInteriorNormals(int paletteCount, const CVector3* palette);
+    virtual void assignCornerNormal(CPaletteSearch& palette);
+    virtual void assignSeamNormals(CPaletteSearch& palette);
+    virtual void assignInteriorNormals(CPaletteSearch& palette);
     void relightObjects();
     virtual bool isKindOf(uint32_t tag) const { return tag == TAG; }
 

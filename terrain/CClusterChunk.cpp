@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -11,6 +12,20 @@ namespace
 constexpr int32_t CLUSTER_CHUNK_SIZE = 108;
 constexpr int WALL_ENTRY_VERSION = 3; // first version with firstWallEntry in the payload
 constexpr int SPLIT_BITS_VERSION = 1; // first version with the split-bits word
+
+// The payload's fields before the optional first wall entry and the bounds, with the sizes and
+// names a short read reports.
+struct PayloadField
+{
+    size_t size;
+    const char* what;
+};
+constexpr PayloadField PAYLOAD_FIELDS[] = {
+    {4, "cluster origin z"}, {4, "cluster origin x"}, {32, "cluster payload"},
+    {4, "cluster level"},    {4, "cluster payload"},  {4, "cluster grid size"},
+    {4, "cluster payload"},  {4, "quadrant flags"},   {8, "cluster payload"},
+    {4, "quadrant flips"},   {4, "quadrant flips"},   {4, "quadrant rotations"},
+    {4, "cluster payload"}};
 
 int32_t signExtend4(uint32_t bits)
 {
@@ -38,56 +53,86 @@ bool CCluster::readChunk(CByteReader& file, int version) { return readPayload(fi
 // 120 bytes; the reserved words hold the copies the format has always carried.
 void CCluster::writePayload(CByteWriter& file) const
 {
-    file.writeI32(originZ);
-    file.writeI32(originX);
+    uint8_t payload[120];
+    uint8_t* at = payload;
+    const auto put = [&at](const void* data, size_t size)
+    {
+        std::memcpy(at, data, size);
+        at += size;
+    };
+    const auto putI32 = [&put](int32_t value) { put(&value, 4); };
+    const auto putF64 = [&put](double value) { put(&value, 8); };
+    putI32(originZ);
+    putI32(originX);
     for (int i = 0; i < 8; ++i)
     {
-        file.writeI32(originX);
+        putI32(originX);
     }
-    file.writeI32(level);
-    file.writeI32(level);
-    file.writeI32(gridSize);
-    file.writeI32(gridSize);
-    file.writeBytes(quadrantFlags, 4);
-    file.writeI32(gridSize);
-    file.writeI32(0);
-    file.writeI32(signExtend4(flags & CLUSTER_FLIP_A));
-    file.writeI32(signExtend4((flags & CLUSTER_FLIP_B) >> 4));
-    file.writeBytes(quadrantRotation, 4);
-    file.writeI32(0);
-    file.writeI32(firstWallEntry);
-    file.writeF64(boundCentre.x);
-    file.writeF64(boundCentre.y);
-    file.writeF64(boundCentre.z);
-    file.writeF64(boundRadius);
+    putI32(level);
+    putI32(level);
+    putI32(gridSize);
+    putI32(gridSize);
+    put(quadrantFlags, 4);
+    putI32(gridSize);
+    putI32(0);
+    putI32(signExtend4(flags & CLUSTER_FLIP_A));
+    putI32(signExtend4((flags & CLUSTER_FLIP_B) >> 4));
+    put(quadrantRotation, 4);
+    putI32(0);
+    putI32(firstWallEntry);
+    putF64(boundCentre.x);
+    putF64(boundCentre.y);
+    putF64(boundCentre.z);
+    putF64(boundRadius);
+    file.writeBytes(payload, sizeof payload);
 }
 
 bool CCluster::readPayload(CByteReader& file, int version)
 {
     int32_t z = 0, x = 0, levelRead = 0, sizeRead = 0, flipA = 0, flipB = 0, wallEntry = 0;
-    uint8_t flagBytes[4];
     int8_t rotations[4];
     double bound[4];
     const size_t start = file.offset();
-    bool ok = file.readI32(z, "cluster origin z") && file.readI32(x, "cluster origin x") &&
-              file.skip(32, "cluster payload") && file.readI32(levelRead, "cluster level") &&
-              file.skip(4, "cluster payload") && file.readI32(sizeRead, "cluster grid size") &&
-              file.skip(4, "cluster payload") && file.readBytes(flagBytes, 4, "quadrant flags") &&
-              file.skip(8, "cluster payload") && file.readI32(flipA, "quadrant flips") &&
-              file.readI32(flipB, "quadrant flips") &&
-              file.readBytes(rotations, 4, "quadrant rotations") && file.skip(4, "cluster payload");
-    if (ok && version >= WALL_ENTRY_VERSION)
+    const bool hasWallEntry = version >= WALL_ENTRY_VERSION;
+    const size_t payloadBytes = hasWallEntry ? 120 : 116;
+    if (file.remaining() < payloadBytes || file.failed()) [[unlikely]]
     {
-        ok = file.readI32(wallEntry, "first wall entry");
+        // Each field in turn, so that the report names the first one cut short.
+        for (const auto& [size, what] : PAYLOAD_FIELDS)
+        {
+            if (!file.skip(size, what))
+            {
+                return false;
+            }
+        }
+        if (hasWallEntry && !file.skip(4, "first wall entry"))
+        {
+            return false;
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            if (!file.skip(8, "cluster bounds"))
+            {
+                return false;
+            }
+        }
+        return false; // not reached: the payload is short
     }
-    for (double& value : bound)
+    // The whole payload is there: its fields at their offsets.
+    const uint8_t* const p = file.position();
+    std::memcpy(&z, p, 4);
+    std::memcpy(&x, p + 4, 4);
+    std::memcpy(&levelRead, p + 40, 4);
+    std::memcpy(&sizeRead, p + 48, 4);
+    std::memcpy(&flipA, p + 68, 4);
+    std::memcpy(&flipB, p + 72, 4);
+    std::memcpy(rotations, p + 76, 4);
+    if (hasWallEntry)
     {
-        ok = ok && file.readF64(value, "cluster bounds");
+        std::memcpy(&wallEntry, p + 84, 4);
     }
-    if (!ok)
-    {
-        return false;
-    }
+    std::memcpy(bound, p + payloadBytes - 32, 32);
+    file.skip(payloadBytes, "cluster payload");
     const uint8_t newLevel = uint8_t(levelRead);
     const uint8_t newSize = uint8_t(sizeRead);
     if (newLevel > 1 || newSize != (1 << newLevel) + 1)

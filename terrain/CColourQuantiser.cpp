@@ -8,98 +8,74 @@ namespace
 {
 
 constexpr int64_t LARGEST_KEY = std::numeric_limits<int64_t>::max();
-
-struct Bounds
-{
-    std::array<int, 3> low;
-    std::array<int, 3> high;
-};
-
-bool slabOccupied(const CColourQuantiser& q, const Bounds& b, int axis, int at)
-{
-    Bounds slab = b;
-    slab.low[size_t(axis)] = slab.high[size_t(axis)] = at;
-    for (int x = slab.low[0]; x <= slab.high[0]; ++x)
-    {
-        for (int y = slab.low[1]; y <= slab.high[1]; ++y)
-        {
-            for (int z = slab.low[2]; z <= slab.high[2]; ++z)
-            {
-                if (q.cellCount(x, y, z) != 0)
-                {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
+constexpr int MAX_CELLS_PER_AXIS = 128;
 
 int64_t sseOf(int64_t sx, int64_t sy, int64_t sz, int64_t count, int64_t squares)
 {
     return count == 0 ? 0 : squares - (sx * sx + sy * sy + sz * sz) / count;
 }
 
-} // namespace
-
-CQuantBox::CQuantBox(const CColourQuantiser& q, int x0, int y0, int z0, int x1, int y1, int z1)
+int coordinate(const CQuantCell& cell, int axis)
 {
-    Bounds b{{x0, y0, z0}, {x1, y1, z1}};
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const size_t a = size_t(axis);
-        int low = b.low[a];
-        while (low <= b.high[a] && !slabOccupied(q, b, axis, low))
-        {
-            ++low;
-        }
-        if (low > b.high[a])
-        {
-            return; // empty: every field stays zero
-        }
-        int high = b.high[a];
-        while (!slabOccupied(q, b, axis, high))
-        {
-            --high;
-        }
-        b.low[a] = low;
-        b.high[a] = high;
-    }
-    minX = b.low[0];
-    minY = b.low[1];
-    minZ = b.low[2];
-    maxX = b.high[0];
-    maxY = b.high[1];
-    maxZ = b.high[2];
-    computeStats(q);
+    return axis == 0 ? cell.x : axis == 1 ? cell.y : cell.z;
 }
 
-void CQuantBox::computeStats(const CColourQuantiser& q)
+// The sums of the cells of one slab across an axis.
+struct SlabSums
 {
-    sumX = sumY = sumZ = count = sumSquares = 0;
-    for (int x = minX; x <= maxX; ++x)
+    int64_t x, y, z, count, squares;
+};
+
+} // namespace
+
+CQuantBox::CQuantBox(CQuantCell* firstCell, CQuantCell* lastCell) : first(firstCell), last(lastCell)
+{
+    if (first == last)
     {
-        for (int y = minY; y <= maxY; ++y)
-        {
-            for (int z = minZ; z <= maxZ; ++z)
-            {
-                const int64_t n = q.cellCount(x, y, z);
-                sumX += x * n;
-                sumY += y * n;
-                sumZ += z * n;
-                count += n;
-                sumSquares += (int64_t(x) * x + int64_t(y) * y + int64_t(z) * z) * n;
-            }
-        }
+        return; // empty: every field stays zero
+    }
+    minX = minY = minZ = MAX_CELLS_PER_AXIS;
+    maxX = maxY = maxZ = -1;
+    for (const CQuantCell* cell = first; cell != last; ++cell)
+    {
+        const int64_t n = cell->count;
+        const int x = cell->x, y = cell->y, z = cell->z;
+        sumX += x * n;
+        sumY += y * n;
+        sumZ += z * n;
+        count += n;
+        sumSquares += (int64_t(x) * x + int64_t(y) * y + int64_t(z) * z) * n;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+        minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
     }
 }
 
 int64_t CQuantBox::sse() const { return sseOf(sumX, sumY, sumZ, count, sumSquares); }
 
-void CQuantBox::split(const CColourQuantiser& q, CQuantBox*& low, CQuantBox*& high) const
+void CQuantBox::split(CQuantBox*& low, CQuantBox*& high) const
 {
     const std::array<int, 3> mins{minX, minY, minZ};
     const std::array<int, 3> maxs{maxX, maxY, maxZ};
+    // Every slab's sums along the three axes in one pass over the cells.
+    std::array<std::array<SlabSums, MAX_CELLS_PER_AXIS>, 3> slabs;
+    for (size_t a = 0; a < 3; ++a)
+    {
+        std::fill(slabs[a].begin() + mins[a], slabs[a].begin() + maxs[a] + 1, SlabSums{});
+    }
+    for (const CQuantCell* cell = first; cell != last; ++cell)
+    {
+        const int64_t n = cell->count;
+        const int x = cell->x, y = cell->y, z = cell->z;
+        const SlabSums sums{x * n, y * n, z * n, n,
+                            (int64_t(x) * x + int64_t(y) * y + int64_t(z) * z) * n};
+        for (const auto& [a, at] : {std::pair{0, x}, std::pair{1, y}, std::pair{2, z}})
+        {
+            SlabSums& slab = slabs[size_t(a)][size_t(at)];
+            slab.x += sums.x, slab.y += sums.y, slab.z += sums.z, slab.count += sums.count;
+            slab.squares += sums.squares;
+        }
+    }
     int bestAxis = 0;
     int bestCut = mins[0];
     int64_t bestAxisError = LARGEST_KEY;
@@ -112,14 +88,9 @@ void CQuantBox::split(const CColourQuantiser& q, CQuantBox*& low, CQuantBox*& hi
         int cut = mins[a];
         for (int s = mins[a]; s < maxs[a]; ++s)
         {
-            std::array<int, 3> lo = mins;
-            std::array<int, 3> hi = maxs;
-            lo[a] = hi[a] = s;
-            const CQuantBox slab(q, lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
-            lx += slab.sumX, ly += slab.sumY, lz += slab.sumZ, ln += slab.count;
-            ls += slab.sumSquares;
-            hx -= slab.sumX, hy -= slab.sumY, hz -= slab.sumZ, hn -= slab.count;
-            hs -= slab.sumSquares;
+            const SlabSums& slab = slabs[a][size_t(s)];
+            lx += slab.x, ly += slab.y, lz += slab.z, ln += slab.count, ls += slab.squares;
+            hx -= slab.x, hy -= slab.y, hz -= slab.z, hn -= slab.count, hs -= slab.squares;
             const int64_t error = sseOf(lx, ly, lz, ln, ls) + sseOf(hx, hy, hz, hn, hs);
             if (error < best)
             {
@@ -134,12 +105,10 @@ void CQuantBox::split(const CColourQuantiser& q, CQuantBox*& low, CQuantBox*& hi
             bestCut = cut;
         }
     }
-    std::array<int, 3> lowMax = maxs;
-    std::array<int, 3> highMin = mins;
-    lowMax[size_t(bestAxis)] = bestCut;
-    highMin[size_t(bestAxis)] = bestCut + 1;
-    low = new CQuantBox(q, mins[0], mins[1], mins[2], lowMax[0], lowMax[1], lowMax[2]);
-    high = new CQuantBox(q, highMin[0], highMin[1], highMin[2], maxs[0], maxs[1], maxs[2]);
+    CQuantCell* const middle = std::partition(
+        first, last, [&](const CQuantCell& cell) { return coordinate(cell, bestAxis) <= bestCut; });
+    low = new CQuantBox(first, middle);
+    high = new CQuantBox(middle, last);
 }
 
 CBoxHeap::CBoxHeap(int capacity) : entries(size_t(capacity) + 2, Entry{0, nullptr})
@@ -200,9 +169,16 @@ CColourQuantiser::CColourQuantiser(int cellBits)
 int CColourQuantiser::build(int maxEntries)
 {
     paletteBytes.assign(size_t(maxEntries) * 3, 0);
+    const uint32_t mask = (1u << bits) - 1;
+    std::vector<CQuantCell> cells;
+    cells.reserve(m_cellAt.size());
+    for (const uint32_t at : m_cellAt)
+    {
+        cells.push_back(CQuantCell{uint8_t(at >> xShift), uint8_t((at >> bits) & mask),
+                                   uint8_t(at & mask), histogram[at]});
+    }
     CBoxHeap heap(maxEntries + 1);
-    const int last = 255 >> shift;
-    auto* whole = new CQuantBox(*this, 0, 0, 0, last, last, last);
+    auto* whole = new CQuantBox(cells.data(), cells.data() + cells.size());
     heap.push(whole, whole->sse());
     int i = 1;
     for (; i < maxEntries; ++i)
@@ -214,7 +190,7 @@ int CColourQuantiser::build(int maxEntries)
         }
         CQuantBox* low = nullptr;
         CQuantBox* high = nullptr;
-        topBox->split(*this, low, high);
+        topBox->split(low, high);
         delete topBox;
         heap.popTop();
         heap.push(low, low->sse());

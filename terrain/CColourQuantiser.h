@@ -2,24 +2,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <vector>
 
-class CColourQuantiser;
+// A counted histogram cell: its coordinates and its count.
+struct CQuantCell
+{
+    uint8_t x, y, z;
+    int32_t count;
+};
 
-// A box of histogram cells (inclusive bounds) with the sums its squared error needs.
+// A box of histogram cells (inclusive bounds, shrunk to its occupied cells) with the sums its
+// squared error needs. Its occupied cells are a range of the quantiser's cell list.
 struct CQuantBox
 {
-    // Shrinks the given block to its occupied cells and sums them; all zero when it is empty.
-    CQuantBox(const CColourQuantiser& quantiser, int x0, int y0, int z0, int x1, int y1, int z1);
+    // Sums the range's cells and takes their bounds; all zero when the range is empty.
+    CQuantBox(CQuantCell* first, CQuantCell* last);
 
-    void computeStats(const CColourQuantiser& quantiser);
-    // The cut along one axis with the least summed squared error of its two halves.
-    void split(const CColourQuantiser& quantiser, CQuantBox*& low, CQuantBox*& high) const;
+    // The cut along one axis with the least summed squared error of its two halves; the range
+    // is reordered so that each half holds its own cells.
+    void split(CQuantBox*& low, CQuantBox*& high) const;
     // Summed squared error around the mean; 0 for a box whose counts lie in one cell.
     int64_t sse() const;
 
+    CQuantCell* first;
+    CQuantCell* last;
     int64_t sumX = 0;
     int64_t sumY = 0;
     int64_t sumZ = 0;
@@ -49,8 +57,9 @@ struct CBoxHeap
     std::vector<Entry> entries;
 };
 
-// Memory the system hands out zeroed (calloc), left as it is: a histogram of millions of cells
-// costs no pass of writing zeros, and pages never counted into are never written.
+// Memory mapped fresh from the system, which hands it out zeroed, and unmapped when freed: a
+// histogram of millions of cells costs no pass of writing zeros, and pages never counted into
+// are never touched. (Memory from the allocator's own heap would have to be cleared.)
 template <typename T> struct ZeroedAllocator
 {
     using value_type = T;
@@ -58,20 +67,23 @@ template <typename T> struct ZeroedAllocator
     template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
     T* allocate(size_t n)
     {
-        void* p = std::calloc(n, sizeof(T));
-        if (p == nullptr)
+        void* p = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+        if (p == MAP_FAILED)
         {
             throw std::bad_alloc();
         }
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, size_t) { std::free(p); }
+    void deallocate(T* p, size_t n) { munmap(p, n * sizeof(T)); }
     template <typename U> void construct(U*) {} // already zero
     template <typename U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
 };
 
 // Reduces the three-byte values counted into its histogram to at most a given number of
-// representatives by splitting boxes of cells where the squared error falls most.
+// representatives by splitting boxes of cells where the squared error falls most. The boxes
+// work on the list of occupied cells, so their cost follows the cells counted, not the
+// histogram's volume.
 class CColourQuantiser
 {
   public:
@@ -80,7 +92,16 @@ class CColourQuantiser
 
     // The number of entries written to paletteBytes (three bytes each).
     int build(int maxEntries);
-    int32_t& cell(int x, int y, int z) { return histogram[index(x, y, z)]; }
+    // Counts n (at least 1) more into the cell (coordinates below 2^bits).
+    void add(int x, int y, int z, int32_t n = 1)
+    {
+        int32_t& cell = histogram[index(x, y, z)];
+        if (cell == 0 && n != 0)
+        {
+            m_cellAt.push_back(uint32_t(index(x, y, z)));
+        }
+        cell += n;
+    }
     int32_t cellCount(int x, int y, int z) const { return histogram[index(x, y, z)]; }
 
     int bits;
@@ -94,4 +115,6 @@ class CColourQuantiser
     {
         return (size_t(x) << xShift) + (size_t(y) << bits) + size_t(z);
     }
+
+    std::vector<uint32_t> m_cellAt; // the histogram index of each cell counted, once
 };

@@ -86,9 +86,9 @@ class CHeightCluster : public CCluster
     void countCornerNormal(CColourQuantiser& quantiser) override;
     void countSeamNormals(CColourQuantiser& quantiser) override;
     void countInteriorNormals(CColourQuantiser& quantiser) override;
-    void assignCornerNormal(int paletteCount, const CVector3* palette) override;
-    void assignSeamNormals(int paletteCount, const CVector3* palette) override;
-    void assignInteriorNormals(int paletteCount, const CVector3* palette) override;
+    void assignCornerNormal(CPaletteSearch& palette) override;
+    void assignSeamNormals(CPaletteSearch& palette) override;
+    void assignInteriorNormals(CPaletteSearch& palette) override;
     bool isKindOf(uint32_t tag) const override { return tag == TAG || CCluster::isKindOf(tag); }
     bool draw(CCameraView& view, const uint32_t* litColours, const CVector3* palette) override;
     // The ground and the water; false when the cluster is culled.

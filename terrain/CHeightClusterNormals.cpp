@@ -2,6 +2,7 @@
 // palette that every vertex indexes.
 #include "terrain/CColourQuantiser.h"
 #include "terrain/CHeightCluster.h"
+#include "terrain/CPaletteSearch.h"
 #include "terrain/CTerrain.h"
 #include "terrain/NormalPalette.h"
 
@@ -121,8 +122,8 @@ void addNormalToHistogram(CVector3 normal, CColourQuantiser& quantiser)
     const int qy = int(127.0f * v.y);
     const int qz = int(127.0f * v.z + 128.0f);
     const int s = quantiser.shift;
-    ++quantiser.cell(std::clamp(qx, 0, 255) >> s, std::clamp(qy, 0, 255) >> s,
-                     std::clamp(qz, 0, 255) >> s);
+    quantiser.add(std::clamp(qx, 0, 255) >> s, std::clamp(qy, 0, 255) >> s,
+                  std::clamp(qz, 0, 255) >> s);
 }
 
 namespace
@@ -329,14 +330,14 @@ void CHeightCluster::countInteriorNormals(CColourQuantiser& quantiser)
     }
 }
 
-void CHeightCluster::assignCornerNormal(int paletteCount, const CVector3* palette)
+void CHeightCluster::assignCornerNormal(CPaletteSearch& palette)
 {
     CVector3 normal;
     if (!cornerNormal(*this, normal))
     {
         return;
     }
-    const uint16_t index = uint16_t(nearestPaletteEntry(unitOf(normal), paletteCount, palette));
+    const uint16_t index = uint16_t(palette.nearest(unitOf(normal)));
     CCluster* x = neighbourPlusX;
     CCluster* z = neighbourPlusZ;
     const int n = gridSize;
@@ -346,12 +347,11 @@ void CHeightCluster::assignCornerNormal(int paletteCount, const CVector3* palett
     x->neighbourPlusZ->setNormalIndex(0, 0, index);
 }
 
-void CHeightCluster::assignSeamNormals(int paletteCount, const CVector3* palette)
+void CHeightCluster::assignSeamNormals(CPaletteSearch& palette)
 {
     const auto assign = [&](const SeamVertex& v)
     {
-        const uint16_t index =
-            uint16_t(nearestPaletteEntry(unitOf(v.normal), paletteCount, palette));
+        const uint16_t index = uint16_t(palette.nearest(unitOf(v.normal)));
         v.fine->setNormalIndex(v.fineColumn, v.fineRow, index);
         if (v.shared)
         {
@@ -368,7 +368,7 @@ void CHeightCluster::assignSeamNormals(int paletteCount, const CVector3* palette
     }
 }
 
-void CHeightCluster::assignInteriorNormals(int paletteCount, const CVector3* palette)
+void CHeightCluster::assignInteriorNormals(CPaletteSearch& palette)
 {
     for (int r = 1; r <= gridSize - 2; ++r)
     {
@@ -380,7 +380,7 @@ void CHeightCluster::assignInteriorNormals(int paletteCount, const CVector3* pal
             const float dz =
                 float(getGridHeight(c, r + 1) - getGridHeight(c, r - 1)) * HEIGHT_SLOPE;
             const CVector3 normal = unitOf(normalOf(dz, span, span, dx));
-            setNormalIndex(c, r, uint16_t(nearestPaletteEntry(normal, paletteCount, palette)));
+            setNormalIndex(c, r, uint16_t(palette.nearest(normal)));
         }
     }
 }
@@ -408,7 +408,8 @@ void CTerrain::buildNormalPalette()
         palette[i] =
             unitOf(CVector3{float(bytes[0]) - 128.0f, float(bytes[1]), float(bytes[2]) - 128.0f});
     }
-    sweep([&](CCluster& c) { c.assignCornerNormal(paletteCount, palette); });
-    sweep([&](CCluster& c) { c.assignSeamNormals(paletteCount, palette); });
-    sweep([&](CCluster& c) { c.assignInteriorNormals(paletteCount, palette); });
+    CPaletteSearch search(paletteCount, palette);
+    sweep([&](CCluster& c) { c.assignCornerNormal(search); });
+    sweep([&](CCluster& c) { c.assignSeamNormals(search); });
+    sweep([&](CCluster& c) { c.assignInteriorNormals(search); });
 }

@@ -208,6 +208,14 @@ class CTerrain : public CObjectHeader
   private:
     std::vector<TerrainLightRecord>* lightRecordsOf(int tag);
     void setCluster(int32_t index, CCluster* cluster);
+    // Makes the seams agree and builds the normal palette, as a save does, unless the terrain is
+    // still as the last of these left it.
+    void prepareForSave();
+
+    // What the seam refresh and the palette build read and wrote when a save last ran them;
+    // empty when none has.
+    std::vector<uint8_t> m_preparedState;
+    std::vector<uint8_t> m_currentState;
 
   public:
     template <typename F> void forEachCluster(const ClusterRect& rect, F visit) const

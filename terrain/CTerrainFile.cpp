@@ -11,6 +11,7 @@
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@ constexpr int32_t ZONE_CHUNK_SIZE = 24;
 constexpr int PAYLOAD_BYTES = 120;     // cluster payload of version 3
 constexpr int OLD_PAYLOAD_BYTES = 116; // without firstWallEntry
 constexpr int MAP_WALL_VERSION = 2;    // first version with the map-wall tail
+constexpr int PREFETCH_AHEAD = 8;      // cells
 
 std::string baseName(const std::string& path)
 {
@@ -184,14 +186,68 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
     return true;
 }
 
+// What the seam refresh and the palette build read and write: every cluster's identity, the
+// neighbours they reach, its level and grid, and the palette. False when a cell holds no height
+// cluster.
+bool captureSaveState(const CTerrain& terrain, std::vector<uint8_t>& state)
+{
+    constexpr size_t CLUSTER_STATE_BYTES = 4 * sizeof(void*) + 2 + 4 * MAX_GRID_POINTS;
+    state.resize(size_t(OUTSIDE_INDEX) * CLUSTER_STATE_BYTES + 4 + sizeof terrain.palette);
+    uint8_t* at = state.data();
+    const auto append = [&at](const void* data, size_t size)
+    {
+        std::memcpy(at, data, size);
+        at += size;
+    };
+    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    {
+        const CCluster* cluster = terrain.getCluster(i);
+        if (cluster == nullptr || !cluster->isKindOf(CHeightCluster::TAG))
+        {
+            return false;
+        }
+        const auto& height = static_cast<const CHeightCluster&>(*cluster);
+        const CCluster* x = cluster->neighbourPlusX;
+        const CCluster* reached[4] = {cluster, x, cluster->neighbourPlusZ,
+                                      x != nullptr ? x->neighbourPlusZ : nullptr};
+        append(reached, sizeof reached);
+        append(&cluster->level, 1);
+        append(&cluster->gridSize, 1);
+        const size_t points =
+            size_t(std::min<int>(cluster->gridSize * cluster->gridSize, MAX_GRID_POINTS));
+        append(height.heights, 2 * points);
+        append(height.normalIndices, 2 * points);
+    }
+    append(&terrain.paletteCount, 4);
+    append(terrain.palette, sizeof terrain.palette);
+    state.resize(size_t(at - state.data()));
+    return true;
+}
+
 } // namespace
+
+void CTerrain::prepareForSave()
+{
+    // Both steps give the same terrain again when run on their own result, so a terrain that is
+    // as they left it needs neither.
+    if (!m_preparedState.empty() && captureSaveState(*this, m_currentState) &&
+        m_currentState == m_preparedState)
+    {
+        return;
+    }
+    refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+    buildNormalPalette();
+    if (!captureSaveState(*this, m_preparedState))
+    {
+        m_preparedState.clear();
+    }
+}
 
 bool CTerrain::saveFile() { return saveFileIn(""); }
 
 bool CTerrain::saveFileIn(const std::string& folder)
 {
-    refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
-    buildNormalPalette();
+    prepareForSave();
     CByteWriter file;
     // Room for the usual file: chunks of level-1 clusters and the zone indices.
     file.bytes.reserve(size_t(OUTSIDE_INDEX) * (8 + PAYLOAD_BYTES + 38 + 16) + 65536);
@@ -218,21 +274,34 @@ bool CTerrain::saveFileIn(const std::string& folder)
     {
         clusters[size_t(i)]->writeChunk(file);
     }
+    // Each zone's position in the list by its name, looked up once per zone met.
+    std::vector<std::pair<const CMaterial*, int32_t>> positions{{nullptr, -1}};
+    const auto positionOf = [&](const CMaterial* zone)
+    {
+        for (const auto& [known, position] : positions)
+        {
+            if (known == zone)
+            {
+                return position;
+            }
+        }
+        const std::string name = baseName(zones->textureNameOf(zone));
+        int32_t position = -1;
+        for (size_t k = 0; k < names.size() && position < 0; ++k)
+        {
+            position = names[k] == name ? int32_t(k) : -1;
+        }
+        positions.emplace_back(zone, position);
+        return position;
+    };
     for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
     {
-        for (const CMaterial* zone : clusters[size_t(i)]->quadrantZone)
+        int32_t quadrants[4];
+        for (int q = 0; q < 4; ++q)
         {
-            int32_t position = -1;
-            if (zone != nullptr)
-            {
-                const std::string name = baseName(zones->textureNameOf(zone));
-                for (size_t k = 0; k < names.size() && position < 0; ++k)
-                {
-                    position = names[k] == name ? int32_t(k) : -1;
-                }
-            }
-            file.writeI32(position);
+            quadrants[q] = positionOf(clusters[size_t(i)]->quadrantZone[q]);
         }
+        file.writeBytes(quadrants, sizeof quadrants);
     }
     file.writeI32(paletteCount);
     for (const CVector3& entry : palette)
@@ -330,6 +399,22 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
     std::vector<int32_t> keptCells;
     for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
     {
+        // The clusters were made long before and are out of the cache by now: the lines that
+        // taking a cluster over touches, in the new one and in the one it replaces, are fetched a
+        // few cells ahead.
+        if (i + PREFETCH_AHEAD < OUTSIDE_INDEX)
+        {
+            for (const void* ahead :
+                 {static_cast<const void*>(content.clusters[size_t(i + PREFETCH_AHEAD)].get()),
+                  static_cast<const void*>(clusters[size_t(i + PREFETCH_AHEAD)])})
+            {
+                if (ahead != nullptr)
+                {
+                    __builtin_prefetch(ahead, 1);
+                    __builtin_prefetch(static_cast<const char*>(ahead) + 64, 1);
+                }
+            }
+        }
         if (const CRef<CHeightCluster> cluster = std::move(content.clusters[size_t(i)]))
         {
             cluster->addRef();

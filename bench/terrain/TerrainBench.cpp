@@ -1,6 +1,6 @@
 // Ground-height queries at random points of a hilly terrain, beside the same triangle
-// interpolation over a plain array of its heights; and the terrain file's load, beside one
-// plain read of its bytes.
+// interpolation over a plain array of its heights; the terrain file's load, beside one plain
+// read of its bytes; and its save, unchanged and after an edit, beside one synced write.
 #include "bench/support/CRatioReporter.h"
 #include "core/ResourceFiles.h"
 #include "terrain/CTerrain.h"
@@ -165,6 +165,21 @@ void saveFile(benchmark::State& state)
     }
 }
 
+// A save after an edit of one height, which has the seams and the palette made again.
+void saveEditedFile(benchmark::State& state)
+{
+    CTerrain& terrain = hillyTerrain();
+    const float height = terrain.heightAt(2048, 2048);
+    float raise = 1.0f;
+    for (auto _ : state)
+    {
+        terrain.setHeightAt(2048, 2048, height + raise);
+        raise = -raise;
+        benchmark::DoNotOptimize(terrain.saveFile());
+    }
+    terrain.setHeightAt(2048, 2048, height);
+}
+
 // Reference: the file's bytes written with one write call, flushed to the disk as the save is.
 void writeBytes(benchmark::State& state)
 {
@@ -188,6 +203,7 @@ BENCHMARK(loadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(normalPalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveEditedFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeBytes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -199,6 +215,7 @@ int main(int argc, char** argv)
     reporter.printRatio("groundAt", "plainArray");
     reporter.printRatio("loadFile", "readBytes");
     reporter.printRatio("saveFile", "writeBytes");
+    reporter.printRatio("saveEditedFile", "writeBytes");
     std::filesystem::current_path("/");
     std::filesystem::remove_all(gFolder);
     benchmark::Shutdown();

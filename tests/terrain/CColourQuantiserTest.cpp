@@ -1,5 +1,6 @@
 #include "terrain/CColourQuantiser.h"
 
+#include "terrain/CPaletteSearch.h"
 #include "terrain/CTerrain.h"
 #include "terrain/NormalPalette.h"
 #include "tests/terrain/TerrainTestSupport.h"
@@ -30,8 +31,8 @@ TEST(CColourQuantiser, OneCellGivesOneEntry)
 TEST(CColourQuantiser, TwoCellsGiveTwoEntriesHighFirst)
 {
     CColourQuantiser quantiser(7);
-    ++quantiser.cell(10, 20, 30);
-    ++quantiser.cell(90, 20, 30);
+    quantiser.add(10, 20, 30);
+    quantiser.add(90, 20, 30);
     ASSERT_EQ(quantiser.build(255), 2);
     EXPECT_EQ(
         std::vector<uint8_t>(quantiser.paletteBytes.begin(), quantiser.paletteBytes.begin() + 6),
@@ -45,7 +46,7 @@ TEST(CColourQuantiser, ManyCellsFillThePalette)
     {
         for (int z = 0; z < 16; ++z)
         {
-            quantiser.cell(x, x % 7, z) += 1 + x;
+            quantiser.add(x, x % 7, z, 1 + x);
         }
     }
     EXPECT_EQ(quantiser.build(255), 255);
@@ -119,4 +120,61 @@ TEST(CColourQuantiser, VerticesTakeTheirNearestEntry)
     EXPECT_LT(terrain.palette[west].x, 0.0f); // the slope falls toward -x
     EXPECT_GT(terrain.palette[east].x, 0.0f);
     EXPECT_NEAR(terrain.palette[bump->normalIndices[4]].x, 0.0f, 0.05f); // the top is level
+}
+
+// The search from the previous answer gives the full search's answer: over palettes of close
+// unit vectors with repeated and zero entries, for normals that wander (each near the last),
+// jump, point down, have other lengths or are not numbers.
+TEST(CColourQuantiser, PaletteSearchAgreesWithTheFullSearch)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+    const auto upward = [&](float tilt)
+    {
+        CVector3 v{tilt * spread(random), 1.0f, tilt * spread(random)};
+        v.scale(0.9999999f / v.length());
+        return v;
+    };
+    CVector3 palette[PALETTE_ENTRIES];
+    for (int trial = 0; trial < 40; ++trial)
+    {
+        const int count = trial == 0 ? 1 : PALETTE_ENTRIES - trial;
+        const float tilt = trial % 2 == 0 ? 0.05f : 2.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            palette[i] = i % 17 == 5 ? palette[i - 3] : upward(tilt);
+        }
+        palette[count / 2] = {0.0f, 0.0f, 0.0f};
+        CPaletteSearch search(count, palette);
+        CVector3 normal = upward(tilt);
+        for (int query = 0; query < 3000; ++query)
+        {
+            if (query % 50 == 0)
+            {
+                normal = upward(tilt);
+            }
+            normal = {normal.x + 0.002f * spread(random), normal.y,
+                      normal.z + 0.002f * spread(random)};
+            normal.scale(0.9999999f / normal.length());
+            CVector3 asked = normal;
+            if (query % 97 == 0)
+            {
+                asked = {normal.x, -normal.y, normal.z};
+            }
+            else if (query % 101 == 0)
+            {
+                asked.scale(3.0f);
+            }
+            else if (query % 103 == 0)
+            {
+                asked.y = NAN;
+            }
+            else if (query % 7 == 0)
+            {
+                asked = palette[query % count]; // a tie between repeated entries
+            }
+            ASSERT_EQ(search.nearest(asked), nearestPaletteEntry(asked, count, palette))
+                << "trial " << trial << " query " << query;
+        }
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/Crc32.h"
 #include "core/ResourceFiles.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CCluster.h"
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 
 namespace
 {
@@ -82,6 +84,35 @@ class TerrainFileTest : public testing::Test
         const CVector3 wall[4] = {{100, 0, 100}, {200, 0, 100}, {200, 0, 200}, {100, 0, 200}};
         terrain.mapWalls->addWall(wall, 4);
         terrain.mapWalls->buildCellIndex(&terrain);
+    }
+
+    // Rough random relief with coarse clusters and split quadrants: its normals fill the
+    // palette.
+    static void makeRough(CTerrain& rough)
+    {
+        rough.setName("ROUGH.MRM");
+        rough.reset();
+        std::mt19937 random(5);
+        for (int z = 0; z < TERRAIN_SIZE; z += 16)
+        {
+            for (int x = 0; x < TERRAIN_SIZE; x += 16)
+            {
+                rough.setHeightAt(float(x), float(z), float(random() % 6000) * 0.01f);
+            }
+        }
+        for (int i = 0; i < 400; ++i)
+        {
+            const float x = float(random() % TERRAIN_SIZE);
+            const float z = float(random() % TERRAIN_SIZE);
+            if (i % 2 == 0)
+            {
+                rough.coarsenClusterAt(x, z);
+            }
+            else
+            {
+                rough.setQuadrantBit(x, z, true);
+            }
+        }
     }
 
     CHeadlessPlatform platform;
@@ -240,6 +271,10 @@ TEST_F(TerrainFileTest, RefusesDamagedFiles)
         {4, 7, 0, "BAD.MRM:8: unknown file version"},
         {chunks, 0x4B4E554A, 0, "BAD.MRM:304: expected a cluster chunk (CLHM, CLMS or CLST)"},
         {chunks + 8 + 48, 9, 0, "BAD.MRM:344: cluster grid size 9 does not fit level 1"},
+        {0, 0, chunks + 8 + 2, "BAD.MRM:304: expected cluster origin z (4 bytes), found 2 bytes"},
+        {0, 0, chunks + 8 + 86, "BAD.MRM:388: expected first wall entry (4 bytes), found 2 bytes"},
+        {0, 0, chunks + 8 + 100, "BAD.MRM:400: expected cluster bounds (8 bytes), found 4 bytes"},
+        {0, 0, chunks + 8 + 125, "BAD.MRM:424: expected cluster heights (18 bytes), found 5 bytes"},
         {palette, 256, 0, "BAD.MRM:2982188: palette count out of range"},
         {0, 0, palette, "BAD.MRM:2982184: expected palette count (4 bytes), found 0 bytes"},
         {palette + PALETTE_BYTES, 0x0A393939, 0,
@@ -306,4 +341,101 @@ TEST_F(TerrainFileTest, LoadsTheSampleTerrain)
         }
     }
     EXPECT_EQ(bare, 0);
+}
+
+// The saved bytes of two terrains, pinned by their CRC: one with zones, a wall and two bumps, one
+// with rough random relief, coarse clusters and split quadrants, whose normals fill the palette.
+// A terrain read from a file it wrote saves back to the bytes it was read from.
+TEST_F(TerrainFileTest, SavesPinnedBytes)
+{
+    CTerrain sample;
+    makeSample(sample);
+    ASSERT_TRUE(sample.saveFile());
+    const std::vector<uint8_t> sampleBytes = readBytes(folder / "SAMPLE.MRM");
+    EXPECT_EQ(crc32(sampleBytes.data(), int32_t(sampleBytes.size())), 3713498151u);
+
+    CTerrain rough;
+    makeRough(rough);
+    ASSERT_TRUE(rough.saveFile());
+    EXPECT_EQ(rough.paletteCount, PALETTE_ENTRIES);
+    const std::vector<uint8_t> roughBytes = readBytes(folder / "ROUGH.MRM");
+    EXPECT_EQ(crc32(roughBytes.data(), int32_t(roughBytes.size())), 950652167u);
+
+    // The first read takes the bounding spheres' heights as the mean heights; from then on the
+    // bytes are stable.
+    CTerrain read;
+    read.setName("ROUGH.MRM");
+    ASSERT_TRUE(read.loadFile());
+    ASSERT_TRUE(read.saveFile());
+    const std::vector<uint8_t> readBack = readBytes(folder / "ROUGH.MRM");
+    EXPECT_EQ(crc32(readBack.data(), int32_t(readBack.size())), 1245534979u);
+    CTerrain again;
+    again.setName("ROUGH.MRM");
+    ASSERT_TRUE(again.loadFile());
+    ASSERT_TRUE(again.saveFile());
+    EXPECT_TRUE(readBytes(folder / "ROUGH.MRM") == readBack);
+}
+
+// What a save leaves is what the seam refresh and the palette build give again, so a save of a
+// terrain unchanged since the last one may skip both.
+TEST_F(TerrainFileTest, ASavedTerrainIsWhatItsRefreshAndPaletteGiveAgain)
+{
+    CTerrain rough;
+    makeRough(rough);
+    ASSERT_TRUE(rough.saveFile());
+    const auto snapshot = [&rough]
+    {
+        std::vector<uint16_t> values;
+        for (int i = 0; i < OUTSIDE_INDEX; ++i)
+        {
+            const auto* cluster = static_cast<const CHeightCluster*>(rough.getCluster(i));
+            const int points = cluster->gridSize * cluster->gridSize;
+            values.push_back(cluster->gridSize);
+            values.insert(values.end(), cluster->heights, cluster->heights + points);
+            values.insert(values.end(), cluster->normalIndices, cluster->normalIndices + points);
+        }
+        const auto* palette = reinterpret_cast<const uint16_t*>(rough.palette);
+        values.insert(values.end(), palette, palette + sizeof rough.palette / 2);
+        values.push_back(uint16_t(rough.paletteCount));
+        return values;
+    };
+    const std::vector<uint16_t> saved = snapshot();
+    rough.refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+    rough.buildNormalPalette();
+    EXPECT_TRUE(snapshot() == saved);
+}
+
+// A save after edits writes what a terrain that had the edits before its first save writes:
+// the heights changed through the terrain and straight in a cluster, and a normal index.
+TEST_F(TerrainFileTest, ASaveAfterAnEditWritesTheEdit)
+{
+    {
+        CTerrain rough;
+        makeRough(rough);
+        ASSERT_TRUE(rough.saveFile());
+    }
+    const std::vector<uint8_t> before = readBytes(folder / "ROUGH.MRM");
+    const auto edit = [](CTerrain& terrain)
+    {
+        terrain.setHeightAt(500, 500, 42.0f);
+        static_cast<CHeightCluster*>(terrain.getCluster(3000))->heights[4] += 700;
+        static_cast<CHeightCluster*>(terrain.getCluster(9000))->normalIndices[4] += 1;
+    };
+    CTerrain saved;
+    saved.setName("ROUGH.MRM");
+    ASSERT_TRUE(saved.loadFile());
+    ASSERT_TRUE(saved.saveFile());
+    const std::vector<uint8_t> resaved = readBytes(folder / "ROUGH.MRM");
+    edit(saved);
+    ASSERT_TRUE(saved.saveFile());
+    const std::vector<uint8_t> edited = readBytes(folder / "ROUGH.MRM");
+    EXPECT_FALSE(edited == resaved);
+
+    writeBytes(folder / "ROUGH.MRM", before);
+    CTerrain fresh;
+    fresh.setName("ROUGH.MRM");
+    ASSERT_TRUE(fresh.loadFile());
+    edit(fresh);
+    ASSERT_TRUE(fresh.saveFile());
+    EXPECT_TRUE(readBytes(folder / "ROUGH.MRM") == edited);
 }
