@@ -290,9 +290,9 @@ void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& o
     case ENGINE_STOP:
     case ENGINE_STOCK:
     case ENGINE_PERFORMANCE:
-        if (chassis && recScanf(cursor, " = %255s", word) == 1)
+        if (chassis)
         {
-            engine.setSoundName(CEngineModel::SoundName(code - ENGINE_START), word);
+            engine.readSoundName(CEngineModel::SoundName(code - ENGINE_START), cursor);
         }
         break;
     case WEAPONS:

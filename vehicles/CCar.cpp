@@ -270,6 +270,7 @@ void CCar::measureWheelbase()
 // Vehicle_Data "{" key* "}"; the end of the text closes the block.
 bool CCar::readVehicleData(CRecordCursor& cursor)
 {
+    std::fill(std::begin(specialUnits), std::end(specialUnits), 0);
     gCarKeywordTable.nextKeyword(cursor);
     gCarKeywordTable.nextKeyword(cursor);
     for (int32_t code = gCarKeywordTable.nextKeyword(cursor); code != END_OF_TEXT;
@@ -277,10 +278,12 @@ bool CCar::readVehicleData(CRecordCursor& cursor)
     {
         if (code == CLOSE_BLOCK)
         {
+            fitSpecials();
             return true;
         }
         readKey(code, cursor, false);
     }
+    fitSpecials();
     return false;
 }
 
@@ -399,9 +402,9 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
     case ENGINE_STOP:
     case ENGINE_STOCK:
     case ENGINE_PERFORMANCE:
-        if (chassis && recScanf(cursor, " = %255s", word) == 1)
+        if (chassis)
         {
-            engine.setSoundName(CEngineModel::SoundName(code - ENGINE_START), word);
+            engine.readSoundName(CEngineModel::SoundName(code - ENGINE_START), cursor);
         }
         break;
     case DEATH_SOUND:
@@ -427,10 +430,15 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         }
         break;
     case SHIELDS:
+        if (!chassis)
+        {
+            readShields(cursor);
+        }
+        break;
     case SPECIALS:
         if (!chassis)
         {
-            skipEntries(cursor);
+            readSpecials(cursor);
         }
         break;
     case ENGINE_POWER:
@@ -517,19 +525,75 @@ void CCar::readWheelsBlock(CRecordCursor& cursor)
     setupWheels(front.c_str(), back.c_str());
 }
 
-// A block of entries, each "{" ... "}", read for its shape: the entries mount nothing here.
-void CCar::skipEntries(CRecordCursor& cursor)
+std::vector<std::string> CCar::readEntryNames(CRecordCursor& cursor)
 {
-    int depth = 0;
-    for (int32_t code = gCarKeywordTable.nextKeyword(cursor); code != END_OF_TEXT;
-         code = gCarKeywordTable.nextKeyword(cursor))
+    std::vector<std::string> names;
+    gCarKeywordTable.nextKeyword(cursor);
+    for (int32_t code = gCarKeywordTable.nextKeyword(cursor);
+         code != END_OF_TEXT && code != CLOSE_BLOCK; code = gCarKeywordTable.nextKeyword(cursor))
     {
-        depth += code == OPEN_BLOCK ? 1 : code == CLOSE_BLOCK ? -1 : 0;
-        if (depth <= 0 && code == CLOSE_BLOCK)
+        if (code != OPEN_BLOCK)
         {
-            return;
+            continue;
+        }
+        char name[WORD_SIZE] = {};
+        for (int32_t key = gCarKeywordTable.nextKeyword(cursor);
+             key != END_OF_TEXT && key != CLOSE_BLOCK; key = gCarKeywordTable.nextKeyword(cursor))
+        {
+            if (key == NAME)
+            {
+                recScanf(cursor, " = %255s", name);
+            }
+        }
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+// Each known shield name fits a shield of its damage-kind bit.
+void CCar::readShields(CRecordCursor& cursor)
+{
+    static const struct
+    {
+        const char* name;
+        int32_t bit;
+    } SHIELD_NAMES[] = {
+        {"Flame_Shielding", 0x01},        {"Acid_Shielding", 0x02},
+        {"Heat_Missile_Shielding", 0x04}, {"Radar_Missile_Shielding", 0x08},
+        {"CHIP_Shielding", 0x10},         {"Electro_Shielding", 0x20},
+        {"Energy_Shielding", 0x40},
+    };
+    for (const std::string& name : readEntryNames(cursor))
+    {
+        for (const auto& shield : SHIELD_NAMES)
+        {
+            if (strcasecmp(name.c_str(), shield.name) == 0)
+            {
+                weaponSystem->addShield(shield.bit);
+            }
         }
     }
+}
+
+// Each entry adds one unit of the special it names; the units are fitted at the block's end.
+void CCar::readSpecials(CRecordCursor& cursor)
+{
+    for (const std::string& name : readEntryNames(cursor))
+    {
+        const int32_t kind = readSpecialKeyword(name.c_str());
+        ++specialUnits[std::clamp(kind, 0, CSpecial::NO_KIND)];
+    }
+}
+
+void CCar::fitSpecials()
+{
+    for (int kind = 0; kind < CSpecial::KIND_COUNT; ++kind)
+    {
+        CSpecial& special = *weaponSystem->specials[kind];
+        special.maxCharges = special.chargesPerUnit * specialUnits[kind];
+        special.setCharges(special.maxCharges);
+    }
+    weaponSystem->resetSpecialSelection();
 }
 
 bool CCar::setupWheels(const char* front, const char* back)

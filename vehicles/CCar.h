@@ -4,6 +4,8 @@
 #include "vehicles/CCombatVehicle.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CControls;
 class CLightFlare;
@@ -306,6 +308,7 @@ class CCar : public CCombatVehicle
     int32_t keptValue = 0;
     CVector3 keptVector;
     float gravity = 19.6f;
+    int32_t specialUnits[6] = {}; // by special kind, the last for names of no special
 
   private:
     void driveFrom(const CControls& controls, bool local);
@@ -315,7 +318,13 @@ class CCar : public CCombatVehicle
     void readKey(int32_t code, CRecordCursor& cursor, bool chassis);
     void readBoxOffsets(CRecordCursor& cursor);
     void readWheelsBlock(CRecordCursor& cursor);
-    void skipEntries(CRecordCursor& cursor);
+    // "{" (word* "{" ("Name" " = " word | key)* "}")* "}": the last Name of each entry, empty
+    // for an entry without one.
+    static std::vector<std::string> readEntryNames(CRecordCursor& cursor);
+    void readShields(CRecordCursor& cursor);
+    void readSpecials(CRecordCursor& cursor);
+    // Each special gets its per-unit charges times the units the Specials block named, full.
+    void fitSpecials();
     void readWeapons(CRecordCursor& cursor);
     void mountWeapon(const char* tag, const char* mount, int32_t kind, bool inSystem);
     bool makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount);

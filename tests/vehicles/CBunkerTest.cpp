@@ -114,6 +114,19 @@ TEST_F(BunkerFiles, ArmourAddsToTheChassisOnlyAfterIt)
     }
 }
 
+TEST_F(BunkerFiles, TheChassisNamesTheEngineSounds)
+{
+    CRef<CBunker> b = bunker("Vehicle_Data {\n Chassis = bunker.cdf\n engine_start = no.wav\n}\n",
+                             " ENGINE_START = bstart.wav\n engine_stop = bstop.wav\n"
+                             " engine_stock = bstock.wav extra\n engine_performance =\n"
+                             " engine_performance = a_name_of_forty_characters_or_so.wav\n");
+    ASSERT_TRUE(b);
+    EXPECT_STREQ(b->engine.startSoundName, "bstart.wav"); // the Vehicle_Data key is not read
+    EXPECT_STREQ(b->engine.stopSoundName, "bstop.wav");
+    EXPECT_STREQ(b->engine.stockSoundName, "bstock.wav");
+    EXPECT_STREQ(b->engine.performanceSoundName, "a_name_of_forty_characters_or_s");
+}
+
 TEST_F(BunkerFiles, AMissingChassisIsReportedAndPlacesNothing)
 {
     CHeadlessUserInterface& ui = platform.userInterface();

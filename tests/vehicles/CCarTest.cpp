@@ -395,3 +395,40 @@ TEST_F(CarFiles, MountsItsWeaponsOnTheirFrames)
         EXPECT_EQ(other->structoBumper, c.flag) << c.tag;
     }
 }
+
+TEST_F(CarFiles, FitsItsShieldsAndSpecials)
+{
+    files({{"gspno2_2.wdf", "Weapon_Name N\n{\nMax_Ammo 3\n}\n"},
+           {"gspflar1.wdf", "Weapon_Name F\n{\nMax_Ammo 4\n}\n"}});
+    // A value takes the rest of its line, so each entry's "}" stands on a line of its own.
+    const auto entry = [](const char* name)
+    { return std::string("  {\n   Name = ") + name + "\n  }\n"; };
+    CRef<CCar> car =
+        this->car("Vehicle_Data {\n Chassis = test.cdf\n Shields {\n  front" +
+                  entry("Acid_Shielding") + entry("chip_shielding") + entry("Iron_Shielding") +
+                  " }\n Specials {\n" + entry("NO2_Special_1") + entry("NO2_Special_1") +
+                  entry("Flare_Special_1") + entry("Bogus_Special") + " }\n Weight = 2000\n}\n");
+    ASSERT_TRUE(car);
+    const CWeaponSystem& rack = *car->weaponSystem;
+    ASSERT_EQ(rack.shieldCount, 2);
+    EXPECT_EQ(rack.shieldKinds[0], 0x02);
+    EXPECT_EQ(rack.shieldKinds[1], 0x10);
+    const int32_t fitted[CSpecial::KIND_COUNT] = {0, 0, 4, 0, 6}; // charges per unit x units
+    for (int kind = 0; kind < CSpecial::KIND_COUNT; ++kind)
+    {
+        EXPECT_EQ(rack.specials[kind]->maxCharges, fitted[kind]) << kind;
+        EXPECT_EQ(rack.specials[kind]->charges, fitted[kind]) << kind;
+    }
+    EXPECT_EQ(rack.selectedSpecial, 2); // the first with charges, counting from 0
+    EXPECT_FLOAT_EQ(car->mass, 2000.0f * POUNDS_TO_KILOGRAMS); // the blocks end where they should
+}
+
+TEST_F(CarFiles, WithoutSpecialsSelectsTheLast)
+{
+    files({{"gspno2_2.wdf", "Weapon_Name N\n{\nMax_Ammo 3\n}\n"}});
+    CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n");
+    ASSERT_TRUE(car);
+    EXPECT_EQ(car->weaponSystem->specials[4]->maxCharges, 0);
+    EXPECT_EQ(car->weaponSystem->selectedSpecial, 4);
+    EXPECT_EQ(car->weaponSystem->shieldCount, 0);
+}
