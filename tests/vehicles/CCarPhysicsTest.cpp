@@ -358,3 +358,21 @@ TEST_F(DrivenCar, ACarBeyondTheMapEdgeDies)
         EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, c.dies) << c.x;
     }
 }
+
+// The tyres' sideways forces damp a yaw: a car driving straight that is set turning turns the
+// way it spins and settles straight again within a few substeps.
+TEST_F(DrivenCar, TheTyresDampAYawDisturbance)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    car->setPedal(0.3f);
+    drive(*car, 1.0f);
+    ASSERT_NEAR(car->transform.m[2][0], 0.0f, 1e-6f);
+    car->rigidBody->setAngularVelocity(CVector3(0.0f, 0.01f, 0.0f));
+    drive(*car, 0.25f);
+    CVector3 spin;
+    car->rigidBody->getAngularVelocity(spin);
+    EXPECT_LT(std::fabs(spin.y), 0.0005f);
+    EXPECT_GT(car->transform.m[2][0], 0.0f); // turned toward +x, as a spin about up does
+    EXPECT_LT(car->transform.m[2][0], 0.001f);
+}
