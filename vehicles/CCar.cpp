@@ -14,10 +14,13 @@
 #include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
 #include "objects/ObjectBuilders.h"
+#include "physics/CBoxVolumes.h"
+#include "physics/CCollisionVolume.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CMountedGun.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CMapWallContact.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponBuilder.h"
 #include "weapons/CWeaponSystem.h"
@@ -673,6 +676,10 @@ void CCar::activate()
         mass = std::max(mass, 100.0f);
         makeRigidBody();
     }
+    // The car's box starts out of the collision world's tests.
+    collisionTree = std::make_unique<CCollisionVolume>(this);
+    collisionTree->addChild(std::make_unique<CMovingBoxVolume>(this, high, low));
+    collisionTree->setStatic(false);
     setupSuspension();
     boxMin = low;
     boxMax = high;
@@ -686,6 +693,8 @@ void CCar::activate()
     {
         probes[i].point.y = 0.0f;
     }
+    mapWallContact = std::make_unique<CMapWallContact>();
+    mapWallContact->setup(getMass(), position());
     if (!gunPair)
     {
         gunPair = CRef<CMountedGunPair>::adopt(new CMountedGunPair(this));

@@ -4,10 +4,12 @@
 #include "vehicles/CCombatVehicle.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CControls;
+class CMapWallContact;
 class CLightFlare;
 class CMountedGunPair;
 class CSurfaceSound;
@@ -303,8 +305,10 @@ class CCar : public CCombatVehicle
     CVector3 boxCorners[8];
     CSoundInstance* hornSound = nullptr;
     CRef<CMountedGunPair> gunPair; // the side guns, made at activation
-    int32_t stateWords[2] = {};    // kept for the save record
-    int32_t paintTexture = -1;     // the display manager's index of the car's own paint texture
+    // The map-wall springs of the viewed car, made at activation.
+    std::unique_ptr<CMapWallContact> mapWallContact;
+    int32_t stateWords[2] = {}; // kept for the save record
+    int32_t paintTexture = -1;  // the display manager's index of the car's own paint texture
     int32_t keptValue = 0;
     CVector3 keptVector;
     float gravity = 19.6f;

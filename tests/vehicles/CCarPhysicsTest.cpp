@@ -1,6 +1,10 @@
 #include "DrivenCarFiles.h"
 #include "core/CGameClock.h"
+#include "core/WorldGlobals.h"
 #include "objects/CLightFlare.h"
+#include "terrain/CMapWallSet.h"
+#include "terrain/CTerrain.h"
+#include "weapons/CMapWallContact.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -375,4 +379,45 @@ TEST_F(DrivenCar, TheTyresDampAYawDisturbance)
     EXPECT_LT(std::fabs(spin.y), 0.0005f);
     EXPECT_GT(car->transform.m[2][0], 0.0f); // turned toward +x, as a spin about up does
     EXPECT_LT(car->transform.m[2][0], 0.001f);
+}
+
+// The viewed car is held out of a map wall by its wall springs; other cars are not held.
+TEST_F(DrivenCar, TheViewedCarIsHeldOutOfMapWalls)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    const CVector3 corners[] = {{1000, 0, 1000}, {1000, 0, 1100}, {1100, 0, 1100}, {1100, 0, 1000}};
+    terrain.mapWalls->addWall(corners, 4);
+    terrain.mapWalls->buildCellIndex(&terrain);
+    gTerrain = &terrain;
+    const CVector3 normal = terrain.mapWalls->getWall(0)->getEdgeNormal(0); // the edge z = 1000
+    ASSERT_NEAR(std::fabs(normal.z), 1.0f, 1e-5f);
+    for (const bool viewed : {true, false})
+    {
+        SCOPED_TRACE(viewed);
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        gViewedObject = viewed ? car.get() : nullptr;
+        const CVector3 start(1050.0f, 0.0f, 1000.0f + 5.0f * normal.z);
+        CMatrix43 placed;
+        placed.setFrame(start, vectorScale(-1.0f, normal), CVector3(0.0f, 1.0f, 0.0f));
+        car->setBodyTransform(placed, CVector3{}, CVector3{});
+        car->mapWallContact->setup(car->getMass(), car->position());
+        car->setPedal(1.0f);
+        drive(*car, 3.0f); // more than 10 units: 5 past the wall unless held
+        const float past = (1000.0f - car->transform.m[3][2]) * normal.z;
+        CVector3 v;
+        car->rigidBody->getVelocity(v);
+        if (viewed)
+        {
+            EXPECT_LT(past, 1.0f); // pressed a little into the springs by its engine, at rest
+            EXPECT_LT(std::fabs(v.dot(normal)), 0.5f);
+        }
+        else
+        {
+            EXPECT_GT(past, 10.0f);
+        }
+        gViewedObject = nullptr;
+    }
+    gTerrain = nullptr;
 }

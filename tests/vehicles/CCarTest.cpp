@@ -1,8 +1,11 @@
 #include "vehicles/CCar.h"
 
 #include "ObjectTestFiles.h"
+#include "physics/CBoxVolumes.h"
+#include "physics/CCollisionVolume.h"
 #include "physics/CRigidBody.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CMapWallContact.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -260,6 +263,15 @@ TEST_F(CarFiles, ActivationBuildsTheBoxBodyAndSprings)
     EXPECT_FLOAT_EQ(car->probes[4].point.y, car->boxMax.y);
     EXPECT_FLOAT_EQ(car->probes[1].point.x, car->boxMax.x);
     EXPECT_FLOAT_EQ(car->probes[2].point.z, car->boxMax.z);
+    // One moving box in a group, all of it out of the collision tests until the game enables it.
+    ASSERT_TRUE(car->collisionTree);
+    ASSERT_EQ(car->collisionTree->children.size(), 1u);
+    EXPECT_EQ(car->collisionTree->children[0]->getType(), CMovingBoxVolume::TYPE);
+    EXPECT_FALSE(car->collisionTree->staticFlag);
+    EXPECT_FALSE(car->collisionTree->children[0]->staticFlag);
+    ASSERT_TRUE(car->mapWallContact);
+    EXPECT_EQ(car->mapWallContact->freePosition, car->transform.row(3));
+    EXPECT_FLOAT_EQ(car->mapWallContact->contacts[0].stiffness, 12.0f * 100.0f);
 }
 
 TEST(CCombatVehicle, PedalDrivesThrottleOrBrake)
