@@ -174,7 +174,8 @@ class CCar : public CCombatVehicle
         updateLights(!quiet, 0.0f);
     }
     bool areLightsOn() const { return lightsOn != 0; }
-    // The brake flares show from the second frame of braking on, never for a killed car.
+    // The brake flares show from the second frame of braking on, never for a killed car or one
+    // dazed by a Havik shell.
     void updateBrakeLights();
 
     CSpotLight* headlightBeam = nullptr;  // its holder node under the lamp frame keeps it

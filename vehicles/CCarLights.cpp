@@ -188,7 +188,7 @@ void CCar::toggleLights()
 
 void CCar::updateBrakeLights()
 {
-    bool on = braking != 0 && (stateFlags & KILLED) == 0;
+    bool on = braking != 0 && shells[0] == 0 && (stateFlags & KILLED) == 0;
     if (on)
     {
         on = gGameClock.frameCount >= brakeStartFrame + 2;

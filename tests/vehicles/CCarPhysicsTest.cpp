@@ -274,10 +274,13 @@ TEST_F(DrivenCar, BrakeLampsShowFromTheSecondFrameOfBraking)
         uint32_t frame;
         bool braking;
         bool killed;
+        int32_t shells; // a Havik shell stuck on the car turns its brake lamps off
         uint8_t shown;
     } frames[] = {
-        {10, false, false, 0}, {11, true, false, 0}, {12, true, false, 1},
-        {13, true, false, 1},  {14, true, true, 0},  {15, false, false, 0},
+        {10, false, false, 0, 0}, {11, true, false, 0, 0}, {12, true, false, 0, 1},
+        {13, true, false, 0, 1},  {14, true, true, 0, 0},  {15, false, false, 0, 0},
+        {16, true, false, 1, 0},  {17, true, false, 1, 0}, {18, true, false, 0, 0},
+        {19, true, false, 0, 1},
     };
     for (const auto& f : frames)
     {
@@ -285,6 +288,7 @@ TEST_F(DrivenCar, BrakeLampsShowFromTheSecondFrameOfBraking)
         f.braking ? car->applyFullBrake() : car->releaseBrake();
         car->stateFlags =
             f.killed ? car->stateFlags | CEntity::KILLED : car->stateFlags & ~CEntity::KILLED;
+        car->shells[0] = f.shells;
         car->updateBrakeLights();
         EXPECT_EQ(car->brakeFlares[0]->on, f.shown) << f.frame;
     }

@@ -444,3 +444,23 @@ TEST_F(CarFiles, WithoutSpecialsSelectsTheLast)
     EXPECT_EQ(car->weaponSystem->selectedSpecial, 4);
     EXPECT_EQ(car->weaponSystem->shieldCount, 0);
 }
+
+TEST(CCar, ItsLabelFlickersWhileAShellSticksToIt)
+{
+    CCar car("car.vdf", nullptr);
+    car.team = 0;
+    EXPECT_EQ(car.labelColour(), 0xFF00BF00u); // the team's green
+    for (int shell = 0; shell < 3; ++shell)
+    {
+        SCOPED_TRACE(shell);
+        car.shells[shell] = 1;
+        std::srand(7);
+        const uint32_t low = uint32_t(std::rand()) & 0xFFFFu;
+        const uint32_t high = uint32_t(std::rand()) << 16;
+        std::srand(7);
+        EXPECT_EQ(car.labelColour(), 0xFF000000u | high | low);
+        car.shells[shell] = 0;
+    }
+    car.team = 3;
+    EXPECT_EQ(car.labelColour(), 0xFFEF0000u);
+}
