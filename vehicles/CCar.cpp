@@ -10,6 +10,7 @@
 #include "core/WorldGlobals.h"
 #include "effects/CEffectController.h"
 #include "effects/CEmitter.h"
+#include "effects/CFireStream.h"
 #include "meshes/CMeshFile.h"
 #include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
@@ -239,6 +240,13 @@ CCar::~CCar()
         CSoundManager::releaseSound(sound);
     }
     exhaustEmitter->release();
+    for (CRef<CFireStream>& flame : boostFlames)
+    {
+        if (flame)
+        {
+            flame->die(); // the world's lists drop it
+        }
+    }
     for (CLightFlare** pair :
          {headlightFlares, tailFlares, brakeFlares, reverseFlares, beaconFlares})
     {
@@ -695,11 +703,51 @@ void CCar::activate()
     }
     mapWallContact = std::make_unique<CMapWallContact>();
     mapWallContact->setup(getMass(), position());
+    hornTimer = 0.0f;
+    hornStarted = 0;
+    if (!boostFlames[0])
+    {
+        makeBoostFlames();
+    }
     if (!gunPair)
     {
         gunPair = CRef<CMountedGunPair>::adopt(new CMountedGunPair(this));
     }
     CCombatVehicle::activate();
+}
+
+// Below the rear mounts "GNR1" and "GNR2": the left flame 0.2 below the first and a fifth of the
+// way toward the second, the right one a further 0.6 of the way.
+void CCar::makeBoostFlames()
+{
+    CMatrix43 place;
+    MeshFrame* weaponsFrame = geometry ? geometry->findFrame("H_WEAPONS") : nullptr;
+    const MeshFrame* first =
+        weaponsFrame != nullptr ? findFrameByName("GNR1", weaponsFrame, 4, true) : nullptr;
+    const MeshFrame* second =
+        weaponsFrame != nullptr ? findFrameByName("GNR2", weaponsFrame, 4, true) : nullptr;
+    if (first != nullptr)
+    {
+        place = first->transform;
+    }
+    const CVector3 d =
+        second != nullptr ? vectorSubtract(second->transform.row(3), place.row(3)) : CVector3{};
+    place.setRow(3, vectorAdd(vectorSubtract(place.row(3), vectorScale(0.2f, place.row(1))),
+                              vectorScale(0.2f, d)));
+    for (int side = 0; side < 2; ++side)
+    {
+        CFireStream* flame = new CFireStream(this, 4.0f);
+        boostFlames[side] = CRef<CFireStream>::adopt(flame);
+        flame->transform = place;
+        flame->addRef();
+        addChild(flame);
+        if (gDrawList != nullptr)
+        {
+            flame->addRef();
+            gDrawList->append(flame);
+        }
+        place.setRow(3, vectorAdd(place.row(3), vectorScale(0.6f, d)));
+    }
 }
 
 // Probe springs and tyre parameters from the body's mass and the definition's grade tables.

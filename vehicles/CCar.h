@@ -9,6 +9,7 @@
 #include <vector>
 
 class CControls;
+class CFireStream;
 class CMapWallContact;
 class CLightFlare;
 class CMountedGunPair;
@@ -306,6 +307,9 @@ class CCar : public CCombatVehicle
     CVector3 boxCorners[8];
     CSoundInstance* hornSound = nullptr;
     CRef<CMountedGunPair> gunPair; // the side guns, made at activation
+    // The nitrous flames at the rear mounts (left, right), made at activation: children of the
+    // car and in the world's draw list; they burn while the engine boosts.
+    CRef<CFireStream> boostFlames[2];
     // The map-wall springs of the viewed car, made at activation.
     std::unique_ptr<CMapWallContact> mapWallContact;
     int32_t stateWords[2] = {}; // kept for the save record
@@ -335,6 +339,7 @@ class CCar : public CCombatVehicle
     bool makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount);
     void measureWheelbase();
     void makeRigidBody();
+    void makeBoostFlames();
     void throwWreckage();
     void removeFromCollisionWorld();
     // A loaded wreck: the car and its wheels hidden, its volume out of the collision world.

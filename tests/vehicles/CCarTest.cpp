@@ -1,6 +1,9 @@
 #include "vehicles/CCar.h"
 
 #include "ObjectTestFiles.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
+#include "effects/CFireStream.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CCollisionVolume.h"
 #include "physics/CRigidBody.h"
@@ -33,6 +36,8 @@ std::string carMesh()
         {"GNT2", 7, 0.0f, 1.3f},
         {"UMPL", 7, 0.0f, 0.1f},
         {"UMPR", 7, 0.0f, 0.2f},
+        {"GNR1", 7, 0.0f, 0.4f},
+        {"GNR2", 7, 0.0f, 0.9f},
     });
 }
 
@@ -463,4 +468,46 @@ TEST(CCar, ItsLabelFlickersWhileAShellSticksToIt)
     }
     car.team = 3;
     EXPECT_EQ(car.labelColour(), 0xFFEF0000u);
+}
+
+TEST_F(CarFiles, ActivationHangsTheBoostFlamesBelowTheRearMounts)
+{
+    CRef<CCar> car =
+        this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n", " Wheels {\n  wheel.six none\n }\n");
+    ASSERT_TRUE(car);
+    CList<CObjectHeader> drawList;
+    gDrawList = &drawList;
+    car->activate();
+    gDrawList = nullptr;
+    // GNR1 at 0.4 and GNR2 at 0.9: the left flame 0.2 below the first and a fifth of the 0.5
+    // toward the second, the right one a further 0.6 of it.
+    const float heights[2] = {0.4f - 0.2f + 0.1f, 0.3f + 0.3f};
+    std::vector<CObjectHeader*> drawn;
+    for (CObjectHeader* object = drawList.first(); object != nullptr; object = drawList.next())
+    {
+        drawn.push_back(object);
+    }
+    ASSERT_EQ(drawn.size(), 2u);
+    for (int side = 0; side < 2; ++side)
+    {
+        ASSERT_TRUE(car->boostFlames[side]);
+        EXPECT_FLOAT_EQ(car->boostFlames[side]->transform.m[3][1], heights[side]) << side;
+        EXPECT_EQ(car->boostFlames[side]->parent, car.get());
+        EXPECT_EQ(drawn[size_t(side)], car->boostFlames[side].get());
+        EXPECT_FALSE(car->boostFlames[side]->firing);
+    }
+    car->engine.boostTime = 2.0f; // nitrous burning
+    car->advance(0.0f, 4, false);
+    EXPECT_TRUE(car->boostFlames[0]->firing);
+    EXPECT_TRUE(car->boostFlames[1]->firing);
+    car->engine.boostTime = 0.0f;
+    car->advance(0.0f, 4, false);
+    EXPECT_FALSE(car->boostFlames[1]->firing);
+    car->activate(); // a second activation keeps the flames it has
+    EXPECT_EQ(car->boostFlames[0].get(), drawn[0]);
+    for (CObjectHeader* object : drawn)
+    {
+        object->release();
+    }
+    drawList.removeAll();
 }
