@@ -201,6 +201,7 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
         CRecordCursor text = *cursor;
         readVehicleData(text);
     }
+    switchSound = CSoundManager::createSound("bswitchn.wav", this, 13, 2, 0, 0);
     hornSound = CSoundManager::createSound(hornName, this, 11, 6, 8, 0);
     if (deathSound == nullptr)
     {
@@ -232,6 +233,7 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
 CCar::~CCar()
 {
     releasePaintTexture(paintTexture);
+    CSoundManager::releaseSound(switchSound);
     CSoundManager::releaseSound(hornSound);
     CSoundManager::releaseSound(regenSound);
     for (CSoundInstance* sound :

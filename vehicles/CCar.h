@@ -306,7 +306,8 @@ class CCar : public CCombatVehicle
     CVector3 boxMax;
     CVector3 boxCorners[8];
     CSoundInstance* hornSound = nullptr;
-    CRef<CMountedGunPair> gunPair; // the side guns, made at activation
+    CSoundInstance* switchSound = nullptr; // the light switch's click, owned
+    CRef<CMountedGunPair> gunPair;         // the side guns, made at activation
     // The nitrous flames at the rear mounts (left, right), made at activation: children of the
     // car and in the world's draw list; they burn while the engine boosts.
     CRef<CFireStream> boostFlames[2];
@@ -349,5 +350,7 @@ class CCar : public CCombatVehicle
     // The texture is shared again and its pixel copy dropped.
     void releasePaintTexture(int32_t index);
     void buildBeacon(int index, CHierarchyNode& frame, float red, float blue);
+    void switchHeadlightBeam(bool shown);
+    void clickSwitch();
     void turnBeacons(float dt);
 };

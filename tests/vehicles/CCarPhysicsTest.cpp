@@ -1,6 +1,7 @@
 #include "DrivenCarFiles.h"
 #include "core/CGameClock.h"
 #include "core/WorldGlobals.h"
+#include "meshes/CLight.h"
 #include "objects/CLightFlare.h"
 #include "terrain/CMapWallSet.h"
 #include "terrain/CTerrain.h"
@@ -420,6 +421,37 @@ TEST_F(DrivenCar, TheViewedCarIsHeldOutOfMapWalls)
         else
         {
             EXPECT_GT(past, 10.0f);
+        }
+        gViewedObject = nullptr;
+    }
+    gTerrain = nullptr;
+}
+
+// Only the viewed car's head lamp throws its beam: on at once, fading out when switched off.
+TEST_F(DrivenCar, OnlyTheViewedCarThrowsItsHeadlightBeam)
+{
+    CTerrain terrain; // the beam's holder lights the terrain
+    terrain.createFlat();
+    gTerrain = &terrain;
+    for (const bool viewed : {true, false})
+    {
+        SCOPED_TRACE(viewed);
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        ASSERT_NE(car->headlightBeam, nullptr);
+        gViewedObject = viewed ? car.get() : nullptr;
+        car->setLightsOn(true, false);
+        EXPECT_EQ(car->headlightBeam->enabled, viewed);
+        EXPECT_EQ(car->headlightFlares[0]->on, 1); // every car's lamps glow
+        if (viewed)
+        {
+            EXPECT_EQ(car->headlightBeam->fadeTime, -1.0);
+            car->toggleLights();
+            EXPECT_GE(car->headlightBeam->fadeTime, 0.0); // fading out, red first
+            EXPECT_FLOAT_EQ(car->headlightBeam->fadeRateRed, 8.0f);
+            EXPECT_FLOAT_EQ(car->headlightBeam->fadeRateGreen, 10.0f);
+            EXPECT_FLOAT_EQ(car->headlightBeam->fadeRateBlue, 12.0f);
+            EXPECT_EQ(car->headlightFlares[0]->on, 0);
         }
         gViewedObject = nullptr;
     }
