@@ -390,11 +390,7 @@ TEST_F(DrivenCar, TheTyresDampAYawDisturbance)
 TEST_F(DrivenCar, TheViewedCarIsHeldOutOfMapWalls)
 {
     CTerrain terrain;
-    terrain.createFlat();
-    const CVector3 corners[] = {{1000, 0, 1000}, {1000, 0, 1100}, {1100, 0, 1100}, {1100, 0, 1000}};
-    terrain.mapWalls->addWall(corners, 4);
-    terrain.mapWalls->buildCellIndex(&terrain);
-    gTerrain = &terrain;
+    makeWalledTerrain(terrain);
     const CVector3 normal = terrain.mapWalls->getWall(0)->getEdgeNormal(0); // the edge z = 1000
     ASSERT_NEAR(std::fabs(normal.z), 1.0f, 1e-5f);
     for (const bool viewed : {true, false})
