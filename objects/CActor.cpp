@@ -4,6 +4,7 @@
 #include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
 #include "core/NumericHelpers.h"
+#include "core/WorldGlobals.h"
 #include "display/CFont.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CFlag.h"
@@ -44,6 +45,12 @@ CActor::~CActor()
         gLabelFont = nullptr;
     }
     detachRider();
+}
+
+bool playerAttachmentInactive()
+{
+    return gViewedObject == nullptr || !gViewedObject->isKindOf(CActor::TAG) ||
+           !static_cast<const CActor*>(gViewedObject)->isAttachmentActive();
 }
 
 bool CActor::isKindOf(uint32_t tag) const { return tag == TAG || CEntity::isKindOf(tag); }

@@ -12,6 +12,12 @@ struct CRecordCursor;
 constexpr uint32_t AI_RECORD_TAG = 10; // the AI controller's record in an actor's save
 constexpr int32_t NO_AI_RECORD = 0;    // in its place for an actor without a controller
 
+// Something an actor can be fastened to; while active the actor's wheel forces do not tip it.
+struct CActorAttachment
+{
+    uint8_t active = 0;
+};
+
 // An entity that moves under control: the base of vehicles, pedestrians and the capture-the-flag
 // base. It carries one flag under its "frm-H_POV" frame and answers the control questions of
 // the driving logic and the AI tactics.
@@ -81,9 +87,15 @@ class CActor : public CEntity
     float noticeTime = 10.0f; // seconds left of the notice
     uint8_t holdByte = 0;
     int32_t userObject = 0; // 1 for the mission's user object
+    // Not owned; nothing in this system fastens an actor, so it stays null.
+    const CActorAttachment* attachment = nullptr;
+    bool isAttachmentActive() const { return attachment != nullptr && attachment->active != 0; }
 
     // The name-label font all actors share: made by the first actor, deleted with the last.
     static CFont* gLabelFont;
     static bool gHoldNonPlayerDriving;
     static bool gSuspendNonPlayerThinking;
 };
+
+// The viewed object is no actor, or its attachment is absent or inactive.
+bool playerAttachmentInactive();

@@ -72,8 +72,9 @@ class CBunker : public CCombatVehicle
     static constexpr int HEADER_SIZE = 8;
     static constexpr int POSE_SIZE = 12;
     static constexpr int EXTRA_STATE_SIZE = 6;
-    // The header, the combat-vehicle record and, when complete, the pose. 0 when nothing is to
-    // be sent or the record went out as a refresh event; -1 when the capacity is too small.
+    // The header, the combat-vehicle record, the pose when complete, and the weapon-system
+    // record. 0 when nothing is to be sent or the record went out as a refresh event; -1 when
+    // the capacity is too small.
     int packNetState(uint8_t* record, int capacity, int full, int passThrough) override;
     // Bytes read, -1 for a record shorter than its parts; an activated bunker is then stepped
     // by the record's age.

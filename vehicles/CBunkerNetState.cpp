@@ -3,6 +3,7 @@
 #include "terrain/CTerrain.h"
 #include "vehicles/CBunker.h"
 #include "vehicles/NetRecord.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,8 +89,20 @@ int CBunker::packNetState(uint8_t* record, int capacity, int full, int passThrou
         putU16(pose + 4, scaled(p.z, POSITION_SCALE));
         putU16(pose + 6, scaled(headingOf(transform), ANGLE_SCALE));
         putU16(pose + 8, scaled(pitchOf(transform), ANGLE_SCALE));
-        putU16(pose + 10, scaled(std::atan2(transform.m[2][1], transform.m[1][1]), ANGLE_SCALE));
+        // The roll the reader's setEuler takes back: from the right row's y, not the forward
+        // row's (which would turn a pitch into a roll on the other side).
+        putU16(pose + 10, scaled(std::atan2(transform.m[0][1], transform.m[1][1]), ANGLE_SCALE));
         count += POSE_SIZE;
+    }
+    if (weaponSystem)
+    {
+        const int weapons =
+            weaponSystem->packNetState(record + count, capacity - count, complete, nullptr);
+        if (weapons < 0)
+        {
+            return -1;
+        }
+        count += weapons;
     }
     writeHeader(record);
     if (full == 0 && hasNetState == 0)
@@ -129,13 +142,24 @@ int CBunker::unpackNetState(const uint8_t* record, int size, double time)
             const CVector3 old = position();
             CVector3 p(getU16(pose) / POSITION_SCALE, getU16(pose + 2) / POSITION_SCALE,
                        getU16(pose + 4) / POSITION_SCALE);
-            if (gTerrain != nullptr && gTerrain->isOutside(p.x, p.z))
+            if (CTerrain::isOutside(p.x, p.z))
             {
                 p = old;
             }
             transform.setEuler(getS16(pose + 6) / ANGLE_SCALE, getS16(pose + 8) / ANGLE_SCALE,
                                getS16(pose + 10) / ANGLE_SCALE, p);
         }
+    }
+    if (weaponSystem)
+    {
+        // The shots' replay turns the turret through the angles they carry; the header's own
+        // angles and rates, applied below, stand.
+        const int weapons = weaponSystem->unpackNetState(record + count, size - count, time);
+        if (weapons < 0)
+        {
+            return -1;
+        }
+        count += weapons;
     }
     if ((record[1] & REFRESH) != 0)
     {

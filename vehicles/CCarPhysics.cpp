@@ -270,7 +270,12 @@ void CCar::applyTyreForce(CWheel& wheel)
 
 CVector3 CCar::leverArm(const CWheel& wheel) const
 {
-    return vectorSubtract(wheel.restFrame.row(3), rigidBodyOrigin);
+    CVector3 arm = vectorSubtract(wheel.restFrame.row(3), rigidBodyOrigin);
+    if (isAttachmentActive())
+    {
+        arm.y = 0.0f; // fastened: forces act at the height of the centre of mass
+    }
+    return arm;
 }
 
 void CCar::capSpeed(float limit)

@@ -72,7 +72,8 @@ void CCar::updateWheelDetail(CView* view)
     }
     const CCameraView& camera = *static_cast<const CCameraView*>(view);
     const CVector3 d = vectorSubtract(camera.cameraTransform.row(3), position());
-    const uint8_t low = d.dot(d) > 400.0f && camera.fieldOfView == 90.0f ? 1 : 0;
+    const uint8_t low =
+        d.dot(d) > 400.0f && camera.fieldOfView == 90.0f && playerAttachmentInactive() ? 1 : 0;
     for (CWheel* wheel : wheels)
     {
         if (wheel != nullptr)

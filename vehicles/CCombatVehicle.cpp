@@ -4,8 +4,11 @@
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/CObjectBuilder.h"
+#include "core/TextTable.h"
 #include "core/WorldGlobals.h"
+#include "display/CCameraView.h"
 #include "display/CDisplayManager.h"
+#include "display/CFont.h"
 #include "display/CPlayerFeedback.h"
 #include "effects/CBodyFireController.h"
 #include "effects/CEmitter.h"
@@ -17,6 +20,7 @@
 #include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <strings.h>
 
@@ -30,6 +34,11 @@ constexpr int32_t WINDSHIELD_SHOWN = 256; // the texture fades only below this l
 constexpr int POETRY_SLOT = 17;
 constexpr int32_t NEVER_TARGETABLE = 4;
 constexpr int32_t NEVER_VISIBLE = 8;
+constexpr int INVULNERABLE_LABEL_TEXT = 63;
+constexpr float LABEL_SIZE_MIN = 23.0f; // the label's lift is taken from the sphere's screen size
+constexpr float LABEL_SIZE_MAX = 150.0f;
+constexpr float LABEL_LIFT = 0.5333f;    // of that size
+constexpr float LABEL_DEPTH_BIAS = 2.0f; // units nearer than the vehicle, so the body hides none
 } // namespace
 
 CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* cursor, uint32_t flag)
@@ -47,11 +56,60 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
 
 CCombatVehicle::~CCombatVehicle()
 {
-    ejectDriver(0);
+    // The driver is left standing where the vehicle was, with no vehicle to go back to.
+    if (CPedestrian* left = CCombatVehicle::ejectDriver(0))
+    {
+        left->transform = transform;
+        left->setTargetVehicle(nullptr);
+        left->setAction(1, 1);
+    }
     setBoardingPedestrian(nullptr, false);
     CSoundManager::releaseSound(deathSound);
     CSoundManager::releaseSound(brakeSound);
     bodyFireEmitter->release();
+}
+
+void CCombatVehicle::draw(const CMatrix43& objectToWorld, CView* view)
+{
+    drawNameLabel(view);
+    CActor::draw(objectToWorld, view);
+}
+
+void CCombatVehicle::drawNameLabel(CView* baseView)
+{
+    const bool invulnerableNow = invulnerable == 1 && (stateFlags & DESTROYED) == 0;
+    const char* label = invulnerableNow ? getSimText(INVULNERABLE_LABEL_TEXT) : getDriverLabel();
+    const bool viewed = gViewedObject == this;
+    if (gGameConfig == nullptr || !gGameConfig->networkGame || (stateFlags & KILLED) != 0 ||
+        label == nullptr || label[0] == '\0' || !(viewed || invulnerableNow) ||
+        gLabelFont == nullptr || baseView == nullptr || !baseView->isKindOf(CAMERA_VIEW_TAG))
+    {
+        return;
+    }
+    CCameraView& view = *static_cast<CCameraView*>(baseView);
+    CMatrix43 placed;
+    getTransform(placed);
+    CVector3 centre;
+    placed.transformPoints(&centre, &localCentre, 1);
+    CVector3 q;
+    view.worldToViewPoint(q, centre);
+    const float nearPlane = view.clipRect->near;
+    if (q.z < nearPlane || !(q.z < view.clipRect->far))
+    {
+        return;
+    }
+    float screen[4];
+    view.projectPoint(screen, q);
+    const float size = std::clamp(std::fabs(std::trunc(view.projScale / q.z * localRadius)),
+                                  LABEL_SIZE_MIN, LABEL_SIZE_MAX);
+    const float x = screen[0] - gLabelFont->measureText(label, 1.0f) * 0.5f * screen[2];
+    const float y = screen[1] - (gLabelFont->textHeight(label, 1.0f) + size * LABEL_LIFT);
+    float depth = q.z - LABEL_DEPTH_BIAS;
+    if (depth < nearPlane || viewed)
+    {
+        depth = nearPlane;
+    }
+    gLabelFont->printfAtDepth(view, x, y, labelColour(), 1.0f, depth, {}, "%s", label);
 }
 
 bool CCombatVehicle::isKindOf(uint32_t tag) const { return tag == TAG || CActor::isKindOf(tag); }

@@ -50,6 +50,8 @@ class CCombatVehicle : public CActor
     void activate() override;
     // The per-frame update with every step.
     void update(float dt) override;
+    // The name label over the vehicle in a networked game, then the actor.
+    void draw(const CMatrix43& objectToWorld, CView* view) override;
     // Live, not killed and with its engine running.
     bool isTarget() override;
     // A magma shell on it makes it a target for anyone; else mask bit 4 hides it, and unless
@@ -210,6 +212,9 @@ class CCombatVehicle : public CActor
     // Lets the driver out and starts its getting-out action; null when it stays or was none.
     CPedestrian* leaveBy(int32_t exitAction);
     bool isDoorClear(float side);
+    // The driver's label, or the invulnerable line, over the viewed or an invulnerable vehicle;
+    // only in a networked game and while the vehicle is not killed.
+    void drawNameLabel(CView* view);
     void fadeWindshield(float dt);
     // shell: 0 Havik, 1 magma, 2 chip gas.
     bool beginShellEffect(int shell, const CVector3& hitOffset);

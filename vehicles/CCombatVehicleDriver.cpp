@@ -1,6 +1,9 @@
 #include "ai/CVehicleAI.h"
 #include "core/CGameClock.h"
+#include "display/CCameraManager.h"
+#include "objects/CFlag.h"
 #include "objects/CPedestrian.h"
+#include "objects/CScoreBoard.h"
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
 #include "vehicles/CCombatVehicle.h"
@@ -10,10 +13,18 @@ namespace
 constexpr float EXIT_REACH = 1.5;  // the exit point lies this far out, in door offsets
 constexpr float EXIT_CLIMB = 0.8f; // the steepest rise the exit point climbs onto
 const CVector3 EXIT_LIFT(0.0f, 0.25f, 0.0f);
+constexpr int CAMERA_MODE_CHASE = 1;
+constexpr int CAMERA_MODE_TARGET = 2;
 } // namespace
 
 void CCombatVehicle::takeDriver(CPedestrian* pedestrian)
 {
+    // The player's view of a target goes back to following the player's own vehicle.
+    if (pedestrian == gUserEntity && gCameraManager != nullptr &&
+        gCameraManager->mode == CAMERA_MODE_TARGET)
+    {
+        gCameraManager->setMode(CAMERA_MODE_CHASE);
+    }
     if (driver != nullptr)
     {
         driver->release();
@@ -39,6 +50,10 @@ void CCombatVehicle::takeDriver(CPedestrian* pedestrian)
     if (pedestrian->getPlayerId() != 0)
     {
         engine.setSiren(true, true);
+    }
+    if (pedestrian->carried != nullptr)
+    {
+        pedestrian->carried->passFromPedestrianTo(this);
     }
     countdown = 0.5f;
     pedestrian->countdown = 0.0f;
@@ -69,6 +84,10 @@ CPedestrian* CCombatVehicle::ejectDriver(int)
     }
     pedestrian->countdown = 0.5f;
     countdown = 0.0f;
+    if (carried != nullptr)
+    {
+        carried->passFromVehicleTo(pedestrian);
+    }
     return pedestrian->release() == 0 ? nullptr : pedestrian;
 }
 

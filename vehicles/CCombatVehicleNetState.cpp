@@ -277,9 +277,12 @@ void CCombatVehicle::updateRemoteState()
 
 void CCombatVehicle::sendRefreshEvent(const uint8_t* record, int count) const
 {
-    // time in milliseconds, the player's delay (none here), network id, viewed flag, length
+    // time in milliseconds, the local player's delay in 1/250 s, network id, viewed flag, length
     std::vector<uint8_t> event(11 + size_t(count));
     putU32(event.data(), uint32_t(gGameClock.elapsedTime() * 1000.0));
+    const CNetSession* session = gGameServices != nullptr ? gGameServices->getSession() : nullptr;
+    event[4] =
+        uint8_t(int32_t((session != nullptr ? session->getLocalPlayerDelay() : 0.0f) * 250.0f));
     putU32(event.data() + 5, uint32_t(networkId));
     event[9] = gViewedObject == this ? 1 : 0;
     event[10] = uint8_t(count);

@@ -50,10 +50,19 @@ void CVehicleDamage::setComponentLevel(const char* code, int32_t level)
 
 void CVehicleDamage::setHealthPercent(float percent)
 {
-    float points = std::max(0.0f, percent) * 0.01f * (maxArmor + maxInternal);
-    internal = std::min(points, maxInternal);
-    points -= internal;
-    armor = std::min(points, maxArmor);
+    const float points = (maxArmor + maxInternal) * std::max(0.0f, percent) / 100.0f;
+    if (points > maxInternal)
+    {
+        armor = std::min(points - maxInternal, maxArmor);
+        internal = maxInternal;
+        internalTaken = 0.0f;
+    }
+    else
+    {
+        armor = 0.0f;
+        internal = points;
+        internalTaken = maxInternal - points;
+    }
 }
 
 int32_t CVehicleDamage::componentLevel(const char* code) const

@@ -42,7 +42,8 @@ class CVehicleDamage
     // A received state: taken only when the vehicle has the component and the state lies
     // below the component's count of states.
     void setComponentLevel(const char* code, int32_t level);
-    // Spreads percent of all the points over the internal points first, then the armour.
+    // Spreads percent of all the points over the internal points first, then the armour; the
+    // internal points missing count as taken.
     void setHealthPercent(float percent);
 
     // componentCount, (kind, state) per component, then the five pools.

@@ -406,7 +406,7 @@ TEST_F(BunkerTurret, TheStateRecordCarriesHealthEngineAndTurret)
     from->steering = 0.5f;
     uint8_t record[64] = {};
     const int size = from->packNetState(record, int(sizeof record), 1, 0);
-    ASSERT_EQ(size, CBunker::HEADER_SIZE + 9 + CBunker::POSE_SIZE);
+    ASSERT_EQ(size, CBunker::HEADER_SIZE + 9 + CBunker::POSE_SIZE + 2 + 5 + 2);
     EXPECT_EQ(record[0], 127);                             // full health
     EXPECT_EQ(record[1], 0x08 | 4);                        // a pose follows; the engine intact
     EXPECT_EQ(int16_t(record[2] | record[3] << 8), 5000);  // 0.5 rad of yaw
@@ -423,7 +423,11 @@ TEST_F(BunkerTurret, TheStateRecordCarriesHealthEngineAndTurret)
     {
         EXPECT_EQ(to->unpackNetState(record, cut, 0.0), -1) << cut;
     }
-    EXPECT_EQ(from->packNetState(record, size - 1, 1, 0), -1);
+    // Short of room for its last ammunition entry, the weapon part leaves it out; short of the
+    // pose, the record does not fit.
+    EXPECT_EQ(from->packNetState(record, size - 1, 1, 0), size - 2);
+    EXPECT_EQ(from->packNetState(record, CBunker::HEADER_SIZE + 9 + CBunker::POSE_SIZE - 1, 1, 0),
+              -1);
     EXPECT_EQ(from->packNetState(record, 7, 1, 0), -1);
 }
 
@@ -471,6 +475,90 @@ TEST_F(BunkerTurret, TheExtraStateCarriesTheTurretAlone)
     EXPECT_NEAR(to->turretYaw(), -0.5f, 1e-4f);
     EXPECT_FLOAT_EQ(to->yawRate, 1.0f);
     EXPECT_FLOAT_EQ(to->pitchRate, -63.0f / 127.0f);
+}
+
+// A complete record carries every field of the bunker to a replica: the header, the
+// combat-vehicle part, the pose and the weapon system's ammunition and specials.
+TEST_F(BunkerTurret, ACompleteRecordCarriesEveryFieldToAReplica)
+{
+    CRef<CBunker> from = turret("Engine = 1\n Armor = 100\n");
+    CRef<CBunker> to = turret("Engine = 1\n Armor = 100\n");
+    ASSERT_TRUE(from && to);
+    CWeapon* gun = from->weaponSystem->weapon(0);
+    CWeapon* replicaGun = to->weaponSystem->weapon(0);
+    ASSERT_TRUE(gun != nullptr && replicaGun != nullptr);
+    gun->maxAmmo = replicaGun->maxAmmo = 40;
+    gun->ammo = 10;
+    for (CBunker* side : {from.get(), to.get()})
+    {
+        side->weaponSystem->specials[1]->maxCharges = 5; // chaff
+        side->weaponSystem->specials[4]->maxCharges = 9; // NO2
+    }
+    from->weaponSystem->specials[1]->charges = 3;
+    from->weaponSystem->specials[4]->charges = 7;
+    CMatrix43 placed;
+    placed.setEuler(0.7f, -0.2f, 0.1f, CVector3(1000.25f, 12.5f, 2000.5f));
+    from->transform = placed;
+    from->pivotY->transform.setEuler(-1.25f, 0.0f, 0.0f, from->pivotY->transform.row(3));
+    from->pivotX->transform.setEuler(0.0f, 0.125f, 0.0f, from->pivotX->transform.row(3));
+    from->steering = -0.5f;
+    from->setPedal(0.75f);
+    from->engine.engineSpeed = 3000.0f;
+    from->damage.armor = 50.0f; // half the pools
+    from->damage.internal = from->damage.maxInternal * 0.5f;
+    from->damage.setComponentLevel("ENGINE__", 2);
+
+    uint8_t record[64] = {};
+    const int vehicleEnd = CBunker::HEADER_SIZE + 9;
+    const int weaponsAt = vehicleEnd + CBunker::POSE_SIZE;
+    const int size = from->packNetState(record, int(sizeof record), 1, 0);
+    ASSERT_EQ(size, weaponsAt + 2 + 5 + 2);
+    EXPECT_EQ(record[0], 63);
+    EXPECT_EQ(record[1], 0x08 | 2);
+    EXPECT_EQ(int16_t(record[2] | record[3] << 8), -12500);
+    EXPECT_EQ(int16_t(record[4] | record[5] << 8), 1250);
+    const std::vector<uint8_t> weapons(record + weaponsAt, record + size);
+    // payload 7, full with specials; the charges; slot 0 at 10 of 40 rounds: 64 of 255.
+    EXPECT_EQ(weapons, (std::vector<uint8_t>{7, 3, 0, 3, 0, 0, 7, 0x80, 64}));
+
+    ASSERT_EQ(to->unpackNetState(record, size, 0.0), size);
+    EXPECT_NEAR(to->turretYaw(), -1.25f, 1e-4f);
+    EXPECT_NEAR(to->barrelPitch(), 0.125f, 1e-4f);
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            EXPECT_NEAR(to->transform.m[row][column], placed.m[row][column], 0.05f)
+                << row << column;
+        }
+    }
+    EXPECT_NEAR(to->steering, -0.5f, 0.01f);
+    EXPECT_NEAR(to->getPedal(), 0.75f, 0.01f);
+    EXPECT_NEAR(to->yawRate, to->steering, 1e-6f);
+    EXPECT_NEAR(to->pitchRate, to->getPedal(), 1e-6f);
+    EXPECT_NEAR(to->engine.engineSpeed, 3000.0f, 25.0f);
+    EXPECT_EQ(to->damage.componentLevel("ENGINE__"), 2);
+    EXPECT_NEAR(to->damage.armor + to->damage.internal,
+                0.5f * (to->damage.maxArmor + to->damage.maxInternal), 1.0f);
+    EXPECT_EQ(replicaGun->ammo, 10);
+    EXPECT_EQ(to->weaponSystem->specials[1]->charges, 3);
+    EXPECT_EQ(to->weaponSystem->specials[4]->charges, 7);
+
+    // Each part short by a byte refuses the record; no room for the weapon header refuses the
+    // pack.
+    for (const int cut : {vehicleEnd - 1, weaponsAt - 1, weaponsAt + 1, size - 1})
+    {
+        EXPECT_EQ(to->unpackNetState(record, cut, 0.0), -1) << cut;
+    }
+    EXPECT_EQ(from->packNetState(record, weaponsAt + 1, 1, 0), -1);
+
+    // A pose off the map keeps the old position and takes the new heading.
+    placed.setEuler(-0.4f, 0.0f, 0.0f, CVector3(4095.0f, 12.5f, 2000.5f));
+    from->transform = placed;
+    ASSERT_EQ(from->packNetState(record, int(sizeof record), 1, 0), size);
+    ASSERT_EQ(to->unpackNetState(record, size, 0.0), size);
+    EXPECT_NEAR(to->position().x, 1000.2f, 0.01f);
+    EXPECT_NEAR(std::atan2(to->transform.m[2][0], to->transform.m[2][2]), -0.4f, 1e-3f);
 }
 
 namespace

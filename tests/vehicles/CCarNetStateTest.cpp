@@ -3,6 +3,7 @@
 #include "WeaponTestSupport.h"
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
+#include "core/WorldGlobals.h"
 #include "objects/CTargetTracker.h"
 #include "vehicles/CCar.h"
 #include "weapons/CWeaponSystem.h"
@@ -154,6 +155,39 @@ TEST_F(CarRecords, AStillCarSendsOneRestRefreshFiveSecondsAfterItsLastRest)
     EXPECT_NEAR(car->lastRestTime, 15.01, 1e-6);
     car->awake = 1;
     EXPECT_GT(car->packNetState(record.data(), int(record.size()), 0, 0), 0);
+}
+
+// The refresh event: the time in milliseconds, the local player's delay in 250ths of a second,
+// the car's id, whether it is viewed, the record's length and the record flagged as a refresh.
+TEST_F(CarRecords, TheRestRefreshEventCarriesTheTimeTheDelayAndTheCar)
+{
+    CTestGameServices services;
+    CEventLog log;
+    CSessionPlayer local;
+    local.delay = 0.125f;
+    services.session.session = &log;
+    services.session.localPlayer = &local;
+    gGameServices = &services;
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    car->networkId = 0x01020304;
+    gViewedObject = car.get();
+    car->lastRestTime = 10.0;
+    car->awake = 0;
+    setClock(15.5);
+    std::vector<uint8_t> record(64);
+    EXPECT_EQ(car->packNetState(record.data(), int(record.size()), 0, 0), 0);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].first, CCombatVehicle::REFRESH_EVENT);
+    const std::vector<uint8_t>& event = log.events[0].second;
+    const size_t length = CCar::HEADER_SIZE + VEHICLE_SIZE + ENTITY_SIZE + WEAPONS_SIZE;
+    ASSERT_EQ(event.size(), 11 + length);
+    const std::vector<uint8_t> head(event.begin(), event.begin() + 11);
+    // 15500 ms = 0x3C8C; 0.125 s = 31 250ths
+    EXPECT_EQ(head, (std::vector<uint8_t>{0x8C, 0x3C, 0, 0, 31, 4, 3, 2, 1, 1, uint8_t(length)}));
+    EXPECT_NE(event[11] & 0x08, 0); // the record says refresh
+    gViewedObject = nullptr;
+    gGameServices = nullptr;
 }
 
 TEST_F(CarRecords, TheExtraStateCarriesThePose)

@@ -222,11 +222,19 @@ TEST_F(CarForces, DistantWheelsOfACarWithWheelDetailDrawAsQuads)
         float distance;
         float fov;
         uint8_t lowDetail;
-    } cases[] = {
-        {1, 30.0f, 90.0f, 1}, {1, 20.0f, 90.0f, 0}, {1, 30.0f, 60.0f, 0}, {0, 30.0f, 90.0f, 0}};
+        uint8_t viewedFastened = 0; // the viewed car's attachment is active
+    } cases[] = {{1, 30.0f, 90.0f, 1},
+                 {1, 20.0f, 90.0f, 0},
+                 {1, 30.0f, 60.0f, 0},
+                 {0, 30.0f, 90.0f, 0},
+                 {1, 30.0f, 90.0f, 0, 1}};
+    CActorAttachment fastening;
+    fastening.active = 1;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.distance << " " << c.fov);
+        SCOPED_TRACE(testing::Message() << c.distance << " " << c.fov << " " << c.viewedFastened);
+        gViewedObject = car.get();
+        car->attachment = c.viewedFastened != 0 ? &fastening : nullptr;
         car->wheelDetail = c.detailSwitch;
         for (CWheel* wheel : car->wheels)
         {
@@ -241,6 +249,39 @@ TEST_F(CarForces, DistantWheelsOfACarWithWheelDetailDrawAsQuads)
         {
             EXPECT_EQ(wheel->lowDetail, c.lowDetail);
         }
+    }
+}
+
+// A sideways slide: the tyres push the car back at their contact points, below the centre of
+// mass, which rolls it; a fastened car takes the push at the height of the centre of mass.
+TEST_F(CarForces, AFastenedCarIsNotRolledByItsTyres)
+{
+    CActorAttachment fastening;
+    for (const uint8_t active : {0, 1})
+    {
+        SCOPED_TRACE(int(active));
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        fastening.active = active;
+        car->attachment = &fastening;
+        const CVector3 v(0.05f, 0.0f, 0.0f);
+        for (CWheel* wheel : car->wheels)
+        {
+            wheel->updateSuspension(0.025f, false, 0.0f, v, {});
+        }
+        moveAt(*car, v);
+        car->applyDragAndTyreForces();
+        ASSERT_LT(car->rigidBody->secondaryForce.x, -100.0f);
+        const float roll = car->rigidBody->secondaryTorque.z;
+        if (active != 0)
+        {
+            EXPECT_NEAR(roll, 0.0f, 1e-3f);
+        }
+        else
+        {
+            EXPECT_GT(std::fabs(roll), 10.0f);
+        }
+        car->attachment = nullptr;
     }
 }
 

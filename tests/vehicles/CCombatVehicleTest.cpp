@@ -2,10 +2,15 @@
 #include "PedestrianTestSupport.h"
 #include "core/CGameClock.h"
 #include "core/WorldGlobals.h"
+#include "display/CCameraManager.h"
+#include "objects/CFlag.h"
+#include "objects/CScoreBoard.h"
 #include "vehicles/NetRecord.h"
 #include "weapons/CWeaponSystem.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -182,3 +187,77 @@ TEST_F(CombatVehicle, TheRecordNamesTheKillerOrTheBoardingPedestrian)
     v->setKillCredit(nullptr);
 }
 } // namespace
+
+namespace
+{
+// A flag that notes who it was handed to and how.
+class CHandedFlag : public CFlag
+{
+  public:
+    CHandedFlag() : CFlag("flag.stf", nullptr) {}
+    void passFromPedestrianTo(CActor* vehicle) override { handed.push_back({"in", vehicle}); }
+    void passFromVehicleTo(CActor* pedestrian) override { handed.push_back({"out", pedestrian}); }
+    std::vector<std::pair<std::string, CActor*>> handed;
+};
+} // namespace
+
+// A carried flag goes into the vehicle with its driver and comes out with it.
+TEST_F(CombatVehicle, ACarriedFlagRidesWithTheDriver)
+{
+    CRef<CCombatVehicle> v = vehicleAt({0.0f, 0.0f, 0.0f});
+    CRef<CPedestrian> p = pedestrian();
+    auto flag = CRef<CHandedFlag>::adopt(new CHandedFlag());
+    p->carried = flag.get();
+    v->takeDriver(p.get());
+    p->carried = nullptr; // as the hand-over leaves it
+    v->carried = flag.get();
+    EXPECT_EQ(v->ejectDriver(0), p.get());
+    v->carried = nullptr;
+    const std::vector<std::pair<std::string, CActor*>> expected = {{"in", v.get()},
+                                                                   {"out", p.get()}};
+    EXPECT_EQ(flag->handed, expected);
+}
+
+// A vehicle that goes away leaves its driver standing where it was, on foot, with no vehicle to
+// return to.
+TEST_F(CombatVehicle, AVehicleThatGoesLeavesItsDriverStandingInItsPlace)
+{
+    CRef<CPedestrian> p = pedestrian();
+    {
+        CRef<CCombatVehicle> v = vehicleAt({40.0f, 2.0f, -7.0f});
+        v->takeDriver(p.get());
+        p->action = 20;
+        gWorldObjects->remove(v.get()); // the world list's reference
+    }
+    EXPECT_EQ(p->targetVehicle, nullptr);
+    EXPECT_EQ(p->vehicle, nullptr);
+    EXPECT_EQ(p->inVehicle, 0);
+    EXPECT_EQ(p->action, 1);
+    EXPECT_EQ(p->transform.row(3).x, 40.0f);
+    EXPECT_EQ(p->transform.row(3).z, -7.0f);
+}
+
+// The player getting in while the camera watches a target goes back to the chase camera.
+TEST_F(CombatVehicle, ThePlayerGettingInTakesTheCameraOffTheTarget)
+{
+    const struct
+    {
+        bool player;
+        int32_t before, after;
+    } cases[] = {{true, 2, 1}, {true, 3, 3}, {false, 2, 2}};
+    auto cameras = CRef<CCameraManager>::adopt(new CCameraManager());
+    gCameraManager = cameras.get();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.player << " " << c.before);
+        CRef<CCombatVehicle> v = vehicleAt({0.0f, 0.0f, 0.0f});
+        CRef<CPedestrian> p = pedestrian();
+        gUserEntity = c.player ? p.get() : nullptr;
+        cameras->mode = c.before;
+        v->takeDriver(p.get());
+        EXPECT_EQ(cameras->mode, c.after);
+        v->ejectDriver(0);
+    }
+    gUserEntity = nullptr;
+    gCameraManager = nullptr;
+}
