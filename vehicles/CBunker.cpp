@@ -1,5 +1,6 @@
 #include "vehicles/CBunker.h"
 
+#include "ai/CAIMesh.h"
 #include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
 #include "core/CRecord.h"
@@ -7,8 +8,10 @@
 #include "core/KeywordTable.h"
 #include "meshes/CMeshFile.h"
 #include "meshes/MeshFrame.h"
+#include "objects/CFlag.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/CCollisionVolume.h"
+#include "physics/CCollisionWorld.h"
 #include "physics/CShapeVolumes.h"
 #include "platform/CPlatform.h"
 #include "sound/CSoundManager.h"
@@ -16,6 +19,7 @@
 #include "weapons/CWeaponBuilder.h"
 #include "weapons/CWeaponSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -290,9 +294,9 @@ void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& o
     case ENGINE_STOP:
     case ENGINE_STOCK:
     case ENGINE_PERFORMANCE:
-        if (chassis && recScanf(cursor, " = %255s", word) == 1)
+        if (chassis)
         {
-            engine.setSoundName(CEngineModel::SoundName(code - ENGINE_START), word);
+            engine.readSoundName(CEngineModel::SoundName(code - ENGINE_START), cursor);
         }
         break;
     case WEAPONS:
@@ -342,16 +346,63 @@ void CBunker::skipStrings(CRecordCursor& cursor)
     gBunkerKeywordTable.nextKeyword(cursor);
 }
 
-// A group volume over one fixed box around the whole bunker, placed by its transform now.
 void CBunker::activate()
 {
     CCombatVehicle::activate();
+    buildCollisionTree();
+}
+
+void CBunker::buildCollisionTree()
+{
     CVector3 low;
     CVector3 high;
     computeBoundingBox(low, high);
     auto group = std::make_unique<CCollisionVolume>(this);
     group->addChild(std::make_unique<CFixedBoxVolume>(this, high, low));
+    group->setStatic(true);
     collisionTree = std::move(group);
+    const CVector3 at = position();
+    aiMeshNode = gAIMesh != nullptr ? gAIMesh->findNodeFromHint(aiMeshNode, at.x, at.z) : -1;
+}
+
+void CBunker::placeOnGround(const CMatrix43& matrix, float speed)
+{
+    CActor::placeOnGround(matrix, speed);
+    if (!collisionTree)
+    {
+        return;
+    }
+    if (gCollisionWorld != nullptr)
+    {
+        gCollisionWorld->removeStaticVolume(collisionTree.get());
+    }
+    buildCollisionTree();
+    if (gCollisionWorld != nullptr)
+    {
+        gCollisionWorld->addVolume(collisionTree.get());
+    }
+}
+
+void CBunker::attachRider(CFlag* flag)
+{
+    CActor::attachRider(flag);
+    if (carried != nullptr)
+    {
+        carried->transform.m[3][1] += 1.0f;
+    }
+}
+
+// Full throttle up to the wanted speed, easing off as the speed nears it; above it, full
+// throttle again, as the limit of either direction is 1.
+float CBunker::throttleForSpeed(float wanted)
+{
+    const float speed = getSpeed();
+    if (wanted > speed)
+    {
+        const float ratio = speed / wanted;
+        return std::min(1.0f - 0.75f * ratio * ratio, throttleLimit(1.0f) * 0.9999f);
+    }
+    return std::max(-1.0f, throttleLimit(-1.0f) * 0.9999f);
 }
 
 bool CBunker::save(FILE* stream)

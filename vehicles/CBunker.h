@@ -37,6 +37,16 @@ class CBunker : public CCombatVehicle
         return CCombatVehicle::isTargetableBy(shooter, 1);
     }
     const char* getDisplayName() override { return "Bunker"; }
+    // The AI's answers: full throttle either way, nothing to steer with a body that stays put.
+    float throttleLimit(float) override { return 1.0f; }
+    float steeringLimit() override { return 1.0f; }
+    float throttleForSpeed(float wanted) override;
+    float steeringToward(float) override { return 0.0f; }
+    void resetRangeFactor() override { rangeFactor = 1.0f; }
+    // The base placing, then the fixed box is built again where the bunker now stands.
+    void placeOnGround(const CMatrix43& matrix, float speed) override;
+    // A carried flag rides 1.0 higher on a bunker.
+    void attachRider(CFlag* flag) override;
     void update(float dt) override { advance(dt, true); }
     void extrapolate(float dt) override { advance(dt, false); }
     // The control step: the player's record for the viewed bunker without an active AI, else
@@ -116,5 +126,7 @@ class CBunker : public CCombatVehicle
     void skipStrings(CRecordCursor& cursor);
     void readWeapons(CRecordCursor& cursor);
     void updatePivotMatrix();
+    // A group volume over one fixed box around the whole bunker, placed by its transform now.
+    void buildCollisionTree();
     void throwDebris();
 };

@@ -10,14 +10,18 @@
 #include "core/WorldGlobals.h"
 #include "effects/CEffectController.h"
 #include "effects/CEmitter.h"
+#include "effects/CFireStream.h"
 #include "meshes/CMeshFile.h"
 #include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
 #include "objects/ObjectBuilders.h"
+#include "physics/CBoxVolumes.h"
+#include "physics/CCollisionVolume.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CMountedGun.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CMapWallContact.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponBuilder.h"
 #include "weapons/CWeaponSystem.h"
@@ -197,6 +201,7 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
         CRecordCursor text = *cursor;
         readVehicleData(text);
     }
+    switchSound = CSoundManager::createSound("bswitchn.wav", this, 13, 2, 0, 0);
     hornSound = CSoundManager::createSound(hornName, this, 11, 6, 8, 0);
     if (deathSound == nullptr)
     {
@@ -228,6 +233,7 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
 CCar::~CCar()
 {
     releasePaintTexture(paintTexture);
+    CSoundManager::releaseSound(switchSound);
     CSoundManager::releaseSound(hornSound);
     CSoundManager::releaseSound(regenSound);
     for (CSoundInstance* sound :
@@ -236,6 +242,13 @@ CCar::~CCar()
         CSoundManager::releaseSound(sound);
     }
     exhaustEmitter->release();
+    for (CRef<CFireStream>& flame : boostFlames)
+    {
+        if (flame)
+        {
+            flame->die(); // the world's lists drop it
+        }
+    }
     for (CLightFlare** pair :
          {headlightFlares, tailFlares, brakeFlares, reverseFlares, beaconFlares})
     {
@@ -270,6 +283,7 @@ void CCar::measureWheelbase()
 // Vehicle_Data "{" key* "}"; the end of the text closes the block.
 bool CCar::readVehicleData(CRecordCursor& cursor)
 {
+    std::fill(std::begin(specialUnits), std::end(specialUnits), 0);
     gCarKeywordTable.nextKeyword(cursor);
     gCarKeywordTable.nextKeyword(cursor);
     for (int32_t code = gCarKeywordTable.nextKeyword(cursor); code != END_OF_TEXT;
@@ -277,10 +291,12 @@ bool CCar::readVehicleData(CRecordCursor& cursor)
     {
         if (code == CLOSE_BLOCK)
         {
+            fitSpecials();
             return true;
         }
         readKey(code, cursor, false);
     }
+    fitSpecials();
     return false;
 }
 
@@ -399,9 +415,9 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
     case ENGINE_STOP:
     case ENGINE_STOCK:
     case ENGINE_PERFORMANCE:
-        if (chassis && recScanf(cursor, " = %255s", word) == 1)
+        if (chassis)
         {
-            engine.setSoundName(CEngineModel::SoundName(code - ENGINE_START), word);
+            engine.readSoundName(CEngineModel::SoundName(code - ENGINE_START), cursor);
         }
         break;
     case DEATH_SOUND:
@@ -427,10 +443,15 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         }
         break;
     case SHIELDS:
+        if (!chassis)
+        {
+            readShields(cursor);
+        }
+        break;
     case SPECIALS:
         if (!chassis)
         {
-            skipEntries(cursor);
+            readSpecials(cursor);
         }
         break;
     case ENGINE_POWER:
@@ -517,19 +538,75 @@ void CCar::readWheelsBlock(CRecordCursor& cursor)
     setupWheels(front.c_str(), back.c_str());
 }
 
-// A block of entries, each "{" ... "}", read for its shape: the entries mount nothing here.
-void CCar::skipEntries(CRecordCursor& cursor)
+std::vector<std::string> CCar::readEntryNames(CRecordCursor& cursor)
 {
-    int depth = 0;
-    for (int32_t code = gCarKeywordTable.nextKeyword(cursor); code != END_OF_TEXT;
-         code = gCarKeywordTable.nextKeyword(cursor))
+    std::vector<std::string> names;
+    gCarKeywordTable.nextKeyword(cursor);
+    for (int32_t code = gCarKeywordTable.nextKeyword(cursor);
+         code != END_OF_TEXT && code != CLOSE_BLOCK; code = gCarKeywordTable.nextKeyword(cursor))
     {
-        depth += code == OPEN_BLOCK ? 1 : code == CLOSE_BLOCK ? -1 : 0;
-        if (depth <= 0 && code == CLOSE_BLOCK)
+        if (code != OPEN_BLOCK)
         {
-            return;
+            continue;
+        }
+        char name[WORD_SIZE] = {};
+        for (int32_t key = gCarKeywordTable.nextKeyword(cursor);
+             key != END_OF_TEXT && key != CLOSE_BLOCK; key = gCarKeywordTable.nextKeyword(cursor))
+        {
+            if (key == NAME)
+            {
+                recScanf(cursor, " = %255s", name);
+            }
+        }
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+// Each known shield name fits a shield of its damage-kind bit.
+void CCar::readShields(CRecordCursor& cursor)
+{
+    static const struct
+    {
+        const char* name;
+        int32_t bit;
+    } SHIELD_NAMES[] = {
+        {"Flame_Shielding", 0x01},        {"Acid_Shielding", 0x02},
+        {"Heat_Missile_Shielding", 0x04}, {"Radar_Missile_Shielding", 0x08},
+        {"CHIP_Shielding", 0x10},         {"Electro_Shielding", 0x20},
+        {"Energy_Shielding", 0x40},
+    };
+    for (const std::string& name : readEntryNames(cursor))
+    {
+        for (const auto& shield : SHIELD_NAMES)
+        {
+            if (strcasecmp(name.c_str(), shield.name) == 0)
+            {
+                weaponSystem->addShield(shield.bit);
+            }
         }
     }
+}
+
+// Each entry adds one unit of the special it names; the units are fitted at the block's end.
+void CCar::readSpecials(CRecordCursor& cursor)
+{
+    for (const std::string& name : readEntryNames(cursor))
+    {
+        const int32_t kind = readSpecialKeyword(name.c_str());
+        ++specialUnits[std::clamp(kind, 0, CSpecial::NO_KIND)];
+    }
+}
+
+void CCar::fitSpecials()
+{
+    for (int kind = 0; kind < CSpecial::KIND_COUNT; ++kind)
+    {
+        CSpecial& special = *weaponSystem->specials[kind];
+        special.maxCharges = special.chargesPerUnit * specialUnits[kind];
+        special.setCharges(special.maxCharges);
+    }
+    weaponSystem->resetSpecialSelection();
 }
 
 bool CCar::setupWheels(const char* front, const char* back)
@@ -609,6 +686,10 @@ void CCar::activate()
         mass = std::max(mass, 100.0f);
         makeRigidBody();
     }
+    // The car's box starts out of the collision world's tests.
+    collisionTree = std::make_unique<CCollisionVolume>(this);
+    collisionTree->addChild(std::make_unique<CMovingBoxVolume>(this, high, low));
+    collisionTree->setStatic(false);
     setupSuspension();
     boxMin = low;
     boxMax = high;
@@ -622,11 +703,53 @@ void CCar::activate()
     {
         probes[i].point.y = 0.0f;
     }
+    mapWallContact = std::make_unique<CMapWallContact>();
+    mapWallContact->setup(getMass(), position());
+    hornTimer = 0.0f;
+    hornStarted = 0;
+    if (!boostFlames[0])
+    {
+        makeBoostFlames();
+    }
     if (!gunPair)
     {
         gunPair = CRef<CMountedGunPair>::adopt(new CMountedGunPair(this));
     }
     CCombatVehicle::activate();
+}
+
+// Below the rear mounts "GNR1" and "GNR2": the left flame 0.2 below the first and a fifth of the
+// way toward the second, the right one a further 0.6 of the way.
+void CCar::makeBoostFlames()
+{
+    CMatrix43 place;
+    MeshFrame* weaponsFrame = geometry ? geometry->findFrame("H_WEAPONS") : nullptr;
+    const MeshFrame* first =
+        weaponsFrame != nullptr ? findFrameByName("GNR1", weaponsFrame, 4, true) : nullptr;
+    const MeshFrame* second =
+        weaponsFrame != nullptr ? findFrameByName("GNR2", weaponsFrame, 4, true) : nullptr;
+    if (first != nullptr)
+    {
+        place = first->transform;
+    }
+    const CVector3 d =
+        second != nullptr ? vectorSubtract(second->transform.row(3), place.row(3)) : CVector3{};
+    place.setRow(3, vectorAdd(vectorSubtract(place.row(3), vectorScale(0.2f, place.row(1))),
+                              vectorScale(0.2f, d)));
+    for (int side = 0; side < 2; ++side)
+    {
+        CFireStream* flame = new CFireStream(this, 4.0f);
+        boostFlames[side] = CRef<CFireStream>::adopt(flame);
+        flame->transform = place;
+        flame->addRef();
+        addChild(flame);
+        if (gDrawList != nullptr)
+        {
+            flame->addRef();
+            gDrawList->append(flame);
+        }
+        place.setRow(3, vectorAdd(place.row(3), vectorScale(0.6f, d)));
+    }
 }
 
 // Probe springs and tyre parameters from the body's mass and the definition's grade tables.

@@ -4,8 +4,13 @@
 #include "vehicles/CCombatVehicle.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class CControls;
+class CFireStream;
+class CMapWallContact;
 class CLightFlare;
 class CMountedGunPair;
 class CSurfaceSound;
@@ -170,7 +175,8 @@ class CCar : public CCombatVehicle
         updateLights(!quiet, 0.0f);
     }
     bool areLightsOn() const { return lightsOn != 0; }
-    // The brake flares show from the second frame of braking on, never for a killed car.
+    // The brake flares show from the second frame of braking on, never for a killed car or one
+    // dazed by a Havik shell.
     void updateBrakeLights();
 
     CSpotLight* headlightBeam = nullptr;  // its holder node under the lamp frame keeps it
@@ -300,12 +306,19 @@ class CCar : public CCombatVehicle
     CVector3 boxMax;
     CVector3 boxCorners[8];
     CSoundInstance* hornSound = nullptr;
-    CRef<CMountedGunPair> gunPair; // the side guns, made at activation
-    int32_t stateWords[2] = {};    // kept for the save record
-    int32_t paintTexture = -1;     // the display manager's index of the car's own paint texture
+    CSoundInstance* switchSound = nullptr; // the light switch's click, owned
+    CRef<CMountedGunPair> gunPair;         // the side guns, made at activation
+    // The nitrous flames at the rear mounts (left, right), made at activation: children of the
+    // car and in the world's draw list; they burn while the engine boosts.
+    CRef<CFireStream> boostFlames[2];
+    // The map-wall springs of the viewed car, made at activation.
+    std::unique_ptr<CMapWallContact> mapWallContact;
+    int32_t stateWords[2] = {}; // kept for the save record
+    int32_t paintTexture = -1;  // the display manager's index of the car's own paint texture
     int32_t keptValue = 0;
     CVector3 keptVector;
     float gravity = 19.6f;
+    int32_t specialUnits[6] = {}; // by special kind, the last for names of no special
 
   private:
     void driveFrom(const CControls& controls, bool local);
@@ -315,12 +328,19 @@ class CCar : public CCombatVehicle
     void readKey(int32_t code, CRecordCursor& cursor, bool chassis);
     void readBoxOffsets(CRecordCursor& cursor);
     void readWheelsBlock(CRecordCursor& cursor);
-    void skipEntries(CRecordCursor& cursor);
+    // "{" (word* "{" ("Name" " = " word | key)* "}")* "}": the last Name of each entry, empty
+    // for an entry without one.
+    static std::vector<std::string> readEntryNames(CRecordCursor& cursor);
+    void readShields(CRecordCursor& cursor);
+    void readSpecials(CRecordCursor& cursor);
+    // Each special gets its per-unit charges times the units the Specials block named, full.
+    void fitSpecials();
     void readWeapons(CRecordCursor& cursor);
     void mountWeapon(const char* tag, const char* mount, int32_t kind, bool inSystem);
     bool makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount);
     void measureWheelbase();
     void makeRigidBody();
+    void makeBoostFlames();
     void throwWreckage();
     void removeFromCollisionWorld();
     // A loaded wreck: the car and its wheels hidden, its volume out of the collision world.
@@ -330,5 +350,7 @@ class CCar : public CCombatVehicle
     // The texture is shared again and its pixel copy dropped.
     void releasePaintTexture(int32_t index);
     void buildBeacon(int index, CHierarchyNode& frame, float red, float blue);
+    void switchHeadlightBeam(bool shown);
+    void clickSwitch();
     void turnBeacons(float dt);
 };

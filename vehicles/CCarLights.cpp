@@ -1,8 +1,11 @@
 #include "core/CGameClock.h"
+#include "display/CCameraManager.h"
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
+#include "display/CameraGlobals.h"
 #include "meshes/CLight.h"
 #include "objects/CLightFlare.h"
+#include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCar.h"
 #include "vehicles/CLightNode.h"
@@ -114,11 +117,12 @@ void CCar::updateLights(bool refresh, float dt)
     const bool shown = lightsOn != 0 && engine.isRunning() && (stateFlags & KILLED) == 0;
     if (refresh || shown != (lightsShown != 0))
     {
-        lightsShown = shown ? 1 : 0;
-        if (headlightBeam != nullptr)
+        if (!refresh)
         {
-            headlightBeam->enabled = shown;
+            clickSwitch();
         }
+        lightsShown = shown ? 1 : 0;
+        switchHeadlightBeam(shown);
         for (CLightFlare** pair : {headlightFlares, tailFlares})
         {
             for (int side = 0; side < 2; ++side)
@@ -184,11 +188,45 @@ void CCar::toggleLights()
 {
     lightsOn = lightsOn != 0 ? 0 : 1;
     updateLights(false, 0.0f);
+    clickSwitch();
+}
+
+// Only the viewed car throws a beam: it comes on at once and fades out; other cars' beams stay
+// dark.
+void CCar::switchHeadlightBeam(bool shown)
+{
+    if (headlightBeam == nullptr)
+    {
+        return;
+    }
+    if (!isViewed())
+    {
+        headlightBeam->enabled = false;
+    }
+    else if (shown)
+    {
+        headlightBeam->enabled = true;
+        headlightBeam->fadeTime = -1.0;
+    }
+    else
+    {
+        headlightBeam->startFade(0.0f, 8.0f, 10.0f, 12.0f);
+    }
+}
+
+// The switch is heard from the driver's seat while the engine is quiet.
+void CCar::clickSwitch()
+{
+    if (!engine.isRunning() && isViewed() && gCameraManager != nullptr &&
+        gCameraManager->currentHidesTarget())
+    {
+        CSoundManager::playSound(switchSound, -1);
+    }
 }
 
 void CCar::updateBrakeLights()
 {
-    bool on = braking != 0 && (stateFlags & KILLED) == 0;
+    bool on = braking != 0 && shells[0] == 0 && (stateFlags & KILLED) == 0;
     if (on)
     {
         on = gGameClock.frameCount >= brakeStartFrame + 2;

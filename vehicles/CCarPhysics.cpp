@@ -12,6 +12,7 @@
 #include "vehicles/CCar.h"
 #include "vehicles/CMountedGun.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CMapWallContact.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,6 +466,10 @@ void CCar::stepFullModel(float dt)
         }
         rigidBody->addForce(gravityForce(rigidBody->mass));
         applyBodyContacts(probes, PROBE_COUNT, h);
+        if (isViewed() && mapWallContact && mapWallContact->update(position(), h))
+        {
+            rigidBody->addForce(mapWallContact->getForce());
+        }
         CMatrix43 body;
         rigidBody->integrate(body, h);
         applyDragAndTyreForces();

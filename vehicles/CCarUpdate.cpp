@@ -7,6 +7,7 @@
 #include "display/CPlayerFeedback.h"
 #include "display/CameraGlobals.h"
 #include "effects/CEmitter.h"
+#include "effects/CFireStream.h"
 #include "objects/CLightFlare.h"
 #include "objects/CPedestrian.h"
 #include "physics/CCollisionWorld.h"
@@ -79,6 +80,13 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
     updateBrakeLights();
     collisionFlag = 0;
     stepRegeneration(dt);
+    for (CRef<CFireStream>& flame : boostFlames)
+    {
+        if (flame)
+        {
+            flame->firing = engine.isBoosting();
+        }
+    }
     if ((!isViewed() && isNonPlayerThinkingSuspended()) || !awake || dt < MIN_STEP ||
         rigidBody == nullptr)
     {

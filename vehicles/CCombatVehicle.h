@@ -44,6 +44,8 @@ class CCombatVehicle : public CActor
     ~CCombatVehicle() override;
 
     bool isKindOf(uint32_t tag) const override;
+    // A vehicle with shells stuck to it flickers in random colours; else the team's colour.
+    uint32_t labelColour() override;
     // The driver is activated and sent to its seat, then the vehicle.
     void activate() override;
     // The per-frame update with every step.

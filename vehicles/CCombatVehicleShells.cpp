@@ -7,6 +7,8 @@
 #include "weapons/CHavikShell.h"
 #include "weapons/CMagmaShell.h"
 
+#include <cstdlib>
+
 // True when the strike is this machine's to count.
 bool CCombatVehicle::beginShellEffect(int shell, const CVector3& hitOffset)
 {
@@ -83,6 +85,17 @@ int kindOfSaveCode(int32_t code)
     }
 }
 } // namespace
+
+uint32_t CCombatVehicle::labelColour()
+{
+    if (stuckShellCount() == 0)
+    {
+        return CEntity::labelColour();
+    }
+    const uint32_t low = uint32_t(std::rand()) & 0xFFFFu;
+    const uint32_t high = uint32_t(std::rand()) << 16;
+    return 0xFF000000u | high | low;
+}
 
 int64_t CCombatVehicle::stuckShellCount() const
 {

@@ -1,6 +1,7 @@
 #include "vehicles/CEngineModel.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CRecordCursor.h"
 #include "core/WorldGlobals.h"
 #include "input/CForceFeedback.h"
 #include "sound/CSoundManager.h"
@@ -450,6 +451,15 @@ void CEngineModel::setSoundName(SoundName which, const char* name)
 {
     char* const fields[] = {startSoundName, stopSoundName, stockSoundName, performanceSoundName};
     std::snprintf(fields[which], SOUND_NAME_SIZE, "%s", name);
+}
+
+void CEngineModel::readSoundName(SoundName which, CRecordCursor& cursor)
+{
+    char word[256] = {};
+    if (recScanf(cursor, " = %255s", word) == 1)
+    {
+        setSoundName(which, word);
+    }
 }
 
 void CEngineModel::addBoost(float seconds, float factor)

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 class CCombatVehicle;
+class CRecordCursor;
 class CSoundInstance;
 
 // The engine, automatic gearbox and engine sounds that every combat vehicle carries. Each car
@@ -93,6 +94,8 @@ class CEngineModel
         PERFORMANCE_SOUND,
     };
     void setSoundName(SoundName which, const char* name);
+    // A definition key's " = name": the first word names that sound; no word changes nothing.
+    void readSoundName(SoundName which, CRecordCursor& cursor);
 
     void addBoost(float seconds, float factor);
     bool isBoosting() const { return boostTime > 0.01f; }

@@ -206,6 +206,14 @@ void CWeaponSystem::selectNextSpecial(bool silent, bool allowEmpty)
     }
 }
 
+void CWeaponSystem::resetSpecialSelection()
+{
+    selectedSpecial = CSpecial::KIND_COUNT - 1;
+    selectNextSpecial(true, true);
+    emptyWeaponTime = 0.0f;
+    emptySpecialTime = 0.0f;
+}
+
 bool CWeaponSystem::fireSpecial(int index)
 {
     if (index < 0 || index >= CSpecial::KIND_COUNT || !specials[index]->activate(0.0f))

@@ -46,6 +46,9 @@ class CWeaponSystem
     // The same over the five specials: the next fitted one with charges, else (allowEmpty) the
     // first fitted empty one.
     void selectNextSpecial(bool silent, bool allowEmpty);
+    // After a loadout: the first special with charges, counting from special 0, is selected
+    // (else the first fitted one, else the last) and the empty-selection timers are cleared.
+    void resetSpecialSelection();
     bool fireSpecial(int index);
     // The n-th fitted special, counting from 0.
     bool fireNthSpecial(int n);

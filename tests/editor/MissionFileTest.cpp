@@ -436,12 +436,14 @@ struct MissionCopy
         load.paths = &paths;
         load.roads = &roads;
         load.surfaces = view->surfaceQualities();
-        // The walker is the sample's user object: an actor, which alone can be one.
+        // The walker is the sample's user object: an actor, which alone can be one; the car is
+        // a vehicle, which alone keeps a driver.
         load.loadObject = [](const char* file) -> CObjectHeader*
         {
             const std::string name = file;
             return name == "missing.stf"  ? nullptr
                    : name == "walker.stf" ? new CActor(file, nullptr, 0)
+                   : name == "dart.vdf"   ? static_cast<CObjectHeader*>(new CCar(file, nullptr))
                                           : new CEntity(file, nullptr, 0);
         };
         return load;

@@ -356,11 +356,7 @@ TEST_F(PedestrianFiles, SlidesDownASteepSlopeAndStandsOnAGentleOne)
 TEST_F(PedestrianFiles, ThePlayersPedestrianIsHeldOutOfMapWalls)
 {
     CTerrain terrain;
-    terrain.createFlat();
-    const CVector3 corners[] = {{1000, 0, 1000}, {1000, 0, 1100}, {1100, 0, 1100}, {1100, 0, 1000}};
-    terrain.mapWalls->addWall(corners, 4);
-    terrain.mapWalls->buildCellIndex(&terrain);
-    gTerrain = &terrain;
+    makeWalledTerrain(terrain);
     const CVector3 normal = terrain.mapWalls->getWall(0)->getEdgeNormal(1); // the edge x = 1000
     const struct
     {

@@ -4,6 +4,8 @@
 #include "../core/ObjectTestSupport.h"
 #include "core/CObjectBuilder.h"
 #include "objects/CSpawnPointList.h"
+#include "terrain/CMapWallSet.h"
+#include "terrain/CTerrain.h"
 
 #include <string>
 #include <vector>
@@ -51,6 +53,17 @@ inline std::string objectFile(const char* tag, const char* mesh, const std::stri
 {
     return std::string(tag) + "\nEntity_Data {\n  Geometry_Files {\n    Files = 1\n    \"" + mesh +
            "\" 0\n  }\n}\n" + blocks;
+}
+
+// Makes the terrain flat with one square map wall over 1000..1100 in x and z, and the world's
+// terrain; its edge 0 lies along z = 1000, its edge 1 along x = 1000.
+inline void makeWalledTerrain(CTerrain& terrain)
+{
+    terrain.createFlat();
+    const CVector3 corners[] = {{1000, 0, 1000}, {1000, 0, 1100}, {1100, 0, 1100}, {1100, 0, 1000}};
+    terrain.mapWalls->addWall(corners, 4);
+    terrain.mapWalls->buildCellIndex(&terrain);
+    gTerrain = &terrain;
 }
 
 // The object files of a test in a folder of their own, with the world globals the objects need.

@@ -11,6 +11,8 @@
 #include "input/CControls.h"
 #include "objects/CScoreBoard.h"
 #include "objects/CTargetTracker.h"
+#include "physics/CCollisionVolume.h"
+#include "physics/CShapeVolumes.h"
 #include "sound/CSoundInstance.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CChunk.h"
@@ -114,6 +116,19 @@ TEST_F(BunkerFiles, ArmourAddsToTheChassisOnlyAfterIt)
     }
 }
 
+TEST_F(BunkerFiles, TheChassisNamesTheEngineSounds)
+{
+    CRef<CBunker> b = bunker("Vehicle_Data {\n Chassis = bunker.cdf\n engine_start = no.wav\n}\n",
+                             " ENGINE_START = bstart.wav\n engine_stop = bstop.wav\n"
+                             " engine_stock = bstock.wav extra\n engine_performance =\n"
+                             " engine_performance = a_name_of_forty_characters_or_so.wav\n");
+    ASSERT_TRUE(b);
+    EXPECT_STREQ(b->engine.startSoundName, "bstart.wav"); // the Vehicle_Data key is not read
+    EXPECT_STREQ(b->engine.stopSoundName, "bstop.wav");
+    EXPECT_STREQ(b->engine.stockSoundName, "bstock.wav");
+    EXPECT_STREQ(b->engine.performanceSoundName, "a_name_of_forty_characters_or_s");
+}
+
 TEST_F(BunkerFiles, AMissingChassisIsReportedAndPlacesNothing)
 {
     CHeadlessUserInterface& ui = platform.userInterface();
@@ -144,6 +159,44 @@ TEST_F(BunkerFiles, FindsItsPivotsAndDoor)
     EXPECT_FALSE(door->isKindOf(typeTag("CAR\0")));
     EXPECT_TRUE(door->isKindOf(typeTag("VHCL")));
     EXPECT_STREQ(door->getDisplayName(), "Bunker");
+}
+
+// A bunker's body never moves: the AI gets full throttle either way and no steering.
+TEST_F(BunkerFiles, AnswersTheAIAsABodyThatStaysPut)
+{
+    CRef<CBunker> b = bunker("Vehicle_Data {\n}\n");
+    ASSERT_TRUE(b);
+    for (const float target : {0.0f, 12.0f, -3.0f})
+    {
+        EXPECT_FLOAT_EQ(b->throttleForSpeed(target), 0.9999f) << target;
+    }
+    EXPECT_EQ(b->throttleLimit(-1.0f), 1.0f);
+    EXPECT_EQ(b->steeringLimit(), 1.0f);
+    EXPECT_EQ(b->steeringToward(2.0f), 0.0f);
+    b->rangeFactor = 7.0f;
+    b->resetRangeFactor();
+    EXPECT_EQ(b->rangeFactor, 1.0f);
+}
+
+// The fixed box is placed once through the transform, so a placement builds it again.
+TEST_F(BunkerFiles, PlacingOnTheGroundMovesItsBox)
+{
+    CRef<CBunker> b = bunker("Vehicle_Data {\n}\n");
+    ASSERT_TRUE(b);
+    b->activate();
+    ASSERT_TRUE(b->collisionTree);
+    ASSERT_EQ(b->collisionTree->children.size(), 1u);
+    EXPECT_TRUE(b->collisionTree->staticFlag);
+    CMatrix43 there;
+    there.m[3][0] = 300.0f;
+    there.m[3][2] = 200.0f;
+    b->placeOnGround(there, 0.0f);
+    ASSERT_TRUE(b->collisionTree);
+    ASSERT_EQ(b->collisionTree->children.size(), 1u);
+    const CCollisionVolume& box = *b->collisionTree->children[0];
+    EXPECT_EQ(box.getType(), CFixedBoxVolume::TYPE);
+    EXPECT_FLOAT_EQ(box.currentCentre.x, 300.0f + box.localCentre.x);
+    EXPECT_FLOAT_EQ(box.currentCentre.z, 200.0f + box.localCentre.z);
 }
 
 TEST_F(BunkerFiles, SaveRoundTripsEveryFieldAndRefusesOtherVersions)

@@ -1,6 +1,11 @@
 #include "DrivenCarFiles.h"
 #include "core/CGameClock.h"
+#include "core/WorldGlobals.h"
+#include "meshes/CLight.h"
 #include "objects/CLightFlare.h"
+#include "terrain/CMapWallSet.h"
+#include "terrain/CTerrain.h"
+#include "weapons/CMapWallContact.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -270,10 +275,13 @@ TEST_F(DrivenCar, BrakeLampsShowFromTheSecondFrameOfBraking)
         uint32_t frame;
         bool braking;
         bool killed;
+        int32_t shells; // a Havik shell stuck on the car turns its brake lamps off
         uint8_t shown;
     } frames[] = {
-        {10, false, false, 0}, {11, true, false, 0}, {12, true, false, 1},
-        {13, true, false, 1},  {14, true, true, 0},  {15, false, false, 0},
+        {10, false, false, 0, 0}, {11, true, false, 0, 0}, {12, true, false, 0, 1},
+        {13, true, false, 0, 1},  {14, true, true, 0, 0},  {15, false, false, 0, 0},
+        {16, true, false, 1, 0},  {17, true, false, 1, 0}, {18, true, false, 0, 0},
+        {19, true, false, 0, 1},
     };
     for (const auto& f : frames)
     {
@@ -281,6 +289,7 @@ TEST_F(DrivenCar, BrakeLampsShowFromTheSecondFrameOfBraking)
         f.braking ? car->applyFullBrake() : car->releaseBrake();
         car->stateFlags =
             f.killed ? car->stateFlags | CEntity::KILLED : car->stateFlags & ~CEntity::KILLED;
+        car->shells[0] = f.shells;
         car->updateBrakeLights();
         EXPECT_EQ(car->brakeFlares[0]->on, f.shown) << f.frame;
     }
@@ -357,4 +366,90 @@ TEST_F(DrivenCar, ACarBeyondTheMapEdgeDies)
         car->update(FRAME);
         EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, c.dies) << c.x;
     }
+}
+
+// The tyres' sideways forces damp a yaw: a car driving straight that is set turning turns the
+// way it spins and settles straight again within a few substeps.
+TEST_F(DrivenCar, TheTyresDampAYawDisturbance)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car);
+    car->setPedal(0.3f);
+    drive(*car, 1.0f);
+    ASSERT_NEAR(car->transform.m[2][0], 0.0f, 1e-6f);
+    car->rigidBody->setAngularVelocity(CVector3(0.0f, 0.01f, 0.0f));
+    drive(*car, 0.25f);
+    CVector3 spin;
+    car->rigidBody->getAngularVelocity(spin);
+    EXPECT_LT(std::fabs(spin.y), 0.0005f);
+    EXPECT_GT(car->transform.m[2][0], 0.0f); // turned toward +x, as a spin about up does
+    EXPECT_LT(car->transform.m[2][0], 0.001f);
+}
+
+// The viewed car is held out of a map wall by its wall springs; other cars are not held.
+TEST_F(DrivenCar, TheViewedCarIsHeldOutOfMapWalls)
+{
+    CTerrain terrain;
+    makeWalledTerrain(terrain);
+    const CVector3 normal = terrain.mapWalls->getWall(0)->getEdgeNormal(0); // the edge z = 1000
+    ASSERT_NEAR(std::fabs(normal.z), 1.0f, 1e-5f);
+    for (const bool viewed : {true, false})
+    {
+        SCOPED_TRACE(viewed);
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        gViewedObject = viewed ? car.get() : nullptr;
+        const CVector3 start(1050.0f, 0.0f, 1000.0f + 5.0f * normal.z);
+        CMatrix43 placed;
+        placed.setFrame(start, vectorScale(-1.0f, normal), CVector3(0.0f, 1.0f, 0.0f));
+        car->setBodyTransform(placed, CVector3{}, CVector3{});
+        car->mapWallContact->setup(car->getMass(), car->position());
+        car->setPedal(1.0f);
+        drive(*car, 3.0f); // more than 10 units: 5 past the wall unless held
+        const float past = (1000.0f - car->transform.m[3][2]) * normal.z;
+        CVector3 v;
+        car->rigidBody->getVelocity(v);
+        if (viewed)
+        {
+            EXPECT_LT(past, 1.0f); // pressed a little into the springs by its engine, at rest
+            EXPECT_LT(std::fabs(v.dot(normal)), 0.5f);
+        }
+        else
+        {
+            EXPECT_GT(past, 10.0f);
+        }
+        gViewedObject = nullptr;
+    }
+    gTerrain = nullptr;
+}
+
+// Only the viewed car's head lamp throws its beam: on at once, fading out when switched off.
+TEST_F(DrivenCar, OnlyTheViewedCarThrowsItsHeadlightBeam)
+{
+    CTerrain terrain; // the beam's holder lights the terrain
+    terrain.createFlat();
+    gTerrain = &terrain;
+    for (const bool viewed : {true, false})
+    {
+        SCOPED_TRACE(viewed);
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        ASSERT_NE(car->headlightBeam, nullptr);
+        gViewedObject = viewed ? car.get() : nullptr;
+        car->setLightsOn(true, false);
+        EXPECT_EQ(car->headlightBeam->enabled, viewed);
+        EXPECT_EQ(car->headlightFlares[0]->on, 1); // every car's lamps glow
+        if (viewed)
+        {
+            EXPECT_EQ(car->headlightBeam->fadeTime, -1.0);
+            car->toggleLights();
+            EXPECT_GE(car->headlightBeam->fadeTime, 0.0); // fading out, red first
+            EXPECT_FLOAT_EQ(car->headlightBeam->fadeRateRed, 8.0f);
+            EXPECT_FLOAT_EQ(car->headlightBeam->fadeRateGreen, 10.0f);
+            EXPECT_FLOAT_EQ(car->headlightBeam->fadeRateBlue, 12.0f);
+            EXPECT_EQ(car->headlightFlares[0]->on, 0);
+        }
+        gViewedObject = nullptr;
+    }
+    gTerrain = nullptr;
 }

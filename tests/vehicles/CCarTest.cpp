@@ -1,8 +1,14 @@
 #include "vehicles/CCar.h"
 
 #include "ObjectTestFiles.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
+#include "effects/CFireStream.h"
+#include "physics/CBoxVolumes.h"
+#include "physics/CCollisionVolume.h"
 #include "physics/CRigidBody.h"
 #include "vehicles/CWheel.h"
+#include "weapons/CMapWallContact.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -30,6 +36,8 @@ std::string carMesh()
         {"GNT2", 7, 0.0f, 1.3f},
         {"UMPL", 7, 0.0f, 0.1f},
         {"UMPR", 7, 0.0f, 0.2f},
+        {"GNR1", 7, 0.0f, 0.4f},
+        {"GNR2", 7, 0.0f, 0.9f},
     });
 }
 
@@ -260,6 +268,15 @@ TEST_F(CarFiles, ActivationBuildsTheBoxBodyAndSprings)
     EXPECT_FLOAT_EQ(car->probes[4].point.y, car->boxMax.y);
     EXPECT_FLOAT_EQ(car->probes[1].point.x, car->boxMax.x);
     EXPECT_FLOAT_EQ(car->probes[2].point.z, car->boxMax.z);
+    // One moving box in a group, all of it out of the collision tests until the game enables it.
+    ASSERT_TRUE(car->collisionTree);
+    ASSERT_EQ(car->collisionTree->children.size(), 1u);
+    EXPECT_EQ(car->collisionTree->children[0]->getType(), CMovingBoxVolume::TYPE);
+    EXPECT_FALSE(car->collisionTree->staticFlag);
+    EXPECT_FALSE(car->collisionTree->children[0]->staticFlag);
+    ASSERT_TRUE(car->mapWallContact);
+    EXPECT_EQ(car->mapWallContact->freePosition, car->transform.row(3));
+    EXPECT_FLOAT_EQ(car->mapWallContact->contacts[0].stiffness, 12.0f * 100.0f);
 }
 
 TEST(CCombatVehicle, PedalDrivesThrottleOrBrake)
@@ -394,4 +411,103 @@ TEST_F(CarFiles, MountsItsWeaponsOnTheirFrames)
         ASSERT_TRUE(other);
         EXPECT_EQ(other->structoBumper, c.flag) << c.tag;
     }
+}
+
+TEST_F(CarFiles, FitsItsShieldsAndSpecials)
+{
+    files({{"gspno2_2.wdf", "Weapon_Name N\n{\nMax_Ammo 3\n}\n"},
+           {"gspflar1.wdf", "Weapon_Name F\n{\nMax_Ammo 4\n}\n"}});
+    // A value takes the rest of its line, so each entry's "}" stands on a line of its own.
+    const auto entry = [](const char* name)
+    { return std::string("  {\n   Name = ") + name + "\n  }\n"; };
+    CRef<CCar> car =
+        this->car("Vehicle_Data {\n Chassis = test.cdf\n Shields {\n  front" +
+                  entry("Acid_Shielding") + entry("chip_shielding") + entry("Iron_Shielding") +
+                  " }\n Specials {\n" + entry("NO2_Special_1") + entry("NO2_Special_1") +
+                  entry("Flare_Special_1") + entry("Bogus_Special") + " }\n Weight = 2000\n}\n");
+    ASSERT_TRUE(car);
+    const CWeaponSystem& rack = *car->weaponSystem;
+    ASSERT_EQ(rack.shieldCount, 2);
+    EXPECT_EQ(rack.shieldKinds[0], 0x02);
+    EXPECT_EQ(rack.shieldKinds[1], 0x10);
+    const int32_t fitted[CSpecial::KIND_COUNT] = {0, 0, 4, 0, 6}; // charges per unit x units
+    for (int kind = 0; kind < CSpecial::KIND_COUNT; ++kind)
+    {
+        EXPECT_EQ(rack.specials[kind]->maxCharges, fitted[kind]) << kind;
+        EXPECT_EQ(rack.specials[kind]->charges, fitted[kind]) << kind;
+    }
+    EXPECT_EQ(rack.selectedSpecial, 2); // the first with charges, counting from 0
+    EXPECT_FLOAT_EQ(car->mass, 2000.0f * POUNDS_TO_KILOGRAMS); // the blocks end where they should
+}
+
+TEST_F(CarFiles, WithoutSpecialsSelectsTheLast)
+{
+    files({{"gspno2_2.wdf", "Weapon_Name N\n{\nMax_Ammo 3\n}\n"}});
+    CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n");
+    ASSERT_TRUE(car);
+    EXPECT_EQ(car->weaponSystem->specials[4]->maxCharges, 0);
+    EXPECT_EQ(car->weaponSystem->selectedSpecial, 4);
+    EXPECT_EQ(car->weaponSystem->shieldCount, 0);
+}
+
+TEST(CCar, ItsLabelFlickersWhileAShellSticksToIt)
+{
+    CCar car("car.vdf", nullptr);
+    car.team = 0;
+    EXPECT_EQ(car.labelColour(), 0xFF00BF00u); // the team's green
+    for (int shell = 0; shell < 3; ++shell)
+    {
+        SCOPED_TRACE(shell);
+        car.shells[shell] = 1;
+        std::srand(7);
+        const uint32_t low = uint32_t(std::rand()) & 0xFFFFu;
+        const uint32_t high = uint32_t(std::rand()) << 16;
+        std::srand(7);
+        EXPECT_EQ(car.labelColour(), 0xFF000000u | high | low);
+        car.shells[shell] = 0;
+    }
+    car.team = 3;
+    EXPECT_EQ(car.labelColour(), 0xFFEF0000u);
+}
+
+TEST_F(CarFiles, ActivationHangsTheBoostFlamesBelowTheRearMounts)
+{
+    CRef<CCar> car =
+        this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n", " Wheels {\n  wheel.six none\n }\n");
+    ASSERT_TRUE(car);
+    CList<CObjectHeader> drawList;
+    gDrawList = &drawList;
+    car->activate();
+    gDrawList = nullptr;
+    // GNR1 at 0.4 and GNR2 at 0.9: the left flame 0.2 below the first and a fifth of the 0.5
+    // toward the second, the right one a further 0.6 of it.
+    const float heights[2] = {0.4f - 0.2f + 0.1f, 0.3f + 0.3f};
+    std::vector<CObjectHeader*> drawn;
+    for (CObjectHeader* object = drawList.first(); object != nullptr; object = drawList.next())
+    {
+        drawn.push_back(object);
+    }
+    ASSERT_EQ(drawn.size(), 2u);
+    for (int side = 0; side < 2; ++side)
+    {
+        ASSERT_TRUE(car->boostFlames[side]);
+        EXPECT_FLOAT_EQ(car->boostFlames[side]->transform.m[3][1], heights[side]) << side;
+        EXPECT_EQ(car->boostFlames[side]->parent, car.get());
+        EXPECT_EQ(drawn[size_t(side)], car->boostFlames[side].get());
+        EXPECT_FALSE(car->boostFlames[side]->firing);
+    }
+    car->engine.boostTime = 2.0f; // nitrous burning
+    car->advance(0.0f, 4, false);
+    EXPECT_TRUE(car->boostFlames[0]->firing);
+    EXPECT_TRUE(car->boostFlames[1]->firing);
+    car->engine.boostTime = 0.0f;
+    car->advance(0.0f, 4, false);
+    EXPECT_FALSE(car->boostFlames[1]->firing);
+    car->activate(); // a second activation keeps the flames it has
+    EXPECT_EQ(car->boostFlames[0].get(), drawn[0]);
+    for (CObjectHeader* object : drawn)
+    {
+        object->release();
+    }
+    drawList.removeAll();
 }
