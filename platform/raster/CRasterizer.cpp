@@ -426,8 +426,7 @@ bool usesTexture(uint32_t op, uint32_t arg1, uint32_t arg2)
            op == D3DTOP_BLENDTEXTUREALPHA;
 }
 
-// The rows of a triangle within rows top to bottom (exclusive), and each row's span of pixels
-// whose centres it covers.
+// The rows of a triangle, and each row's span of pixels whose centres it covers.
 struct RowWalk
 {
     float x0 = 0.0f;
@@ -438,18 +437,13 @@ struct RowWalk
     float slopeLong = 0.0f;
     float slopeTop = 0.0f;
     float slopeBottom = 0.0f;
-    int rowStart = 0;
+    int rowStart = 0; // the first row whose centre the triangle reaches
     int rowMiddle = 0;
-    int rowEnd = 0;
+    int rowEnd = 0; // the row after its last
 
-    RowWalk(const float (&x)[3], const float (&y)[3], int top, int bottom)
+    RowWalk() = default;
+    RowWalk(const float (&x)[3], const float (&y)[3])
     {
-        const float yTop = std::min({y[0], y[1], y[2]});
-        const float yBottom = std::max({y[0], y[1], y[2]});
-        if (yBottom < static_cast<float>(top) || yTop > static_cast<float>(bottom))
-        {
-            return;
-        }
         int order[3] = {0, 1, 2};
         std::sort(order, order + 3, [&](int i, int j) { return y[i] < y[j]; });
         x0 = x[order[0]];
@@ -462,9 +456,9 @@ struct RowWalk
         slopeLong = (x2 - x0) / (y2 - y0);
         slopeTop = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
         slopeBottom = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
-        rowStart = std::max(ceilToInt(y0 - 0.5f), top);
+        rowStart = ceilToInt(y0 - 0.5f);
         rowMiddle = ceilToInt(y1 - 0.5f);
-        rowEnd = std::min(ceilToInt(y2 - 0.5f), bottom);
+        rowEnd = ceilToInt(y2 - 0.5f);
     }
 
     // The pixels first to last (exclusive) of a row, within a target `width` wide; false for none.
@@ -513,6 +507,7 @@ struct CRasterizer::Setup
     float ddy[ATTR_COUNT];
     float x[3];
     float y[3];
+    RowWalk walk;
 
     float at(int attribute, float px, float py) const
     {
@@ -571,8 +566,10 @@ void CRasterizer::setTarget(const RasterTarget& target, const RasterDepth& depth
 
 void CRasterizer::drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c)
 {
+    Setup prepared{};
+    prepare(prepared);
     Setup setup;
-    if (!setUp(setup, a, b, c))
+    if (!setUp(setup, prepared, a, b, c))
     {
         return;
     }
@@ -587,7 +584,11 @@ void CRasterizer::drawTriangle(const TLVertex& a, const TLVertex& b, const TLVer
     fill(setup, 0, m_target.height);
 }
 
-bool CRasterizer::setUp(Setup& setup, const TLVertex& a, const TLVertex& b, const TLVertex& c) const
+bool CRasterizer::setUp(Setup& setup,
+                        const Setup& prepared,
+                        const TLVertex& a,
+                        const TLVertex& b,
+                        const TLVertex& c) const
 {
     const TLVertex* v[3] = {&a, &b, &c};
     for (const TLVertex* vertex : v)
@@ -608,8 +609,7 @@ bool CRasterizer::setUp(Setup& setup, const TLVertex& a, const TLVertex& b, cons
         return false;
     }
 
-    setup = Setup{};
-    prepare(setup);
+    setup = prepared;
     setup.originX = a.sx;
     setup.originY = a.sy;
     float values[3][ATTR_COUNT];
@@ -651,6 +651,7 @@ bool CRasterizer::setUp(Setup& setup, const TLVertex& a, const TLVertex& b, cons
         setup.x[i] = vertex.sx;
         setup.y[i] = vertex.sy;
     }
+    setup.walk = RowWalk(setup.x, setup.y);
     const float dx1 = b.sx - a.sx;
     const float dy1 = b.sy - a.sy;
     const float dx2 = c.sx - a.sx;
@@ -690,24 +691,25 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     {
         bin.clear();
     }
+    Setup prepared{};
+    prepare(prepared);
     for (size_t i = 0; i < triangles; ++i)
     {
-        Setup setup;
-        if (!setUp(setup, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
+        Setup& setup = m_setups.emplace_back();
+        if (!setUp(setup, prepared, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
         {
+            m_setups.pop_back();
             continue;
         }
         // The rows fill draws: centres from the top vertex to the bottom one, within the target.
-        const int first =
-            std::max(ceilToInt(std::min({setup.y[0], setup.y[1], setup.y[2]}) - 0.5f), 0);
-        const int end = std::min(ceilToInt(std::max({setup.y[0], setup.y[1], setup.y[2]}) - 0.5f),
-                                 m_target.height);
+        const int first = std::max(setup.walk.rowStart, 0);
+        const int end = std::min(setup.walk.rowEnd, m_target.height);
         if (first >= end)
         {
+            m_setups.pop_back();
             continue;
         }
-        const auto index = static_cast<uint32_t>(m_setups.size());
-        m_setups.push_back(setup);
+        const auto index = static_cast<uint32_t>(m_setups.size() - 1);
         for (int band = first / BAND_ROWS; band <= (end - 1) / BAND_ROWS; ++band)
         {
             m_bins[static_cast<size_t>(band)].push_back(index);
@@ -1748,9 +1750,9 @@ GS_AVX512 void rowPair16(const int* from,
 }
 
 // The four neighbouring texels of sixteen pixels on one level, wrapped or clamped. Where the
-// pixels' texels lie within the 32 columns from a little left of lane 0's, each texel row they use is read in two
-// loads and its texels picked out with permutes (the pixels may come from several rows of the
-// target); otherwise they are gathered.
+// pixels' texels lie within the 32 columns from a little left of lane 0's, each texel row they use
+// is read in two loads and its texels picked out with permutes (the pixels may come from several
+// rows of the target); otherwise they are gathered.
 GS_AVX512 void quad16(const int* texels,
                       int widthLog2,
                       __mmask16 active,
@@ -2061,8 +2063,9 @@ template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG, bool TEXTURED>
 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void
 CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
 {
-    const RowWalk walk(setup.x, setup.y, top, bottom);
-    if (walk.rowStart >= walk.rowEnd)
+    const RowWalk& walk = setup.walk;
+    const int rowEnd = std::min(walk.rowEnd, bottom);
+    if (std::max(walk.rowStart, top) >= rowEnd)
     {
         return;
     }
@@ -2118,8 +2121,8 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
                                            sizeof(uint16_t) * static_cast<size_t>(lane));
     };
     RowChunk chunk;
-    int chunkRow = walk.rowStart - 8;
-    int y = walk.rowStart - 1;
+    int y = std::max(walk.rowStart, top) - 1;
+    int chunkRow = y - 7;
     int slot = 0;
     int x = 0; // the rest of row y's span, x to xEnd
     int xEnd = 0;
@@ -2144,7 +2147,7 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
         int filled = 0;
         while (filled < 16)
         {
-            while (x == xEnd && ++y < walk.rowEnd)
+            while (x == xEnd && ++y < rowEnd)
             {
                 if (y - chunkRow >= 8)
                 {
@@ -2160,7 +2163,7 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
                     setup.lodRamp(static_cast<float>(y) + 0.5f, x, xEnd, lodRow, lodRowStep);
                 }
             }
-            if (y >= walk.rowEnd)
+            if (y >= rowEnd)
             {
                 break;
             }
@@ -2362,8 +2365,8 @@ void CRasterizer::fill(const Setup& setup, int top, int bottom)
                                                                                  bottom);
     }
 #endif
-    const RowWalk walk(setup.x, setup.y, top, bottom);
-    for (int row = walk.rowStart; row < walk.rowEnd; ++row)
+    const RowWalk& walk = setup.walk;
+    for (int row = std::max(walk.rowStart, top); row < std::min(walk.rowEnd, bottom); ++row)
     {
         int first = 0;
         int last = 0;
