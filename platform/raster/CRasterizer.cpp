@@ -1701,6 +1701,16 @@ GS_AVX512 __m512i toTexelFixed16(__m512 texels)
     return _mm512_sub_epi32(_mm512_cvttps_epi32(x), _mm512_set1_epi32(TEXEL_BIAS_INT));
 }
 
+// toTexelFixed16 of coordinates times `scale` (a power of two) without taking its bias off: the
+// scalings by `scale` / 256 and by 256 are exact, so one multiply by `scale` rounds the same.
+GS_AVX512 __m512i biasedTexelFixed16(__m512 coordinates, __m512 scale)
+{
+    __m512 x = _mm512_add_ps(_mm512_mul_ps(coordinates, scale), _mm512_set1_ps(TEXEL_BIAS));
+    x = _mm512_max_ps(x, _mm512_setzero_ps()); // a NaN becomes 0 here
+    x = _mm512_min_ps(_mm512_set1_ps(2.0f * TEXEL_BIAS), x);
+    return _mm512_cvttps_epi32(x);
+}
+
 // (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, with the weight given as
 // w << 7: that is a + floor((b - a) w / 256), the high half of (2 (b - a)) (w << 7).
 GS_AVX512 __m512i lerp32x16(__m512i a, __m512i b, __m512i w7)
@@ -2076,6 +2086,8 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
     const __m512 dt = _mm512_set1_ps(setup.ddx[ATTR_T]);
     const __m512 texWidth = _mm512_set1_ps(setup.texWidth);
     const __m512 texHeight = _mm512_set1_ps(setup.texHeight);
+    const __m512 texWidth256 = _mm512_set1_ps(setup.texWidth * 256.0f);
+    const __m512 texHeight256 = _mm512_set1_ps(setup.texHeight * 256.0f);
     // Colours and fog step in 16.16 fixed point, wrapping as the plain loop's steps would: a
     // lane's value is its span's first plus its distance from there times the step, the lane's
     // own share of that (lane times step) added last.
@@ -2256,10 +2268,12 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
             const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
             const __m512 sq = _mm512_add_ps(s0, _mm512_mul_ps(k, ds));
             const __m512 tq = _mm512_add_ps(t0, _mm512_mul_ps(k, dt));
-            const __m512i u = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(sq, w), texWidth));
-            const __m512i v = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(tq, w), texHeight));
+            const __m512 su = _mm512_mul_ps(sq, w);
+            const __m512 tv = _mm512_mul_ps(tq, w);
             if constexpr (MIPPED)
             {
+                const __m512i u = toTexelFixed16(_mm512_mul_ps(su, texWidth));
+                const __m512i v = toTexelFixed16(_mm512_mul_ps(tv, texHeight));
                 // spanLoop's choice of levels and weight: below level 0 or at the top level,
                 // one bilinear sample (a weight of 0 gives the first sample exactly).
                 const __m512 lod = _mm512_add_ps(lod0, _mm512_mul_ps(k, lodStep));
@@ -2289,8 +2303,10 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
             }
             else
             {
-                const __m512i lu = _mm512_sub_epi32(u, half); // texel centres sit half a texel in
-                const __m512i lv = _mm512_sub_epi32(v, half);
+                // Wrapped, the coordinates may keep toTexelFixed's bias (a whole number of widths
+                // and heights of any texture); texel centres sit half a texel in.
+                const __m512i lu = _mm512_sub_epi32(biasedTexelFixed16(su, texWidth256), half);
+                const __m512i lv = _mm512_sub_epi32(biasedTexelFixed16(tv, texHeight256), half);
                 const __m512i iu = _mm512_srai_epi32(lu, 8);
                 const __m512i iv = _mm512_srai_epi32(lv, 8);
                 __m512i t[4];
