@@ -2138,6 +2138,8 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
     int slot = 0;
     int x = 0; // the rest of row y's span, x to xEnd
     int xEnd = 0;
+    uint16_t* rowPixels = nullptr;
+    uint16_t* rowDepths = nullptr;
     float lodRow = 0.0f;
     float lodRowStep = 0.0f;
     for (;;)
@@ -2168,6 +2170,11 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
                              setup.originX, setup.originY, FOG, chunk);
                 }
                 slot = y - chunkRow;
+                rowPixels = reinterpret_cast<uint16_t*>(m_target.bits +
+                                                        static_cast<size_t>(y) * m_target.pitch);
+                rowDepths = ZTEST ? reinterpret_cast<uint16_t*>(
+                                        m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+                                  : nullptr;
                 x = chunk.first[slot];
                 xEnd = std::max(chunk.last[slot], x);
                 if (MIPPED && x < xEnd)
@@ -2207,16 +2214,11 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
                                             _mm512_set1_epi32(static_cast<int>(fromLaneZero)));
             Segment& segment = segments[segmentCount++];
             segment.lanes = mask;
-            segment.pixels = laneZero(reinterpret_cast<uint16_t*>(
-                                          m_target.bits + static_cast<size_t>(y) * m_target.pitch),
-                                      x, filled);
+            segment.pixels = laneZero(rowPixels, x, filled);
             segment.depths = nullptr;
             if constexpr (ZTEST)
             {
-                segment.depths =
-                    laneZero(reinterpret_cast<uint16_t*>(m_depth.bits +
-                                                         static_cast<size_t>(y) * m_depth.pitch),
-                             x, filled);
+                segment.depths = laneZero(rowDepths, x, filled);
                 stored = _mm256_mask_loadu_epi16(stored, mask, segment.depths);
             }
             filled += n;
