@@ -426,8 +426,7 @@ bool usesTexture(uint32_t op, uint32_t arg1, uint32_t arg2)
            op == D3DTOP_BLENDTEXTUREALPHA;
 }
 
-// The rows of a triangle within rows top to bottom (exclusive), and each row's span of pixels
-// whose centres it covers.
+// The rows of a triangle, and each row's span of pixels whose centres it covers.
 struct RowWalk
 {
     float x0 = 0.0f;
@@ -438,18 +437,13 @@ struct RowWalk
     float slopeLong = 0.0f;
     float slopeTop = 0.0f;
     float slopeBottom = 0.0f;
-    int rowStart = 0;
+    int rowStart = 0; // the first row whose centre the triangle reaches
     int rowMiddle = 0;
-    int rowEnd = 0;
+    int rowEnd = 0; // the row after its last
 
-    RowWalk(const float (&x)[3], const float (&y)[3], int top, int bottom)
+    RowWalk() = default;
+    RowWalk(const float (&x)[3], const float (&y)[3])
     {
-        const float yTop = std::min({y[0], y[1], y[2]});
-        const float yBottom = std::max({y[0], y[1], y[2]});
-        if (yBottom < static_cast<float>(top) || yTop > static_cast<float>(bottom))
-        {
-            return;
-        }
         int order[3] = {0, 1, 2};
         std::sort(order, order + 3, [&](int i, int j) { return y[i] < y[j]; });
         x0 = x[order[0]];
@@ -462,9 +456,9 @@ struct RowWalk
         slopeLong = (x2 - x0) / (y2 - y0);
         slopeTop = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0f;
         slopeBottom = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0f;
-        rowStart = std::max(ceilToInt(y0 - 0.5f), top);
+        rowStart = ceilToInt(y0 - 0.5f);
         rowMiddle = ceilToInt(y1 - 0.5f);
-        rowEnd = std::min(ceilToInt(y2 - 0.5f), bottom);
+        rowEnd = ceilToInt(y2 - 0.5f);
     }
 
     // The pixels first to last (exclusive) of a row, within a target `width` wide; false for none.
@@ -513,6 +507,7 @@ struct CRasterizer::Setup
     float ddy[ATTR_COUNT];
     float x[3];
     float y[3];
+    RowWalk walk;
 
     float at(int attribute, float px, float py) const
     {
@@ -571,8 +566,10 @@ void CRasterizer::setTarget(const RasterTarget& target, const RasterDepth& depth
 
 void CRasterizer::drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c)
 {
+    Setup prepared{};
+    prepare(prepared);
     Setup setup;
-    if (!setUp(setup, a, b, c))
+    if (!setUp(setup, prepared, a, b, c))
     {
         return;
     }
@@ -587,7 +584,11 @@ void CRasterizer::drawTriangle(const TLVertex& a, const TLVertex& b, const TLVer
     fill(setup, 0, m_target.height);
 }
 
-bool CRasterizer::setUp(Setup& setup, const TLVertex& a, const TLVertex& b, const TLVertex& c) const
+bool CRasterizer::setUp(Setup& setup,
+                        const Setup& prepared,
+                        const TLVertex& a,
+                        const TLVertex& b,
+                        const TLVertex& c) const
 {
     const TLVertex* v[3] = {&a, &b, &c};
     for (const TLVertex* vertex : v)
@@ -608,8 +609,7 @@ bool CRasterizer::setUp(Setup& setup, const TLVertex& a, const TLVertex& b, cons
         return false;
     }
 
-    setup = Setup{};
-    prepare(setup);
+    setup = prepared;
     setup.originX = a.sx;
     setup.originY = a.sy;
     float values[3][ATTR_COUNT];
@@ -651,6 +651,7 @@ bool CRasterizer::setUp(Setup& setup, const TLVertex& a, const TLVertex& b, cons
         setup.x[i] = vertex.sx;
         setup.y[i] = vertex.sy;
     }
+    setup.walk = RowWalk(setup.x, setup.y);
     const float dx1 = b.sx - a.sx;
     const float dy1 = b.sy - a.sy;
     const float dx2 = c.sx - a.sx;
@@ -690,24 +691,25 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     {
         bin.clear();
     }
+    Setup prepared{};
+    prepare(prepared);
     for (size_t i = 0; i < triangles; ++i)
     {
-        Setup setup;
-        if (!setUp(setup, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
+        Setup& setup = m_setups.emplace_back();
+        if (!setUp(setup, prepared, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
         {
+            m_setups.pop_back();
             continue;
         }
         // The rows fill draws: centres from the top vertex to the bottom one, within the target.
-        const int first =
-            std::max(ceilToInt(std::min({setup.y[0], setup.y[1], setup.y[2]}) - 0.5f), 0);
-        const int end = std::min(ceilToInt(std::max({setup.y[0], setup.y[1], setup.y[2]}) - 0.5f),
-                                 m_target.height);
+        const int first = std::max(setup.walk.rowStart, 0);
+        const int end = std::min(setup.walk.rowEnd, m_target.height);
         if (first >= end)
         {
+            m_setups.pop_back();
             continue;
         }
-        const auto index = static_cast<uint32_t>(m_setups.size());
-        m_setups.push_back(setup);
+        const auto index = static_cast<uint32_t>(m_setups.size() - 1);
         for (int band = first / BAND_ROWS; band <= (end - 1) / BAND_ROWS; ++band)
         {
             m_bins[static_cast<size_t>(band)].push_back(index);
@@ -1699,6 +1701,16 @@ GS_AVX512 __m512i toTexelFixed16(__m512 texels)
     return _mm512_sub_epi32(_mm512_cvttps_epi32(x), _mm512_set1_epi32(TEXEL_BIAS_INT));
 }
 
+// toTexelFixed16 of coordinates times `scale` (a power of two) without taking its bias off: the
+// scalings by `scale` / 256 and by 256 are exact, so one multiply by `scale` rounds the same.
+GS_AVX512 __m512i biasedTexelFixed16(__m512 coordinates, __m512 scale)
+{
+    __m512 x = _mm512_add_ps(_mm512_mul_ps(coordinates, scale), _mm512_set1_ps(TEXEL_BIAS));
+    x = _mm512_max_ps(x, _mm512_setzero_ps()); // a NaN becomes 0 here
+    x = _mm512_min_ps(_mm512_set1_ps(2.0f * TEXEL_BIAS), x);
+    return _mm512_cvttps_epi32(x);
+}
+
 // (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, with the weight given as
 // w << 7: that is a + floor((b - a) w / 256), the high half of (2 (b - a)) (w << 7).
 GS_AVX512 __m512i lerp32x16(__m512i a, __m512i b, __m512i w7)
@@ -1731,13 +1743,29 @@ template <bool LOW> GS_AVX512 __m512i spread16(__m512i values)
     return _mm512_shuffle_epi8(values, LOW ? low : high);
 }
 
-// The four neighbouring texels of sixteen pixels on one level, wrapped. Where the pixels share
-// their rows and their texels lie within 32 of one another, each row's texels are read in two
-// loads and picked out with permutes; otherwise they are gathered.
+// The texels at `offset` and `next` (each lane's index into the 32 from `from`) of one row: the
+// 32 are read in two loads, only the lanes of `lower` and `upper` (the rest lie beyond the row).
+GS_AVX512 void rowPair16(const int* from,
+                         __mmask16 lower,
+                         __mmask16 upper,
+                         __m512i offset,
+                         __m512i next,
+                         __m512i& left,
+                         __m512i& right)
+{
+    const __m512i a = _mm512_maskz_loadu_epi32(lower, from);
+    const __m512i b = _mm512_maskz_loadu_epi32(upper, from + 16);
+    left = _mm512_permutex2var_epi32(a, offset, b);
+    right = _mm512_permutex2var_epi32(a, next, b);
+}
+
+// The four neighbouring texels of sixteen pixels on one level, wrapped or clamped. Where the
+// pixels' texels lie within the 32 columns from a little left of lane 0's, each texel row they use
+// is read in two loads and its texels picked out with permutes (the pixels may come from several
+// rows of the target); otherwise they are gathered.
 GS_AVX512 void quad16(const int* texels,
                       int widthLog2,
                       __mmask16 active,
-                      int last,
                       __m512i u0,
                       __m512i u1,
                       __m512i row0,
@@ -1745,37 +1773,73 @@ GS_AVX512 void quad16(const int* texels,
                       __m512i (&t)[4])
 {
     const __m512i one = _mm512_set1_epi32(1);
-    const int first = _mm512_cvtsi512_si32(u0);
-    const int lastU = _mm_cvtsi128_si32(
-        _mm512_castsi512_si128(_mm512_permutexvar_epi32(_mm512_set1_epi32(last), u0)));
-    const int base = std::min(first, lastU);
+    const __m512i zero = _mm512_setzero_si512();
+    // The 32 columns read start a little left of lane 0's, which holds in the common cases
+    // (pixels across a row, or a few rows' spans starting near one another).
+    const int base = std::max(_mm512_cvtsi512_si32(u0) - 8, 0);
     const __m512i offset = _mm512_sub_epi32(u0, _mm512_set1_epi32(base));
-    // Clamped rows may share the upper row and not the lower one: both are checked.
-    const int firstRow = _mm512_cvtsi512_si32(row0);
-    const int secondRow = _mm512_cvtsi512_si32(row1);
     const __mmask16 near = _mm512_mask_cmple_epu32_mask(active, offset, _mm512_set1_epi32(30)) &
-                           _mm512_mask_cmpeq_epi32_mask(active, u1, _mm512_add_epi32(u0, one)) &
-                           _mm512_mask_cmpeq_epi32_mask(active, row0, _mm512_set1_epi32(firstRow)) &
-                           _mm512_mask_cmpeq_epi32_mask(active, row1, _mm512_set1_epi32(secondRow));
+                           _mm512_mask_cmpeq_epi32_mask(active, u1, _mm512_add_epi32(u0, one));
     if (near == active)
     {
         // Only the texels of the row are read: `room` of them from base.
         const int room = (1 << widthLog2) - base;
         const __mmask16 lower = firstLanes16(room);
         const __mmask16 upper = firstLanes16(std::max(room - 16, 0));
-        const int* rows[2] = {texels + (firstRow << widthLog2) + base,
-                              texels + (secondRow << widthLog2) + base};
         const __m512i next = _mm512_add_epi32(offset, one);
-        for (int i = 0; i < 2; ++i)
+        const int* const rows = texels + base;
+        // Most often the pixels' upper rows are lane 0's or the one below it, and each lower
+        // row is the one below its upper row: two or three rows, read once each.
+        const int firstRow = _mm512_cvtsi512_si32(row0);
+        const __mmask16 sameRow =
+            _mm512_mask_cmpeq_epi32_mask(active, row0, _mm512_set1_epi32(firstRow));
+        const __mmask16 rowBelow =
+            _mm512_mask_cmpeq_epi32_mask(active, row0, _mm512_set1_epi32(firstRow + 1));
+        const __mmask16 lowerFollows =
+            _mm512_mask_cmpeq_epi32_mask(active, row1, _mm512_add_epi32(row0, one));
+        if ((sameRow | rowBelow) == active && lowerFollows == active)
         {
-            const __m512i a = _mm512_maskz_loadu_epi32(lower, rows[i]);
-            const __m512i b = _mm512_maskz_loadu_epi32(upper, rows[i] + 16);
-            t[2 * i] = _mm512_permutex2var_epi32(a, offset, b);
-            t[2 * i + 1] = _mm512_permutex2var_epi32(a, next, b);
+            rowPair16(rows + (firstRow << widthLog2), lower, upper, offset, next, t[0], t[1]);
+            rowPair16(rows + ((firstRow + 1) << widthLog2), lower, upper, offset, next, t[2], t[3]);
+            if (rowBelow != 0)
+            {
+                __m512i left;
+                __m512i right;
+                rowPair16(rows + ((firstRow + 2) << widthLog2), lower, upper, offset, next, left,
+                          right);
+                t[0] = _mm512_mask_mov_epi32(t[0], rowBelow, t[2]);
+                t[1] = _mm512_mask_mov_epi32(t[1], rowBelow, t[3]);
+                t[2] = _mm512_mask_mov_epi32(t[2], rowBelow, left);
+                t[3] = _mm512_mask_mov_epi32(t[3], rowBelow, right);
+            }
+            return;
+        }
+        // The lanes still waiting for their upper (row0) and lower (row1) texels; each round
+        // reads the row the first waiting lane needs.
+        __mmask16 upperWaiting = active;
+        __mmask16 lowerWaiting = active;
+        t[0] = t[1] = t[2] = t[3] = zero;
+        while ((upperWaiting | lowerWaiting) != 0)
+        {
+            const bool upperFirst = upperWaiting != 0;
+            const int lane = __builtin_ctz(upperFirst ? upperWaiting : lowerWaiting);
+            const int row = _mm_cvtsi128_si32(_mm512_castsi512_si128(
+                _mm512_permutexvar_epi32(_mm512_set1_epi32(lane), upperFirst ? row0 : row1)));
+            __m512i left;
+            __m512i right;
+            rowPair16(rows + (row << widthLog2), lower, upper, offset, next, left, right);
+            const __m512i rowValue = _mm512_set1_epi32(row);
+            const __mmask16 up = _mm512_mask_cmpeq_epi32_mask(upperWaiting, row0, rowValue);
+            const __mmask16 down = _mm512_mask_cmpeq_epi32_mask(lowerWaiting, row1, rowValue);
+            t[0] = _mm512_mask_mov_epi32(t[0], up, left);
+            t[1] = _mm512_mask_mov_epi32(t[1], up, right);
+            t[2] = _mm512_mask_mov_epi32(t[2], down, left);
+            t[3] = _mm512_mask_mov_epi32(t[3], down, right);
+            upperWaiting = static_cast<__mmask16>(upperWaiting & ~up);
+            lowerWaiting = static_cast<__mmask16>(lowerWaiting & ~down);
         }
         return;
     }
-    const __m512i zero = _mm512_setzero_si512();
     const __m512i rowStart0 = _mm512_slli_epi32(row0, static_cast<unsigned>(widthLog2));
     const __m512i rowStart1 = _mm512_slli_epi32(row1, static_cast<unsigned>(widthLog2));
     if (_mm512_mask_cmpneq_epi32_mask(active, u1, _mm512_add_epi32(u0, one)) == 0)
@@ -1845,7 +1909,6 @@ GS_AVX512 void linearAt16(const RasterTexture& texture,
                           bool clampU,
                           bool clampV,
                           __mmask16 active,
-                          int last,
                           __m512i& lo,
                           __m512i& hi)
 {
@@ -1870,7 +1933,7 @@ GS_AVX512 void linearAt16(const RasterTexture& texture,
     if (_mm512_mask_cmpneq_epi32_mask(active, level, _mm512_set1_epi32(firstLevel)) == 0)
     {
         quad16(reinterpret_cast<const int*>(texture.levels[firstLevel]), _mm512_cvtsi512_si32(wl),
-               active, last, u0, u1, row0, row1, t);
+               active, u0, u1, row0, row1, t);
     }
     else
     {
@@ -1883,8 +1946,12 @@ GS_AVX512 void linearAt16(const RasterTexture& texture,
         _mm512_store_si512(index[2], _mm512_add_epi32(_mm512_sllv_epi32(row1, wl), u0));
         _mm512_store_si512(index[3], _mm512_add_epi32(_mm512_sllv_epi32(row1, wl), u1));
         alignas(64) uint32_t texels[4][16] = {};
-        for (int i = 0; i <= last; ++i)
+        for (int i = 0; i < 16; ++i)
         {
+            if ((active >> i & 1) == 0)
+            {
+                continue;
+            }
             const uint32_t* level0 = texture.levels[levels[i]];
             for (int j = 0; j < 4; ++j)
             {
@@ -1901,70 +1968,142 @@ GS_AVX512 void linearAt16(const RasterTexture& texture,
                _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
 }
 
+// The spans of eight rows of a triangle and the values at each span's first pixel, worked out
+// for the eight at once exactly as RowWalk::span and Setup::at do it one at a time.
+struct RowChunk
+{
+    alignas(32) int first[8];
+    alignas(32) int last[8];
+    alignas(32) float values[4][8]; // z, 1/w, u/w and v/w
+    alignas(32) int colours[4][8];  // red, green, blue and fog in 16.16 fixed point
+};
+
+// ceilToInt on eight lanes.
+GS_AVX512 __m256i ceilToInt8(__m256 f)
+{
+    f = _mm256_max_ps(f, _mm256_set1_ps(-1073741824.0f)); // a NaN gives the lower end
+    f = _mm256_min_ps(f, _mm256_set1_ps(1073741824.0f));
+    const __m256i i = _mm256_cvttps_epi32(f);
+    // The comparison's lanes are -1 where i is below f.
+    return _mm256_sub_epi32(
+        i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), f, _CMP_LT_OQ)));
+}
+
+// colourFixed on eight lanes.
+GS_AVX512 __m256i colourFixed8(__m256 f)
+{
+    const __m256 held =
+        _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(held, _mm256_set1_ps(65536.0f)));
+}
+
+// Setup::at of one attribute on eight lanes, from the offsets of their pixels from the origin.
+GS_AVX512 __m256 attributeAt8(float base, float ddx, float ddy, __m256 across, __m256 down)
+{
+    return _mm256_add_ps(
+        _mm256_add_ps(_mm256_set1_ps(base), _mm256_mul_ps(_mm256_set1_ps(ddx), across)),
+        _mm256_mul_ps(_mm256_set1_ps(ddy), down));
+}
+
+// Rows `row` to row + 7 of the walk within a target `width` wide; the attributes as Setup holds
+// them (base at the origin, steps across and down), fog only where asked.
+GS_AVX512 void rowChunk(const RowWalk& walk,
+                        int row,
+                        int width,
+                        const float* base,
+                        const float* ddx,
+                        const float* ddy,
+                        float originX,
+                        float originY,
+                        bool fog,
+                        RowChunk& chunk)
+{
+    const __m256i rows =
+        _mm256_add_epi32(_mm256_set1_epi32(row), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(rows), _mm256_set1_ps(0.5f));
+    const __m256 fromTop = _mm256_sub_ps(yc, _mm256_set1_ps(walk.y0));
+    const __m256 xLong = _mm256_add_ps(_mm256_set1_ps(walk.x0),
+                                       _mm256_mul_ps(fromTop, _mm256_set1_ps(walk.slopeLong)));
+    const __m256 xTop = _mm256_add_ps(_mm256_set1_ps(walk.x0),
+                                      _mm256_mul_ps(fromTop, _mm256_set1_ps(walk.slopeTop)));
+    const __m256 xBottom = _mm256_add_ps(_mm256_set1_ps(walk.x1),
+                                         _mm256_mul_ps(_mm256_sub_ps(yc, _mm256_set1_ps(walk.y1)),
+                                                       _mm256_set1_ps(walk.slopeBottom)));
+    const __m256 upper =
+        _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(walk.rowMiddle), rows));
+    const __m256 xShort = _mm256_blendv_ps(xBottom, xTop, upper);
+    const __m256 left = walk.longEdgeLeft ? xLong : xShort;
+    const __m256 right = walk.longEdgeLeft ? xShort : xLong;
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i first =
+        _mm256_max_epi32(ceilToInt8(_mm256_sub_ps(left, half)), _mm256_setzero_si256());
+    const __m256i last =
+        _mm256_min_epi32(ceilToInt8(_mm256_sub_ps(right, half)), _mm256_set1_epi32(width));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.first), first);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.last), last);
+
+    const __m256 across =
+        _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), _mm256_set1_ps(originX));
+    const __m256 down = _mm256_sub_ps(yc, _mm256_set1_ps(originY));
+    for (int i = 0; i < 4; ++i)
+    {
+        _mm256_store_ps(chunk.values[i], attributeAt8(base[ATTR_Z + i], ddx[ATTR_Z + i],
+                                                      ddy[ATTR_Z + i], across, down));
+    }
+    for (int i = 0; i < (fog ? 4 : 3); ++i)
+    {
+        const int attribute = i < 3 ? ATTR_R + i : ATTR_FOG;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.colours[i]),
+                           colourFixed8(attributeAt8(base[attribute], ddx[attribute],
+                                                     ddy[attribute], across, down)));
+    }
+}
+
 #undef GS_AVX512
 
 } // namespace
 
 // octSpan's bilinear spans, single-level and wrapped or trilinear (no blending), and colourSpan's
 // untextured ones (TEXTURED false: the diffuse colour clamped a channel), sixteen pixels at a time
-// for processors with AVX-512: the same values, lane for lane. What the triangle's rows share is
-// worked out once; a span's end is masked, so no pixel beyond it is read or written.
+// for processors with AVX-512: the same values, lane for lane. The sixteen lanes are filled with
+// the pixels of the triangle's rows in turn, a short span sharing them with the next rows', each
+// lane starting from its own span's values; the spans of eight rows are worked out at once. Each
+// span's pixels are read and written under their lanes' mask, so no pixel beyond it is touched.
 template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG, bool TEXTURED>
 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void
 CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
 {
-    const RowWalk walk(setup.x, setup.y, top, bottom);
-    if (walk.rowStart >= walk.rowEnd)
+    const RowWalk& walk = setup.walk;
+    const int rowEnd = std::min(walk.rowEnd, bottom);
+    if (std::max(walk.rowStart, top) >= rowEnd)
     {
         return;
     }
-    static_assert(ATTR_Z == 0 && ATTR_Q == 1 && ATTR_S == 2 && ATTR_T == 3 && ATTR_R == 4 &&
-                  ATTR_G == 5 && ATTR_B == 6 && ATTR_A == 7);
-    // Z, 1/w, u/w, v/w, red, green, blue and alpha, as Setup::at works them out.
-    const __m256 base8 = _mm256_loadu_ps(setup.base);
-    const __m256 ddx8 = _mm256_loadu_ps(setup.ddx);
-    const __m256 ddy8 = _mm256_loadu_ps(setup.ddy);
-    const __m512 steps = _mm512_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f,
-                                        10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f);
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 dz = _mm512_set1_ps(setup.ddx[ATTR_Z]);
     const __m512 dq = _mm512_set1_ps(setup.ddx[ATTR_Q]);
     const __m512 ds = _mm512_set1_ps(setup.ddx[ATTR_S]);
     const __m512 dt = _mm512_set1_ps(setup.ddx[ATTR_T]);
     const __m512 texWidth = _mm512_set1_ps(setup.texWidth);
     const __m512 texHeight = _mm512_set1_ps(setup.texHeight);
-
-    // The diffuse colour in 16.16 fixed point, stepped sixteen pixels at a time (wrapping as the
-    // plain loop's steps would): diffuse[j] holds in its 128-bit lane L the blue, green, red and
-    // alpha of pixel 4 L + j, the channels' order in a texel. offsets[j] is that pixel's step.
-    const auto fixed4 = [](__m128 f)
+    const __m512 texWidth256 = _mm512_set1_ps(setup.texWidth * 256.0f);
+    const __m512 texHeight256 = _mm512_set1_ps(setup.texHeight * 256.0f);
+    // Colours and fog step in 16.16 fixed point, wrapping as the plain loop's steps would: a
+    // lane's value is its span's first plus its distance from there times the step, the lane's
+    // own share of that (lane times step) added last.
+    uint32_t colourSteps[4];
+    __m512i laneSteps[4];
+    for (int i = 0; i < 4; ++i)
     {
-        // colourFixed on four lanes: max_ps gives its second operand for a NaN.
-        const __m128 held =
-            _mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
-        return _mm_shuffle_epi32(_mm_cvttps_epi32(_mm_mul_ps(held, _mm_set1_ps(65536.0f))),
-                                 _MM_SHUFFLE(3, 0, 1, 2));
-    };
-    const __m512i step = _mm512_broadcast_i32x4(fixed4(_mm256_extractf128_ps(ddx8, 1)));
-    __m512i offsets[4];
-    for (int j = 0; j < 4; ++j)
-    {
-        const __m512i pixel =
-            _mm512_setr_epi32(j, j, j, j, 4 + j, 4 + j, 4 + j, 4 + j, 8 + j, 8 + j, 8 + j, 8 + j,
-                              12 + j, 12 + j, 12 + j, 12 + j);
-        offsets[j] = _mm512_mullo_epi32(pixel, step);
+        colourSteps[i] =
+            static_cast<uint32_t>(colourFixed(setup.ddx[i < 3 ? ATTR_R + i : ATTR_FOG]));
+        laneSteps[i] =
+            _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(colourSteps[i])));
     }
-    const __m512i step16 = _mm512_slli_epi32(step, 4);
-    // The fog, one pixel a lane, likewise.
-    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const int fogStep = colourFixed(setup.ddx[ATTR_FOG]);
-    const __m512i fogOffsets = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(fogStep));
-    const __m512i fogStep16 =
-        _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(fogStep)));
     const __m512i fogColour = _mm512_unpacklo_epi8(
         _mm512_set1_epi32(static_cast<int>(m_state.fogColor)), _mm512_setzero_si512());
 
     const bool writeDepth = ZTEST && setup.zWrite;
-    const int width = m_target.width;
     const RasterTexture none;
     const RasterTexture& texture = TEXTURED ? *m_texture : none;
     const int widthLog2 = texture.widthLog2;
@@ -1978,170 +2117,240 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
     const __m512i byteMask = _mm512_set1_epi32(0xFF);
     const __m512i half = _mm512_set1_epi32(128);
     const __m512i full = _mm512_set1_epi16(255);
+    const __m512i zero = _mm512_setzero_si512();
 
-    for (int y = walk.rowStart; y < walk.rowEnd; ++y)
+    // A span's share of the lanes, and where lane 0 would fall on its row (pixels before the
+    // span are never touched: their lanes are masked).
+    struct Segment
     {
-        int x0 = 0;
-        int x1 = 0;
-        if (!walk.span(y, width, x0, x1))
+        uint16_t* pixels;
+        uint16_t* depths;
+        __mmask16 lanes;
+    };
+    const auto laneZero = [](uint16_t* row, int x, int lane)
+    {
+        return reinterpret_cast<uint16_t*>(reinterpret_cast<uintptr_t>(row + x) -
+                                           sizeof(uint16_t) * static_cast<size_t>(lane));
+    };
+    RowChunk chunk;
+    int y = std::max(walk.rowStart, top) - 1;
+    int chunkRow = y - 7;
+    int slot = 0;
+    int x = 0; // the rest of row y's span, x to xEnd
+    int xEnd = 0;
+    uint16_t* rowPixels = nullptr;
+    uint16_t* rowDepths = nullptr;
+    float lodRow = 0.0f;
+    float lodRowStep = 0.0f;
+    for (;;)
+    {
+        __m512 z0 = _mm512_setzero_ps();
+        __m512 q0 = z0;
+        __m512 s0 = z0;
+        __m512 t0 = z0;
+        __m512 lod0 = z0;
+        __m512 lodStep = z0;
+        __m512i r0 = zero;
+        __m512i g0 = zero;
+        __m512i b0 = zero;
+        __m512i fog0 = zero;
+        __m512i kOffset = zero; // a lane's pixel less its span's first, less the lane
+        __m256i stored = _mm256_setzero_si256();
+        Segment segments[16];
+        int segmentCount = 0;
+        int filled = 0;
+        while (filled < 16)
+        {
+            while (x == xEnd && ++y < rowEnd)
+            {
+                if (y - chunkRow >= 8)
+                {
+                    chunkRow = y;
+                    rowChunk(walk, y, m_target.width, setup.base, setup.ddx, setup.ddy,
+                             setup.originX, setup.originY, FOG, chunk);
+                }
+                slot = y - chunkRow;
+                rowPixels = reinterpret_cast<uint16_t*>(m_target.bits +
+                                                        static_cast<size_t>(y) * m_target.pitch);
+                rowDepths = ZTEST ? reinterpret_cast<uint16_t*>(
+                                        m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+                                  : nullptr;
+                x = chunk.first[slot];
+                xEnd = std::max(chunk.last[slot], x);
+                if (MIPPED && x < xEnd)
+                {
+                    setup.lodRamp(static_cast<float>(y) + 0.5f, x, xEnd, lodRow, lodRowStep);
+                }
+            }
+            if (y >= rowEnd)
+            {
+                break;
+            }
+            const int n = std::min(xEnd - x, 16 - filled);
+            const auto mask = static_cast<__mmask16>(((1u << n) - 1u) << filled);
+            z0 = _mm512_mask_mov_ps(z0, mask, _mm512_set1_ps(chunk.values[0][slot]));
+            q0 = _mm512_mask_mov_ps(q0, mask, _mm512_set1_ps(chunk.values[1][slot]));
+            s0 = _mm512_mask_mov_ps(s0, mask, _mm512_set1_ps(chunk.values[2][slot]));
+            t0 = _mm512_mask_mov_ps(t0, mask, _mm512_set1_ps(chunk.values[3][slot]));
+            const auto fromLaneZero = static_cast<uint32_t>(x - chunk.first[slot] - filled);
+            const auto colourAt = [&](int i)
+            {
+                return static_cast<int>(static_cast<uint32_t>(chunk.colours[i][slot]) +
+                                        fromLaneZero * colourSteps[i]);
+            };
+            r0 = _mm512_mask_mov_epi32(r0, mask, _mm512_set1_epi32(colourAt(0)));
+            g0 = _mm512_mask_mov_epi32(g0, mask, _mm512_set1_epi32(colourAt(1)));
+            b0 = _mm512_mask_mov_epi32(b0, mask, _mm512_set1_epi32(colourAt(2)));
+            if constexpr (FOG)
+            {
+                fog0 = _mm512_mask_mov_epi32(fog0, mask, _mm512_set1_epi32(colourAt(3)));
+            }
+            if constexpr (MIPPED)
+            {
+                lod0 = _mm512_mask_mov_ps(lod0, mask, _mm512_set1_ps(lodRow));
+                lodStep = _mm512_mask_mov_ps(lodStep, mask, _mm512_set1_ps(lodRowStep));
+            }
+            kOffset = _mm512_mask_mov_epi32(kOffset, mask,
+                                            _mm512_set1_epi32(static_cast<int>(fromLaneZero)));
+            Segment& segment = segments[segmentCount++];
+            segment.lanes = mask;
+            segment.pixels = laneZero(rowPixels, x, filled);
+            segment.depths = nullptr;
+            if constexpr (ZTEST)
+            {
+                segment.depths = laneZero(rowDepths, x, filled);
+                stored = _mm256_mask_loadu_epi16(stored, mask, segment.depths);
+            }
+            filled += n;
+            x += n;
+        }
+        if (filled == 0)
+        {
+            return;
+        }
+
+        const __mmask16 active = firstLanes16(filled);
+        const __m512i kLanes = _mm512_add_epi32(lanes, kOffset);
+        const __m512 k = _mm512_cvtepi32_ps(kLanes);
+        __mmask16 pass = active;
+        __m256i depth = _mm256_setzero_si256();
+        if constexpr (ZTEST)
+        {
+            const __m512 z = _mm512_add_ps(z0, _mm512_mul_ps(k, dz));
+            const __m512 zc =
+                _mm512_max_ps(_mm512_min_ps(_mm512_set1_ps(1.0f), z), _mm512_setzero_ps());
+            depth = _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(
+                _mm512_add_ps(_mm512_mul_ps(zc, _mm512_set1_ps(65535.0f)), _mm512_set1_ps(0.5f))));
+            pass = _mm256_mask_cmple_epu16_mask(active, depth, stored);
+        }
+        if (pass == 0)
         {
             continue;
         }
-        const float py = static_cast<float>(y) + 0.5f;
-        const float px = static_cast<float>(x0) + 0.5f;
-        const __m256 at8 = _mm256_add_ps(
-            _mm256_add_ps(base8, _mm256_mul_ps(ddx8, _mm256_set1_ps(px - setup.originX))),
-            _mm256_mul_ps(ddy8, _mm256_set1_ps(py - setup.originY)));
-        const __m512 at16 = _mm512_castps256_ps512(at8);
-        const __m512 z0 = _mm512_broadcastss_ps(_mm256_castps256_ps128(at8));
-        const __m512 q0 = _mm512_permutexvar_ps(_mm512_set1_epi32(ATTR_Q), at16);
-        const __m512 s0 = _mm512_permutexvar_ps(_mm512_set1_epi32(ATTR_S), at16);
-        const __m512 t0 = _mm512_permutexvar_ps(_mm512_set1_epi32(ATTR_T), at16);
-        const __m512i start = _mm512_broadcast_i32x4(fixed4(_mm256_extractf128_ps(at8, 1)));
-        __m512i diffuse[4];
-        for (int j = 0; j < 4; ++j)
+
+        // The diffuse colour clamped a channel, laid out as bilinear16 gives texels: pixels 0, 1
+        // of each 128-bit lane in diffuseLow, 2, 3 in diffuseHigh, blue, green, red, then 0 for
+        // alpha (a 565 target keeps none).
+        const __m512i r = _mm512_srai_epi32(_mm512_add_epi32(r0, laneSteps[0]), 16);
+        const __m512i g = _mm512_srai_epi32(_mm512_add_epi32(g0, laneSteps[1]), 16);
+        const __m512i b = _mm512_srai_epi32(_mm512_add_epi32(b0, laneSteps[2]), 16);
+        const __m512i blueRed = _mm512_packus_epi32(b, r);
+        const __m512i green = _mm512_packus_epi32(g, zero);
+        const __m512i blueGreen = _mm512_unpacklo_epi16(blueRed, green);
+        const __m512i redNone = _mm512_unpackhi_epi16(blueRed, green);
+        const __m512i diffuseLow =
+            _mm512_min_epu16(_mm512_unpacklo_epi32(blueGreen, redNone), full);
+        const __m512i diffuseHigh =
+            _mm512_min_epu16(_mm512_unpackhi_epi32(blueGreen, redNone), full);
+        __m512i lo = diffuseLow;
+        __m512i hi = diffuseHigh;
+        if constexpr (TEXTURED)
         {
-            diffuse[j] = _mm512_add_epi32(start, offsets[j]);
+            const __m512 q = _mm512_add_ps(q0, _mm512_mul_ps(k, dq));
+            const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
+            const __m512 sq = _mm512_add_ps(s0, _mm512_mul_ps(k, ds));
+            const __m512 tq = _mm512_add_ps(t0, _mm512_mul_ps(k, dt));
+            const __m512 su = _mm512_mul_ps(sq, w);
+            const __m512 tv = _mm512_mul_ps(tq, w);
+            if constexpr (MIPPED)
+            {
+                const __m512i u = toTexelFixed16(_mm512_mul_ps(su, texWidth));
+                const __m512i v = toTexelFixed16(_mm512_mul_ps(tv, texHeight));
+                // spanLoop's choice of levels and weight: below level 0 or at the top level,
+                // one bilinear sample (a weight of 0 gives the first sample exactly).
+                const __m512 lod = _mm512_add_ps(lod0, _mm512_mul_ps(k, lodStep));
+                const __m512 detail =
+                    _mm512_min_ps(_mm512_set1_ps(static_cast<float>(MAX_RASTER_LEVELS)), lod);
+                const __mmask16 positive =
+                    _mm512_cmp_ps_mask(detail, _mm512_setzero_ps(), _CMP_GT_OQ);
+                const __m512i level =
+                    _mm512_maskz_min_epi32(positive, _mm512_cvttps_epi32(detail), topLevel);
+                const __mmask16 between =
+                    _mm512_mask_cmpgt_epi32_mask(positive & active, topLevel, level);
+                const __m512i weight = _mm512_maskz_min_epi32(
+                    between,
+                    _mm512_cvttps_epi32(_mm512_mul_ps(
+                        _mm512_sub_ps(detail, _mm512_cvtepi32_ps(level)), _mm512_set1_ps(256.0f))),
+                    _mm512_set1_epi32(256));
+                linearAt16(*m_texture, level, u, v, clampU, clampV, active, lo, hi);
+                if (between != 0 && _mm512_test_epi32_mask(weight, weight) != 0)
+                {
+                    __m512i lo2;
+                    __m512i hi2;
+                    linearAt16(*m_texture, _mm512_min_epi32(_mm512_add_epi32(level, one), topLevel),
+                               u, v, clampU, clampV, active, lo2, hi2);
+                    lo = lerpFull32x16(lo, lo2, spread16<true>(weight));
+                    hi = lerpFull32x16(hi, hi2, spread16<false>(weight));
+                }
+            }
+            else
+            {
+                // Wrapped, the coordinates may keep toTexelFixed's bias (a whole number of widths
+                // and heights of any texture); texel centres sit half a texel in.
+                const __m512i lu = _mm512_sub_epi32(biasedTexelFixed16(su, texWidth256), half);
+                const __m512i lv = _mm512_sub_epi32(biasedTexelFixed16(tv, texHeight256), half);
+                const __m512i iu = _mm512_srai_epi32(lu, 8);
+                const __m512i iv = _mm512_srai_epi32(lv, 8);
+                __m512i t[4];
+                quad16(texels, widthLog2, active, _mm512_and_si512(iu, maskU),
+                       _mm512_and_si512(_mm512_add_epi32(iu, one), maskU),
+                       _mm512_and_si512(iv, maskV),
+                       _mm512_and_si512(_mm512_add_epi32(iv, one), maskV), t);
+                bilinear16(t, _mm512_slli_epi32(_mm512_and_si512(lu, byteMask), 7),
+                           _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
+            }
+            if constexpr (MODULATE)
+            {
+                lo = mul255x32(lo, diffuseLow);
+                hi = mul255x32(hi, diffuseHigh);
+            }
         }
-        __m512i fog = _mm512_setzero_si512();
         if constexpr (FOG)
         {
-            fog = _mm512_add_epi32(_mm512_set1_epi32(colourFixed(setup.at(ATTR_FOG, px, py))),
-                                   fogOffsets);
+            const __m512i fog = _mm512_add_epi32(fog0, laneSteps[3]);
+            const __m512i f = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(fog, 16), zero),
+                                               _mm512_set1_epi32(255));
+            const __m512i fogLow = spread16<true>(f);
+            const __m512i fogHigh = spread16<false>(f);
+            lo = _mm512_add_epi16(mul255x32(lo, fogLow),
+                                  mul255x32(fogColour, _mm512_sub_epi16(full, fogLow)));
+            hi = _mm512_add_epi16(mul255x32(hi, fogHigh),
+                                  mul255x32(fogColour, _mm512_sub_epi16(full, fogHigh)));
         }
-        float lod0 = 0.0f;
-        float lodStep = 0.0f;
-        if constexpr (MIPPED)
+
+        const __m512i c = _mm512_packus_epi16(lo, hi);
+        const __m512i c565 = _mm512_ternarylogic_epi32(
+            _mm512_and_si512(_mm512_srli_epi32(c, 8), _mm512_set1_epi32(0xF800)),
+            _mm512_srli_epi32(c, 5), _mm512_set1_epi32(0x07E0), 0xF8); // a | (b & c)
+        const __m256i colour = _mm512_cvtepi32_epi16(_mm512_ternarylogic_epi32(
+            c565, _mm512_srli_epi32(c, 3), _mm512_set1_epi32(0x001F), 0xF8));
+        for (int i = 0; i < segmentCount; ++i)
         {
-            setup.lodRamp(py, x0, x1, lod0, lodStep);
-        }
-
-        uint16_t* pixels =
-            reinterpret_cast<uint16_t*>(m_target.bits + static_cast<size_t>(y) * m_target.pitch);
-        uint16_t* depths =
-            ZTEST
-                ? reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
-                : nullptr;
-        for (int x = x0; x < x1; x += 16)
-        {
-            const int count = std::min(16, x1 - x);
-            const __mmask16 active = firstLanes16(count);
-            const __m512 k = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(x - x0)), steps);
-            __mmask16 pass = active;
-            __m256i depth = _mm256_setzero_si256();
-            if constexpr (ZTEST)
-            {
-                const __m512 z = _mm512_add_ps(z0, _mm512_mul_ps(k, dz));
-                const __m512 zc =
-                    _mm512_max_ps(_mm512_min_ps(_mm512_set1_ps(1.0f), z), _mm512_setzero_ps());
-                depth = _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(_mm512_add_ps(
-                    _mm512_mul_ps(zc, _mm512_set1_ps(65535.0f)), _mm512_set1_ps(0.5f))));
-                pass = _mm256_mask_cmple_epu16_mask(active, depth,
-                                                    _mm256_maskz_loadu_epi16(active, depths + x));
-            }
-            __m512i diffuseNow[4];
-            for (int j = 0; j < 4; ++j)
-            {
-                diffuseNow[j] = diffuse[j];
-                diffuse[j] = _mm512_add_epi32(diffuse[j], step16);
-            }
-            const __m512i fogNow = fog;
-            fog = _mm512_add_epi32(fog, fogStep16);
-            if (pass == 0)
-            {
-                continue;
-            }
-
-            // With no texture the texel is opaque white: modulating it or selecting the diffuse
-            // colour both give the diffuse colour, clamped.
-            const __m512i diffuseLow = channels16(diffuseNow[0], diffuseNow[1]);
-            const __m512i diffuseHigh = channels16(diffuseNow[2], diffuseNow[3]);
-            __m512i lo = diffuseLow;
-            __m512i hi = diffuseHigh;
-            if constexpr (TEXTURED)
-            {
-                const __m512 q = _mm512_add_ps(q0, _mm512_mul_ps(k, dq));
-                const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
-                const __m512 sq = _mm512_add_ps(s0, _mm512_mul_ps(k, ds));
-                const __m512 tq = _mm512_add_ps(t0, _mm512_mul_ps(k, dt));
-                const __m512i u = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(sq, w), texWidth));
-                const __m512i v = toTexelFixed16(_mm512_mul_ps(_mm512_mul_ps(tq, w), texHeight));
-                if constexpr (MIPPED)
-                {
-                    // spanLoop's choice of levels and weight: below level 0 or at the top level,
-                    // one bilinear sample (a weight of 0 gives the first sample exactly).
-                    const __m512 lod = _mm512_add_ps(_mm512_set1_ps(lod0),
-                                                     _mm512_mul_ps(k, _mm512_set1_ps(lodStep)));
-                    const __m512 detail =
-                        _mm512_min_ps(_mm512_set1_ps(static_cast<float>(MAX_RASTER_LEVELS)), lod);
-                    const __mmask16 positive =
-                        _mm512_cmp_ps_mask(detail, _mm512_setzero_ps(), _CMP_GT_OQ);
-                    const __m512i level =
-                        _mm512_maskz_min_epi32(positive, _mm512_cvttps_epi32(detail), topLevel);
-                    const __mmask16 between =
-                        _mm512_mask_cmpgt_epi32_mask(positive & active, topLevel, level);
-                    const __m512i weight =
-                        _mm512_maskz_min_epi32(between,
-                                               _mm512_cvttps_epi32(_mm512_mul_ps(
-                                                   _mm512_sub_ps(detail, _mm512_cvtepi32_ps(level)),
-                                                   _mm512_set1_ps(256.0f))),
-                                               _mm512_set1_epi32(256));
-                    linearAt16(*m_texture, level, u, v, clampU, clampV, active, count - 1, lo, hi);
-                    if (between != 0 && _mm512_test_epi32_mask(weight, weight) != 0)
-                    {
-                        __m512i lo2;
-                        __m512i hi2;
-                        linearAt16(*m_texture,
-                                   _mm512_min_epi32(_mm512_add_epi32(level, one), topLevel), u, v,
-                                   clampU, clampV, active, count - 1, lo2, hi2);
-                        lo = lerpFull32x16(lo, lo2, spread16<true>(weight));
-                        hi = lerpFull32x16(hi, hi2, spread16<false>(weight));
-                    }
-                }
-                else
-                {
-                    const __m512i lu =
-                        _mm512_sub_epi32(u, half); // texel centres sit half a texel in
-                    const __m512i lv = _mm512_sub_epi32(v, half);
-                    const __m512i iu = _mm512_srai_epi32(lu, 8);
-                    const __m512i iv = _mm512_srai_epi32(lv, 8);
-                    __m512i t[4];
-                    quad16(texels, widthLog2, active, count - 1, _mm512_and_si512(iu, maskU),
-                           _mm512_and_si512(_mm512_add_epi32(iu, one), maskU),
-                           _mm512_and_si512(iv, maskV),
-                           _mm512_and_si512(_mm512_add_epi32(iv, one), maskV), t);
-                    bilinear16(t, _mm512_slli_epi32(_mm512_and_si512(lu, byteMask), 7),
-                               _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
-                }
-                if constexpr (MODULATE)
-                {
-                    lo = mul255x32(lo, diffuseLow);
-                    hi = mul255x32(hi, diffuseHigh);
-                }
-            }
-            if constexpr (FOG)
-            {
-                const __m512i f = _mm512_min_epi32(
-                    _mm512_max_epi32(_mm512_srai_epi32(fogNow, 16), _mm512_setzero_si512()),
-                    _mm512_set1_epi32(255));
-                const __m512i fogLow = spread16<true>(f);
-                const __m512i fogHigh = spread16<false>(f);
-                lo = _mm512_add_epi16(mul255x32(lo, fogLow),
-                                      mul255x32(fogColour, _mm512_sub_epi16(full, fogLow)));
-                hi = _mm512_add_epi16(mul255x32(hi, fogHigh),
-                                      mul255x32(fogColour, _mm512_sub_epi16(full, fogHigh)));
-            }
-
-            const __m512i c = _mm512_packus_epi16(lo, hi);
-            const __m512i c565 = _mm512_ternarylogic_epi32(
-                _mm512_and_si512(_mm512_srli_epi32(c, 8), _mm512_set1_epi32(0xF800)),
-                _mm512_srli_epi32(c, 5), _mm512_set1_epi32(0x07E0), 0xF8); // a | (b & c)
-            const __m512i colour = _mm512_ternarylogic_epi32(c565, _mm512_srli_epi32(c, 3),
-                                                             _mm512_set1_epi32(0x001F), 0xF8);
-            _mm256_mask_storeu_epi16(pixels + x, pass, _mm512_cvtepi32_epi16(colour));
+            const auto keep = static_cast<__mmask16>(segments[i].lanes & pass);
+            _mm256_mask_storeu_epi16(segments[i].pixels, keep, colour);
             if (writeDepth)
             {
-                _mm256_mask_storeu_epi16(depths + x, pass, depth);
+                _mm256_mask_storeu_epi16(segments[i].depths, keep, depth);
             }
         }
     }
@@ -2174,8 +2383,8 @@ void CRasterizer::fill(const Setup& setup, int top, int bottom)
                                                                                  bottom);
     }
 #endif
-    const RowWalk walk(setup.x, setup.y, top, bottom);
-    for (int row = walk.rowStart; row < walk.rowEnd; ++row)
+    const RowWalk& walk = setup.walk;
+    for (int row = std::max(walk.rowStart, top); row < std::min(walk.rowEnd, bottom); ++row)
     {
         int first = 0;
         int last = 0;

@@ -120,7 +120,13 @@ class CRasterizer
   private:
     struct Setup;
 
-    bool setUp(Setup& setup, const TLVertex& a, const TLVertex& b, const TLVertex& c) const;
+    // The triangle's set-up from the state's (`prepared`, worked out once a draw); false for a
+    // triangle not drawn.
+    bool setUp(Setup& setup,
+               const Setup& prepared,
+               const TLVertex& a,
+               const TLVertex& b,
+               const TLVertex& c) const;
     // The rows of the triangle from top to bottom (exclusive).
     void fill(const Setup& setup, int top, int bottom);
     void drawEdge(const Setup& setup, float x0, float y0, float x1, float y1);
