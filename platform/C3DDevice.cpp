@@ -249,25 +249,11 @@ const RasterTexture* C3DDevice::prepareTexture(RasterTexture& texture)
     return &texture;
 }
 
-void C3DDevice::drawTriangles(uint32_t type,
-                              const TLVertex* vertices,
-                              const uint16_t* indices,
-                              uint32_t count)
+void C3DDevice::unrollTriangles(uint32_t type,
+                                const TLVertex* vertices,
+                                const uint16_t* indices,
+                                uint32_t count)
 {
-    int pitch = 0;
-    uint8_t* bits = m_target.lock(pitch);
-    RasterDepth depth;
-    if (m_zBuffer != nullptr)
-    {
-        depth.bits = m_zBuffer->lock(depth.pitch);
-    }
-    m_rasterizer.setTarget({bits, pitch, m_target.width(), m_target.height(), m_target.layout()},
-                           depth);
-    m_rasterizer.setState(rasterState());
-    RasterTexture texture;
-    m_rasterizer.setTexture(prepareTexture(texture));
-
-    // The triangles go to the rasterizer as one list; big batches share its rows among threads.
     auto vertex = [&](uint32_t i) -> const TLVertex&
     { return vertices[indices != nullptr ? indices[i] : i]; };
     m_batch.clear();
@@ -303,11 +289,39 @@ void C3DDevice::drawTriangles(uint32_t type,
             }
         }
     }
-    const size_t triangles = m_batch.size() / 3;
+}
+
+void C3DDevice::drawTriangles(uint32_t type,
+                              const TLVertex* vertices,
+                              const uint16_t* indices,
+                              uint32_t count)
+{
+    int pitch = 0;
+    uint8_t* bits = m_target.lock(pitch);
+    RasterDepth depth;
+    if (m_zBuffer != nullptr)
+    {
+        depth.bits = m_zBuffer->lock(depth.pitch);
+    }
+    m_rasterizer.setTarget({bits, pitch, m_target.width(), m_target.height(), m_target.layout()},
+                           depth);
+    m_rasterizer.setState(rasterState());
+    RasterTexture texture;
+    m_rasterizer.setTexture(prepareTexture(texture));
+
+    // The triangles go to the rasterizer as one list; big batches share its rows among threads.
+    // A plain triangle list already is one; the other kinds are unrolled into m_batch.
+    const TLVertex* list = vertices;
+    size_t triangles = count / 3;
+    if (type != D3DPT_TRIANGLELIST || indices != nullptr)
+    {
+        unrollTriangles(type, vertices, indices, count);
+        list = m_batch.data();
+        triangles = m_batch.size() / 3;
+    }
     static const int threads =
         static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    m_rasterizer.drawTriangleList(m_batch.data(), triangles,
-                                  triangles >= THREADED_BATCH ? threads : 1);
+    m_rasterizer.drawTriangleList(list, triangles, triangles >= THREADED_BATCH ? threads : 1);
     if (m_zBuffer != nullptr)
     {
         m_zBuffer->unlock();

@@ -65,6 +65,11 @@ class C3DDevice
     const RasterTexture* prepareTexture(RasterTexture& texture);
     void
     drawTriangles(uint32_t type, const TLVertex* vertices, const uint16_t* indices, uint32_t count);
+    // Fills m_batch with the triangles of an indexed list, a fan or a strip.
+    void unrollTriangles(uint32_t type,
+                         const TLVertex* vertices,
+                         const uint16_t* indices,
+                         uint32_t count);
 
     CSurface& m_target;
     CSurface* m_zBuffer;
@@ -75,7 +80,7 @@ class C3DDevice
     bool m_inScene = false;
     std::deque<std::pair<HRESULT32, uint32_t>> m_validationAnswers;
     CRasterizer m_rasterizer;
-    std::vector<TLVertex> m_batch; // the triangles of one draw call, three vertices each
+    std::vector<TLVertex> m_batch; // an unrolled draw call's triangles, three vertices each
     // Batches of at least this many triangles are drawn on several threads.
     static constexpr size_t THREADED_BATCH = 32;
 };

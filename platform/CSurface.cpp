@@ -59,9 +59,16 @@ bool CSurface::fill(const SurfaceRect* rect, uint32_t value)
     const int right = std::min(r.right, m_width);
     const int top = std::max(r.top, 0);
     const int bottom = std::min(r.bottom, m_height);
+    // A 16-bit value of two equal bytes (black, a cleared z-buffer) is a byte fill.
+    const bool bytewise = m_bytesPerPixel == 2 && (value & 0xFF) == ((value >> 8) & 0xFF);
     for (int y = top; y < bottom; ++y)
     {
         uint8_t* row = m_bits.data() + static_cast<size_t>(y) * m_pitch;
+        if (bytewise && right > left)
+        {
+            std::memset(row + 2 * left, static_cast<int>(value & 0xFF), 2 * size_t(right - left));
+            continue;
+        }
         if (m_bytesPerPixel == 2 && right > left)
         {
             uint16_t* pixels = reinterpret_cast<uint16_t*>(row) + left;

@@ -101,14 +101,6 @@ inline int floorToInt(float f)
     return i - (f < static_cast<float>(i) ? 1 : 0);
 }
 
-inline float fastLog2(float x)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return static_cast<float>(static_cast<int>(bits >> 23) - 127) +
-           static_cast<float>(bits & 0x7FFFFF) * (1.0f / 8388608.0f);
-}
-
 inline bool compare(uint32_t func, uint32_t value, uint32_t reference)
 {
     switch (func)
@@ -514,28 +506,38 @@ struct CRasterizer::Setup
         return base[attribute] + ddx[attribute] * (px - originX) + ddy[attribute] * (py - originY);
     }
 
-    // The level of detail of a span's pixels: exact at both ends and linear between them.
+    // The level of detail of a span's pixels: exact at both ends and linear between them. The two
+    // ends are worked out side by side, two lanes of one vector, each lane as one scalar would.
     void lodRamp(float py, int x0, int x1, float& lod0, float& lodStep) const
     {
-        auto lodAt = [&](float cx)
-        {
-            const float cq = at(ATTR_Q, cx, py);
-            const float w = 1.0f / cq;
-            const float u = at(ATTR_S, cx, py) * w;
-            const float v = at(ATTR_T, cx, py) * w;
-            const float ux = (ddx[ATTR_S] - u * ddx[ATTR_Q]) * w * texWidth;
-            const float vx = (ddx[ATTR_T] - v * ddx[ATTR_Q]) * w * texHeight;
-            const float uy = (ddy[ATTR_S] - u * ddy[ATTR_Q]) * w * texWidth;
-            const float vy = (ddy[ATTR_T] - v * ddy[ATTR_Q]) * w * texHeight;
-            return 0.5f * fastLog2(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
+        using Lanes = float __attribute__((vector_size(8)));
+        using Bits = uint32_t __attribute__((vector_size(8)));
+        const float last = static_cast<float>(x1 - x0 > 1 ? x1 - 1 : x0) + 0.5f;
+        const Lanes cx{static_cast<float>(x0) + 0.5f, last};
+        const auto lanesAt = [&](int attribute) {
+            return (base[attribute] + ddx[attribute] * (cx - originX)) +
+                   ddy[attribute] * (py - originY);
         };
-        lod0 = lodAt(static_cast<float>(x0) + 0.5f);
-        lodStep = 0.0f;
-        if (x1 - x0 > 1)
-        {
-            lodStep =
-                (lodAt(static_cast<float>(x1 - 1) + 0.5f) - lod0) / static_cast<float>(x1 - x0 - 1);
-        }
+        const Lanes w = 1.0f / lanesAt(ATTR_Q);
+        const Lanes u = lanesAt(ATTR_S) * w;
+        const Lanes v = lanesAt(ATTR_T) * w;
+        const Lanes ux = (ddx[ATTR_S] - u * ddx[ATTR_Q]) * w * texWidth;
+        const Lanes vx = (ddx[ATTR_T] - v * ddx[ATTR_Q]) * w * texHeight;
+        const Lanes uy = (ddy[ATTR_S] - u * ddy[ATTR_Q]) * w * texWidth;
+        const Lanes vy = (ddy[ATTR_T] - v * ddy[ATTR_Q]) * w * texHeight;
+        const Lanes across = ux * ux + vx * vx;
+        const Lanes down = uy * uy + vy * vy;
+        // std::max, lane by lane: the first operand unless it is below the second.
+        const Bits larger = reinterpret_cast<Bits>(across < down);
+        const Bits bits =
+            (reinterpret_cast<Bits>(down) & larger) | (reinterpret_cast<Bits>(across) & ~larger);
+        // log2 read off the float's bits: the exponent, plus the mantissa as a linear fraction.
+        const Lanes exponent = __builtin_convertvector(bits >> 23, Lanes);
+        const Lanes log2 = (exponent - 127.0f) +
+                           __builtin_convertvector(bits & 0x7FFFFFu, Lanes) * (1.0f / 8388608.0f);
+        const Lanes lod = 0.5f * log2;
+        lod0 = lod[0];
+        lodStep = x1 - x0 > 1 ? (lod[1] - lod0) / static_cast<float>(x1 - x0 - 1) : 0.0f;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/C3DDevice.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -325,6 +326,66 @@ TEST(C3DDevice, ChoosesMipLevelsAndFilters)
     EXPECT_EQ(scene.target.pixel(15, 0), 0xFFFFu);
     EXPECT_EQ(scene.target.pixel(7, 0) >> 11, 63u >> 3); // a quarter of the way to white
     EXPECT_EQ(scene.target.pixel(8, 0) >> 11, 191u >> 3);
+}
+
+// A fan, a strip and an indexed list draw what the plain list of their triangles draws, and a
+// list's vertices beyond its last whole triangle draw nothing.
+TEST(C3DDevice, EveryPrimitiveKindDrawsItsTrianglesAsAPlainList)
+{
+    // Four corners of a 6 x 6 square, each its own colour, and a point off to the right.
+    const std::vector<TLVertex> corners = {
+        vertex(1, 1, 0.5f, 0xFFFF0000), vertex(7, 1, 0.5f, 0xFF00FF00),
+        vertex(7, 7, 0.5f, 0xFF0000FF), vertex(1, 7, 0.5f, 0xFFFFFFFF),
+        vertex(8, 4, 0.5f, 0xFF808080)};
+    const auto pixels = [](const CSurface& surface)
+    {
+        std::vector<uint32_t> all;
+        for (int y = 0; y < surface.height(); ++y)
+        {
+            for (int x = 0; x < surface.width(); ++x)
+            {
+                all.push_back(surface.pixel(x, y));
+            }
+        }
+        return all;
+    };
+    const auto& c = corners;
+    Scene reference(9, 9);
+    reference.draw(D3DPT_TRIANGLELIST, {c[0], c[1], c[2], c[0], c[2], c[3]});
+    const std::vector<uint32_t> expected = pixels(reference.target);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), 0u), 81 - 36);
+
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3, 4};
+    struct Case
+    {
+        const char* name;
+        uint32_t type;
+        std::vector<TLVertex> vertices;
+        const uint16_t* indices;
+    };
+    const Case cases[] = {
+        {"list with a spare vertex",
+         D3DPT_TRIANGLELIST,
+         {c[0], c[1], c[2], c[0], c[2], c[3], c[4]},
+         nullptr},
+        {"fan", D3DPT_TRIANGLEFAN, {c[0], c[1], c[2], c[3]}, nullptr},
+        {"strip", D3DPT_TRIANGLESTRIP, {c[1], c[2], c[0], c[3]}, nullptr},
+        {"indexed list", D3DPT_TRIANGLELIST, corners, indices},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Scene scene(9, 9);
+        ASSERT_EQ(scene.device.beginScene(), D3D_OK);
+        const auto count = static_cast<uint32_t>(k.vertices.size());
+        ASSERT_EQ(
+            k.indices != nullptr
+                ? scene.device.drawIndexedPrimitive(k.type, k.vertices.data(), count, k.indices, 7)
+                : scene.device.drawPrimitive(k.type, k.vertices.data(), count),
+            D3D_OK);
+        ASSERT_EQ(scene.device.endScene(), D3D_OK);
+        EXPECT_EQ(pixels(scene.target), expected);
+    }
 }
 
 TEST(C3DDevice, RefusesBadCallsAndDrawsNothingOnLostSurfaces)

@@ -44,6 +44,14 @@ TEST(CSurface, LocksWithAPitchAndFillsAndBlitsClipped)
     EXPECT_EQ(surface.pixel(1, 2), 0xBEEFu);
     EXPECT_EQ(surface.pixel(2, 1), 0u);
     EXPECT_EQ(surface.pixel(0, 0), 0u);
+    // A value of two equal bytes fills the same rectangle, and only it.
+    const SurfaceRect corner{1, 0, 3, 2};
+    ASSERT_TRUE(surface.fill(&corner, 0xFFFF));
+    EXPECT_EQ(surface.pixel(1, 0), 0xFFFFu);
+    EXPECT_EQ(surface.pixel(2, 1), 0xFFFFu);
+    EXPECT_EQ(surface.pixel(3, 0), 0u);
+    EXPECT_EQ(surface.pixel(0, 1), 0xBEEFu);
+    EXPECT_EQ(surface.pixel(1, 2), 0xBEEFu);
 
     CSurface target(4, 4, formatRgb565());
     ASSERT_TRUE(target.blit(3, -1, surface, SurfaceRect{0, 0, 5, 3}));
