@@ -100,28 +100,39 @@ int recGetc(CRecordCursor& cursor)
     return static_cast<signed char>(*cursor.position++);
 }
 
+bool recPlainLine(CRecordCursor& cursor, size_t n, std::string_view& line)
+{
+    if (n == 0 || cursor.atEnd())
+    {
+        return false;
+    }
+    const size_t window = std::min(cursor.remaining(), n + 2);
+    const auto* feed = static_cast<const uint8_t*>(std::memchr(cursor.position, '\n', window));
+    if (feed == nullptr)
+    {
+        return false;
+    }
+    size_t length = size_t(feed - cursor.position);
+    length -= length > 0 && feed[-1] == '\r' ? 1 : 0;
+    if (length >= n || std::memchr(cursor.position, '\r', length) != nullptr ||
+        std::memchr(cursor.position, 0, length) != nullptr)
+    {
+        return false;
+    }
+    line = std::string_view(reinterpret_cast<const char*>(cursor.position), length);
+    cursor.position = feed + 1;
+    return true;
+}
+
 char* recGets(char* buffer, int n, CRecordCursor& cursor)
 {
-    // The usual line, shorter than n and ending in a line feed (a carriage return before it
-    // allowed), with no other carriage return or zero in it: found and copied whole.
-    if (n > 0 && !cursor.atEnd())
+    std::string_view line;
+    if (n > 0 && recPlainLine(cursor, size_t(n), line))
     {
-        const size_t window = std::min(cursor.remaining(), size_t(n) + 2);
-        const auto* feed = static_cast<const uint8_t*>(std::memchr(cursor.position, '\n', window));
-        if (feed != nullptr)
-        {
-            size_t length = size_t(feed - cursor.position);
-            length -= length > 0 && feed[-1] == '\r' ? 1 : 0;
-            if (length < size_t(n) && std::memchr(cursor.position, '\r', length) == nullptr &&
-                std::memchr(cursor.position, 0, length) == nullptr)
-            {
-                std::memcpy(buffer, cursor.position, length);
-                buffer[length] = '\n';
-                buffer[length + 1] = 0;
-                cursor.position = feed + 1;
-                return buffer;
-            }
-        }
+        std::memcpy(buffer, line.data(), line.size());
+        buffer[line.size()] = '\n';
+        buffer[line.size() + 1] = 0;
+        return buffer;
     }
     // Local pointers: the stores into the buffer could otherwise alias the cursor's.
     int i = 0;

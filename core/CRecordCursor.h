@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // A reading position inside a record. Every reading call advances it past what it consumed and
 // none moves it past the record's end.
@@ -39,3 +40,9 @@ int recGetc(CRecordCursor& cursor);
 // fits; a longer line comes back in pieces of n characters. The buffer holds n + 1 bytes and is
 // always terminated; an empty string means the end of the data.
 char* recGets(char* buffer, int n, CRecordCursor& cursor);
+
+// The usual line, read in place: shorter than n characters and ending in a line feed (a carriage
+// return before it allowed), with no other carriage return and no zero in it. True with line
+// holding its characters before the line end and the cursor past the line feed; false, moving
+// nothing, for any other line (recGets reads those).
+bool recPlainLine(CRecordCursor& cursor, size_t n, std::string_view& line);

@@ -17,6 +17,17 @@ uint32_t hashRecordKey(const std::string& key)
     return h;
 }
 
+uint32_t foldedKeyHash(const std::string& key)
+{
+    uint32_t h = 2166136261u; // FNV-1a
+    for (const char* c = key.c_str(); *c != '\0'; ++c)
+    {
+        const auto byte = static_cast<uint8_t>(*c);
+        h = (h ^ (byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte)) * 16777619u;
+    }
+    return h;
+}
+
 RecordCache::RecordCache(int32_t bucketCount, int32_t budget)
     : m_budget(budget), m_buckets(bucketCount > 0 ? static_cast<size_t>(bucketCount) : 1)
 {
@@ -40,6 +51,7 @@ RecordCacheEntry& RecordCache::insert(const std::string& key,
     bucket.emplace_front();
     RecordCacheEntry& entry = bucket.front();
     entry.key = key;
+    entry.keyHash = foldedKeyHash(key);
     entry.charge = charge;
     entry.size = size;
     entry.data = std::move(data);
@@ -50,9 +62,10 @@ RecordCacheEntry& RecordCache::insert(const std::string& key,
 
 RecordCacheEntry* RecordCache::find(const std::string& key)
 {
+    const uint32_t keyHash = foldedKeyHash(key);
     for (RecordCacheEntry& entry : bucketOf(key))
     {
-        if (strcasecmp(entry.key.c_str(), key.c_str()) == 0)
+        if (entry.keyHash == keyHash && strcasecmp(entry.key.c_str(), key.c_str()) == 0)
         {
             return &entry;
         }

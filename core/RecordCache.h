@@ -9,6 +9,7 @@
 struct RecordCacheEntry
 {
     std::string key;      // name, '.', extension; compared without regard to case
+    uint32_t keyHash = 0; // foldedKeyHash of the key: most keys sharing a bucket differ in it
     int32_t useCount = 1; // below 1: released, on the released list
     int32_t charge = 0;   // bytes charged against the budget
     uint32_t size = 0;    // the record's size as its users see it
@@ -18,6 +19,9 @@ struct RecordCacheEntry
 
 // Bucket of a key: the first 8 characters folded to upper case by clearing bit 5.
 uint32_t hashRecordKey(const std::string& key);
+// A hash of the whole key (as far as a zero byte) with ASCII letters folded, so that keys equal
+// without regard to case hash alike.
+uint32_t foldedKeyHash(const std::string& key);
 
 // Every record read by the resource file system. A record stays while anybody uses it; released
 // records stay too, until their room is needed for a new record, oldest released first. Records in

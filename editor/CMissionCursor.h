@@ -1,11 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 #include <utility>
 
 constexpr size_t KEYWORD_LIMIT = 199; // characters of a token compared with a keyword
@@ -76,20 +76,55 @@ class CMissionCursor
     }
 
     // The next token equals the keyword, case ignored; the position stays after it on a match.
+    // The token is compared where it lies, as far as a zero byte in it (as C strings compare),
+    // and a token longer than KEYWORD_LIMIT characters never matches.
     bool match(const char* keyword)
     {
-        const size_t start = m_position;
-        std::string token;
-        if (readToken(token, KEYWORD_LIMIT) && strcasecmp(token.c_str(), keyword) == 0)
+        size_t begin = m_position;
+        while (begin < m_text.size() && isSpace(m_text[begin]))
         {
+            ++begin;
+        }
+        size_t end = begin;
+        while (end < m_text.size() && !isSpace(m_text[end]))
+        {
+            ++end;
+        }
+        if (end == begin || end - begin > KEYWORD_LIMIT)
+        {
+            return false;
+        }
+        size_t at = begin;
+        for (; at < end && m_text[at] != '\0'; ++at, ++keyword)
+        {
+            if (*keyword == '\0' || foldCase(m_text[at]) != foldCase(*keyword))
+            {
+                return false;
+            }
+        }
+        if (*keyword != '\0')
+        {
+            return false;
+        }
+        m_position = end;
+        return true;
+    }
+
+    // strtof's value: plain decimal numbers take the quicker from_chars, which rounds as strtof
+    // does; a number it does not read (a sign, hexadecimal, out of range) goes to strtof.
+    bool readFloat(float& value)
+    {
+        const size_t start = m_position;
+        skipSpace();
+        const char* const begin = m_text.data() + m_position;
+        const char* const end = m_text.data() + m_text.size();
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        if (error == std::errc() && stop != begin && (stop == end || (*stop | 0x20) != 'x'))
+        {
+            m_position += static_cast<size_t>(stop - begin);
             return true;
         }
         m_position = start;
-        return false;
-    }
-
-    bool readFloat(float& value)
-    {
         return scan(value, [](const char* s, char** e) { return std::strtof(s, e); });
     }
     bool readDouble(double& value)
@@ -209,6 +244,9 @@ class CMissionCursor
     {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     }
+
+    // ASCII case folding, as strcasecmp folds in the C locale the program runs in.
+    static char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
 
     void skipSpace()
     {

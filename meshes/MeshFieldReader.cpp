@@ -1,19 +1,30 @@
 #include "meshes/MeshFieldReader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
 
 constexpr int MESH_LINE_CHARS = 255; // characters of a text line taken at once
-constexpr const char* SEPARATORS = " \t\r\n,\"";
+
+// Tokens are split at blanks, tabs, line ends, commas and double quotes.
+constexpr std::array<bool, 256> SEPARATOR = []
+{
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {' ', '\t', '\r', '\n', ',', '"'})
+    {
+        table[c] = true;
+    }
+    return table;
+}();
+
+bool isSeparator(char c) { return SEPARATOR[static_cast<unsigned char>(c)]; }
 
 // The host is little-endian, as the binary form is: the value's first bytes, in one append.
 void appendLittleEndian(std::string& out, uint32_t value, size_t bytes)
@@ -24,23 +35,71 @@ void appendLittleEndian(std::string& out, uint32_t value, size_t bytes)
     out.append(field, bytes);
 }
 
-// A signed 32-bit hexadecimal number, "0x" allowed; values beyond the range are held at it.
-uint32_t parseHex(const char* token)
+int hexDigit(char c)
 {
-    const long long value = std::strtoll(token, nullptr, 16);
+    if (c >= '0' && c <= '9')
+    {
+        return c - '0';
+    }
+    const char lower = static_cast<char>(c | 0x20);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// strtoll's value in base 16 (white space, a sign and "0x" may lead; the digits end at the first
+// other character), held at the signed 32-bit range.
+uint32_t parseHex(std::string_view token)
+{
+    size_t i = 0;
+    while (i < token.size() && isCSpace(token[i]))
+    {
+        ++i;
+    }
+    const bool negative = i < token.size() && token[i] == '-';
+    i += i < token.size() && (token[i] == '-' || token[i] == '+') ? 1 : 0;
+    if (i + 2 < token.size() && token[i] == '0' && (token[i + 1] | 0x20) == 'x' &&
+        hexDigit(token[i + 2]) >= 0)
+    {
+        i += 2;
+    }
+    // Past 2^32 the value is held anyway: the magnitude stops growing there.
+    constexpr uint64_t HELD = uint64_t{1} << 32;
+    uint64_t magnitude = 0;
+    for (int digit = 0; i < token.size() && (digit = hexDigit(token[i])) >= 0; ++i)
+    {
+        magnitude = magnitude < HELD ? magnitude * 16 + static_cast<uint64_t>(digit) : magnitude;
+    }
+    const int64_t value = negative ? -static_cast<int64_t>(std::min<uint64_t>(magnitude, HELD))
+                                   : static_cast<int64_t>(std::min<uint64_t>(magnitude, HELD));
     return static_cast<uint32_t>(
-        static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX)));
+        static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
 }
 
 // strtof's value for the token. The plain decimal numbers of an exported file take the quicker
 // from_chars, which rounds as strtof does; anything it does not read whole (a sign, hexadecimal,
 // a value out of range, trailing characters) goes to strtof.
-float parseFloat(const char* token)
+float parseFloat(std::string_view token)
 {
-    const char* const end = token + std::strlen(token);
+    const char* const end = token.data() + token.size();
     float value = 0.0f;
-    const auto [stop, error] = std::from_chars(token, end, value);
-    return error == std::errc() && stop == end ? value : std::strtof(token, nullptr);
+    const auto [stop, error] = std::from_chars(token.data(), end, value);
+    if (error == std::errc() && stop == end)
+    {
+        return value;
+    }
+    char copy[MESH_LINE_CHARS + 1];
+    const size_t length = std::min(token.size(), sizeof(copy) - 1);
+    std::memcpy(copy, token.data(), length);
+    copy[length] = '\0';
+    return std::strtof(copy, nullptr);
+}
+
+bool equalNoCase(std::string_view token, std::string_view word)
+{
+    return token.size() == word.size() &&
+           std::equal(token.begin(), token.end(), word.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a | 0x20 : a) == b; });
 }
 
 } // namespace
@@ -106,44 +165,80 @@ bool CMeshFieldReader::readString(char* destination, size_t size)
     return true;
 }
 
+// Most tokens are numbers, and the type words differ in their first letter: only the word with the
+// token's first letter is compared.
+CMeshFieldReader::FieldType CMeshFieldReader::typeWord(std::string_view token)
+{
+    using Type = FieldType;
+    const char first =
+        token[0] >= 'A' && token[0] <= 'Z' ? static_cast<char>(token[0] | 0x20) : token[0];
+    const auto is = [token](std::string_view word, Type type)
+    { return equalNoCase(token, word) ? type : Type::NONE; };
+    switch (first)
+    {
+    case 'b':
+        return is("byte", Type::BYTE);
+    case 'w':
+        return is("word", Type::WORD);
+    case 'l':
+        return is("long", Type::LONG);
+    case 'f':
+        return is("float", Type::FLOAT);
+    case 's':
+        return is("string", Type::STRING);
+    default:
+        return Type::NONE;
+    }
+}
+
 bool CMeshFieldReader::stageLine()
 {
-    char line[MESH_LINE_CHARS + 1];
-    recGets(line, MESH_LINE_CHARS, m_cursor);
-    if (line[0] == '\0')
+    // The usual line is split where it lies; any other goes through the line copy.
+    std::string_view line;
+    char copy[MESH_LINE_CHARS + 2];
+    if (!recPlainLine(m_cursor, MESH_LINE_CHARS, line))
     {
-        return false;
+        recGets(copy, MESH_LINE_CHARS, m_cursor);
+        if (copy[0] == '\0')
+        {
+            return false;
+        }
+        line = copy;
     }
+    stageTokens(line);
+    return true;
+}
+
+void CMeshFieldReader::stageTokens(std::string_view line)
+{
     bool stringLine = false;
     const size_t before = m_staged.size();
-    for (char* token = std::strtok(line, SEPARATORS); token != nullptr;
-         token = std::strtok(nullptr, SEPARATORS))
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    for (;;)
     {
+        while (at < end && isSeparator(*at))
+        {
+            ++at;
+        }
+        if (at == end)
+        {
+            break;
+        }
+        const char* const start = at;
+        while (at < end && !isSeparator(*at))
+        {
+            ++at;
+        }
+        const std::string_view token(start, static_cast<size_t>(at - start));
         if (token[0] == ';')
         {
             break;
         }
-        static const struct
+        const FieldType type = typeWord(token);
+        if (type != FieldType::NONE)
         {
-            const char* word;
-            FieldType type;
-        } types[] = {{"byte", FieldType::BYTE},
-                     {"word", FieldType::WORD},
-                     {"long", FieldType::LONG},
-                     {"float", FieldType::FLOAT},
-                     {"string", FieldType::STRING}};
-        // Most tokens are numbers, and the type words differ in their first letter: only the
-        // word with the token's first letter is compared.
-        const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(token[0])));
-        const auto* type = std::find_if(std::begin(types), std::end(types),
-                                        [first](const auto& t) { return t.word[0] == first; });
-        if (type != std::end(types) && strcasecmp(type->word, token) != 0)
-        {
-            type = std::end(types);
-        }
-        if (type != std::end(types))
-        {
-            m_type = type->type;
+            m_type = type;
             stringLine = stringLine || m_type == FieldType::STRING;
             continue;
         }
@@ -154,10 +249,9 @@ bool CMeshFieldReader::stageLine()
     {
         m_staged.push_back('\0');
     }
-    return true;
 }
 
-void CMeshFieldReader::stageValue(const char* token)
+void CMeshFieldReader::stageValue(std::string_view token)
 {
     switch (m_type)
     {

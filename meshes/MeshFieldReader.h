@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Reads the field groups of a mesh file record in either form. Binary: the values' bytes,
 // little-endian, strings up to their zero byte. Text: typed lines ("\tfloat\t1.000000,\t...")
@@ -37,7 +38,10 @@ class CMeshFieldReader
 
     // Appends the values of the next text line; false at the end of the data.
     bool stageLine();
-    void stageValue(const char* token);
+    void stageTokens(std::string_view line);
+    void stageValue(std::string_view token);
+    // The field type a token names, NONE for a value.
+    static FieldType typeWord(std::string_view token);
 
     CRecordCursor& m_cursor;
     bool m_text;

@@ -123,3 +123,33 @@ TEST(CRecordCursor, ReadCopiesOnlyWholeElementsTheRecordHolds)
     EXPECT_EQ(recRead(out, 1, 9, cursor), 2u);
     EXPECT_TRUE(cursor.atEnd());
 }
+
+TEST(CRecordCursor, PlainLineIsTakenInPlaceAndAnyOtherLeftForGets)
+{
+    const struct
+    {
+        std::string text;
+        size_t n;
+        const char* line; // null: not a plain line, the cursor stays
+    } cases[] = {
+        {"one\ntwo\n", 80, "one"},     {"ab\r\ncd", 80, "ab"},
+        {"abc\n", 4, "abc"},           {"abcd\n", 4, nullptr},
+        {"a\rb\n", 80, nullptr},       {std::string("a\0b\n", 4), 80, nullptr},
+        {"no line feed", 80, nullptr}, {"", 80, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const CBytes record(c.text);
+        CRecordCursor cursor = record.cursor();
+        std::string_view line;
+        ASSERT_EQ(recPlainLine(cursor, c.n, line), c.line != nullptr);
+        if (c.line == nullptr)
+        {
+            EXPECT_EQ(cursor.position, record.cursor().position);
+            continue;
+        }
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(*(cursor.position - 1), '\n');
+    }
+}

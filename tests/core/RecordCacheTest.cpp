@@ -1,7 +1,9 @@
 #include "core/RecordCache.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <strings.h>
 
 namespace
 {
@@ -91,4 +93,24 @@ TEST(RecordCache, FoldsCaseInTheHashAndTellsApartKeysSharingABucket)
     cache.insert("ABCDEFGH.TWO", bytes("two"), 3, 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(cache.acquire("abcdefgh.one", nullptr)), "one");
     EXPECT_STREQ(reinterpret_cast<const char*>(cache.acquire("abcdefgh.two", nullptr)), "two");
+}
+
+TEST(RecordCache, FindsEachOfManyKeysCrowdingFewBucketsInAnyCase)
+{
+    EXPECT_EQ(foldedKeyHash("tank.stf"), foldedKeyHash("TANK.STF"));
+    EXPECT_NE(foldedKeyHash("ABCDEFGH.ONE"), foldedKeyHash("ABCDEFGH.TWO"));
+    RecordCache cache(1024, 4194304);
+    char key[16];
+    for (int i = 0; i < 1000; ++i)
+    {
+        std::snprintf(key, sizeof key, "R%04d.TXT", i);
+        cache.insert(key, bytes(key), 9, 0);
+    }
+    for (int i = 0; i < 1000; ++i)
+    {
+        std::snprintf(key, sizeof key, "r%04d.txt", i);
+        const uint8_t* const data = cache.acquire(key, nullptr);
+        ASSERT_NE(data, nullptr) << key;
+        EXPECT_EQ(strcasecmp(reinterpret_cast<const char*>(data), key), 0);
+    }
 }

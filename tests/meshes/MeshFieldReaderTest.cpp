@@ -114,3 +114,69 @@ TEST(CMeshFieldReader, TextFloatsReadAsStrtofReadsThem)
         EXPECT_EQ(std::memcmp(&value, &expected, sizeof(value)), 0) << value << " " << expected;
     }
 }
+
+// Every hexadecimal token reads as strtoll reads it in base 16, held at the signed 32-bit range.
+TEST(CMeshFieldReader, TextHexValuesReadAsStrtollReadsThem)
+{
+    const char* const tokens[] = {
+        "0x00000009",
+        "0xffffffff",
+        "0x7fffffff",
+        "0x80000000",
+        "-0x80000000",
+        "-0x80000001",
+        "+1f",
+        "-1",
+        "FFFFFFFFFFFFFFFFFFFF",
+        "-FFFFFFFFFFFFFFFFFFFF",
+        "0x",
+        "0xg",
+        "0X1A",
+        "12;x",
+        "zz",
+        "\v\f7",
+        "-",
+        "0",
+    };
+    for (const char* token : tokens)
+    {
+        SCOPED_TRACE(token);
+        const std::string text = std::string("\tlong\t") + token + "\t;value\n";
+        CRecordCursor cursor = cursorOver(text);
+        CMeshFieldReader reader(cursor, true);
+        int32_t value = 0;
+        ASSERT_TRUE(reader.readLong(value));
+        const long long expected = std::strtoll(token, nullptr, 16);
+        EXPECT_EQ(value,
+                  static_cast<int32_t>(std::clamp<long long>(expected, INT32_MIN, INT32_MAX)));
+    }
+}
+
+// Lines read in place and lines that need the copy (a carriage return inside, a zero, a line
+// longer than the 255 characters taken at once, whose rest is the next line) give the same
+// values.
+TEST(CMeshFieldReader, TextLinesSplitAlikeWhereverTheyLie)
+{
+    const std::string longLine = "\tbyte\t" + std::string(243, ' ') + "0x1,0x2,0x3\n";
+    const struct
+    {
+        std::string text;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"\tbyte\t0x1,\t0x2\r\n\tbyte 0x3\n", {1, 2, 3}},
+        {"\tbyte\t0x1,\r0x2\n\tbyte 0x3\n", {1, 2, 3}},
+        {std::string("\tbyte\t0x1,0x2\0\tbyte 0x3\n", 24), {1, 2, 3}},
+        {"\tbyte\t0x1,\"0x2\"\t;0x9\n0x3\n", {1, 2, 3}},
+        {longLine, {1, 0, 2, 3}}, // "0x1,0x" then "2,0x3": the cut splits the second value
+        {"\tBYTE\t0x1 bytes 0x2\n", {1, 0xb, 2}}, // only a whole type word names a type
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        CRecordCursor cursor = cursorOver(c.text);
+        CMeshFieldReader reader(cursor, true);
+        std::vector<uint8_t> bytes(c.bytes.size());
+        ASSERT_TRUE(reader.read(bytes.data(), bytes.size()));
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
