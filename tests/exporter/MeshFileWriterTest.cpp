@@ -129,32 +129,30 @@ uint64_t fnv1a(const std::vector<uint8_t>& bytes)
     return hash;
 }
 
-// A wavy 12 x 8 grid of coloured, textured quads whose heights include values that print as
+// A wavy grid of coloured, textured quads whose heights include values that print as
 // "-0.000000", round at the sixth place or run to many digits; a second model deforms over
 // three frames.
-HostScene pinnedScene()
+HostScene pinnedScene(int columns, int rows)
 {
     HostScene scene;
     scene.endFrame = 3;
     scene.materials = {plainMaterial("paint", 7), plainMaterial("plain")};
-    constexpr int COLUMNS = 12;
-    constexpr int ROWS = 8;
     const double heights[] = {0.0, -0.0000004, 0.0000005, 1234.5678915, -98765.4321, 0.1, 1e-7};
     std::vector<HostVec3> positions;
-    for (int y = 0; y <= ROWS; ++y)
+    for (int y = 0; y <= rows; ++y)
     {
-        for (int x = 0; x <= COLUMNS; ++x)
+        for (int x = 0; x <= columns; ++x)
         {
             positions.push_back({x * 1.25, y * -0.75, heights[(x * 3 + y * 5) % 7]});
         }
     }
     std::vector<std::vector<int>> quads;
-    for (int y = 0; y < ROWS; ++y)
+    for (int y = 0; y < rows; ++y)
     {
-        for (int x = 0; x < COLUMNS; ++x)
+        for (int x = 0; x < columns; ++x)
         {
-            const int a = y * (COLUMNS + 1) + x;
-            quads.push_back({a, a + 1, a + COLUMNS + 2, a + COLUMNS + 1});
+            const int a = y * (columns + 1) + x;
+            quads.push_back({a, a + 1, a + columns + 2, a + columns + 1});
         }
     }
     HostModel grid = meshModel("grid", -1, positions, quads);
@@ -187,6 +185,8 @@ TEST(MeshFileWriter, ExportedBytesStayTheSame)
         ExportOptions options;
         const char* file;
         uint64_t hash;
+        int columns = 12;
+        int rows = 8;
     } cases[] = {
         {"text with BSP trees", {{"VX9_EXPORT_BSP", "1"}}, "scene.six", 0xb092c0cb9d4f5d7eull},
         {"binary with BSP trees",
@@ -201,11 +201,17 @@ TEST(MeshFileWriter, ExportedBytesStayTheSame)
          {{"VX9_EXPORT_VERTEXANIMS", "1"}, {"VX9_EXPORT_BINARY", "1"}},
          "scene.sbx",
          0x91872fcbbc3aa8d4ull},
+        {"binary with the BSP trees of 4,800 triangles",
+         {{"VX9_EXPORT_BSP", "1"}, {"VX9_EXPORT_BINARY", "1"}},
+         "scene.sbx",
+         0x9bb8178add41a914ull,
+         60,
+         40},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CMemoryHost host(pinnedScene());
+        CMemoryHost host(pinnedScene(c.columns, c.rows));
         CScratchFolder folder;
         ASSERT_EQ(runExport(host, folder.path(), c.options), 0);
         const std::vector<uint8_t> bytes = readBytes(folder.path(c.file));
