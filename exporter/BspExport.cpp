@@ -2,6 +2,7 @@
 
 #include "exporter/ExportGlobals.h"
 
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -17,27 +18,77 @@ enum Side : uint8_t
     SIDE_BOTH = 3
 };
 
-uint8_t
-classify(const SingleMeshGeometry& geometry, const Plane& plane, const GeometryPolygon& polygon)
+// The corner positions of a node's polygons in list order, one array per coordinate, so the
+// splitter search runs down them several polygons at a time.
+class CNodeCorners
 {
-    uint8_t side = SIDE_NONE;
-    for (const GeometryCorner& corner : polygon.corners)
+  public:
+    CNodeCorners(const SingleMeshGeometry& geometry, const std::vector<GeometryPolygon*>& list)
     {
-        const float d = plane.distance(geometry.positions[corner.position]);
-        if (d > BSP_SIDE_TOLERANCE)
+        for (auto& axis : m_axes)
         {
-            side |= SIDE_FRONT;
+            axis.resize(list.size());
         }
-        else if (d < -BSP_SIDE_TOLERANCE)
+        for (size_t k = 0; k < list.size(); ++k)
         {
-            side |= SIDE_BACK;
+            for (size_t c = 0; c < 3; ++c)
+            {
+                const Vec3& p = geometry.positions[list[k]->corners[c].position];
+                m_axes[3 * c][k] = p.x;
+                m_axes[3 * c + 1][k] = p.y;
+                m_axes[3 * c + 2][k] = p.z;
+            }
         }
     }
-    return side;
-}
+
+    uint8_t side(const Plane& plane, size_t k) const
+    {
+        uint8_t side = SIDE_NONE;
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const float d =
+                plane.distance({m_axes[3 * c][k], m_axes[3 * c + 1][k], m_axes[3 * c + 2][k]});
+            side |= static_cast<uint8_t>((d > BSP_SIDE_TOLERANCE ? SIDE_FRONT : SIDE_NONE) |
+                                         (d < -BSP_SIDE_TOLERANCE ? SIDE_BACK : SIDE_NONE));
+        }
+        return side;
+    }
+
+    // How many polygons lie in front of the plane, behind it and both (a polygon with corners
+    // on both sides counts in all three).
+    void count(const Plane& plane, int& front, int& back, int& spanning) const
+    {
+        const float *x0 = m_axes[0].data(), *y0 = m_axes[1].data(), *z0 = m_axes[2].data();
+        const float *x1 = m_axes[3].data(), *y1 = m_axes[4].data(), *z1 = m_axes[5].data();
+        const float *x2 = m_axes[6].data(), *y2 = m_axes[7].data(), *z2 = m_axes[8].data();
+        const size_t n = m_axes[0].size();
+        int inFront = 0;
+        int behind = 0;
+        int across = 0;
+        for (size_t k = 0; k < n; ++k)
+        {
+            const float d0 = plane.n.x * x0[k] + plane.n.y * y0[k] + plane.n.z * z0[k] + plane.d;
+            const float d1 = plane.n.x * x1[k] + plane.n.y * y1[k] + plane.n.z * z1[k] + plane.d;
+            const float d2 = plane.n.x * x2[k] + plane.n.y * y2[k] + plane.n.z * z2[k] + plane.d;
+            const int f =
+                (d0 > BSP_SIDE_TOLERANCE) | (d1 > BSP_SIDE_TOLERANCE) | (d2 > BSP_SIDE_TOLERANCE);
+            const int b = (d0 < -BSP_SIDE_TOLERANCE) | (d1 < -BSP_SIDE_TOLERANCE) |
+                          (d2 < -BSP_SIDE_TOLERANCE);
+            inFront += f;
+            behind += b;
+            across += f & b;
+        }
+        front = inFront;
+        back = behind;
+        spanning = across;
+    }
+
+  private:
+    std::array<std::vector<float>, 9> m_axes; // x, y, z of corner 0, then of corners 1 and 2
+};
 
 // The splitter that best balances front and back while spanning least; the first of equals.
-size_t chooseSplitter(const SingleMeshGeometry& geometry, const std::vector<GeometryPolygon*>& list)
+size_t chooseSplitter(const std::vector<GeometryPolygon*>& list, const CNodeCorners& corners)
 {
     const size_t count = list.size();
     const size_t step =
@@ -49,17 +100,12 @@ size_t chooseSplitter(const SingleMeshGeometry& geometry, const std::vector<Geom
         int front = 0;
         int back = 0;
         int spanning = 0;
-        for (size_t k = 0; k < count; ++k)
-        {
-            if (k == j)
-            {
-                continue;
-            }
-            const uint8_t side = classify(geometry, list[j]->plane, *list[k]);
-            front += (side & SIDE_FRONT) != 0 ? 1 : 0;
-            back += (side & SIDE_BACK) != 0 ? 1 : 0;
-            spanning += side == SIDE_BOTH ? 1 : 0;
-        }
+        corners.count(list[j]->plane, front, back, spanning);
+        // The candidate itself does not count.
+        const uint8_t own = corners.side(list[j]->plane, j);
+        front -= (own & SIDE_FRONT) != 0 ? 1 : 0;
+        back -= (own & SIDE_BACK) != 0 ? 1 : 0;
+        spanning -= own == SIDE_BOTH ? 1 : 0;
         const double score =
             front + back > 0
                 ? std::fabs(0.5 - static_cast<double>(front) / (front + back)) + spanning
@@ -142,7 +188,8 @@ bool buildBspTree(SingleMeshGeometry& geometry, BspTree& tree, size_t maxNodes)
     {
         PendingNode work = std::move(pending.back());
         pending.pop_back();
-        const size_t chosen = chooseSplitter(geometry, work.list);
+        const CNodeCorners corners(geometry, work.list);
+        const size_t chosen = chooseSplitter(work.list, corners);
         GeometryPolygon* splitter = work.list[chosen];
         work.node->polygons.append(splitter);
         std::vector<GeometryPolygon*> front;
@@ -153,7 +200,7 @@ bool buildBspTree(SingleMeshGeometry& geometry, BspTree& tree, size_t maxNodes)
             {
                 continue;
             }
-            const uint8_t side = classify(geometry, splitter->plane, *work.list[k]);
+            const uint8_t side = corners.side(splitter->plane, k);
             if (side == SIDE_NONE)
             {
                 work.node->polygons.append(work.list[k]);

@@ -2,155 +2,201 @@
 
 #include "exporter/CAtomicFile.h"
 #include "exporter/ExportGlobals.h"
+#include "exporter/MeshNumbers.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
+#include <bit>
 #include <cstring>
 
 namespace
 {
 
-std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
-
-// "0x%*.*x": lower-case hexadecimal of at least that many digits.
-void appendHex(std::string& out, uint32_t value, int digits)
+// "0x%*.*x": lower-case hexadecimal of at least that many digits (at most 8 are needed).
+char* printHex(char* out, uint32_t value, int digits)
 {
     static const char HEX[] = "0123456789abcdef";
-    char text[8];
-    int n = 0;
-    do
+    int n = 1;
+    while (n < 8 && (value >> (4 * n)) != 0)
     {
-        text[n++] = HEX[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    out += "0x";
-    out.append(static_cast<size_t>(std::max(digits - n, 0)), '0');
-    while (n > 0)
-    {
-        out += text[--n];
+        ++n;
     }
-}
-
-// "%6.6f" without regard to the process's locale.
-void appendFloat(std::string& out, float value)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value),
-                                      std::chars_format::fixed, 6);
-    out.append(text, result.ptr);
+    n = std::max(n, digits);
+    *out++ = '0';
+    *out++ = 'x';
+    for (int i = n - 1; i >= 0; --i)
+    {
+        out[i] = HEX[value & 0xF];
+        value >>= 4;
+    }
+    return out + n;
 }
 
 } // namespace
 
-std::string comment(int tabs, const std::string& text)
+char* CMeshFieldWriter::room()
 {
-    return std::string(static_cast<size_t>(tabs), '\t') + text;
+    if (BLOCK_SIZE - m_used < PIECE_MAX)
+    {
+        flush();
+    }
+    return m_block.data() + m_used;
+}
+
+void CMeshFieldWriter::flush()
+{
+    m_out.append(m_block.data(), m_used);
+    m_used = 0;
+}
+
+const std::string& CMeshFieldWriter::bytes()
+{
+    flush();
+    return m_out;
+}
+
+void CMeshFieldWriter::putText(std::string_view text)
+{
+    if (text.size() > PIECE_MAX)
+    {
+        flush();
+        m_out.append(text);
+        return;
+    }
+    char* out = room();
+    std::memcpy(out, text.data(), text.size());
+    done(out + text.size());
+}
+
+void CMeshFieldWriter::putRepeated(char c, int count)
+{
+    for (int left = count; left > 0; left -= static_cast<int>(PIECE_MAX))
+    {
+        const auto n = static_cast<size_t>(std::min(left, static_cast<int>(PIECE_MAX)));
+        char* out = room();
+        std::memset(out, c, n);
+        done(out + n);
+    }
+}
+
+void CMeshFieldWriter::putNote(const MeshNote& note)
+{
+    putRepeated('\t', note.tabs);
+    putText(note.text);
+    if (note.number >= 0)
+    {
+        putRepeated(' ', note.blanks);
+        putText(note.label);
+        done(printDecimal(room(), static_cast<uint64_t>(note.number)));
+    }
 }
 
 template <typename T, typename F>
 void CMeshFieldWriter::writeGroup(
-    const char* type, const T* values, int count, const std::string& note, F&& putValue)
+    const char* type, const T* values, int count, const MeshNote& note, F&& put)
 {
     if (!m_text)
     {
         for (int i = 0; i < count; ++i)
         {
-            putValue(values[i]);
+            put(values[i]);
         }
         return;
     }
-    m_out += '\t';
-    m_out += type;
-    m_out += '\t';
+    char* out = room();
+    *out++ = '\t';
+    const size_t length = std::strlen(type);
+    std::memcpy(out, type, length);
+    out += length;
+    *out++ = '\t';
+    done(out);
     for (int i = 0; i < count; ++i)
     {
         if (i > 0)
         {
-            m_out += ",\t";
+            out = room();
+            *out++ = ',';
+            *out++ = '\t';
+            done(out);
         }
-        putValue(values[i]);
+        put(values[i]);
     }
-    m_out += note;
-    m_out += '\n';
+    putNote(note);
+    out = room();
+    *out++ = '\n';
+    done(out);
 }
 
 void CMeshFieldWriter::putLittleEndian(uint32_t value, int bytes)
 {
+    char* out = room();
     for (int i = 0; i < bytes; ++i)
     {
-        m_out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     }
+    done(out + bytes);
 }
 
-void CMeshFieldWriter::writeBytes(const uint8_t* values, int count, const std::string& note)
+void CMeshFieldWriter::writeBytes(const uint8_t* values, int count, const MeshNote& note)
 {
     writeGroup("byte", values, count, note,
-               [&](uint8_t v) { m_text ? appendHex(m_out, v, 2) : putLittleEndian(v, 1); });
+               [&](uint8_t v) { m_text ? done(printHex(room(), v, 2)) : putLittleEndian(v, 1); });
 }
 
-void CMeshFieldWriter::writeWords(const int* values, int count, const std::string& note)
+void CMeshFieldWriter::writeWords(const int* values, int count, const MeshNote& note)
 {
     // A word is written widened with its sign: -1 is 0xffffffff in the text form.
-    writeGroup("word", values, count, note,
-               [&](int v)
-               {
-                   const auto word = static_cast<int16_t>(v);
-                   m_text ? appendHex(m_out, static_cast<uint32_t>(static_cast<int32_t>(word)), 8)
-                          : putLittleEndian(static_cast<uint16_t>(word), 2);
-               });
+    writeGroup(
+        "word", values, count, note,
+        [&](int v)
+        {
+            const auto word = static_cast<int16_t>(v);
+            m_text ? done(printHex(room(), static_cast<uint32_t>(static_cast<int32_t>(word)), 8))
+                   : putLittleEndian(static_cast<uint16_t>(word), 2);
+        });
 }
 
-void CMeshFieldWriter::writeLongs(const uint32_t* values, int count, const std::string& note)
+void CMeshFieldWriter::writeLongs(const uint32_t* values, int count, const MeshNote& note)
 {
     writeGroup("long", values, count, note,
-               [&](uint32_t v) { m_text ? appendHex(m_out, v, 8) : putLittleEndian(v, 4); });
+               [&](uint32_t v) { m_text ? done(printHex(room(), v, 8)) : putLittleEndian(v, 4); });
 }
 
-void CMeshFieldWriter::writeFloats(const float* values, int count, const std::string& note)
+void CMeshFieldWriter::writeFloats(const float* values, int count, const MeshNote& note)
 {
     // Both forms carry the value as the text form prints it, so the converter's binary output
     // and ours agree byte for byte.
     writeGroup("float", values, count, note,
                [&](float v)
                {
-                   if (m_text)
-                   {
-                       appendFloat(m_out, v);
-                       return;
-                   }
-                   std::string text;
-                   appendFloat(text, v);
-                   float printed = v;
-                   std::from_chars(text.data(), text.data() + text.size(), printed);
-                   uint32_t bits = 0;
-                   std::memcpy(&bits, &printed, sizeof(bits));
-                   putLittleEndian(bits, 4);
+                   m_text ? done(printFixedSix(room(), v))
+                          : putLittleEndian(std::bit_cast<uint32_t>(printedFloat(v)), 4);
                });
 }
 
-void CMeshFieldWriter::writeString(const std::string& text, int width, const std::string& note)
+void CMeshFieldWriter::writeString(const std::string& text, int width, const MeshNote& note)
 {
-    const std::string kept = text.substr(0, static_cast<size_t>(width - 1));
+    const std::string_view kept = std::string_view(text).substr(0, static_cast<size_t>(width - 1));
     if (!m_text)
     {
-        m_out += kept;
-        m_out += '\0';
+        putText(kept);
+        char* out = room();
+        *out = '\0';
+        done(out + 1);
         return;
     }
-    m_out += "\tstring\t\"";
-    m_out += kept;
-    m_out += blanks(width - static_cast<int>(kept.size()));
-    m_out += '"';
-    m_out += note;
-    m_out += '\n';
+    putText("\tstring\t\"");
+    putText(kept);
+    putRepeated(' ', width - static_cast<int>(kept.size()));
+    putText("\"");
+    putNote(note);
+    putText("\n");
 }
 
 void CMeshFieldWriter::separator()
 {
     if (m_text)
     {
-        m_out += '\n';
+        putText("\n");
     }
 }
 
@@ -167,7 +213,7 @@ void writeUvAnim(CMeshFieldWriter& out, const ExportedUvAnim& anim)
     {
         const UvKey& key = anim.keys[k];
         out.separator();
-        out.writeFloat(key.time, comment(10, ";time" + blanks(17) + format("UV Key %zu", k)));
+        out.writeFloat(key.time, MeshNote(10, ";time", 17, "UV Key ", static_cast<int64_t>(k)));
         const float values[4] = {key.uOffset, key.vOffset, key.uScale, key.vScale};
         out.writeFloats(values, 4, comment(1, ";uOffset, vOffset, uScale, vScale"));
     }
@@ -177,8 +223,7 @@ void writeUvAnim(CMeshFieldWriter& out, const ExportedUvAnim& anim)
 
 void writeMaterial(CMeshFieldWriter& out, const ExportedMaterial& material, int index)
 {
-    out.writeFloats(material.ambient, 3,
-                    comment(4, ";ambient" + blanks(14) + format("material %d", index)));
+    out.writeFloats(material.ambient, 3, MeshNote(4, ";ambient", 14, "material ", index));
     out.writeFloats(material.diffuse, 3, comment(4, ";diffuse"));
     out.writeFloats(material.specular, 3, comment(4, ";specular"));
     out.writeFloat(material.alpha, comment(10, ";alpha"));
@@ -200,12 +245,13 @@ void writeBsp(CMeshFieldWriter& out, const ExportedObject& object)
     {
         const ExportedBspNode& node = object.bspNodes[n];
         out.writeWord(node.front,
-                      comment(10, ";left node" + blanks(12) + format("BSP Node %zu", n)));
+                      MeshNote(10, ";left node", 12, "BSP Node ", static_cast<int64_t>(n)));
         out.writeWord(node.back, comment(10, ";right node"));
         out.writeWord(static_cast<int>(node.faces.size()), comment(10, ";num coplanar faces"));
         for (size_t f = 0; f < node.faces.size(); ++f)
         {
-            out.writeWord(node.faces[f], comment(10, format(";coplanar face %zu", f)));
+            out.writeWord(node.faces[f],
+                          MeshNote(10, ";coplanar face ", 0, "", static_cast<int64_t>(f)));
         }
         out.separator();
     }
@@ -213,10 +259,10 @@ void writeBsp(CMeshFieldWriter& out, const ExportedObject& object)
 
 void writeVectorKeys(CMeshFieldWriter& out, const std::vector<VectorKey>& keys, const char* kind)
 {
+    const std::string label = std::string(kind) + " Key ";
     for (size_t k = 0; k < keys.size(); ++k)
     {
-        out.writeFloat(keys[k].time,
-                       comment(10, ";time" + blanks(17) + format("%s Key %zu", kind, k)));
+        out.writeFloat(keys[k].time, MeshNote(10, ";time", 17, label, static_cast<int64_t>(k)));
         const float values[3] = {keys[k].x, keys[k].y, keys[k].z};
         out.writeFloats(values, 3, comment(4, ";x, y, z"));
     }
@@ -236,7 +282,8 @@ void writeSrtAnim(CMeshFieldWriter& out, const ExportedSrtAnim& anim)
     for (size_t k = 0; k < anim.rotationKeys.size(); ++k)
     {
         const RotationKey& key = anim.rotationKeys[k];
-        out.writeFloat(key.time, comment(10, ";time" + blanks(17) + format("Rotation Key %zu", k)));
+        out.writeFloat(key.time,
+                       MeshNote(10, ";time", 17, "Rotation Key ", static_cast<int64_t>(k)));
         const float values[4] = {key.x, key.y, key.z, key.w};
         out.writeFloats(values, 4, comment(1, ";x, y, z, w"));
     }
@@ -255,7 +302,8 @@ void writeVertexAnim(CMeshFieldWriter& out, const ExportedVertexAnim& anim)
     for (size_t k = 0; k < anim.frames.size(); ++k)
     {
         const VertexFrame& frame = anim.frames[k];
-        out.writeFloat(frame.time, comment(10, ";time" + blanks(17) + format("Vertex Key %zu", k)));
+        out.writeFloat(frame.time,
+                       MeshNote(10, ";time", 17, "Vertex Key ", static_cast<int64_t>(k)));
         out.writeLong(static_cast<uint32_t>(frame.positions.size()), comment(10, ";num vertices"));
         for (const auto& p : frame.positions)
         {
@@ -281,8 +329,7 @@ void writeCounts(CMeshFieldWriter& out, const ExportedObject& object)
 
 void writeObject(CMeshFieldWriter& out, const ExportedObject& object, int index)
 {
-    out.writeString(object.name, NAME_WIDTH,
-                    comment(4, ";name" + blanks(15) + format("Object %d", index)));
+    out.writeString(object.name, NAME_WIDTH, MeshNote(4, ";name", 15, "Object ", index));
     out.writeWord(object.parent, comment(10, ";parent"));
     out.writeWord(object.sibling, comment(10, ";sibling"));
     out.writeWord(object.child, comment(10, ";child"));
@@ -294,29 +341,33 @@ void writeObject(CMeshFieldWriter& out, const ExportedObject& object, int index)
     writeCounts(out, object);
     for (size_t i = 0; i < object.vertices.size(); ++i)
     {
-        out.writeFloats(object.vertices[i].data(), 3, comment(4, format(";vertex %zu", i)));
+        out.writeFloats(object.vertices[i].data(), 3,
+                        MeshNote(4, ";vertex ", 0, "", static_cast<int64_t>(i)));
     }
     out.separator();
     for (size_t i = 0; i < object.normals.size(); ++i)
     {
-        out.writeFloats(object.normals[i].data(), 3, comment(4, format(";normal %zu", i)));
+        out.writeFloats(object.normals[i].data(), 3,
+                        MeshNote(4, ";normal ", 0, "", static_cast<int64_t>(i)));
     }
     out.separator();
     for (size_t i = 0; i < object.uvs.size(); ++i)
     {
-        out.writeFloats(object.uvs[i].data(), 2, comment(7, format(";uv %zu", i)));
+        out.writeFloats(object.uvs[i].data(), 2,
+                        MeshNote(7, ";uv ", 0, "", static_cast<int64_t>(i)));
     }
     out.separator();
     for (size_t i = 0; i < object.colours.size(); ++i)
     {
-        out.writeBytes(object.colours[i].data(), 3, comment(7, format(";vertex color %zu", i)));
+        out.writeBytes(object.colours[i].data(), 3,
+                       MeshNote(7, ";vertex color ", 0, "", static_cast<int64_t>(i)));
     }
     out.separator();
     for (size_t t = 0; t < object.triangles.size(); ++t)
     {
         const auto& triangle = object.triangles[t];
         out.writeWord(triangle[0],
-                      comment(10, ";material index" + blanks(7) + format("Triangle %zu", t)));
+                      MeshNote(10, ";material index", 7, "Triangle ", static_cast<int64_t>(t)));
         out.writeWords(&triangle[1], 3, comment(4, ";vertex indices"));
         out.separator();
     }
@@ -334,11 +385,36 @@ void writeObject(CMeshFieldWriter& out, const ExportedObject& object, int index)
     }
 }
 
+// About how many bytes the tables take as a mesh file: lines of a typical width in the text form,
+// a line's values in the binary form.
+size_t estimatedSize(bool text)
+{
+    size_t lines = 16 * gMaterials.size();
+    for (const ExportedObject& object : gExportedObjectData)
+    {
+        lines += 24 + object.vertices.size() + object.normals.size() + object.uvs.size() +
+                 object.colours.size() + 2 * object.triangles.size() + 3 * object.bspNodes.size();
+        for (const ExportedBspNode& node : object.bspNodes)
+        {
+            lines += node.faces.size();
+        }
+        if (const auto* vertex = std::get_if<ExportedVertexAnim>(&object.animation))
+        {
+            for (const VertexFrame& frame : vertex->frames)
+            {
+                lines += 2 + frame.positions.size();
+            }
+        }
+    }
+    return lines * (text ? 64 : 12);
+}
+
 } // namespace
 
 int writeMeshFile(const std::string& path)
 {
     CMeshFieldWriter out(!gExportBinary);
+    out.reserve(estimatedSize(!gExportBinary));
     const uint32_t flags = (gExportSRTAnims ? MESH_FLAG_SRT : 0) |
                            (gExportUVAnims ? MESH_FLAG_UV : 0) |
                            (gExportVertexAnims ? MESH_FLAG_VERTEX : 0);

@@ -20,8 +20,6 @@ void Vec3::scale(float s)
     z *= s;
 }
 
-float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 Vec3 cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -45,5 +43,3 @@ void Plane::normalise()
     n.scale(s);
     d *= s;
 }
-
-float Plane::distance(const Vec3& p) const { return dot(n, p) + d; }

@@ -18,7 +18,7 @@ struct Vec3
     void scale(float s);
 };
 
-float dot(const Vec3& a, const Vec3& b);
+inline float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 cross(const Vec3& a, const Vec3& b);
 Vec3 subtract(const Vec3& a, const Vec3& b);
 
@@ -32,5 +32,5 @@ struct Plane
     static Plane fromVector(const Vec3& v);
     // Callers test that the normal is longer than MIN_PLANE_LENGTH first.
     void normalise();
-    float distance(const Vec3& p) const;
+    float distance(const Vec3& p) const { return dot(n, p) + d; }
 };

@@ -115,3 +115,106 @@ TEST(MeshFileWriter, WritesTheVertexAnimationSection)
     EXPECT_EQ(text.substr(text.find(after) + after.size()), section);
     EXPECT_NE(text.find("\tlong\t0x00000004" + t10 + ";flags\n"), std::string::npos);
 }
+
+namespace
+{
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const uint8_t b : bytes)
+    {
+        hash = (hash ^ b) * 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// A wavy grid of coloured, textured quads whose heights include values that print as
+// "-0.000000", round at the sixth place or run to many digits; a second model deforms over
+// three frames.
+HostScene pinnedScene(int columns, int rows)
+{
+    HostScene scene;
+    scene.endFrame = 3;
+    scene.materials = {plainMaterial("paint", 7), plainMaterial("plain")};
+    const double heights[] = {0.0, -0.0000004, 0.0000005, 1234.5678915, -98765.4321, 0.1, 1e-7};
+    std::vector<HostVec3> positions;
+    for (int y = 0; y <= rows; ++y)
+    {
+        for (int x = 0; x <= columns; ++x)
+        {
+            positions.push_back({x * 1.25, y * -0.75, heights[(x * 3 + y * 5) % 7]});
+        }
+    }
+    std::vector<std::vector<int>> quads;
+    for (int y = 0; y < rows; ++y)
+    {
+        for (int x = 0; x < columns; ++x)
+        {
+            const int a = y * (columns + 1) + x;
+            quads.push_back({a, a + 1, a + columns + 2, a + columns + 1});
+        }
+    }
+    HostModel grid = meshModel("grid", -1, positions, quads);
+    grid.mesh.materials = {0, 1};
+    for (size_t p = 0; p < grid.mesh.polygons.size(); ++p)
+    {
+        HostPolygon& polygon = grid.mesh.polygons[p];
+        polygon.material = static_cast<int>(p % 2);
+        for (int c = 0; c < 4; ++c)
+        {
+            polygon.uvs.push_back({static_cast<float>(c) * 0.3f, static_cast<float>(p) / 7.0f});
+            polygon.colors.push_back({static_cast<uint8_t>(p * 17), static_cast<uint8_t>(c * 60),
+                                      static_cast<uint8_t>(255 - p), 255});
+        }
+    }
+    HostModel wave = meshModel("wave", -1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    wave.mesh.shapes = {{1, wave.mesh.positions}, {3, {{0, 0, 0.333}, {1, 0, -2.5}, {0, 1, 7}}}};
+    scene.models = {grid, wave};
+    return scene;
+}
+
+} // namespace
+
+// The exported bytes of one scene in each form, pinned: any change to the writer shows here.
+TEST(MeshFileWriter, ExportedBytesStayTheSame)
+{
+    const struct
+    {
+        const char* name;
+        ExportOptions options;
+        const char* file;
+        uint64_t hash;
+        int columns = 12;
+        int rows = 8;
+    } cases[] = {
+        {"text with BSP trees", {{"VX9_EXPORT_BSP", "1"}}, "scene.six", 0xb092c0cb9d4f5d7eull},
+        {"binary with BSP trees",
+         {{"VX9_EXPORT_BSP", "1"}, {"VX9_EXPORT_BINARY", "1"}},
+         "scene.sbx",
+         0x8e1e3649d54d1ccdull},
+        {"text with vertex animation",
+         {{"VX9_EXPORT_VERTEXANIMS", "1"}},
+         "scene.six",
+         0xde3957611866d6edull},
+        {"binary with vertex animation",
+         {{"VX9_EXPORT_VERTEXANIMS", "1"}, {"VX9_EXPORT_BINARY", "1"}},
+         "scene.sbx",
+         0x91872fcbbc3aa8d4ull},
+        {"binary with the BSP trees of 4,800 triangles",
+         {{"VX9_EXPORT_BSP", "1"}, {"VX9_EXPORT_BINARY", "1"}},
+         "scene.sbx",
+         0x9bb8178add41a914ull,
+         60,
+         40},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CMemoryHost host(pinnedScene(c.columns, c.rows));
+        CScratchFolder folder;
+        ASSERT_EQ(runExport(host, folder.path(), c.options), 0);
+        const std::vector<uint8_t> bytes = readBytes(folder.path(c.file));
+        EXPECT_EQ(fnv1a(bytes), c.hash);
+    }
+}
