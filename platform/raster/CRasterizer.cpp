@@ -12,7 +12,8 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
-// GCC 12's AVX-512 intrinsics leave their undefined operands uninitialized on purpose.
+// GCC 12's AVX-512 intrinsics leave their undefined operands uninitialized on
+// purpose.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -58,15 +59,17 @@ inline int mul255(int a, int b)
 }
 
 #if defined(__SSE2__)
-// mul255 on 16-bit channels: (t + (t >> 8)) >> 8 is the high half of t * 257 for t below 2^16.
+// mul255 on 16-bit channels: (t + (t >> 8)) >> 8 is the high half of t * 257
+// for t below 2^16.
 inline __m128i mul255x4(__m128i a, __m128i b)
 {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
     return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
-// (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, for weights of 0..255 given
-// as w << 7: that is a + floor((b - a) w / 256), the high half of (2 (b - a)) (w << 7).
+// (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, for weights
+// of 0..255 given as w << 7: that is a + floor((b - a) w / 256), the high half
+// of (2 (b - a)) (w << 7).
 inline __m128i lerpWeighted4(__m128i a, __m128i b, __m128i w7)
 {
     const __m128i difference = _mm_sub_epi16(b, a);
@@ -76,15 +79,15 @@ inline __m128i lerpWeighted4(__m128i a, __m128i b, __m128i w7)
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// A colour or fog value or step in 16.16 fixed point; values from degenerate triangles are held
-// in range (a NaN becomes the lower end).
+// A colour or fog value or step in 16.16 fixed point; values from degenerate
+// triangles are held in range (a NaN becomes the lower end).
 inline int colourFixed(float f)
 {
     return static_cast<int>(std::min(std::max(-32768.0f, f), 32767.0f) * 65536.0f);
 }
 
-// The smallest integer not below f, for pixel positions: held within +-2^30, a NaN gives the
-// lower end.
+// The smallest integer not below f, for pixel positions: held within +-2^30, a
+// NaN gives the lower end.
 inline int ceilToInt(float f)
 {
     f = std::max(-1073741824.0f, f);
@@ -130,7 +133,8 @@ inline Rgba unpack(uint32_t argb)
             static_cast<int>(argb & 0xFF), static_cast<int>(argb >> 24)};
 }
 
-inline uint32_t lerpArgb(uint32_t a, uint32_t b, uint32_t weight) // weight 0..256 toward b
+inline uint32_t lerpArgb(uint32_t a, uint32_t b,
+                         uint32_t weight) // weight 0..256 toward b
 {
     const uint32_t inverse = 256 - weight;
     const uint32_t rb = ((a & 0x00FF00FF) * inverse + (b & 0x00FF00FF) * weight) >> 8;
@@ -138,7 +142,8 @@ inline uint32_t lerpArgb(uint32_t a, uint32_t b, uint32_t weight) // weight 0..2
     return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
 }
 
-// Four neighbouring texels and the weights (0..255) toward the right and the lower ones.
+// Four neighbouring texels and the weights (0..255) toward the right and the
+// lower ones.
 struct TexelQuad
 {
     uint32_t t00;
@@ -150,8 +155,9 @@ struct TexelQuad
 };
 
 #if defined(__SSE2__)
-// The bilinear blend on four 16-bit channels: the upper and lower pairs first, then between them,
-// each channel rounded down at each step, exactly as lerpArgb does it.
+// The bilinear blend on four 16-bit channels: the upper and lower pairs first,
+// then between them, each channel rounded down at each step, exactly as
+// lerpArgb does it.
 inline __m128i bilinear4(const TexelQuad& q)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -183,7 +189,8 @@ inline uint32_t bilinear(const TexelQuad& q)
 #endif
 }
 
-// Two bilinear blends, then between them with a weight of 0..256 toward the second.
+// Two bilinear blends, then between them with a weight of 0..256 toward the
+// second.
 inline uint32_t trilinear(const TexelQuad& a, const TexelQuad& b, uint32_t weight)
 {
 #if defined(__SSE2__)
@@ -198,7 +205,8 @@ inline uint32_t trilinear(const TexelQuad& a, const TexelQuad& b, uint32_t weigh
 #endif
 }
 
-// Texel coordinates in 1/256 texel, offset so that truncation floors: coordinates beyond
+// Texel coordinates in 1/256 texel, offset so that truncation floors:
+// coordinates beyond
 // +-16384 texels are held there.
 constexpr float TEXEL_BIAS = 4194304.0f; // 2^22, in 1/256 texel
 constexpr int TEXEL_BIAS_INT = 4194304;
@@ -225,7 +233,8 @@ inline int address(int i, int mask, uint32_t mode)
     return i & mask;
 }
 
-// Samples a texture at coordinates in 1/256 texel of its top level; level n halves them.
+// Samples a texture at coordinates in 1/256 texel of its top level; level n
+// halves them.
 struct Sampler
 {
     const RasterTexture* texture;
@@ -418,7 +427,8 @@ bool usesTexture(uint32_t op, uint32_t arg1, uint32_t arg2)
            op == D3DTOP_BLENDTEXTUREALPHA;
 }
 
-// The rows of a triangle, and each row's span of pixels whose centres it covers.
+// The rows of a triangle, and each row's span of pixels whose centres it
+// covers.
 struct RowWalk
 {
     float x0 = 0.0f;
@@ -453,7 +463,8 @@ struct RowWalk
         rowEnd = ceilToInt(y2 - 0.5f);
     }
 
-    // The pixels first to last (exclusive) of a row, within a target `width` wide; false for none.
+    // The pixels first to last (exclusive) of a row, within a target `width`
+    // wide; false for none.
     bool span(int row, int width, int& first, int& last) const
     {
         const float yc = static_cast<float>(row) + 0.5f;
@@ -479,8 +490,8 @@ struct CRasterizer::Setup
     bool zTest;
     bool zWrite;
     bool post; // alpha test, specular or blending
-    // Blending only, the source over the target by its alpha; colours modulated, alpha modulated or
-    // the texel's.
+    // Blending only, the source over the target by its alpha; colours modulated,
+    // alpha modulated or the texel's.
     bool alphaOver;
     bool target565;
     bool quadSpans;    // quadSpan draws this triangle's spans
@@ -682,10 +693,11 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
         }
         return;
     }
-    // Every triangle is set up once and listed in each band of rows it covers; then each band
-    // draws its triangles in list order, so a pixel is drawn by the same triangles in the same
-    // order whichever thread takes its band. A band's rows stay in the cache while it is drawn,
-    // which pays on one thread too.
+    // Every triangle is set up once and listed in each band of rows it covers;
+    // then each band draws its triangles in list order, so a pixel is drawn by
+    // the same triangles in the same order whichever thread takes its band. A
+    // band's rows stay in the cache while it is drawn, which pays on one thread
+    // too.
     m_setups.clear();
     m_setups.reserve(triangles);
     m_bins.resize(static_cast<size_t>(bands));
@@ -703,7 +715,8 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
             m_setups.pop_back();
             continue;
         }
-        // The rows fill draws: centres from the top vertex to the bottom one, within the target.
+        // The rows fill draws: centres from the top vertex to the bottom one,
+        // within the target.
         const int first = std::max(setup.walk.rowStart, 0);
         const int end = std::min(setup.walk.rowEnd, m_target.height);
         if (first >= end)
@@ -743,7 +756,8 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
 
 void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, float y1)
 {
-    // Steps the longer axis one pixel centre at a time; the end point is left to the next edge.
+    // Steps the longer axis one pixel centre at a time; the end point is left to
+    // the next edge.
     const float dx = x1 - x0;
     const float dy = y1 - y0;
     const bool alongX = std::fabs(dx) >= std::fabs(dy);
@@ -790,8 +804,8 @@ void CRasterizer::prepare(Setup& setup) const
                       setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE &&
                       (setup.alphaStage == StageKind::MODULATE_TEXTURE_DIFFUSE ||
                        setup.alphaStage == StageKind::SELECT_TEXTURE);
-    // The four-pixel loops leave fog and blending to spanLoop; the eight-pixel ones fog, and
-    // blend the common way.
+    // The four-pixel loops leave fog and blending to spanLoop; the eight-pixel
+    // ones fog, and blend the common way.
     const bool avx2 = m_path >= RasterPath::AVX2;
     const bool simpleSpans = setup.textured && (!setup.zTest || s.zFunc == D3DCMP_LESSEQUAL) &&
                              (avx2 ? !setup.post || setup.alphaOver : !s.fog && !setup.post) &&
@@ -819,8 +833,8 @@ void CRasterizer::prepare(Setup& setup) const
 namespace
 {
 
-// The 4 x 16-bit channels of two pixels, each pixel's 32-bit lane weight spread over its four
-// channels: lanes 0 and 1 (low) or 2 and 3 (high) of weights.
+// The 4 x 16-bit channels of two pixels, each pixel's 32-bit lane weight spread
+// over its four channels: lanes 0 and 1 (low) or 2 and 3 (high) of weights.
 inline __m128i spreadLow(__m128i weights)
 {
     const __m128i w16 = _mm_packs_epi32(weights, weights);
@@ -850,7 +864,8 @@ inline __m128i gather4(const uint32_t* base, __m128i index)
                           static_cast<int>(base[i[2]]), static_cast<int>(base[i[3]]));
 }
 
-// texels * 256 + bias, held in range and truncated, less the bias: toTexelFixed on four lanes.
+// texels * 256 + bias, held in range and truncated, less the bias: toTexelFixed
+// on four lanes.
 inline __m128i toTexelFixed4(__m128 texels)
 {
     __m128 x = _mm_add_ps(_mm_mul_ps(texels, _mm_set1_ps(256.0f)), _mm_set1_ps(TEXEL_BIAS));
@@ -861,9 +876,10 @@ inline __m128i toTexelFixed4(__m128 texels)
 
 } // namespace
 
-// Four pixels at a time: the textured, wrapped, single-level spans into a 565 target with no
-// fog, alpha test, specular or blending, z tested LESSEQUAL or not at all. Every value is worked
-// out exactly as spanLoop does it, pixel for pixel.
+// Four pixels at a time: the textured, wrapped, single-level spans into a 565
+// target with no fog, alpha test, specular or blending, z tested LESSEQUAL or
+// not at all. Every value is worked out exactly as spanLoop does it, pixel for
+// pixel.
 template <bool ZTEST, bool LINEAR, bool MODULATE>
 void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
 {
@@ -881,8 +897,8 @@ void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
     const __m128 texWidth = _mm_set1_ps(setup.texWidth);
     const __m128 texHeight = _mm_set1_ps(setup.texHeight);
 
-    // Colours step in 16.16 fixed point, four pixels apart (wrapping as the plain loop's steps
-    // would).
+    // Colours step in 16.16 fixed point, four pixels apart (wrapping as the plain
+    // loop's steps would).
     const auto start = [&](int attribute, __m128i& value, __m128i& step)
     {
         const uint32_t v = static_cast<uint32_t>(colourFixed(setup.at(attribute, px, py)));
@@ -918,7 +934,8 @@ void CRasterizer::quadSpan(const Setup& setup, int y, int x0, int x1)
          x += 4, r = _mm_add_epi32(r, dr), g = _mm_add_epi32(g, dg), b = _mm_add_epi32(b, db))
     {
         const int count = std::min(4, x1 - x);
-        // Four pixels are read and written back where the row has them, even at a span's end.
+        // Four pixels are read and written back where the row has them, even at a
+        // span's end.
         const bool whole = x + 4 <= width;
         const __m128 k = _mm_add_ps(_mm_set1_ps(static_cast<float>(x - x0)), steps);
         __m128i pass = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(count));
@@ -1110,8 +1127,8 @@ GS_AVX2 __m256i toTexelFixed8(__m256 texels)
     return _mm256_sub_epi32(_mm256_cvttps_epi32(x), _mm256_set1_epi32(TEXEL_BIAS_INT));
 }
 
-// A colour's 16.16 values at eight pixels from its value and step, and its step over eight
-// (wrapping as the plain loop's steps would).
+// A colour's 16.16 values at eight pixels from its value and step, and its step
+// over eight (wrapping as the plain loop's steps would).
 GS_AVX2 void colourLanes8(float value, float step, __m256i& lanes8, __m256i& step8)
 {
     const uint32_t v = static_cast<uint32_t>(colourFixed(value));
@@ -1122,8 +1139,9 @@ GS_AVX2 void colourLanes8(float value, float step, __m256i& lanes8, __m256i& ste
     step8 = _mm256_set1_epi32(static_cast<int>(8 * d));
 }
 
-// The texel pairs (left, right) at eight indices, each pair read as one 64-bit load: the left
-// texels in `left`, the right ones in `right`, lane for lane. Faster here than two gathers.
+// The texel pairs (left, right) at eight indices, each pair read as one 64-bit
+// load: the left texels in `left`, the right ones in `right`, lane for lane.
+// Faster here than two gathers.
 GS_AVX2 void pairs8(const int* texels, __m256i index, __m256i& left, __m256i& right)
 {
     alignas(32) int32_t i[8];
@@ -1136,13 +1154,14 @@ GS_AVX2 void pairs8(const int* texels, __m256i index, __m256i& left, __m256i& ri
     };
     const __m256 low = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(0), pair(1), pair(4), pair(5)));
     const __m256 high = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(2), pair(3), pair(6), pair(7)));
-    // Lanes 0-3 of each 128-bit half hold pixels 0, 1, 2, 3 and 4, 5, 6, 7 after the shuffles.
+    // Lanes 0-3 of each 128-bit half hold pixels 0, 1, 2, 3 and 4, 5, 6, 7 after
+    // the shuffles.
     left = _mm256_castps_si256(_mm256_shuffle_ps(low, high, 0x88));
     right = _mm256_castps_si256(_mm256_shuffle_ps(low, high, 0xDD));
 }
 
-// Eight 16-bit values of a row from x, one a 32-bit lane; only `count` are read where the row ends
-// within the eight (`whole` false), the rest 0.
+// Eight 16-bit values of a row from x, one a 32-bit lane; only `count` are read
+// where the row ends within the eight (`whole` false), the rest 0.
 GS_AVX2 __m256i row8(const uint16_t* row, int x, int count, bool whole)
 {
     if (whole)
@@ -1154,9 +1173,10 @@ GS_AVX2 __m256i row8(const uint16_t* row, int x, int count, bool whole)
     return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
 }
 
-// The z test of eight pixels from x, LESSEQUAL against the stored depths: the depths the pixels
-// would write, and `pass` narrowed to the lanes that pass. Only `count` values are read where the
-// row ends within the eight (`whole` false).
+// The z test of eight pixels from x, LESSEQUAL against the stored depths: the
+// depths the pixels would write, and `pass` narrowed to the lanes that pass.
+// Only `count` values are read where the row ends within the eight (`whole`
+// false).
 GS_AVX2 void depthTest8(
     const uint16_t* depths, int x, int count, bool whole, __m256 z, __m256i& depth, __m256i& pass)
 {
@@ -1166,8 +1186,9 @@ GS_AVX2 void depthTest8(
     pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, row8(depths, x, count, whole)), pass);
 }
 
-// Eight 565 colours (one a 32-bit lane) and their depths written from x where `pass` holds; the
-// eight pixels are read and written back where the row has them, even at a span's end.
+// Eight 565 colours (one a 32-bit lane) and their depths written from x where
+// `pass` holds; the eight pixels are read and written back where the row has
+// them, even at a span's end.
 GS_AVX2 void store8(uint16_t* pixels,
                     uint16_t* depths,
                     int x,
@@ -1224,14 +1245,16 @@ template <int BITS, int SHIFT> GS_AVX2 __m256i place565(__m256i c)
     return _mm256_slli_epi32(_mm256_srli_epi32(held, 8 - BITS), SHIFT);
 }
 
-// mul255 on 32-bit lanes: the products stay below 2^16, so the sums are the 16-bit loops'.
+// mul255 on 32-bit lanes: the products stay below 2^16, so the sums are the
+// 16-bit loops'.
 GS_AVX2 __m256i mul255x32(__m256i a, __m256i b)
 {
     const __m256i t = _mm256_add_epi32(_mm256_mullo_epi32(a, b), _mm256_set1_epi32(128));
     return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
 }
 
-// One channel fogged: the channel weighted by the fog, the fog colour's channel by the rest.
+// One channel fogged: the channel weighted by the fog, the fog colour's channel
+// by the rest.
 GS_AVX2 __m256i fogChannel8(__m256i channel, __m256i fog, uint32_t fogChannel)
 {
     return _mm256_add_epi32(mul255x32(channel, fog),
@@ -1239,9 +1262,9 @@ GS_AVX2 __m256i fogChannel8(__m256i channel, __m256i fog, uint32_t fogChannel)
                                       _mm256_sub_epi32(_mm256_set1_epi32(255), fog)));
 }
 
-// Fog over eight pixels' 16-bit channels (pixels 0, 1, 4, 5 in `lo`, 2, 3, 6, 7 in `hi`): each
-// channel weighted by the pixel's fog (its 16.16 value clamped to 0..255), the fog colour by the
-// rest, as the four-channel loop does.
+// Fog over eight pixels' 16-bit channels (pixels 0, 1, 4, 5 in `lo`, 2, 3, 6, 7
+// in `hi`): each channel weighted by the pixel's fog (its 16.16 value clamped
+// to 0..255), the fog colour by the rest, as the four-channel loop does.
 GS_AVX2 void fog8(__m256i fixed, __m256i fogColour, __m256i& lo, __m256i& hi)
 {
     const __m256i fog =
@@ -1256,9 +1279,10 @@ GS_AVX2 void fog8(__m256i fixed, __m256i fogColour, __m256i& lo, __m256i& hi)
                           mul255x16(fogColour, _mm256_sub_epi16(full, fogHigh)));
 }
 
-// The source over the target's eight pixels from x by its alpha (in every channel of alphaLo and
-// alphaHi), channel by channel, the 565 pixels widened as decodeArgb widens them. The sums stay
-// below 2^16; the packing that follows holds them at 255 as the plain loop does.
+// The source over the target's eight pixels from x by its alpha (in every
+// channel of alphaLo and alphaHi), channel by channel, the 565 pixels widened
+// as decodeArgb widens them. The sums stay below 2^16; the packing that follows
+// holds them at 255 as the plain loop does.
 GS_AVX2 void blendOver8(const uint16_t* pixels,
                         int x,
                         int count,
@@ -1286,7 +1310,8 @@ GS_AVX2 void blendOver8(const uint16_t* pixels,
                                                             _mm256_sub_epi16(full, alphaHi)));
 }
 
-// Each pixel's alpha (the fourth of its 16-bit channels) in all four of its channels.
+// Each pixel's alpha (the fourth of its 16-bit channels) in all four of its
+// channels.
 GS_AVX2 __m256i spreadAlpha8(__m256i channels)
 {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(channels, 0xFF), 0xFF);
@@ -1307,8 +1332,9 @@ GS_AVX2 __m256i fogColour16(uint32_t argb)
                  : _mm256_and_si256(i, mask);
 }
 
-// The four neighbouring texels at eight pixels, each pixel at its own mip level, and the weights
-// toward the right and lower ones: Sampler::quad lane for lane.
+// The four neighbouring texels at eight pixels, each pixel at its own mip
+// level, and the weights toward the right and lower ones: Sampler::quad lane
+// for lane.
 struct QuadLanes8
 {
     __m256i t00;
@@ -1339,8 +1365,9 @@ struct QuadLanes8
     const __m256i row0 = _mm256_sllv_epi32(address8(iv, maskV, clampV), wl);
     const __m256i row1 = _mm256_sllv_epi32(address8(_mm256_add_epi32(iv, one), maskV, clampV), wl);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    // Mostly the eight pixels share a level and no right texel wraps or is held at the edge: then
-    // each right texel follows its left one, and the pairs come in 64-bit loads.
+    // Mostly the eight pixels share a level and no right texel wraps or is held
+    // at the edge: then each right texel follows its left one, and the pairs come
+    // in 64-bit loads.
     const int firstLevel = _mm256_cvtsi256_si32(level);
     const __m256i sameLevel = _mm256_cmpeq_epi32(level, _mm256_set1_epi32(firstLevel));
     const __m256i adjacent = _mm256_cmpeq_epi32(u1, _mm256_add_epi32(u0, one));
@@ -1379,8 +1406,8 @@ struct QuadLanes8
             _mm256_and_si256(lu, byteMask), _mm256_and_si256(lv, byteMask)};
 }
 
-// The bilinear blend of eight pixels' quads as 16-bit channels: pixels 0, 1, 4, 5 in `lo` and
-// 2, 3, 6, 7 in `hi`, as octSpan lays them out.
+// The bilinear blend of eight pixels' quads as 16-bit channels: pixels 0, 1, 4,
+// 5 in `lo` and 2, 3, 6, 7 in `hi`, as octSpan lays them out.
 [[gnu::target("avx2")]] inline void bilinear8(const QuadLanes8& q, __m256i& lo, __m256i& hi)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -1402,10 +1429,11 @@ struct QuadLanes8
 
 } // namespace
 
-// quadSpan on eight pixels at a time, for processors with AVX2; the same values, lane for lane.
-// MIPPED: trilinear spans, every pixel at its own pair of levels, as spanLoop samples them. FOG:
-// fogged as spanLoop fogs. BLEND: modulated spans laid over the target by their alpha (the
-// texel's, or that times the diffuse one; taken before the fog), as spanLoop blends them.
+// quadSpan on eight pixels at a time, for processors with AVX2; the same
+// values, lane for lane. MIPPED: trilinear spans, every pixel at its own pair
+// of levels, as spanLoop samples them. FOG: fogged as spanLoop fogs. BLEND:
+// modulated spans laid over the target by their alpha (the texel's, or that
+// times the diffuse one; taken before the fog), as spanLoop blends them.
 template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BLEND>
 [[gnu::target("avx2")]] void CRasterizer::octSpan(const Setup& setup, int y, int x0, int x1)
 {
@@ -1477,7 +1505,8 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
              b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df), a = _mm256_add_epi32(a, da))
     {
         const int count = std::min(8, x1 - x);
-        // Eight pixels are read and written back where the row has them, even at a span's end.
+        // Eight pixels are read and written back where the row has them, even at a
+        // span's end.
         const bool whole = x + 8 <= width;
         const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - x0)), steps);
         __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
@@ -1503,8 +1532,9 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
         __m256i hi;
         if constexpr (MIPPED)
         {
-            // spanLoop's choice of levels and weight: below level 0 or at the top level, one
-            // bilinear sample (a weight of 0 gives the first sample exactly).
+            // spanLoop's choice of levels and weight: below level 0 or at the top
+            // level, one bilinear sample (a weight of 0 gives the first sample
+            // exactly).
             const __m256 lod = _mm256_add_ps(lodStart, _mm256_mul_ps(k, lodSteps));
             const __m256 detail =
                 _mm256_min_ps(_mm256_set1_ps(static_cast<float>(MAX_RASTER_LEVELS)), lod);
@@ -1520,8 +1550,8 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
                                           _mm256_set1_epi32(256)));
             const __m256i next = _mm256_min_epi32(_mm256_add_epi32(level, one32), topLevel);
             bilinear8(quadLanes8(*m_texture, level, u, v, clampU, clampV), lo, hi);
-            // With every weight 0 the blend gives the first sample exactly: the second is not
-            // needed.
+            // With every weight 0 the blend gives the first sample exactly: the
+            // second is not needed.
             if (!_mm256_testz_si256(weight, weight))
             {
                 __m256i lo2;
@@ -1547,7 +1577,8 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
             __m256i t00, t01, t10, t11;
             if (_mm256_testz_si256(_mm256_cmpeq_epi32(u0, maskU), _mm256_cmpeq_epi32(u0, maskU)))
             {
-                // No pixel wraps round the right edge: each right texel follows its left one.
+                // No pixel wraps round the right edge: each right texel follows its
+                // left one.
                 pairs8(texels, _mm256_add_epi32(row0, u0), t00, t01);
                 pairs8(texels, _mm256_add_epi32(row1, u0), t10, t11);
             }
@@ -1570,7 +1601,8 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
             hi = _mm256_unpackhi_epi8(texel, zero);
         }
 
-        // The source alpha of each pixel in all four of its channels, before the fog.
+        // The source alpha of each pixel in all four of its channels, before the
+        // fog.
         [[maybe_unused]] __m256i alphaLo = zero;
         [[maybe_unused]] __m256i alphaHi = zero;
         if (BLEND && alphaFromTexel)
@@ -1617,9 +1649,10 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
     }
 }
 
-// spanLoop's untextured Gouraud spans into a 565 target, eight pixels at a time: with no texture
-// the texel is opaque white, so modulating it or selecting the diffuse colour both give the
-// diffuse colour, clamped to 0..255 a channel; FOG: then fogged as spanLoop fogs.
+// spanLoop's untextured Gouraud spans into a 565 target, eight pixels at a
+// time: with no texture the texel is opaque white, so modulating it or
+// selecting the diffuse colour both give the diffuse colour, clamped to 0..255
+// a channel; FOG: then fogged as spanLoop fogs.
 template <bool ZTEST, bool FOG>
 [[gnu::target("avx2")]] void CRasterizer::colourSpan(const Setup& setup, int y, int x0, int x1)
 {
@@ -1703,8 +1736,9 @@ GS_AVX512 __m512i toTexelFixed16(__m512 texels)
     return _mm512_sub_epi32(_mm512_cvttps_epi32(x), _mm512_set1_epi32(TEXEL_BIAS_INT));
 }
 
-// toTexelFixed16 of coordinates times `scale` (a power of two) without taking its bias off: the
-// scalings by `scale` / 256 and by 256 are exact, so one multiply by `scale` rounds the same.
+// toTexelFixed16 of coordinates times `scale` (a power of two) without taking
+// its bias off: the scalings by `scale` / 256 and by 256 are exact, so one
+// multiply by `scale` rounds the same.
 GS_AVX512 __m512i biasedTexelFixed16(__m512 coordinates, __m512 scale)
 {
     __m512 x = _mm512_add_ps(_mm512_mul_ps(coordinates, scale), _mm512_set1_ps(TEXEL_BIAS));
@@ -1713,31 +1747,33 @@ GS_AVX512 __m512i biasedTexelFixed16(__m512 coordinates, __m512 scale)
     return _mm512_cvttps_epi32(x);
 }
 
-// (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, with the weight given as
-// w << 7: that is a + floor((b - a) w / 256), the high half of (2 (b - a)) (w << 7).
+// (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, with the
+// weight given as w << 7: that is a + floor((b - a) w / 256), the high half of
+// (2 (b - a)) (w << 7).
 GS_AVX512 __m512i lerp32x16(__m512i a, __m512i b, __m512i w7)
 {
     const __m512i difference = _mm512_sub_epi16(b, a);
     return _mm512_add_epi16(a, _mm512_mulhi_epi16(_mm512_add_epi16(difference, difference), w7));
 }
 
-// mul255 on 16-bit channels: (t + (t >> 8)) >> 8 is the high half of t * 257 for t below 2^16.
+// mul255 on 16-bit channels: (t + (t >> 8)) >> 8 is the high half of t * 257
+// for t below 2^16.
 GS_AVX512 __m512i mul255x32(__m512i a, __m512i b)
 {
     const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(a, b), _mm512_set1_epi16(128));
     return _mm512_mulhi_epu16(t, _mm512_set1_epi16(257));
 }
 
-// Two registers of 16.16 colour channels, each channel clamped to 0..255, as 16-bit channels
-// (those of `a` first in each 128-bit lane).
+// Two registers of 16.16 colour channels, each channel clamped to 0..255, as
+// 16-bit channels (those of `a` first in each 128-bit lane).
 GS_AVX512 __m512i channels16(__m512i a, __m512i b)
 {
     return _mm512_min_epu16(_mm512_packus_epi32(_mm512_srai_epi32(a, 16), _mm512_srai_epi32(b, 16)),
                             _mm512_set1_epi16(255));
 }
 
-// A 32-bit lane's low 16 bits in each of its pixel's four channels: pixels 0, 1 of each 128-bit
-// lane (LOW) or 2, 3, as the unpacked texels lie.
+// A 32-bit lane's low 16 bits in each of its pixel's four channels: pixels 0, 1
+// of each 128-bit lane (LOW) or 2, 3, as the unpacked texels lie.
 template <bool LOW> GS_AVX512 __m512i spread16(__m512i values)
 {
     const __m512i low = _mm512_set4_epi32(0x05040504, 0x05040504, 0x01000100, 0x01000100);
@@ -1745,8 +1781,9 @@ template <bool LOW> GS_AVX512 __m512i spread16(__m512i values)
     return _mm512_shuffle_epi8(values, LOW ? low : high);
 }
 
-// The texels at `offset` and `next` (each lane's index into the 32 from `from`) of one row: the
-// 32 are read in two loads, only the lanes of `lower` and `upper` (the rest lie beyond the row).
+// The texels at `offset` and `next` (each lane's index into the 32 from `from`)
+// of one row: the 32 are read in two loads, only the lanes of `lower` and
+// `upper` (the rest lie beyond the row).
 GS_AVX512 void rowPair16(const int* from,
                          __mmask16 lower,
                          __mmask16 upper,
@@ -1761,10 +1798,11 @@ GS_AVX512 void rowPair16(const int* from,
     right = _mm512_permutex2var_epi32(a, next, b);
 }
 
-// The four neighbouring texels of sixteen pixels on one level, wrapped or clamped. Where the
-// pixels' texels lie within the 32 columns from a little left of lane 0's, each texel row they use
-// is read in two loads and its texels picked out with permutes (the pixels may come from several
-// rows of the target); otherwise they are gathered.
+// The four neighbouring texels of sixteen pixels on one level, wrapped or
+// clamped. Where the pixels' texels lie within the 32 columns from a little
+// left of lane 0's, each texel row they use is read in two loads and its texels
+// picked out with permutes (the pixels may come from several rows of the
+// target); otherwise they are gathered.
 GS_AVX512 void quad16(const int* texels,
                       int widthLog2,
                       __mmask16 active,
@@ -1776,8 +1814,9 @@ GS_AVX512 void quad16(const int* texels,
 {
     const __m512i one = _mm512_set1_epi32(1);
     const __m512i zero = _mm512_setzero_si512();
-    // The 32 columns read start a little left of lane 0's, which holds in the common cases
-    // (pixels across a row, or a few rows' spans starting near one another).
+    // The 32 columns read start a little left of lane 0's, which holds in the
+    // common cases (pixels across a row, or a few rows' spans starting near one
+    // another).
     const int base = std::max(_mm512_cvtsi512_si32(u0) - 8, 0);
     const __m512i offset = _mm512_sub_epi32(u0, _mm512_set1_epi32(base));
     const __mmask16 near = _mm512_mask_cmple_epu32_mask(active, offset, _mm512_set1_epi32(30)) &
@@ -1790,8 +1829,9 @@ GS_AVX512 void quad16(const int* texels,
         const __mmask16 upper = firstLanes16(std::max(room - 16, 0));
         const __m512i next = _mm512_add_epi32(offset, one);
         const int* const rows = texels + base;
-        // Most often the pixels' upper rows are lane 0's or the one below it, and each lower
-        // row is the one below its upper row: two or three rows, read once each.
+        // Most often the pixels' upper rows are lane 0's or the one below it, and
+        // each lower row is the one below its upper row: two or three rows, read
+        // once each.
         const int firstRow = _mm512_cvtsi512_si32(row0);
         const __mmask16 sameRow =
             _mm512_mask_cmpeq_epi32_mask(active, row0, _mm512_set1_epi32(firstRow));
@@ -1816,8 +1856,8 @@ GS_AVX512 void quad16(const int* texels,
             }
             return;
         }
-        // The lanes still waiting for their upper (row0) and lower (row1) texels; each round
-        // reads the row the first waiting lane needs.
+        // The lanes still waiting for their upper (row0) and lower (row1) texels;
+        // each round reads the row the first waiting lane needs.
         __mmask16 upperWaiting = active;
         __mmask16 lowerWaiting = active;
         t[0] = t[1] = t[2] = t[3] = zero;
@@ -1846,8 +1886,8 @@ GS_AVX512 void quad16(const int* texels,
     const __m512i rowStart1 = _mm512_slli_epi32(row1, static_cast<unsigned>(widthLog2));
     if (_mm512_mask_cmpneq_epi32_mask(active, u1, _mm512_add_epi32(u0, one)) == 0)
     {
-        // Each right texel follows its left one in the row: the pairs are gathered as 64-bit
-        // values, half as many reads, then parted.
+        // Each right texel follows its left one in the row: the pairs are gathered
+        // as 64-bit values, half as many reads, then parted.
         const __m512i lefts =
             _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
         const __m512i rights = _mm512_add_epi32(lefts, one);
@@ -1871,8 +1911,8 @@ GS_AVX512 void quad16(const int* texels,
     t[3] = _mm512_mask_i32gather_epi32(zero, active, _mm512_add_epi32(rowStart1, u1), texels, 4);
 }
 
-// The bilinear blend of sixteen pixels' quads (texels t, weights as w << 7) as 16-bit channels:
-// pixels 0, 1 of each 128-bit lane in `lo`, 2, 3 in `hi`.
+// The bilinear blend of sixteen pixels' quads (texels t, weights as w << 7) as
+// 16-bit channels: pixels 0, 1 of each 128-bit lane in `lo`, 2, 3 in `hi`.
 GS_AVX512 void bilinear16(const __m512i (&t)[4], __m512i wu, __m512i wv, __m512i& lo, __m512i& hi)
 {
     const __m512i zero = _mm512_setzero_si512();
@@ -1902,8 +1942,8 @@ GS_AVX512 __m512i address16(__m512i i, __m512i mask, bool clamp)
                  : _mm512_and_si512(i, mask);
 }
 
-// The bilinear samples of sixteen pixels, each at its own level, as Sampler::linear takes them
-// (channels laid out as bilinear16 gives them).
+// The bilinear samples of sixteen pixels, each at its own level, as
+// Sampler::linear takes them (channels laid out as bilinear16 gives them).
 GS_AVX512 void linearAt16(const RasterTexture& texture,
                           __m512i level,
                           __m512i u,
@@ -1970,8 +2010,9 @@ GS_AVX512 void linearAt16(const RasterTexture& texture,
                _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
 }
 
-// The spans of eight rows of a triangle and the values at each span's first pixel, worked out
-// for the eight at once exactly as RowWalk::span and Setup::at do it one at a time.
+// The spans of eight rows of a triangle and the values at each span's first
+// pixel, worked out for the eight at once exactly as RowWalk::span and
+// Setup::at do it one at a time.
 struct RowChunk
 {
     alignas(32) int first[8];
@@ -1999,7 +2040,8 @@ GS_AVX512 __m256i colourFixed8(__m256 f)
     return _mm256_cvttps_epi32(_mm256_mul_ps(held, _mm256_set1_ps(65536.0f)));
 }
 
-// Setup::at of one attribute on eight lanes, from the offsets of their pixels from the origin.
+// Setup::at of one attribute on eight lanes, from the offsets of their pixels
+// from the origin.
 GS_AVX512 __m256 attributeAt8(float base, float ddx, float ddy, __m256 across, __m256 down)
 {
     return _mm256_add_ps(
@@ -2007,8 +2049,9 @@ GS_AVX512 __m256 attributeAt8(float base, float ddx, float ddy, __m256 across, _
         _mm256_mul_ps(_mm256_set1_ps(ddy), down));
 }
 
-// Rows `row` to row + 7 of the walk within a target `width` wide; the attributes as Setup holds
-// them (base at the origin, steps across and down), fog only where asked.
+// Rows `row` to row + 7 of the walk within a target `width` wide; the
+// attributes as Setup holds them (base at the origin, steps across and down),
+// fog only where asked.
 GS_AVX512 void rowChunk(const RowWalk& walk,
                         int row,
                         int width,
@@ -2065,12 +2108,14 @@ GS_AVX512 void rowChunk(const RowWalk& walk,
 
 } // namespace
 
-// octSpan's bilinear spans, single-level and wrapped or trilinear (no blending), and colourSpan's
-// untextured ones (TEXTURED false: the diffuse colour clamped a channel), sixteen pixels at a time
-// for processors with AVX-512: the same values, lane for lane. The sixteen lanes are filled with
-// the pixels of the triangle's rows in turn, a short span sharing them with the next rows', each
-// lane starting from its own span's values; the spans of eight rows are worked out at once. Each
-// span's pixels are read and written under their lanes' mask, so no pixel beyond it is touched.
+// octSpan's bilinear spans, single-level and wrapped or trilinear (no
+// blending), and colourSpan's untextured ones (TEXTURED false: the diffuse
+// colour clamped a channel), sixteen pixels at a time for processors with
+// AVX-512: the same values, lane for lane. The sixteen lanes are filled with
+// the pixels of the triangle's rows in turn, a short span sharing them with the
+// next rows', each lane starting from its own span's values; the spans of eight
+// rows are worked out at once. Each span's pixels are read and written under
+// their lanes' mask, so no pixel beyond it is touched.
 template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG, bool TEXTURED>
 [[gnu::target("avx512f,avx512bw,avx512dq,avx512vl")]] void
 CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
@@ -2090,17 +2135,20 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
     const __m512 texHeight = _mm512_set1_ps(setup.texHeight);
     const __m512 texWidth256 = _mm512_set1_ps(setup.texWidth * 256.0f);
     const __m512 texHeight256 = _mm512_set1_ps(setup.texHeight * 256.0f);
-    // Colours and fog step in 16.16 fixed point, wrapping as the plain loop's steps would: a
-    // lane's value is its span's first plus its distance from there times the step, the lane's
-    // own share of that (lane times step) added last.
+    // Colours and fog step in 16.16 fixed point, wrapping as the plain loop's
+    // steps would: a lane's value is its span's first plus its distance from
+    // there times the step, the lane's own share of that (lane times step) added
+    // last.
     uint32_t colourSteps[4];
     __m512i laneSteps[4];
+    __m512i sixteenSteps[4];
     for (int i = 0; i < 4; ++i)
     {
         colourSteps[i] =
             static_cast<uint32_t>(colourFixed(setup.ddx[i < 3 ? ATTR_R + i : ATTR_FOG]));
         laneSteps[i] =
             _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(colourSteps[i])));
+        sixteenSteps[i] = _mm512_set1_epi32(static_cast<int>(16u * colourSteps[i]));
     }
     const __m512i fogColour = _mm512_unpacklo_epi8(
         _mm512_set1_epi32(static_cast<int>(m_state.fogColor)), _mm512_setzero_si512());
@@ -2121,8 +2169,8 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
     const __m512i full = _mm512_set1_epi16(255);
     const __m512i zero = _mm512_setzero_si512();
 
-    // A span's share of the lanes, and where lane 0 would fall on its row (pixels before the
-    // span are never touched: their lanes are masked).
+    // A span's share of the lanes, and where lane 0 would fall on its row (pixels
+    // before the span are never touched: their lanes are masked).
     struct Segment
     {
         uint16_t* pixels;
@@ -2144,19 +2192,155 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
     uint16_t* rowDepths = nullptr;
     float lodRow = 0.0f;
     float lodRowStep = 0.0f;
+    // Each lane's span's values at its first pixel (lanes beyond those filled
+    // hold stale ones, never used).
+    __m512 z0 = _mm512_setzero_ps();
+    __m512 q0 = z0;
+    __m512 s0 = z0;
+    __m512 t0 = z0;
+    __m512 lod0 = z0;
+    __m512 lodStep = z0;
+    __m512i r0 = zero;
+    __m512i g0 = zero;
+    __m512i b0 = zero;
+    __m512i fog0 = zero;
+    __m512i kOffset = zero; // a lane's pixel less its span's first, less the lane
+    // Shades the first `filled` lanes, their depths stored as given, and writes
+    // the pixels that pass to the spans' places.
+    const auto shade = [&](int filled, __m256i stored, const Segment* segments, int segmentCount)
+        __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
+    {
+        const __mmask16 active = firstLanes16(filled);
+        const __m512i kLanes = _mm512_add_epi32(lanes, kOffset);
+        const __m512 k = _mm512_cvtepi32_ps(kLanes);
+        __mmask16 pass = active;
+        __m256i depth = _mm256_setzero_si256();
+        if constexpr (ZTEST)
+        {
+            const __m512 z = _mm512_add_ps(z0, _mm512_mul_ps(k, dz));
+            const __m512 zc =
+                _mm512_max_ps(_mm512_min_ps(_mm512_set1_ps(1.0f), z), _mm512_setzero_ps());
+            depth = _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(
+                _mm512_add_ps(_mm512_mul_ps(zc, _mm512_set1_ps(65535.0f)), _mm512_set1_ps(0.5f))));
+            pass = _mm256_mask_cmple_epu16_mask(active, depth, stored);
+        }
+        if (pass == 0)
+        {
+            return;
+        }
+
+        // The diffuse colour clamped a channel, laid out as bilinear16 gives
+        // texels: pixels 0, 1 of each 128-bit lane in diffuseLow, 2, 3 in
+        // diffuseHigh, blue, green, red, then 0 for alpha (a 565 target keeps
+        // none).
+        const __m512i r = _mm512_srai_epi32(_mm512_add_epi32(r0, laneSteps[0]), 16);
+        const __m512i g = _mm512_srai_epi32(_mm512_add_epi32(g0, laneSteps[1]), 16);
+        const __m512i b = _mm512_srai_epi32(_mm512_add_epi32(b0, laneSteps[2]), 16);
+        const __m512i blueRed = _mm512_packus_epi32(b, r);
+        const __m512i green = _mm512_packus_epi32(g, zero);
+        const __m512i blueGreen = _mm512_unpacklo_epi16(blueRed, green);
+        const __m512i redNone = _mm512_unpackhi_epi16(blueRed, green);
+        const __m512i diffuseLow =
+            _mm512_min_epu16(_mm512_unpacklo_epi32(blueGreen, redNone), full);
+        const __m512i diffuseHigh =
+            _mm512_min_epu16(_mm512_unpackhi_epi32(blueGreen, redNone), full);
+        __m512i lo = diffuseLow;
+        __m512i hi = diffuseHigh;
+        if constexpr (TEXTURED)
+        {
+            const __m512 q = _mm512_add_ps(q0, _mm512_mul_ps(k, dq));
+            const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
+            const __m512 sq = _mm512_add_ps(s0, _mm512_mul_ps(k, ds));
+            const __m512 tq = _mm512_add_ps(t0, _mm512_mul_ps(k, dt));
+            const __m512 su = _mm512_mul_ps(sq, w);
+            const __m512 tv = _mm512_mul_ps(tq, w);
+            if constexpr (MIPPED)
+            {
+                const __m512i u = toTexelFixed16(_mm512_mul_ps(su, texWidth));
+                const __m512i v = toTexelFixed16(_mm512_mul_ps(tv, texHeight));
+                // spanLoop's choice of levels and weight: below level 0 or at the top
+                // level, one bilinear sample (a weight of 0 gives the first sample
+                // exactly).
+                const __m512 lod = _mm512_add_ps(lod0, _mm512_mul_ps(k, lodStep));
+                const __m512 detail =
+                    _mm512_min_ps(_mm512_set1_ps(static_cast<float>(MAX_RASTER_LEVELS)), lod);
+                const __mmask16 positive =
+                    _mm512_cmp_ps_mask(detail, _mm512_setzero_ps(), _CMP_GT_OQ);
+                const __m512i level =
+                    _mm512_maskz_min_epi32(positive, _mm512_cvttps_epi32(detail), topLevel);
+                const __mmask16 between =
+                    _mm512_mask_cmpgt_epi32_mask(positive & active, topLevel, level);
+                const __m512i weight = _mm512_maskz_min_epi32(
+                    between,
+                    _mm512_cvttps_epi32(_mm512_mul_ps(
+                        _mm512_sub_ps(detail, _mm512_cvtepi32_ps(level)), _mm512_set1_ps(256.0f))),
+                    _mm512_set1_epi32(256));
+                linearAt16(*m_texture, level, u, v, clampU, clampV, active, lo, hi);
+                if (between != 0 && _mm512_test_epi32_mask(weight, weight) != 0)
+                {
+                    __m512i lo2;
+                    __m512i hi2;
+                    linearAt16(*m_texture, _mm512_min_epi32(_mm512_add_epi32(level, one), topLevel),
+                               u, v, clampU, clampV, active, lo2, hi2);
+                    lo = lerpFull32x16(lo, lo2, spread16<true>(weight));
+                    hi = lerpFull32x16(hi, hi2, spread16<false>(weight));
+                }
+            }
+            else
+            {
+                // Wrapped, the coordinates may keep toTexelFixed's bias (a whole number
+                // of widths and heights of any texture); texel centres sit half a texel
+                // in.
+                const __m512i lu = _mm512_sub_epi32(biasedTexelFixed16(su, texWidth256), half);
+                const __m512i lv = _mm512_sub_epi32(biasedTexelFixed16(tv, texHeight256), half);
+                const __m512i iu = _mm512_srai_epi32(lu, 8);
+                const __m512i iv = _mm512_srai_epi32(lv, 8);
+                __m512i t[4];
+                quad16(texels, widthLog2, active, _mm512_and_si512(iu, maskU),
+                       _mm512_and_si512(_mm512_add_epi32(iu, one), maskU),
+                       _mm512_and_si512(iv, maskV),
+                       _mm512_and_si512(_mm512_add_epi32(iv, one), maskV), t);
+                bilinear16(t, _mm512_slli_epi32(_mm512_and_si512(lu, byteMask), 7),
+                           _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
+            }
+            if constexpr (MODULATE)
+            {
+                lo = mul255x32(lo, diffuseLow);
+                hi = mul255x32(hi, diffuseHigh);
+            }
+        }
+        if constexpr (FOG)
+        {
+            const __m512i fog = _mm512_add_epi32(fog0, laneSteps[3]);
+            const __m512i f = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(fog, 16), zero),
+                                               _mm512_set1_epi32(255));
+            const __m512i fogLow = spread16<true>(f);
+            const __m512i fogHigh = spread16<false>(f);
+            lo = _mm512_add_epi16(mul255x32(lo, fogLow),
+                                  mul255x32(fogColour, _mm512_sub_epi16(full, fogLow)));
+            hi = _mm512_add_epi16(mul255x32(hi, fogHigh),
+                                  mul255x32(fogColour, _mm512_sub_epi16(full, fogHigh)));
+        }
+
+        const __m512i c = _mm512_packus_epi16(lo, hi);
+        const __m512i c565 = _mm512_ternarylogic_epi32(
+            _mm512_and_si512(_mm512_srli_epi32(c, 8), _mm512_set1_epi32(0xF800)),
+            _mm512_srli_epi32(c, 5), _mm512_set1_epi32(0x07E0),
+            0xF8); // a | (b & c)
+        const __m256i colour = _mm512_cvtepi32_epi16(_mm512_ternarylogic_epi32(
+            c565, _mm512_srli_epi32(c, 3), _mm512_set1_epi32(0x001F), 0xF8));
+        for (int i = 0; i < segmentCount; ++i)
+        {
+            const auto keep = static_cast<__mmask16>(segments[i].lanes & pass);
+            _mm256_mask_storeu_epi16(segments[i].pixels, keep, colour);
+            if (writeDepth)
+            {
+                _mm256_mask_storeu_epi16(segments[i].depths, keep, depth);
+            }
+        }
+    };
     for (;;)
     {
-        __m512 z0 = _mm512_setzero_ps();
-        __m512 q0 = z0;
-        __m512 s0 = z0;
-        __m512 t0 = z0;
-        __m512 lod0 = z0;
-        __m512 lodStep = z0;
-        __m512i r0 = zero;
-        __m512i g0 = zero;
-        __m512i b0 = zero;
-        __m512i fog0 = zero;
-        __m512i kOffset = zero; // a lane's pixel less its span's first, less the lane
         __m256i stored = _mm256_setzero_si256();
         Segment segments[16];
         int segmentCount = 0;
@@ -2225,136 +2409,36 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
             }
             filled += n;
             x += n;
+            if (n == 16)
+            {
+                // A row's whole sets of sixteen: the lanes only step on between them.
+                while (xEnd - x >= 16)
+                {
+                    shade(16, stored, segments, 1);
+                    kOffset = _mm512_add_epi32(kOffset, _mm512_set1_epi32(16));
+                    r0 = _mm512_add_epi32(r0, sixteenSteps[0]);
+                    g0 = _mm512_add_epi32(g0, sixteenSteps[1]);
+                    b0 = _mm512_add_epi32(b0, sixteenSteps[2]);
+                    if constexpr (FOG)
+                    {
+                        fog0 = _mm512_add_epi32(fog0, sixteenSteps[3]);
+                    }
+                    segment.pixels += 16;
+                    if constexpr (ZTEST)
+                    {
+                        segment.depths += 16;
+                        stored =
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(segment.depths));
+                    }
+                    x += 16;
+                }
+            }
         }
         if (filled == 0)
         {
             return;
         }
-
-        const __mmask16 active = firstLanes16(filled);
-        const __m512i kLanes = _mm512_add_epi32(lanes, kOffset);
-        const __m512 k = _mm512_cvtepi32_ps(kLanes);
-        __mmask16 pass = active;
-        __m256i depth = _mm256_setzero_si256();
-        if constexpr (ZTEST)
-        {
-            const __m512 z = _mm512_add_ps(z0, _mm512_mul_ps(k, dz));
-            const __m512 zc =
-                _mm512_max_ps(_mm512_min_ps(_mm512_set1_ps(1.0f), z), _mm512_setzero_ps());
-            depth = _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(
-                _mm512_add_ps(_mm512_mul_ps(zc, _mm512_set1_ps(65535.0f)), _mm512_set1_ps(0.5f))));
-            pass = _mm256_mask_cmple_epu16_mask(active, depth, stored);
-        }
-        if (pass == 0)
-        {
-            continue;
-        }
-
-        // The diffuse colour clamped a channel, laid out as bilinear16 gives texels: pixels 0, 1
-        // of each 128-bit lane in diffuseLow, 2, 3 in diffuseHigh, blue, green, red, then 0 for
-        // alpha (a 565 target keeps none).
-        const __m512i r = _mm512_srai_epi32(_mm512_add_epi32(r0, laneSteps[0]), 16);
-        const __m512i g = _mm512_srai_epi32(_mm512_add_epi32(g0, laneSteps[1]), 16);
-        const __m512i b = _mm512_srai_epi32(_mm512_add_epi32(b0, laneSteps[2]), 16);
-        const __m512i blueRed = _mm512_packus_epi32(b, r);
-        const __m512i green = _mm512_packus_epi32(g, zero);
-        const __m512i blueGreen = _mm512_unpacklo_epi16(blueRed, green);
-        const __m512i redNone = _mm512_unpackhi_epi16(blueRed, green);
-        const __m512i diffuseLow =
-            _mm512_min_epu16(_mm512_unpacklo_epi32(blueGreen, redNone), full);
-        const __m512i diffuseHigh =
-            _mm512_min_epu16(_mm512_unpackhi_epi32(blueGreen, redNone), full);
-        __m512i lo = diffuseLow;
-        __m512i hi = diffuseHigh;
-        if constexpr (TEXTURED)
-        {
-            const __m512 q = _mm512_add_ps(q0, _mm512_mul_ps(k, dq));
-            const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
-            const __m512 sq = _mm512_add_ps(s0, _mm512_mul_ps(k, ds));
-            const __m512 tq = _mm512_add_ps(t0, _mm512_mul_ps(k, dt));
-            const __m512 su = _mm512_mul_ps(sq, w);
-            const __m512 tv = _mm512_mul_ps(tq, w);
-            if constexpr (MIPPED)
-            {
-                const __m512i u = toTexelFixed16(_mm512_mul_ps(su, texWidth));
-                const __m512i v = toTexelFixed16(_mm512_mul_ps(tv, texHeight));
-                // spanLoop's choice of levels and weight: below level 0 or at the top level,
-                // one bilinear sample (a weight of 0 gives the first sample exactly).
-                const __m512 lod = _mm512_add_ps(lod0, _mm512_mul_ps(k, lodStep));
-                const __m512 detail =
-                    _mm512_min_ps(_mm512_set1_ps(static_cast<float>(MAX_RASTER_LEVELS)), lod);
-                const __mmask16 positive =
-                    _mm512_cmp_ps_mask(detail, _mm512_setzero_ps(), _CMP_GT_OQ);
-                const __m512i level =
-                    _mm512_maskz_min_epi32(positive, _mm512_cvttps_epi32(detail), topLevel);
-                const __mmask16 between =
-                    _mm512_mask_cmpgt_epi32_mask(positive & active, topLevel, level);
-                const __m512i weight = _mm512_maskz_min_epi32(
-                    between,
-                    _mm512_cvttps_epi32(_mm512_mul_ps(
-                        _mm512_sub_ps(detail, _mm512_cvtepi32_ps(level)), _mm512_set1_ps(256.0f))),
-                    _mm512_set1_epi32(256));
-                linearAt16(*m_texture, level, u, v, clampU, clampV, active, lo, hi);
-                if (between != 0 && _mm512_test_epi32_mask(weight, weight) != 0)
-                {
-                    __m512i lo2;
-                    __m512i hi2;
-                    linearAt16(*m_texture, _mm512_min_epi32(_mm512_add_epi32(level, one), topLevel),
-                               u, v, clampU, clampV, active, lo2, hi2);
-                    lo = lerpFull32x16(lo, lo2, spread16<true>(weight));
-                    hi = lerpFull32x16(hi, hi2, spread16<false>(weight));
-                }
-            }
-            else
-            {
-                // Wrapped, the coordinates may keep toTexelFixed's bias (a whole number of widths
-                // and heights of any texture); texel centres sit half a texel in.
-                const __m512i lu = _mm512_sub_epi32(biasedTexelFixed16(su, texWidth256), half);
-                const __m512i lv = _mm512_sub_epi32(biasedTexelFixed16(tv, texHeight256), half);
-                const __m512i iu = _mm512_srai_epi32(lu, 8);
-                const __m512i iv = _mm512_srai_epi32(lv, 8);
-                __m512i t[4];
-                quad16(texels, widthLog2, active, _mm512_and_si512(iu, maskU),
-                       _mm512_and_si512(_mm512_add_epi32(iu, one), maskU),
-                       _mm512_and_si512(iv, maskV),
-                       _mm512_and_si512(_mm512_add_epi32(iv, one), maskV), t);
-                bilinear16(t, _mm512_slli_epi32(_mm512_and_si512(lu, byteMask), 7),
-                           _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
-            }
-            if constexpr (MODULATE)
-            {
-                lo = mul255x32(lo, diffuseLow);
-                hi = mul255x32(hi, diffuseHigh);
-            }
-        }
-        if constexpr (FOG)
-        {
-            const __m512i fog = _mm512_add_epi32(fog0, laneSteps[3]);
-            const __m512i f = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(fog, 16), zero),
-                                               _mm512_set1_epi32(255));
-            const __m512i fogLow = spread16<true>(f);
-            const __m512i fogHigh = spread16<false>(f);
-            lo = _mm512_add_epi16(mul255x32(lo, fogLow),
-                                  mul255x32(fogColour, _mm512_sub_epi16(full, fogLow)));
-            hi = _mm512_add_epi16(mul255x32(hi, fogHigh),
-                                  mul255x32(fogColour, _mm512_sub_epi16(full, fogHigh)));
-        }
-
-        const __m512i c = _mm512_packus_epi16(lo, hi);
-        const __m512i c565 = _mm512_ternarylogic_epi32(
-            _mm512_and_si512(_mm512_srli_epi32(c, 8), _mm512_set1_epi32(0xF800)),
-            _mm512_srli_epi32(c, 5), _mm512_set1_epi32(0x07E0), 0xF8); // a | (b & c)
-        const __m256i colour = _mm512_cvtepi32_epi16(_mm512_ternarylogic_epi32(
-            c565, _mm512_srli_epi32(c, 3), _mm512_set1_epi32(0x001F), 0xF8));
-        for (int i = 0; i < segmentCount; ++i)
-        {
-            const auto keep = static_cast<__mmask16>(segments[i].lanes & pass);
-            _mm256_mask_storeu_epi16(segments[i].pixels, keep, colour);
-            if (writeDepth)
-            {
-                _mm256_mask_storeu_epi16(segments[i].depths, keep, depth);
-            }
-        }
+        shade(filled, stored, segments, segmentCount);
     }
 }
 #endif
@@ -2398,8 +2482,8 @@ void CRasterizer::fill(const Setup& setup, int top, int bottom)
 }
 
 #if defined(__x86_64__)
-// Choices: z test 1, bilinear 2, modulated 4, trilinear 8 (always bilinear), fogged 16, blended 32
-// (always modulated).
+// Choices: z test 1, bilinear 2, modulated 4, trilinear 8 (always bilinear),
+// fogged 16, blended 32 (always modulated).
 template <size_t CHOICES> constexpr CRasterizer::SpanFunction CRasterizer::octSpanOf()
 {
     constexpr bool LINEAR = (CHOICES & 2) != 0;
@@ -2474,8 +2558,8 @@ void CRasterizer::shadeSpan(const Setup& setup, int y, int x0, int x1)
                            : colourSpan<false, false>(setup, y, x0, x1);
     }
 #endif
-    // The other common cases get loops of their own, free of the tests they do not need, with
-    // the colour arithmetic on four channels at once.
+    // The other common cases get loops of their own, free of the tests they do
+    // not need, with the colour arithmetic on four channels at once.
     const bool general = setup.post || !setup.target565 || setup.colourStage == StageKind::GENERAL;
     const int kind = (setup.textured ? 1 : 0) | (setup.zTest ? 2 : 0) | (m_state.fog ? 4 : 0) |
                      (general ? 8 : 0);
@@ -2511,8 +2595,8 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
     const float px = static_cast<float>(x0) + 0.5f;
     const float py = static_cast<float>(y) + 0.5f;
 
-    // Z, 1/w, u/w and v/w are worked out at each pixel from the span's start (not stepped), so
-    // that four pixels at once give the very same values.
+    // Z, 1/w, u/w and v/w are worked out at each pixel from the span's start (not
+    // stepped), so that four pixels at once give the very same values.
     const float z0 = setup.at(ATTR_Z, px, py);
     const float q0 = setup.at(ATTR_Q, px, py);
     const float sq0 = setup.at(ATTR_S, px, py);
