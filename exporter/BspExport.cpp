@@ -18,6 +18,40 @@ enum Side : uint8_t
     SIDE_BOTH = 3
 };
 
+// The sides of n polygons, their corners' coordinates in nine arrays, counted several polygons
+// at a time: as wide as the processor allows, the same sums on every processor.
+__attribute__((target_clones("avx2", "default"))) void
+countSides(const Plane& plane,
+           size_t n,
+           const std::array<std::vector<float>, 9>& axes,
+           int& front,
+           int& back,
+           int& spanning)
+{
+    const float *x0 = axes[0].data(), *y0 = axes[1].data(), *z0 = axes[2].data();
+    const float *x1 = axes[3].data(), *y1 = axes[4].data(), *z1 = axes[5].data();
+    const float *x2 = axes[6].data(), *y2 = axes[7].data(), *z2 = axes[8].data();
+    int inFront = 0;
+    int behind = 0;
+    int across = 0;
+    for (size_t k = 0; k < n; ++k)
+    {
+        const float d0 = plane.n.x * x0[k] + plane.n.y * y0[k] + plane.n.z * z0[k] + plane.d;
+        const float d1 = plane.n.x * x1[k] + plane.n.y * y1[k] + plane.n.z * z1[k] + plane.d;
+        const float d2 = plane.n.x * x2[k] + plane.n.y * y2[k] + plane.n.z * z2[k] + plane.d;
+        const int f =
+            (d0 > BSP_SIDE_TOLERANCE) | (d1 > BSP_SIDE_TOLERANCE) | (d2 > BSP_SIDE_TOLERANCE);
+        const int b =
+            (d0 < -BSP_SIDE_TOLERANCE) | (d1 < -BSP_SIDE_TOLERANCE) | (d2 < -BSP_SIDE_TOLERANCE);
+        inFront += f;
+        behind += b;
+        across += f & b;
+    }
+    front = inFront;
+    back = behind;
+    spanning = across;
+}
+
 // The corner positions of a node's polygons in list order, one array per coordinate, so the
 // splitter search runs down them several polygons at a time.
 class CNodeCorners
@@ -58,29 +92,7 @@ class CNodeCorners
     // on both sides counts in all three).
     void count(const Plane& plane, int& front, int& back, int& spanning) const
     {
-        const float *x0 = m_axes[0].data(), *y0 = m_axes[1].data(), *z0 = m_axes[2].data();
-        const float *x1 = m_axes[3].data(), *y1 = m_axes[4].data(), *z1 = m_axes[5].data();
-        const float *x2 = m_axes[6].data(), *y2 = m_axes[7].data(), *z2 = m_axes[8].data();
-        const size_t n = m_axes[0].size();
-        int inFront = 0;
-        int behind = 0;
-        int across = 0;
-        for (size_t k = 0; k < n; ++k)
-        {
-            const float d0 = plane.n.x * x0[k] + plane.n.y * y0[k] + plane.n.z * z0[k] + plane.d;
-            const float d1 = plane.n.x * x1[k] + plane.n.y * y1[k] + plane.n.z * z1[k] + plane.d;
-            const float d2 = plane.n.x * x2[k] + plane.n.y * y2[k] + plane.n.z * z2[k] + plane.d;
-            const int f =
-                (d0 > BSP_SIDE_TOLERANCE) | (d1 > BSP_SIDE_TOLERANCE) | (d2 > BSP_SIDE_TOLERANCE);
-            const int b = (d0 < -BSP_SIDE_TOLERANCE) | (d1 < -BSP_SIDE_TOLERANCE) |
-                          (d2 < -BSP_SIDE_TOLERANCE);
-            inFront += f;
-            behind += b;
-            across += f & b;
-        }
-        front = inFront;
-        back = behind;
-        spanning = across;
+        countSides(plane, m_axes[0].size(), m_axes, front, back, spanning);
     }
 
   private:

@@ -249,12 +249,42 @@ bool isLodHolder(const std::string& name)
 
 } // namespace
 
-size_t CVertexIndex::CellHash::operator()(const Cell& c) const
+size_t CVertexIndex::hashOf(const Cell& c)
 {
     const uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull ^
                        static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full ^
                        static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull;
     return static_cast<size_t>(h ^ (h >> 29));
+}
+
+size_t CVertexIndex::slotOf(const Cell& cell) const
+{
+    const size_t mask = m_heads.size() - 1;
+    size_t slot = hashOf(cell) & mask;
+    while (m_heads[slot] >= 0 && !(m_cells[slot] == cell))
+    {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+// Doubles the table (from 1,024 slots), keeping it at most half full.
+void CVertexIndex::grow()
+{
+    std::vector<Cell> cells = std::move(m_cells);
+    std::vector<int> heads = std::move(m_heads);
+    const size_t size = heads.empty() ? 1024 : 2 * heads.size();
+    m_cells.assign(size, Cell{});
+    m_heads.assign(size, -1);
+    for (size_t i = 0; i < heads.size(); ++i)
+    {
+        if (heads[i] >= 0)
+        {
+            const size_t slot = slotOf(cells[i]);
+            m_cells[slot] = cells[i];
+            m_heads[slot] = heads[i];
+        }
+    }
 }
 
 bool CVertexIndex::cellOf(const float position[3], Cell& cell)
@@ -301,12 +331,11 @@ int CVertexIndex::find(const ExportedObject& record,
         {
             for (int64_t z = low[2]; z <= high[2]; ++z)
             {
-                const auto found = m_cells.find({x, y, z});
-                if (found == m_cells.end())
+                if (m_heads.empty())
                 {
                     continue;
                 }
-                for (const int i : found->second)
+                for (int i = m_heads[slotOf({x, y, z})]; i >= 0; i = m_next[static_cast<size_t>(i)])
                 {
                     const auto& p = record.vertices[static_cast<size_t>(i)];
                     const auto& n = record.normals[static_cast<size_t>(i)];
@@ -328,10 +357,27 @@ int CVertexIndex::find(const ExportedObject& record,
 void CVertexIndex::add(const float position[3], int index)
 {
     Cell cell;
-    if (cellOf(position, cell))
+    if (index < 0 || !cellOf(position, cell))
     {
-        m_cells[cell].push_back(index);
+        return;
     }
+    if (2 * (m_used + 1) > m_heads.size())
+    {
+        grow();
+    }
+    const size_t slot = slotOf(cell);
+    if (m_heads[slot] < 0)
+    {
+        m_cells[slot] = cell;
+        ++m_used;
+    }
+    const auto vertex = static_cast<size_t>(index);
+    if (m_next.size() <= vertex)
+    {
+        m_next.resize(vertex + 1, -1);
+    }
+    m_next[vertex] = m_heads[slot];
+    m_heads[slot] = index;
 }
 
 int addVertex(const SAA_DVector& position,

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 // A scene that the mesh file cannot hold: it is skipped with this message.
@@ -15,7 +14,9 @@ struct CSceneRefused : std::runtime_error
 };
 
 // The mesh's vertices by grid cell, so a new control vertex is compared only with its neighbours
-// instead of every vertex before it; the cells are ten times the matching tolerance.
+// instead of every vertex before it; the cells are ten times the matching tolerance. The cells
+// sit in one open-addressed table, each heading a chain of its vertices threaded through one
+// array, so an add allocates nothing of its own.
 class CVertexIndex
 {
   public:
@@ -33,13 +34,16 @@ class CVertexIndex
         int64_t x, y, z;
         bool operator==(const Cell&) const = default;
     };
-    struct CellHash
-    {
-        size_t operator()(const Cell& c) const;
-    };
     static bool cellOf(const float position[3], Cell& cell);
+    static size_t hashOf(const Cell& c);
+    // The slot holding the cell, or the empty slot where it would go.
+    size_t slotOf(const Cell& cell) const;
+    void grow();
 
-    std::unordered_map<Cell, std::vector<int>, CellHash> m_cells;
+    std::vector<Cell> m_cells;
+    std::vector<int> m_heads; // per slot: the cell's latest vertex, -1 for an empty slot
+    std::vector<int> m_next;  // per vertex: the one added before it in its cell, -1 at the end
+    size_t m_used = 0;        // slots holding a cell
 };
 
 int addVertex(const SAA_DVector& position,
