@@ -543,9 +543,12 @@ struct CRasterizer::Setup
         const Bits bits =
             (reinterpret_cast<Bits>(down) & larger) | (reinterpret_cast<Bits>(across) & ~larger);
         // log2 read off the float's bits: the exponent, plus the mantissa as a linear fraction.
-        const Lanes exponent = __builtin_convertvector(bits >> 23, Lanes);
-        const Lanes log2 = (exponent - 127.0f) +
-                           __builtin_convertvector(bits & 0x7FFFFFu, Lanes) * (1.0f / 8388608.0f);
+        // Both parts are below 2^23, so they convert exactly as signed integers.
+        using Ints = int32_t __attribute__((vector_size(8)));
+        const Lanes exponent = __builtin_convertvector(reinterpret_cast<Ints>(bits >> 23), Lanes);
+        const Lanes mantissa =
+            __builtin_convertvector(reinterpret_cast<Ints>(bits & 0x7FFFFFu), Lanes);
+        const Lanes log2 = (exponent - 127.0f) + mantissa * (1.0f / 8388608.0f);
         const Lanes lod = 0.5f * log2;
         lod0 = lod[0];
         lodStep = x1 - x0 > 1 ? (lod[1] - lod0) / static_cast<float>(x1 - x0 - 1) : 0.0f;
