@@ -83,10 +83,33 @@ bool CFileSystem::mount(const std::string& path, bool byView)
     return byView ? mountArchiveView(path) : mountArchiveFile(path);
 }
 
-bool CFileSystem::readAt(const SearchPath& slot,
-                         uint64_t offset,
-                         void* destination,
-                         size_t count) const
+namespace
+{
+
+// One positioned read of count bytes: the stream is unbuffered, and no seek is shared.
+bool readWhole(FILE* file, uint64_t offset, uint8_t* out, size_t count)
+{
+    while (count > 0)
+    {
+        const ssize_t got = pread(fileno(file), out, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got <= 0)
+        {
+            return false;
+        }
+        out += got;
+        offset += static_cast<uint64_t>(got);
+        count -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CFileSystem::readAt(SearchPath& slot, uint64_t offset, void* destination, size_t count)
 {
     if (slot.kind == MountKind::ARCHIVE_VIEW)
     {
@@ -101,24 +124,33 @@ bool CFileSystem::readAt(const SearchPath& slot,
     {
         return false;
     }
-    // One positioned read per call: the stream is unbuffered, and no seek is shared.
-    auto* out = static_cast<uint8_t*>(destination);
-    while (count > 0)
+    auto* const out = static_cast<uint8_t*>(destination);
+    const uint64_t end = offset + count;
+    // Small records read in file order (as an archive's records mostly are) come from one read of
+    // the bytes ahead; any other read goes to the file alone.
+    if (count <= ARCHIVE_READ_AHEAD / 4)
     {
-        const ssize_t got = pread(fileno(slot.file), out, count, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
+        const bool held = offset >= slot.aheadOffset && end <= slot.aheadOffset + slot.ahead.size();
+        // Records are padded: a read that starts a few bytes on still follows the last.
+        if (!held && offset >= slot.lastEnd && offset - slot.lastEnd <= ARCHIVE_READ_GAP)
         {
-            continue;
+            slot.ahead.resize(static_cast<size_t>(
+                std::min<uint64_t>(ARCHIVE_READ_AHEAD, slot.fileSize - offset)));
+            slot.aheadOffset = offset;
+            if (!readWhole(slot.file, offset, slot.ahead.data(), slot.ahead.size()))
+            {
+                slot.ahead.clear();
+            }
         }
-        if (got <= 0)
+        if (offset >= slot.aheadOffset && end <= slot.aheadOffset + slot.ahead.size())
         {
-            return false;
+            std::memcpy(out, slot.ahead.data() + (offset - slot.aheadOffset), count);
+            slot.lastEnd = end;
+            return true;
         }
-        out += got;
-        offset += static_cast<uint64_t>(got);
-        count -= static_cast<size_t>(got);
     }
-    return true;
+    slot.lastEnd = end;
+    return readWhole(slot.file, offset, out, count);
 }
 
 bool CFileSystem::mountArchiveFile(const std::string& path)
@@ -165,7 +197,7 @@ bool CFileSystem::mountArchiveView(const std::string& path)
 // twice, and no more entries are taken than the header counts.
 bool CFileSystem::readDirectory(uint32_t slotIndex, std::vector<FileSystemRecord>& work)
 {
-    const SearchPath& slot = m_slots[slotIndex];
+    SearchPath& slot = m_slots[slotIndex];
     uint8_t header[ARCHIVE_HEADER_BYTES];
     if (!readAt(slot, 0, header, sizeof(header)))
     {
@@ -329,7 +361,7 @@ RecordData CFileSystem::readRecord(const std::string& key)
         fail("Couldn't find record \"%s\"", key);
         return {};
     }
-    const SearchPath& slot = m_slots[entry->slot];
+    SearchPath& slot = m_slots[entry->slot];
     if (slot.kind == MountKind::DIRECTORY)
     {
         return readDirectoryFile(slot, *entry);

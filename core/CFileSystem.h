@@ -24,6 +24,8 @@ constexpr size_t MAX_MOUNTS = 16;
 constexpr size_t ARCHIVE_NAME_CHARS = 15; // significant characters of an archive record name
 constexpr size_t RECORD_PADDING = 16;     // zero bytes after every record handed to a reader
 constexpr uint32_t MAX_RECORD_BYTES = 0x7FFFFFFF - RECORD_PADDING;
+constexpr size_t ARCHIVE_READ_AHEAD = 32768; // bytes read at once while reads follow each other
+constexpr uint64_t ARCHIVE_READ_GAP = 64;    // bytes between two reads that still follow
 
 enum class MountKind : uint32_t
 {
@@ -37,8 +39,13 @@ struct SearchPath
 {
     MountKind kind = MountKind::EMPTY;
     std::string path;
-    FILE* file = nullptr;              // ARCHIVE_FILE
-    uint64_t fileSize = 0;             // ARCHIVE_FILE
+    FILE* file = nullptr;  // ARCHIVE_FILE
+    uint64_t fileSize = 0; // ARCHIVE_FILE
+    // ARCHIVE_FILE: where the last read ended, and the bytes read ahead from aheadOffset when
+    // it began there. The archive is taken as fixed while mounted, as its directory is.
+    uint64_t lastEnd = 0;
+    uint64_t aheadOffset = 0;
+    std::vector<uint8_t> ahead;
     std::unique_ptr<CMappedFile> view; // ARCHIVE_VIEW
 };
 
@@ -87,7 +94,7 @@ class CFileSystem
     bool mountArchiveFile(const std::string& path);
     bool mountArchiveView(const std::string& path);
     bool mountDirectory(const std::string& path);
-    bool readAt(const SearchPath& slot, uint64_t offset, void* destination, size_t count) const;
+    bool readAt(SearchPath& slot, uint64_t offset, void* destination, size_t count);
     bool readDirectory(uint32_t slotIndex, std::vector<FileSystemRecord>& work);
     bool takeBlockEntries(uint32_t slotIndex,
                           const uint8_t* block,

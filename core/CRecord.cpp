@@ -4,7 +4,6 @@
 #include "core/ResourceFiles.h"
 
 #include <string_view>
-#include <strings.h>
 
 namespace
 {
@@ -46,14 +45,17 @@ bool splitRecordName(const char* fileName, RecordName& split, std::string& failu
         return false;
     }
     const size_t dot = text.find('.');
-    split.name = asciiUpperCase(text.substr(0, dot));
-    split.extension = dot == std::string::npos ? "" : asciiUpperCase(text.substr(dot + 1));
-    if (split.name.size() > MAX_RECORD_NAME_CHARS || split.extension.size() > MAX_RECORD_NAME_CHARS)
+    const std::string_view name = text.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (name.size() > MAX_RECORD_NAME_CHARS || extension.size() > MAX_RECORD_NAME_CHARS)
     {
         failure = "Record name \"" + std::string(text.substr(0, 40)) +
                   "...\" is longer than 255 characters";
         return false;
     }
+    split.name = asciiUpperCase(name);
+    split.extension = asciiUpperCase(extension);
     return true;
 }
 
@@ -61,7 +63,7 @@ bool droppedOnRelease(const std::string& extension)
 {
     for (const char* kind : DROPPED_ON_RELEASE)
     {
-        if (strcasecmp(extension.c_str(), kind) == 0)
+        if (asciiEqualNoCase(extension, kind))
         {
             return true;
         }

@@ -1,5 +1,8 @@
 #include "display/CDeviceTexture.h"
 
+#include <bit>
+#include <cstring>
+
 CNamedHeap gVramHeap("Vram", 0, 0);
 
 namespace
@@ -65,18 +68,31 @@ void CDeviceTexture::upload(const uint8_t* pixels, int x, int y, int w, int h)
     }
     const PixelFormatInfo& f = *pixelFormat;
     const uint32_t ab = f.alphaBits, rb = f.redBits, gb = f.greenBits, bb = f.blueBits;
+    const auto pack = [=](const uint8_t* s)
+    {
+        return (ab == 0 ? 0 : (uint32_t{s[3]} >> (8 - ab)) << (rb + gb + bb)) |
+               ((uint32_t{s[0]} >> (8 - rb)) << (gb + bb)) | ((uint32_t{s[1]} >> (8 - gb)) << bb) |
+               (uint32_t{s[2]} >> (8 - bb));
+    };
     for (int r = 0; r < h; ++r)
     {
-        for (int c = 0; c < w; ++c)
+        const uint8_t* from = pixels + (static_cast<size_t>(y + r) * width + x) * 4;
+        uint8_t* to =
+            bits + static_cast<size_t>(y + r) * pitch + static_cast<size_t>(x) * f.bytesPerPixel;
+        if (f.bytesPerPixel == 2)
         {
-            const uint8_t* s = pixels + (static_cast<size_t>(y + r) * width + x + c) * 4;
-            const uint32_t value = (ab == 0 ? 0 : (uint32_t{s[3]} >> (8 - ab)) << (rb + gb + bb)) |
-                                   ((uint32_t{s[0]} >> (8 - rb)) << (gb + bb)) |
-                                   ((uint32_t{s[1]} >> (8 - gb)) << bb) |
-                                   (uint32_t{s[2]} >> (8 - bb));
-            writeValue(bits + static_cast<size_t>(y + r) * pitch +
-                           static_cast<size_t>(x + c) * f.bytesPerPixel,
-                       f.bytesPerPixel, value);
+            // The 16-bit formats, the usual case: one little-endian store a pixel.
+            static_assert(std::endian::native == std::endian::little);
+            for (int c = 0; c < w; ++c, from += 4, to += 2)
+            {
+                const auto value = static_cast<uint16_t>(pack(from));
+                std::memcpy(to, &value, sizeof value);
+            }
+            continue;
+        }
+        for (int c = 0; c < w; ++c, from += 4, to += f.bytesPerPixel)
+        {
+            writeValue(to, f.bytesPerPixel, pack(from));
         }
     }
     surface->unlock();

@@ -1,5 +1,6 @@
 #include "display/CDisplayManager.h"
 
+#include "core/AsciiCase.h"
 #include "core/CGameConfig.h"
 #include "core/CRecord.h"
 #include "display/CProgressBar.h"
@@ -26,7 +27,11 @@ std::string lowerCase(const char* name)
     return text;
 }
 
-bool sameName(const char* a, const char* b) { return lowerCase(a) == lowerCase(b); }
+// Compared in place, letters folded as in the C locale, without a lower-case copy of each.
+bool sameName(const char* a, const char* b)
+{
+    return asciiEqualNoCase(a != nullptr ? a : "", b != nullptr ? b : "");
+}
 
 bool isTextureSize(int w, int h) { return w == h && w >= 8 && w <= 256 && (w & (w - 1)) == 0; }
 

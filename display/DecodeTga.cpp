@@ -104,25 +104,41 @@ uint8_t* decodeTga(const uint8_t* bytes, uint32_t size, int& width, int& height,
     }
     const bool topFirst = (bytes[17] & TGA_TOP_FIRST) != 0;
     const bool rightToLeft = (bytes[17] & TGA_RIGHT_TO_LEFT) != 0;
-    formatIndex = depth == 24 ? 1 : 2;
+    const size_t rowBytes = static_cast<size_t>(w) * bytesPerPixel;
+    bool partialAlpha = false;
     for (int row = 0; row < h; ++row)
     {
         const int y = topFirst ? row : h - 1 - row;
-        for (int column = 0; column < w; ++column)
+        const uint8_t* s = data + static_cast<size_t>(row) * rowBytes;
+        uint8_t* const line = pixels + static_cast<size_t>(y) * w * 4;
+        // A right-to-left row is written from its last pixel back.
+        const int first = rightToLeft ? w - 1 : 0;
+        const int step = rightToLeft ? -1 : 1;
+        if (depth == 24)
         {
-            const int x = rightToLeft ? w - 1 - column : column;
-            const uint8_t* s = data + (static_cast<size_t>(row) * w + column) * bytesPerPixel;
-            uint8_t* d = pixels + (static_cast<size_t>(y) * w + x) * 4;
+            for (int column = 0, x = first; column < w; ++column, s += 3, x += step)
+            {
+                uint8_t* const d = line + static_cast<size_t>(x) * 4;
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+                d[3] = 255;
+            }
+            continue;
+        }
+        uint8_t inBetween = 0; // set by an alpha other than 0 and 255
+        for (int column = 0, x = first; column < w; ++column, s += 4, x += step)
+        {
+            uint8_t* const d = line + static_cast<size_t>(x) * 4;
             d[0] = s[2];
             d[1] = s[1];
             d[2] = s[0];
-            d[3] = depth == 32 ? s[3] : 255;
-            if (depth == 32 && d[3] != 0 && d[3] != 255)
-            {
-                formatIndex = 3;
-            }
+            d[3] = s[3];
+            inBetween |= static_cast<uint8_t>(s[3] != 0 && s[3] != 255);
         }
+        partialAlpha = partialAlpha || inBetween != 0;
     }
+    formatIndex = depth == 24 ? 1 : (partialAlpha ? 3 : 2);
     width = w;
     height = h;
     return pixels;

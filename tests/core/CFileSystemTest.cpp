@@ -2,6 +2,7 @@
 
 #include "tests/core/ResourceFolder.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace
@@ -11,6 +12,13 @@ std::string recordText(const RecordData& data)
 {
     return data.bytes ? std::string(reinterpret_cast<const char*>(data.bytes.get()), data.size)
                       : "<none>";
+}
+
+std::string recordName(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "r%d.txt", i);
+    return name;
 }
 
 const std::vector<VmzEntry> GOOD = {
@@ -143,4 +151,42 @@ TEST(CFileSystem, MountsOtherPathsAsDirectories)
     EXPECT_TRUE(fileSystem.mount("missing.vmz.old", false));
     EXPECT_EQ(fileSystem.lastFailure(), "Couldn't find \"missing.vmz.old/*.*\"");
     EXPECT_EQ(fileSystem.mountCount(), 1);
+}
+
+// Records read in file order come through the bytes read ahead; out of order, larger than the
+// read-ahead share, or across its end they come from the file: every way gives each record's
+// own bytes, padded.
+TEST(CFileSystem, ReadsEveryRecordWholeInAnyOrder)
+{
+    std::vector<VmzEntry> entries;
+    for (int i = 0; i < 120; ++i)
+    {
+        const size_t size = i == 60 ? ARCHIVE_READ_AHEAD : static_cast<size_t>(i * 97 % 3000);
+        entries.push_back({recordName(i), std::string(size, char('a' + i % 26))});
+    }
+    CResourceFolder folder;
+    folder.writeArchive("Many.vmz", entries);
+    CFileSystem fileSystem;
+    ASSERT_TRUE(fileSystem.mount("MANY.VMZ", false)) << fileSystem.lastFailure();
+    std::vector<int> order;
+    for (int i = 0; i < 120; ++i)
+    {
+        order.push_back(i);
+    }
+    for (int i = 119; i >= 0; --i)
+    {
+        order.push_back(i);
+    }
+    for (int i = 0; i < 120; ++i)
+    {
+        order.push_back(i * 37 % 120);
+    }
+    for (const int i : order)
+    {
+        SCOPED_TRACE(i);
+        const RecordData data = fileSystem.readRecord(recordName(i));
+        ASSERT_EQ(recordText(data), entries[static_cast<size_t>(i)].bytes);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.bytes.get()) + data.size, 16),
+                  std::string(16, '\0'));
+    }
 }

@@ -9,7 +9,7 @@ TEST(CMissionCursor, MatchComparesTheWholeTokenIgnoringCase)
     const struct
     {
         std::string text;
-        const char* keyword;
+        std::string keyword;
         bool matches;
         size_t after; // the position after the call
     } cases[] = {
@@ -17,16 +17,16 @@ TEST(CMissionCursor, MatchComparesTheWholeTokenIgnoringCase)
         {"\r\nSKY\t{", "sky", true, 5},
         {"Skyline {", "Sky", false, 0},
         {"Sk {", "Sky", false, 0},
-        {std::string("Sky\0line {", 10), "Sky", true, 8}, // compared as far as the zero
-        {std::string(200, 'a'), std::string(200, 'a').c_str(), false, 0}, // above the limit
-        {std::string(199, 'a'), std::string(199, 'a').c_str(), true, 199},
+        {std::string("Sky\0line {", 10), "Sky", true, 8},         // compared as far as the zero
+        {std::string(200, 'a'), std::string(200, 'a'), false, 0}, // above the limit
+        {std::string(199, 'a'), std::string(199, 'a'), true, 199},
         {"   ", "Sky", false, 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::PrintToString(c.text));
         CMissionCursor in(c.text);
-        EXPECT_EQ(in.match(c.keyword), c.matches);
+        EXPECT_EQ(in.match(c.keyword.c_str()), c.matches);
         EXPECT_EQ(in.position(), c.after);
     }
 }
