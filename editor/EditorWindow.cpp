@@ -97,6 +97,9 @@ void loadMission()
                        EDITOR_TITLE, MessageButtons::OK);
         return;
     }
+    // The strokes and the carried object belonged to the mission the load replaced.
+    gTerrainUndo.groups.clear();
+    clearSelectedObject();
     postLoadMapWalls(*gTerrainView, getPathList(), false);
     markWaterClusters(gTerrainView->terrain());
     if (!is3DMode())

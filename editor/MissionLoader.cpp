@@ -9,12 +9,15 @@
 
 #include <array>
 #include <cstring>
+#include <set>
+#include <vector>
 
 namespace
 {
 
-// Everything a mission load changes, taken before it, so that a load that stops in a damaged
-// block can put the editor's mission back as it was.
+// Everything a mission load changes, taken before it: the mission's placed objects, lights, roads
+// and paths are taken out, so the load starts from an empty mission, and a load that stops in a
+// damaged block can put the editor's mission back as it was.
 class CMissionSnapshot
 {
   public:
@@ -37,12 +40,40 @@ class CMissionSnapshot
         {
             m_surfaces = load.surfaces->table;
         }
-        m_drawCount = countOf(m_world.drawList);
-        m_objectCount = countOf(m_world.objectList);
-        m_lightCount = gLightObjects.size();
-        m_pathCount = load.paths != nullptr ? load.paths->size() : 0;
-        m_roadCount = load.roads != nullptr ? load.roads->size() : 0;
+        takePlacedObjects();
+        m_view.scriptPath[0] = '\0'; // a mission without a script block has none
+        m_lights = std::move(gLightObjects);
+        gLightObjects.clear();
+        if (load.paths != nullptr)
+        {
+            m_paths = std::move(*load.paths);
+            load.paths->clear();
+        }
+        if (load.roads != nullptr)
+        {
+            m_roads = std::move(*load.roads);
+            load.roads->clear();
+        }
     }
+
+    // A load that read to the end: the mission taken out goes for good.
+    ~CMissionSnapshot()
+    {
+        for (CObjectHeader* object : m_placed)
+        {
+            object->release(); // the object list's reference
+        }
+        for (size_t i = 0; i < m_draw.size(); ++i)
+        {
+            if (m_drawPlaced[i])
+            {
+                m_draw[i]->release(); // the draw list's reference
+            }
+        }
+    }
+
+    CMissionSnapshot(const CMissionSnapshot&) = delete;
+    CMissionSnapshot& operator=(const CMissionSnapshot&) = delete;
 
     void restore()
     {
@@ -66,16 +97,15 @@ class CMissionSnapshot
         {
             m_load.surfaces->table = m_surfaces;
         }
-        truncate(m_world.drawList, m_drawCount);
-        truncate(m_world.objectList, m_objectCount);
-        gLightObjects.resize(m_lightCount);
+        putBackPlacedObjects();
+        gLightObjects = std::move(m_lights);
         if (m_load.paths != nullptr)
         {
-            m_load.paths->resize(m_pathCount);
+            *m_load.paths = std::move(m_paths);
         }
         if (m_load.roads != nullptr)
         {
-            m_load.roads->resize(m_roadCount);
+            *m_load.roads = std::move(m_roads);
         }
     }
 
@@ -132,40 +162,85 @@ class CMissionSnapshot
         char scriptPath[sizeof CTerrainEditorView::scriptPath] = {};
     };
 
-    template <typename List> static size_t countOf(List& list)
-    {
-        size_t count = 0;
-        for (CObjectHeader* item = list.first(); item != nullptr; item = list.next())
-        {
-            ++count;
-        }
-        return count;
-    }
-
-    // Takes the entries after the first count out of the list, giving back their references.
-    template <typename List> static void truncate(List& list, size_t count)
+    template <typename List> static std::vector<CObjectHeader*> itemsOf(List& list)
     {
         std::vector<CObjectHeader*> items;
         for (CObjectHeader* item = list.first(); item != nullptr; item = list.next())
         {
             items.push_back(item);
         }
-        if (items.size() <= count)
+        return items;
+    }
+
+    // A load starts from an empty mission: the placed objects leave the object list and the draw
+    // list, each entry's reference kept here; the terrain and whatever else the draw list holds
+    // stay.
+    void takePlacedObjects()
+    {
+        m_placed = itemsOf(m_world.objectList);
+        m_world.objectList.removeAll();
+        m_draw = itemsOf(m_world.drawList);
+        m_world.drawList.removeAll();
+        const std::set<CObjectHeader*> placed(m_placed.begin(), m_placed.end());
+        for (CObjectHeader* item : m_draw)
         {
-            return;
-        }
-        list.removeAll();
-        for (size_t i = 0; i < items.size(); ++i)
-        {
-            if (i < count)
+            m_drawPlaced.push_back(placed.count(item) != 0);
+            if (!m_drawPlaced.back())
             {
-                list.append(items[i]);
+                m_world.drawList.append(item);
+            }
+        }
+    }
+
+    // Gives back the references of the objects the stopped load placed and puts the mission's own
+    // back in their order; what else joined the draw list meanwhile stays, after them, and what
+    // left it stays out.
+    void putBackPlacedObjects()
+    {
+        const std::vector<CObjectHeader*> read = itemsOf(m_world.objectList);
+        const std::set<CObjectHeader*> readSet(read.begin(), read.end());
+        const std::set<CObjectHeader*> before(m_draw.begin(), m_draw.end());
+        std::set<CObjectHeader*> stayed;
+        std::vector<CObjectHeader*> joined;
+        for (CObjectHeader* item : itemsOf(m_world.drawList))
+        {
+            if (readSet.count(item) != 0)
+            {
+                item->release();
+            }
+            else if (before.count(item) == 0)
+            {
+                joined.push_back(item);
             }
             else
             {
-                items[i]->release();
+                stayed.insert(item);
             }
         }
+        for (CObjectHeader* item : read)
+        {
+            item->release();
+        }
+        m_world.objectList.removeAll();
+        m_world.drawList.removeAll();
+        for (CObjectHeader* item : m_placed)
+        {
+            m_world.objectList.append(item);
+        }
+        for (size_t i = 0; i < m_draw.size(); ++i)
+        {
+            if (m_drawPlaced[i] || stayed.count(m_draw[i]) != 0)
+            {
+                m_world.drawList.append(m_draw[i]);
+            }
+        }
+        for (CObjectHeader* item : joined)
+        {
+            m_world.drawList.append(item);
+        }
+        m_placed.clear();
+        m_draw.clear();
+        m_drawPlaced.clear();
     }
 
     CTerrainEditorView& m_view;
@@ -183,11 +258,12 @@ class CMissionSnapshot
     std::string m_aiMeshFileName;
     int32_t m_missionHasAIMesh = 0;
     CSurfaceQualityEditor::Table m_surfaces;
-    size_t m_drawCount = 0;
-    size_t m_objectCount = 0;
-    size_t m_lightCount = 0;
-    size_t m_pathCount = 0;
-    size_t m_roadCount = 0;
+    std::vector<CObjectHeader*> m_placed; // the object list as it was, each holding a reference
+    std::vector<CObjectHeader*> m_draw;   // the draw list as it was
+    std::vector<bool> m_drawPlaced;       // which entries of m_draw are placed objects (held here)
+    std::vector<std::unique_ptr<CLightObject>> m_lights;
+    CurveList m_paths;
+    CurveList m_roads;
 };
 
 // The whole file, or false with the reason in the mission's own words.

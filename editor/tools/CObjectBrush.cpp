@@ -136,6 +136,8 @@ pickNodeNearCursor(CPtrList<CObjectHeader>& objects, const CCameraView& view, in
 
 CObjectBrush::CObjectBrush(CTerrain* terrain) : CTerrainBrush(terrain, 4, 4, BRUSH_SELECT, 1.0f) {}
 
+void clearSelectedObject() { setSelection(nullptr); }
+
 CObjectBrush::~CObjectBrush() { setSelection(nullptr); }
 
 void CObjectBrush::getStatusText(char* buffer, size_t size) const

@@ -8,6 +8,8 @@ template <typename T> class CPtrList;
 
 // The object the 3D brushes carry (one reference held), or null.
 extern CObjectHeader* gSelectedObject;
+// The brushes let go of the carried object (a mission load takes the old objects away).
+void clearSelectedObject();
 
 // Places and arranges the mission's objects in the 3D view: a left click picks the object nearest
 // the pointer on screen and carries it with the brush, each further left click leaves a copy

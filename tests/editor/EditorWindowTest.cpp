@@ -1,9 +1,13 @@
 #include "editor/EditorWindow.h"
 
+#include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
+#include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
 #include "editor/map2d/MapView2D.h"
+#include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
+#include "editor/tools/CurveLists.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 
@@ -152,4 +156,21 @@ TEST_F(EditorWindowTest, UndoKeyDrawsTheMapOnlyIn2DMode)
     }
     gTerrainViewMode = TERRAIN_MODE_3D;
     shutdown2DView();
+}
+
+// The strokes and the carried object of the mission before a load do not reach into the one
+// loaded: an undo after the load would write the old mission's heights into the new terrain.
+TEST_F(EditorWindowTest, ALoadedMissionDropsTheStrokesAndTheCarriedObjectBeforeIt)
+{
+    gTerrainUndo.beginGroup();
+    gTerrainUndo.record(96.0f, 96.0f, 1.0f);
+    gTerrainUndo.endGroup();
+    gSelectedObject = new CObjectHeader("crate.stf"); // the brush's reference
+    platform.userInterface().queueFile(std::string(GS_DATA_DIR) + "/sample.msa");
+    sendCommand(40002);
+    EXPECT_EQ(gTerrainUndo.groupCount(), 0u);
+    EXPECT_EQ(gSelectedObject, nullptr);
+    gLightObjects.clear();
+    getPathList().clear();
+    getRoadList().clear();
 }

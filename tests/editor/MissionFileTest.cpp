@@ -633,6 +633,24 @@ TEST_F(MissionFileTest, LoadedTreesJoinTheTreeManager)
     }
 }
 
+// A second load of the same mission gives the mission once: its objects, lights, road and path
+// replace the first load's instead of joining them.
+TEST_F(MissionFileTest, ALoadReplacesTheMissionItReadsOver)
+{
+    readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
+    MissionCopy mission;
+    MissionLoad first = mission.loader();
+    ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", first)) << first.error;
+    const std::string once = mission.text("sample.MRM");
+    MissionLoad second = mission.loader();
+    ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", second));
+    EXPECT_EQ(mission.text("sample.MRM"), once);
+    EXPECT_EQ(gLightObjects.size(), 2u);
+    EXPECT_EQ(mission.roads.size(), 1u);
+    EXPECT_EQ(mission.paths.size(), 1u);
+    gLightObjects.clear();
+}
+
 TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
 {
     readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
