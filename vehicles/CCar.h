@@ -65,6 +65,8 @@ class CCar : public CCombatVehicle
     // The drawn transform: while a received correction is being smoothed, blended from the
     // transform drawn before it toward the car's own over blendTime seconds.
     void getTransform(CMatrix43& out) override;
+    // The translucent shell over the car's "BDY" body in colour (alpha in the top byte).
+    void drawShell(CView* view, uint32_t colour);
     void activate() override;
     // When the last Havik shell falls off, an AI driver starts the stalled engine again.
     void endEffectA() override;

@@ -1,8 +1,16 @@
 #include "core/CGameClock.h"
 #include "core/CQuaternion.h"
+#include "meshes/CMesh.h"
 #include "vehicles/CCar.h"
+#include "weapons/BodyShell.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
+
+namespace
+{
+constexpr int32_t SHELL_RENDER_STATE = 13; // untextured, blended over what lies below
+} // namespace
 
 void CCar::getTransform(CMatrix43& out)
 {
@@ -43,10 +51,50 @@ void CCar::draw(const CMatrix43& placement, CView* view)
     {
         getTransform(transform);
     }
-    updateWheelDetail(view);
-    CCombatVehicle::draw(placement, view);
+    // Leaving the world after a wreck: the shell fades in, then the car alone fades out.
+    bool drawCar = true;
+    if (regenPhase != 0)
+    {
+        const float a = std::clamp(regenPhase == 1 || regenPhase == 2 ? regenTimer / 0.4f
+                                   : regenPhase == 3                  ? (0.8f - regenTimer) / 0.4f
+                                                                      : 0.0f,
+                                   0.0f, 1.0f);
+        drawShell(view, uint32_t(255.0f * a) << 24 | uint32_t(207.0f * a) << 16 |
+                            uint32_t(239.0f * a) << 8 | 255u);
+        drawCar = regenPhase != 3;
+    }
+    if (drawCar && !isHidden() && weaponSystem)
+    {
+        for (int i = 0; i < CWeaponSystem::MAX_SHIELDS; ++i)
+        {
+            const float fraction = weaponSystem->getShieldFraction(i);
+            const int32_t kind = weaponSystem->getShieldKind(i);
+            if (fraction > 0.0f && kind != 4 && kind != 8)
+            {
+                drawShell(view, (weaponSystem->getShieldColour(i) & 0xFFFFFFu) |
+                                    uint32_t(191.0f * fraction) << 24);
+            }
+        }
+    }
+    if (drawCar)
+    {
+        updateWheelDetail(view);
+        CCombatVehicle::draw(placement, view);
+    }
     if (blending)
     {
         transform = own;
     }
+}
+
+void CCar::drawShell(CView* view, uint32_t colour)
+{
+    CHierarchyNode* body = findNode("BDY", true);
+    const CMesh* mesh = body != nullptr ? body->getCurrentMesh() : nullptr;
+    if (mesh == nullptr || mesh->faces.empty())
+    {
+        return;
+    }
+    drawBodyShell(*mesh, body->getWorldTransform(nullptr), view, colour, nullptr,
+                  SHELL_RENDER_STATE, -1);
 }
