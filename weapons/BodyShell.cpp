@@ -6,6 +6,7 @@
 #include "display/PolygonRecord.h"
 #include "display/RenderRequest.h"
 #include "display/Vertex.h"
+#include "effects/ViewVertex.h"
 #include "meshes/CMesh.h"
 #include "weapons/CHavikShell.h"
 
@@ -60,16 +61,8 @@ void drawBodyShell(const CMesh& mesh,
             const auto index = static_cast<uint16_t>(*first + 3 * t + k);
             const uint16_t corner = mesh.faces[t].corners[k].positionIndex;
             const CVector3 p = corner < points ? gShellPoints[corner] : CVector3{};
-            Vertex& vertex = pool[index];
-            vertex.x = p.x;
-            vertex.y = p.y;
-            vertex.z = p.z;
-            vertex.rhw = 1.0f / p.z;
-            vertex.colour = colour;
-            vertex.state = VERTEX_VIEW;
-            vertex.clipCode = p.z < clip.near ? CLIP_NEAR : (p.z > clip.far ? CLIP_FAR : 0);
-            vertex.fog = 255;
-            vertex.texCoords[0] = corners != nullptr ? corners[k] : TexCoord{1.0f, 1.0f};
+            const TexCoord uv = corners != nullptr ? corners[k] : TexCoord{1.0f, 1.0f};
+            setViewVertex(pool[index], p, colour, uv.u, uv.v, clip);
             polygon.indices[k] = index;
         }
     }
