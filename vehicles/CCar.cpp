@@ -1,6 +1,7 @@
 #include "vehicles/CCar.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CGameConfig.h"
 #include "core/CNameRegistry.h"
 #include "core/CRandom.h"
 #include "core/CRecord.h"
@@ -14,6 +15,7 @@
 #include "meshes/CMeshFile.h"
 #include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
+#include "objects/CNetSession.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CCollisionVolume.h"
@@ -716,6 +718,11 @@ void CCar::activate()
         gunPair = CRef<CMountedGunPair>::adopt(new CMountedGunPair(this));
     }
     CCombatVehicle::activate();
+    if (gGameConfig != nullptr && gGameConfig->networkGame && gGameServices != nullptr &&
+        gGameServices->getSession() != nullptr)
+    {
+        blendTime = gGameServices->getSession()->vehicleUpdatePeriod;
+    }
 }
 
 // Below the rear mounts "GNR1" and "GNR2": the left flame 0.2 below the first and a fifth of the

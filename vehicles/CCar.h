@@ -62,6 +62,11 @@ class CCar : public CCombatVehicle
     bool isKindOf(uint32_t tag) const override;
     // Chooses the wheels' detail for the view, then draws the car's tree.
     void draw(const CMatrix43& placement, CView* view) override;
+    // The drawn transform: while a received correction is being smoothed, blended from the
+    // transform drawn before it toward the car's own over blendTime seconds.
+    void getTransform(CMatrix43& out) override;
+    // The translucent shell over the car's "BDY" body in colour (alpha in the top byte).
+    void drawShell(CView* view, uint32_t colour);
     void activate() override;
     // When the last Havik shell falls off, an AI driver starts the stalled engine again.
     void endEffectA() override;
@@ -260,8 +265,17 @@ class CCar : public CCombatVehicle
     uint8_t hasBeacons = 0;  // the horn key works the siren alone
     uint8_t hasSiren = 0;    // the chassis gives the car a siren
     uint8_t hasNetState = 0; // a remote copy has received a state record
-    int32_t regenPhase = 0;  // 0 idle, 1 to 3 leaving the world
-    float regenTimer = 0.0f; // seconds
+    // The transform drawn when the last record arrived: rotation rows, then the offset from the
+    // received position back to the drawn one; a start time of 0 takes the record at once.
+    struct BlendRecord
+    {
+        double startTime = 0.0; // seconds of game time
+        CMatrix43 transform;
+    };
+    std::unique_ptr<BlendRecord> blendRecord; // only on a copy that receives records
+    float blendTime = 0.0f;                   // seconds; the session's, in a networked game
+    int32_t regenPhase = 0;                   // 0 idle, 1 to 3 leaving the world
+    float regenTimer = 0.0f;                  // seconds
     CSoundInstance* regenSound = nullptr;
     float hornTimer = 0.0f; // seconds the dead driver's horn still sounds
     uint8_t hornStarted = 0;

@@ -72,6 +72,7 @@ void CCar::writeHeader(uint8_t* record, bool full)
 
 int CCar::packNetState(uint8_t* record, int capacity, int full, int passThrough)
 {
+    blendRecord.reset(); // a car that sends its state is not smoothed
     if (full == 0)
     {
         if (inMotion == 0 && awake == 0)
@@ -187,11 +188,27 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
 {
     const double now = gGameClock.elapsedTime();
     const double t = std::min(time, now);
+    // Remember what was drawn: a blend still running starts again from its current pose.
+    if (blendRecord && blendRecord->startTime + blendTime > now)
+    {
+        CMatrix43 drawn;
+        getTransform(drawn);
+        blendRecord->transform = drawn;
+    }
+    else
+    {
+        if (!blendRecord)
+        {
+            blendRecord = std::make_unique<BlendRecord>();
+        }
+        blendRecord->transform = transform;
+    }
+    blendRecord->startTime = now;
     if (record == nullptr || size < HEADER_SIZE)
     {
         return -1;
     }
-    const CVector3 before = position();
+    const CVector3 before = blendRecord->transform.row(3);
     int count = HEADER_SIZE;
     const int vehicle = CCombatVehicle::unpackNetState(record + count, size - count, time);
     if (vehicle < 0)
@@ -241,6 +258,17 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
         {
             stepPhysics(float(std::min(left, 0.1)));
         }
+    }
+    // A correction of more than 100 units is taken at once rather than blended.
+    const CVector3 arrived = position();
+    const CVector3 offset(before.x - arrived.x, before.y - arrived.y, before.z - arrived.z);
+    if (offset.dot(offset) > 10000.0f)
+    {
+        blendRecord->startTime = 0.0;
+    }
+    else
+    {
+        blendRecord->transform.setRow(3, offset);
     }
     return count;
 }

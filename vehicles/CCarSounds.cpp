@@ -83,12 +83,6 @@ void CCar::updateWheelDetail(CView* view)
     }
 }
 
-void CCar::draw(const CMatrix43& placement, CView* view)
-{
-    updateWheelDetail(view);
-    CCombatVehicle::draw(placement, view);
-}
-
 void CCar::updateDrivingSounds()
 {
     if (!isViewed())

@@ -14,6 +14,7 @@
 #include "meshes/CMesh.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CCombatVehicle.h"
+#include "weapons/BodyShell.h"
 
 #include <array>
 #include <cstdlib>
@@ -28,9 +29,6 @@ constexpr TexCoord FLICKER_CORNERS[3][3] = {
     {{1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}},
     {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}},
 };
-
-std::array<CVector3, CHavikShell::MAX_OVERLAY_POINTS> gOverlayPoints;
-std::array<PolygonRecord, CHavikShell::MAX_OVERLAY_TRIANGLES> gOverlayTriangles;
 
 // ((rand() mod 1000) - 500) / 500: -1 to just under 1.
 float randomUnit() { return static_cast<float>(std::rand() % 1000 - 500) / 500.0f; }
@@ -138,8 +136,7 @@ void CHavikShell::burstIntoSparks()
 
 void CHavikShell::drawOverlay(const CMesh& mesh, const CMatrix43& world, CView* view)
 {
-    const size_t triangles = mesh.faces.size();
-    if (triangles == 0 || view == nullptr || !view->isKindOf(CAMERA_VIEW_TAG))
+    if (mesh.faces.empty() || view == nullptr || !view->isKindOf(CAMERA_VIEW_TAG))
     {
         return;
     }
@@ -148,55 +145,8 @@ void CHavikShell::drawOverlay(const CMesh& mesh, const CMatrix43& world, CView* 
     {
         gFlickerPhase = 0;
     }
-    if (mesh.positions.size() > gOverlayPoints.size() || triangles > gOverlayTriangles.size())
-    {
-        return; // beyond the scratch arrays
-    }
-    auto& camera = static_cast<CCameraView&>(*view);
-    CMatrix43 scaled;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        scaled.m[axis][axis] = OVERLAY_SCALE;
-    }
-    CMatrix43 toWorld;
-    matrixMultiply(toWorld, scaled, world);
-    CMatrix43 toView;
-    matrixMultiply(toView, toWorld, camera.worldToView);
-    const int points = static_cast<int>(mesh.positions.size());
-    toView.transformPointsFast(gOverlayPoints.data(), mesh.positions.data(), points);
-    CVertexPool& pool = *camera.vertexPool;
-    const std::optional<uint16_t> first = pool.alloc(static_cast<uint16_t>(3 * triangles));
-    if (!first)
-    {
-        return;
-    }
-    const CClipRect& clip = *camera.clipRect;
-    const TexCoord* corners = FLICKER_CORNERS[gFlickerPhase];
-    for (size_t t = 0; t < triangles; ++t)
-    {
-        PolygonRecord& polygon = gOverlayTriangles[t];
-        polygon.count = 3;
-        for (int k = 0; k < 3; ++k)
-        {
-            const auto index = static_cast<uint16_t>(*first + 3 * t + k);
-            const uint16_t corner = mesh.faces[t].corners[k].positionIndex;
-            const CVector3 p = corner < points ? gOverlayPoints[corner] : CVector3{};
-            Vertex& vertex = pool[index];
-            vertex.x = p.x;
-            vertex.y = p.y;
-            vertex.z = p.z;
-            vertex.rhw = 1.0f / p.z;
-            vertex.colour = 0xFFFFFFFFu;
-            vertex.state = VERTEX_VIEW;
-            vertex.clipCode = p.z < clip.near ? CLIP_NEAR : (p.z > clip.far ? CLIP_FAR : 0);
-            vertex.fog = 255;
-            vertex.texCoords[0] = corners[k];
-            polygon.indices[k] = index;
-        }
-    }
     const int texture =
         gDisplayManager != nullptr ? gDisplayManager->findTexture(OVERLAY_TEXTURE, 1, 0) : -1;
-    camera.setRenderState(OVERLAY_RENDER_STATE, texture, -1, RENDER_NEUTRAL_PRIORITY);
-    camera.submitPolygons(gOverlayTriangles.data(), static_cast<int>(triangles), true);
-    pool.reset();
+    drawBodyShell(mesh, world, view, 0xFFFFFFFFu, FLICKER_CORNERS[gFlickerPhase],
+                  OVERLAY_RENDER_STATE, texture);
 }

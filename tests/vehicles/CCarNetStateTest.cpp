@@ -352,3 +352,104 @@ TEST_F(CarRecords, TheSirenBitSwitchesTheReplicasSirenQuietly)
     EXPECT_EQ(to->engine.sirenOn, 0);
     EXPECT_EQ(to->engine.sirenRequested, 1);
 }
+
+namespace
+{
+void expectPose(const CMatrix43& got, const CMatrix43& want, float tolerance)
+{
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int col = 0; col < 3; ++col)
+        {
+            EXPECT_NEAR(got.m[row][col], want.m[row][col], tolerance) << row << "," << col;
+        }
+    }
+}
+} // namespace
+
+TEST_F(CarRecords, ACorrectionIsDrawnFromTheOldPoseTowardTheNewOverTheBlendTime)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = receiver();
+    ASSERT_TRUE(from && to);
+    to->blendTime = 0.5f;
+    CMatrix43 old;
+    old.setEuler(0.0f, 0.0f, 0.0f, CVector3(1000.0f, 10.0f, 2000.0f));
+    const struct
+    {
+        CVector3 move;
+        float yaw;
+        bool blends;
+    } cases[] = {
+        {CVector3(3.0f, 0.0f, 4.0f), 0.6f, true},
+        {CVector3(-60.0f, 0.0f, 79.0f), -0.4f, true}, // 99.2 units
+        {CVector3(80.0f, 0.0f, 80.0f), 0.6f, false},  // 113 units: taken at once
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.move.x);
+        to->blendRecord.reset();
+        to->setBodyTransform(old, CVector3{}, CVector3{});
+        CMatrix43 moved;
+        moved.setEuler(c.yaw, 0.0f, 0.0f,
+                       CVector3(1000.0f + c.move.x, 10.0f + c.move.y, 2000.0f + c.move.z));
+        from->setBodyTransform(moved, CVector3{}, CVector3{});
+        std::vector<uint8_t> record(64);
+        const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+        ASSERT_GT(size, 0);
+        setClock(10.0);
+        ASSERT_EQ(to->unpackNetState(record.data(), size, 10.0), size);
+        expectPose(to->transform, moved, 0.01f); // the car itself takes the record at once
+        CMatrix43 drawn;
+        to->getTransform(drawn);
+        expectPose(drawn, c.blends ? old : moved, 0.01f);
+        if (c.blends)
+        {
+            setClock(10.25); // halfway: the position halfway back, the heading between
+            to->getTransform(drawn);
+            EXPECT_NEAR(drawn.m[3][0], 1000.0f + 0.5f * c.move.x, 0.01f);
+            EXPECT_NEAR(drawn.m[3][2], 2000.0f + 0.5f * c.move.z, 0.01f);
+            EXPECT_NEAR(std::atan2(drawn.m[2][0], drawn.m[2][2]), 0.5f * c.yaw, 0.01f);
+        }
+        for (const double later : {10.5, 12.0})
+        {
+            setClock(later);
+            to->getTransform(drawn);
+            expectPose(drawn, moved, 0.01f);
+        }
+    }
+}
+
+TEST_F(CarRecords, ARecordDuringABlendStartsFromWhatIsDrawnAndPackingEndsTheBlend)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = receiver();
+    ASSERT_TRUE(from && to);
+    to->blendTime = 0.5f;
+    CMatrix43 pose;
+    pose.setEuler(0.0f, 0.0f, 0.0f, CVector3(1000.0f, 10.0f, 2000.0f));
+    to->setBodyTransform(pose, CVector3{}, CVector3{});
+    std::vector<uint8_t> record(64);
+    pose.setEuler(0.0f, 0.0f, 0.0f, CVector3(1010.0f, 10.0f, 2000.0f));
+    from->setBodyTransform(pose, CVector3{}, CVector3{});
+    int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+    setClock(10.0);
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 10.0), size);
+    setClock(10.25); // drawn at x 1005
+    pose.setEuler(0.0f, 0.0f, 0.0f, CVector3(1020.0f, 10.0f, 2000.0f));
+    from->setBodyTransform(pose, CVector3{}, CVector3{});
+    size = from->packNetState(record.data(), int(record.size()), 1, 0);
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 10.25), size);
+    CMatrix43 drawn;
+    to->getTransform(drawn);
+    EXPECT_NEAR(drawn.m[3][0], 1005.0f, 0.01f); // no jump back to where the last record put it
+    setClock(10.5);
+    to->getTransform(drawn);
+    EXPECT_NEAR(drawn.m[3][0], 1012.5f, 0.01f);
+
+    // A car that sends its own state is drawn where it is.
+    ASSERT_GT(to->packNetState(record.data(), int(record.size()), 1, 0), 0);
+    EXPECT_FALSE(to->blendRecord);
+    to->getTransform(drawn);
+    expectPose(drawn, to->transform, 0.0f);
+}
