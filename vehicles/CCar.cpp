@@ -707,6 +707,8 @@ void CCar::activate()
     }
     mapWallContact = std::make_unique<CMapWallContact>();
     mapWallContact->setup(getMass(), position());
+    // The wheels and mounts made above join the car's hidden state.
+    setHidden(isHidden(), true);
     hornTimer = 0.0f;
     hornStarted = 0;
     if (!boostFlames[0])

@@ -279,6 +279,25 @@ TEST_F(CarFiles, ActivationBuildsTheBoxBodyAndSprings)
     EXPECT_FLOAT_EQ(car->mapWallContact->contacts[0].stiffness, 12.0f * 100.0f);
 }
 
+TEST_F(CarFiles, ActivationGivesTheWholeCarItsOwnHiddenState)
+{
+    for (const bool hidden : {false, true})
+    {
+        CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n",
+                                   " Weight = 176\n Wheels {\n  wheel.six none\n }\n");
+        ASSERT_TRUE(car);
+        car->setHidden(hidden, true);
+        // One wheel out of step with the car: activation brings it back in line.
+        car->wheels[2]->setHidden(!hidden, true);
+        car->activate();
+        EXPECT_EQ(car->isHidden(), hidden);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(car->wheels[i]->isHidden(), hidden) << hidden << " wheel " << i;
+        }
+    }
+}
+
 TEST(CCombatVehicle, PedalDrivesThrottleOrBrake)
 {
     const struct
