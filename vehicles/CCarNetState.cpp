@@ -204,22 +204,28 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
         blendRecord->transform = transform;
     }
     blendRecord->startTime = now;
+    // A refused record leaves no blend: the saved row still holds a position, not an offset.
+    const auto refuse = [this]
+    {
+        blendRecord->startTime = 0.0;
+        return -1;
+    };
     if (record == nullptr || size < HEADER_SIZE)
     {
-        return -1;
+        return refuse();
     }
     const CVector3 before = blendRecord->transform.row(3);
     int count = HEADER_SIZE;
     const int vehicle = CCombatVehicle::unpackNetState(record + count, size - count, time);
     if (vehicle < 0)
     {
-        return -1;
+        return refuse();
     }
     count += vehicle;
     const int entity = CEntity::unpackNetState(record + count, size - count, time);
     if (entity < 0)
     {
-        return -1;
+        return refuse();
     }
     count += entity;
     if (weaponSystem)
@@ -238,7 +244,7 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
         setBodyTransform(pose, velocity, spin);
         if (weapons < 0)
         {
-            return -1;
+            return refuse();
         }
         count += weapons;
     }

@@ -190,12 +190,6 @@ void CCar::advance(float dt, int32_t, bool alsoEntityStep)
         }
     }
 
-    // The flames of a burning body follow the car.
-    if (bodyFireEmitter->enabled)
-    {
-        bodyFireEmitter->transform = transform;
-        bodyFireEmitter->update(dt);
-    }
     if (gGameConfig == nullptr || gGameConfig->specialEffectsSlider > MIN_EFFECTS_LEVEL)
     {
         const float health = healthPercent();

@@ -291,9 +291,10 @@ bool CWeaponSystem::loadWeapons(FILE* stream, int32_t count)
     }
     for (CRef<CWeapon>& weapon : weapons)
     {
-        if (weapon && count-- > 0)
+        // A cut weapon record leaves the stream out of step: the rest would read garbage.
+        if (weapon && count-- > 0 && !weapon->load(stream))
         {
-            weapon->load(stream);
+            return false;
         }
     }
     return true;

@@ -1767,14 +1767,6 @@ GS_AVX512 __m512i mul255x32(__m512i a, __m512i b)
     return _mm512_mulhi_epu16(t, _mm512_set1_epi16(257));
 }
 
-// Two registers of 16.16 colour channels, each channel clamped to 0..255, as
-// 16-bit channels (those of `a` first in each 128-bit lane).
-GS_AVX512 __m512i channels16(__m512i a, __m512i b)
-{
-    return _mm512_min_epu16(_mm512_packus_epi32(_mm512_srai_epi32(a, 16), _mm512_srai_epi32(b, 16)),
-                            _mm512_set1_epi16(255));
-}
-
 // A 32-bit lane's low 16 bits in each of its pixel's four channels: pixels 0, 1
 // of each 128-bit lane (LOW) or 2, 3, as the unpacked texels lie.
 template <bool LOW> GS_AVX512 __m512i spread16(__m512i values)

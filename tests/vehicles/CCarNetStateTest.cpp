@@ -453,3 +453,27 @@ TEST_F(CarRecords, ARecordDuringABlendStartsFromWhatIsDrawnAndPackingEndsTheBlen
     to->getTransform(drawn);
     expectPose(drawn, to->transform, 0.0f);
 }
+
+TEST_F(CarRecords, ARefusedRecordLeavesTheCarDrawnWhereItIs)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = receiver();
+    ASSERT_TRUE(from && to);
+    to->blendTime = 0.5f;
+    CMatrix43 pose;
+    pose.setEuler(0.0f, 0.0f, 0.0f, CVector3(1000.0f, 10.0f, 2000.0f));
+    to->setBodyTransform(pose, CVector3{}, CVector3{});
+    from->setBodyTransform(pose, CVector3{}, CVector3{});
+    std::vector<uint8_t> record(64);
+    const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+    ASSERT_GT(size, 2);
+    setClock(10.0);
+    for (const int cut : {1, 4, 12})
+    {
+        SCOPED_TRACE(cut);
+        ASSERT_EQ(to->unpackNetState(record.data(), cut, 10.0), -1);
+        CMatrix43 drawn;
+        to->getTransform(drawn);
+        expectPose(drawn, to->transform, 0.01f);
+    }
+}
