@@ -2293,8 +2293,10 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
         }
     };
     // Shades the first `filled` lanes, their depths stored as given, and writes
-    // the pixels that pass to the spans' places.
-    const auto shade = [&](int filled, __m256i stored, const Segment* segments, int segmentCount)
+    // the pixels that pass to the spans' places. Single-level spans may be given
+    // their texture coordinates (su, tv), worked out ahead.
+    const auto shade = [&](int filled, __m256i stored, const Segment* segments, int segmentCount,
+                           const __m512* given = nullptr)
         __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
     {
         const __mmask16 active = firstLanes16(filled);
@@ -2319,7 +2321,15 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
         {
             __m512 su;
             __m512 tv;
-            coordinates(k, su, tv);
+            if (given != nullptr)
+            {
+                su = given[0];
+                tv = given[1];
+            }
+            else
+            {
+                coordinates(k, su, tv);
+            }
             __m512i t[4];
             __m512i lu;
             __m512i lv;
@@ -2505,9 +2515,29 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
             if (n == 16)
             {
                 // A row's whole sets of sixteen: the lanes only step on between them.
+                // Single-level spans work out each set's texture coordinates before
+                // the set ahead of it is shaded, so that their chain (a division)
+                // overlaps that set's texel reads and blends.
+                constexpr bool AHEAD = TEXTURED && !MIPPED && !FOG;
+                const auto kAhead = [&](int steps)
+                    __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
+                {
+                    return _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_add_epi32(lanes, kOffset),
+                                                               _mm512_set1_epi32(16 * steps)));
+                };
+                __m512 ahead[2] = {_mm512_setzero_ps(), _mm512_setzero_ps()};
+                if constexpr (AHEAD)
+                {
+                    coordinates(kAhead(0), ahead[0], ahead[1]);
+                }
                 while (xEnd - x >= 16)
                 {
-                    shade(16, stored, segments, 1);
+                    const __m512 given[2] = {ahead[0], ahead[1]};
+                    if constexpr (AHEAD)
+                    {
+                        coordinates(kAhead(1), ahead[0], ahead[1]);
+                    }
+                    shade(16, stored, segments, 1, AHEAD ? given : nullptr);
                     kOffset = _mm512_add_epi32(kOffset, _mm512_set1_epi32(16));
                     r0 = _mm512_add_epi32(r0, sixteenSteps[0]);
                     g0 = _mm512_add_epi32(g0, sixteenSteps[1]);
