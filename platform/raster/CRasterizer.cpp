@@ -1746,11 +1746,8 @@ GS_AVX512 __m512i biasedTexelFixed16(__m512 coordinates, __m512 scale)
 {
     __m512 x = _mm512_add_ps(_mm512_mul_ps(coordinates, scale), _mm512_set1_ps(TEXEL_BIAS));
     x = _mm512_max_ps(x, _mm512_setzero_ps()); // a NaN becomes 0 here
-    // The upper limit is applied after the conversion, which takes an integer
-    // cycle off the texel fetch's chain rather than a floating-point four: at
-    // 2^31 and above the conversion gives 0x80000000, also above the limit as an
-    // unsigned value.
-    return _mm512_min_epu32(_mm512_cvttps_epi32(x), _mm512_set1_epi32(2 * TEXEL_BIAS_INT));
+    x = _mm512_min_ps(_mm512_set1_ps(2.0f * TEXEL_BIAS), x);
+    return _mm512_cvttps_epi32(x);
 }
 
 // (a (256 - w) + b w) >> 8 on 16-bit channels, as lerpArgb does it, with the
