@@ -62,6 +62,35 @@ int32_t signExtend4(uint32_t bits)
     return (bits & 0x8) != 0 ? int32_t(bits | ~0xFu) : int32_t(bits);
 }
 
+// A height grid's lowest point, its mean height, and the radius of its points about the middle of
+// the cluster at the mean height; GRID points a side (2 or 3), so that the loops unroll.
+template <int GRID>
+void summariseGrid(const uint16_t* heights, uint16_t& lowest, float& mean, float& radius)
+{
+    constexpr int POINTS = GRID * GRID;
+    constexpr int STEP = CLUSTER_SIZE / (GRID - 1);
+    lowest = UINT16_MAX;
+    double sum = 0.0;
+    for (int i = 0; i < POINTS; ++i)
+    {
+        lowest = std::min(lowest, heights[i]);
+        sum += heights[i] * 0.01f;
+    }
+    mean = float(sum / POINTS);
+    float largest = 0.0f;
+    for (int row = 0, i = 0; row < GRID; ++row)
+    {
+        const float dz = float(STEP * row - 16);
+        for (int column = 0; column < GRID; ++column, ++i)
+        {
+            const float dx = float(STEP * column - 16);
+            const float dy = heights[i] * 0.01f - mean;
+            largest = std::max(largest, dx * dx + dy * dy + dz * dz);
+        }
+    }
+    radius = std::sqrt(largest);
+}
+
 } // namespace
 
 int32_t CCluster::writeChunkHeader(CByteWriter& file) const
@@ -236,15 +265,17 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
         return false;
     }
     splitBits = uint8_t(split & 0xF);
-    // One pass over the points: heights, normal indices, the lowest point, the mean.
-    uint16_t lowest = UINT16_MAX;
-    double sum = 0.0;
-    for (int i = 0; i < points; ++i)
+    std::copy(newHeights, newHeights + points, heights);
+    std::copy(newIndices, newIndices + points, normalIndices);
+    uint16_t lowest = 0;
+    float mean = 0.0f;
+    if (gridSize == 3)
     {
-        heights[i] = newHeights[i];
-        normalIndices[i] = newIndices[i];
-        lowest = std::min(lowest, newHeights[i]);
-        sum += newHeights[i] * 0.01f;
+        summariseGrid<3>(heights, lowest, mean, boundRadius);
+    }
+    else
+    {
+        summariseGrid<2>(heights, lowest, mean, boundRadius);
     }
     // Scaling by a positive constant keeps the order: the lowest point is under the water
     // exactly when any point is.
@@ -252,20 +283,6 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
     {
         flags |= CLUSTER_UNDER_WATER;
     }
-    const float mean = float(sum / points);
     boundCentre.y = mean;
-    const int step = gCellSize[level];
-    float largest = 0.0f;
-    for (int row = 0, i = 0; row < gridSize; ++row)
-    {
-        const float dz = float(step * row - 16);
-        for (int column = 0; column < gridSize; ++column, ++i)
-        {
-            const float dx = float(step * column - 16);
-            const float dy = heights[i] * 0.01f - mean;
-            largest = std::max(largest, dx * dx + dy * dy + dz * dz);
-        }
-    }
-    boundRadius = std::sqrt(largest);
     return true;
 }
