@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/AsciiCase.h"
+#include "core/DecimalFloat.h"
+
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -75,7 +77,8 @@ class CMissionCursor
         return true;
     }
 
-    // The next token equals the keyword, case ignored; the position stays after it on a match.
+    // The next token equals the keyword, ASCII case ignored (as strcasecmp in the C locale the
+    // program runs in); the position stays after it on a match.
     // The token is compared where it lies, as far as a zero byte in it (as C strings compare),
     // and a token longer than KEYWORD_LIMIT characters never matches.
     bool match(const char* keyword)
@@ -97,7 +100,7 @@ class CMissionCursor
         size_t at = begin;
         for (; at < end && m_text[at] != '\0'; ++at, ++keyword)
         {
-            if (*keyword == '\0' || foldCase(m_text[at]) != foldCase(*keyword))
+            if (*keyword == '\0' || asciiLowerCase(m_text[at]) != asciiLowerCase(*keyword))
             {
                 return false;
             }
@@ -110,16 +113,14 @@ class CMissionCursor
         return true;
     }
 
-    // strtof's value: plain decimal numbers take the quicker from_chars, which rounds as strtof
-    // does; a number it does not read (a sign, hexadecimal, out of range) goes to strtof.
+    // strtof's value and stop.
     bool readFloat(float& value)
     {
         const size_t start = m_position;
         skipSpace();
         const char* const begin = m_text.data() + m_position;
-        const char* const end = m_text.data() + m_text.size();
-        const auto [stop, error] = std::from_chars(begin, end, value);
-        if (error == std::errc() && stop != begin && (stop == end || (*stop | 0x20) != 'x'))
+        const char* stop = nullptr;
+        if (readDecimalFloat(begin, m_text.data() + m_text.size(), value, stop))
         {
             m_position += static_cast<size_t>(stop - begin);
             return true;
@@ -244,9 +245,6 @@ class CMissionCursor
     {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     }
-
-    // ASCII case folding, as strcasecmp folds in the C locale the program runs in.
-    static char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
 
     void skipSpace()
     {
