@@ -1,22 +1,19 @@
 #include "core/KeywordTable.h"
 
+#include "core/AsciiCase.h"
 #include "core/CRecordCursor.h"
 
 namespace
 {
 
 // Only 'A'..'Z' fold; bytes from 0x80 up keep their own value whatever the locale.
-unsigned char lowerCase(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
+unsigned char lowerCase(char c) { return static_cast<unsigned char>(asciiLowerCase(c)); }
 
 bool equalNoCase(const char* keyword, const char* text, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
     {
-        if (keyword[i] == '\0' || lowerCase(keyword[i]) != lowerCase(text[i]))
+        if (keyword[i] == '\0' || asciiLowerCase(keyword[i]) != asciiLowerCase(text[i]))
         {
             return false;
         }

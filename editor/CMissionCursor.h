@@ -83,16 +83,7 @@ class CMissionCursor
     // and a token longer than KEYWORD_LIMIT characters never matches.
     bool match(const char* keyword)
     {
-        size_t begin = m_position;
-        while (begin < m_text.size() && isSpace(m_text[begin]))
-        {
-            ++begin;
-        }
-        size_t end = begin;
-        while (end < m_text.size() && !isSpace(m_text[end]))
-        {
-            ++end;
-        }
+        const auto [begin, end] = nextToken();
         if (end == begin || end - begin > KEYWORD_LIMIT)
         {
             return false;
@@ -246,6 +237,28 @@ class CMissionCursor
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     }
 
+    // Where the next token begins and ends, found once for each position a keyword is matched at:
+    // a reader tries several keywords in turn at one position.
+    std::pair<size_t, size_t> nextToken() const
+    {
+        if (m_tokenFrom != m_position)
+        {
+            size_t begin = m_position;
+            while (begin < m_text.size() && isSpace(m_text[begin]))
+            {
+                ++begin;
+            }
+            size_t end = begin;
+            while (end < m_text.size() && !isSpace(m_text[end]))
+            {
+                ++end;
+            }
+            m_tokenFrom = m_position;
+            m_token = {begin, end};
+        }
+        return m_token;
+    }
+
     void skipSpace()
     {
         while (m_position < m_text.size() && isSpace(m_text[m_position]))
@@ -285,4 +298,6 @@ class CMissionCursor
 
     const std::string m_text;
     size_t m_position = 0;
+    mutable size_t m_tokenFrom = SIZE_MAX; // the position m_token was found from
+    mutable std::pair<size_t, size_t> m_token;
 };
