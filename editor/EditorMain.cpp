@@ -19,6 +19,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/WindowChrome.h"
 #include "editor/map2d/MapView2D.h"
+#include "editor/tools/CTerrainBrush.h"
 #include "input/CInputSystem.h"
 #include "objects/CTreeManager.h"
 #include "platform/CPlatform.h"
@@ -207,6 +208,10 @@ void shutdownEditor()
     gClusterClipboard.reset();
     delete gTreeManager;
     gTreeManager = nullptr;
+    // A run can end with a button held (a drag cut short by quit): the next run starts released.
+    gMouseButtons = 0;
+    gMouseButtonsLatched = 0;
+    gMouseButtonsLastFrame = 0;
 }
 
 } // namespace
