@@ -94,6 +94,7 @@ class CHeightCluster : public CCluster
     void setGridHeight(int column, int row, uint16_t value) override;
     int getGridHeight(int column, int row) const override;
     void setNormalIndex(int column, int row, uint16_t index) override;
+    int getNormalIndex(int column, int row) const override;
     void countCornerNormal(CColourQuantiser& quantiser) override;
     void countSeamNormals(CColourQuantiser& quantiser) override;
     void countInteriorNormals(CColourQuantiser& quantiser) override;
