@@ -5,12 +5,11 @@
 
 #include "display/CCameraView.h"
 #include "display/CDisplay.h"
-#include "platform/headless/CHeadlessGraphics.h"
+#include "tests/display/DisplayFixture.h"
 
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace
 {
@@ -18,21 +17,12 @@ namespace
 constexpr float FAR_PLANE = 3000.0f;
 constexpr int32_t RS_DIFFUSE = 3;
 
-class SkyDrawingTest : public ::testing::Test
+class SkyDrawingTest : public DisplayFixture
 {
   protected:
     void SetUp() override
     {
-        gDisplayWindow = &graphics;
-        display = std::make_unique<CDisplay>(nullptr);
-        uint32_t index = 0;
-        while (index < display->mode3DCount &&
-               !(display->modes3D[index].width == 640 && display->modes3D[index].height == 480 &&
-                 display->modes3D[index].bitDepth == 16))
-        {
-            ++index;
-        }
-        ASSERT_TRUE(display->create(index, DISPLAY_3D));
+        DisplayFixture::SetUp();
         view = CRef<CCameraView>::adopt(new CCameraView(display.get(), nullptr, 64000));
         // A fog of another colour is on, as in a mission: the sky's vertices carry no fog.
         view->fogController->primary.intensity = 1.0f;
@@ -42,8 +32,7 @@ class SkyDrawingTest : public ::testing::Test
     void TearDown() override
     {
         view.reset();
-        display.reset();
-        gDisplayWindow = nullptr;
+        DisplayFixture::TearDown();
     }
 
     // The camera at the origin looking north, pitched down by the angle (up when negative).
@@ -101,8 +90,6 @@ class SkyDrawingTest : public ::testing::Test
                 {z.bits(), z.bits() + z.pitch() * z.height()}};
     }
 
-    CHeadlessGraphics graphics;
-    std::unique_ptr<CDisplay> display;
     CRef<CCameraView> view;
 };
 
