@@ -97,10 +97,11 @@ class CColourQuantiser
     {
         const uint32_t at = uint32_t(index(x, y, z));
         addAt(at, n);
-        if (journal != nullptr)
+        if (journalCount < journalRoom)
         {
-            journal->push_back(at);
+            journal[journalCount] = at;
         }
+        journalCount += journal != nullptr ? 1 : 0;
     }
     // The same by the cell's histogram index; a negative n takes back counts added before (a
     // cell brought down to 0 counts for nothing).
@@ -120,8 +121,11 @@ class CColourQuantiser
     int xShift;
     std::vector<int32_t, ZeroedAllocator<int32_t>> histogram;
     std::vector<uint8_t> paletteBytes;
-    // When set, add appends the histogram index of each cell it counts into.
-    std::vector<uint32_t>* journal = nullptr;
+    // When set, add notes the histogram index of each cell it counts into there, while there is
+    // room, and counts them all.
+    uint32_t* journal = nullptr;
+    size_t journalRoom = 0;
+    size_t journalCount = 0;
 
   private:
     size_t index(int x, int y, int z) const

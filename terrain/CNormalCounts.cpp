@@ -3,23 +3,23 @@
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
+
 CNormalCounts::CNormalCounts() : quantiser(7), m_cells(size_t(OUTSIDE_INDEX)) {}
 
 template <typename F> bool CNormalCounts::countInto(ClusterCells& cells, F count)
 {
-    m_journal.clear();
-    quantiser.journal = &m_journal;
+    const size_t room = size_t(MAX_CLUSTER_NORMALS - cells.count);
+    quantiser.journal = cells.at.data() + cells.count;
+    quantiser.journalRoom = room;
+    quantiser.journalCount = 0;
     count();
+    const size_t counted = quantiser.journalCount;
     quantiser.journal = nullptr;
-    if (m_journal.size() > size_t(MAX_CLUSTER_NORMALS - cells.count))
-    {
-        return false;
-    }
-    for (const uint32_t at : m_journal)
-    {
-        cells.at[cells.count++] = at;
-    }
-    return true;
+    quantiser.journalRoom = 0;
+    quantiser.journalCount = 0;
+    cells.count = uint8_t(cells.count + std::min(counted, room));
+    return counted <= room;
 }
 
 void CNormalCounts::countAll(CTerrain& terrain)

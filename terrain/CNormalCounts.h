@@ -37,5 +37,4 @@ class CNormalCounts
     template <typename F> bool countInto(ClusterCells& cells, F count);
 
     std::vector<ClusterCells> m_cells; // per grid cell
-    std::vector<uint32_t> m_journal;
 };

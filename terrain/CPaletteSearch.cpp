@@ -32,9 +32,9 @@ double squaredDistance(const CVector3& a, const CVector3& b)
 static_assert(PALETTE_ENTRIES <= 256, "neighbour indices are bytes");
 
 CPaletteSearch::CPaletteSearch(int count, const CVector3* palette)
-    : m_count(std::clamp(count, 0, PALETTE_ENTRIES)), m_kept(std::min(m_count, NEIGHBOURS_KEPT)),
-      m_palette(palette), m_sorted(size_t(m_count), false),
-      m_distance(size_t(m_count) * size_t(m_kept)), m_neighbour(size_t(m_count) * size_t(m_kept))
+    : m_count(std::clamp(count, 0, PALETTE_ENTRIES)), m_firstSort(m_count), m_palette(palette),
+      m_sorted(size_t(m_count), 0), m_distance(size_t(m_count) * size_t(m_count)),
+      m_neighbour(size_t(m_count) * size_t(m_count))
 {
     m_finite = std::all_of(palette, palette + m_count, isFinite);
     for (int i = 0; i < m_count; ++i)
@@ -43,28 +43,38 @@ CPaletteSearch::CPaletteSearch(int count, const CVector3* palette)
     }
 }
 
-void CPaletteSearch::sortNeighbours(int entry)
+void CPaletteSearch::sortNeighbours(int entry, int sorted)
 {
     // Each distance's float bits (ordered as integers, since distances are not negative) above
-    // its index; the smallest sorted as integers.
+    // its index, the smallest sorted as integers. The keys differ, so the first ones sorted are
+    // the first ones of any longer sort.
     uint64_t keys[PALETTE_ENTRIES];
     for (int i = 0; i < m_count; ++i)
     {
         const float distance = float(std::sqrt(squaredDistance(m_palette[entry], m_palette[i])));
         keys[i] = uint64_t(std::bit_cast<uint32_t>(distance)) << 8 | uint64_t(i);
     }
-    std::partial_sort(keys, keys + m_kept, keys + m_count);
-    const size_t row = size_t(entry) * size_t(m_kept);
-    for (int i = 0; i < m_kept; ++i)
+    if (sorted == m_count)
+    {
+        std::sort(keys, keys + m_count);
+    }
+    else
+    {
+        std::partial_sort(keys, keys + sorted, keys + m_count);
+    }
+    const size_t row = size_t(entry) * size_t(m_count);
+    for (int i = 0; i < sorted; ++i)
     {
         m_distance[row + size_t(i)] = std::bit_cast<float>(uint32_t(keys[i] >> 8));
         m_neighbour[row + size_t(i)] = uint8_t(keys[i]);
     }
-    m_sorted[size_t(entry)] = true;
+    m_sorted[size_t(entry)] = uint8_t(sorted);
 }
 
 void CPaletteSearch::hintFrom(int count, const CVector3* previous)
 {
+    // Searches from a normal's previous entry stay close to it.
+    m_firstSort = std::min(m_count, NEIGHBOURS_FIRST);
     m_hint.assign(size_t(std::clamp(count, 0, PALETTE_ENTRIES)), -1);
     for (size_t i = 0; i < m_hint.size(); ++i)
     {
@@ -94,9 +104,9 @@ int CPaletteSearch::nearest(const CVector3& normal)
         return nearestPaletteEntry(normal, m_count, m_palette);
     }
     const int guess = m_guess;
-    if (!m_sorted[size_t(guess)])
+    if (m_sorted[size_t(guess)] == 0)
     {
-        sortNeighbours(guess);
+        sortNeighbours(guess, m_firstSort);
     }
     // An entry e whose product reaches the guess g's: |n - e|^2 = |n|^2 + |e|^2 - 2 n.e is at
     // most |n - g|^2 + |e|^2 - |g|^2, so e lies within that distance of n, and within it plus
@@ -108,26 +118,31 @@ int CPaletteSearch::nearest(const CVector3& normal)
     const double limit = std::sqrt(reach) + std::sqrt(toGuess) + DISTANCE_SLACK;
     // The full search's rule over the entries within the limit: the largest product, the first
     // of equals, 0 unless it is positive.
-    const size_t row = size_t(guess) * size_t(m_kept);
+    const size_t row = size_t(guess) * size_t(m_count);
     const float* const distance = &m_distance[row];
     const uint8_t* const neighbour = &m_neighbour[row];
     float best = 0.0f;
     int index = 0;
     int k = 0;
-    for (; k < m_kept && double(distance[k]) <= limit; ++k)
+    const auto scan = [&](int end)
     {
-        const int i = neighbour[k];
-        const float d = normal.dot(m_palette[i]);
-        if (d > best || (d == best && d > 0.0f && i < index))
+        for (; k < end && double(distance[k]) <= limit; ++k)
         {
-            best = d;
-            index = i;
+            const int e = neighbour[k];
+            const float d = normal.dot(m_palette[e]);
+            if (d > best || (d == best && d > 0.0f && e < index))
+            {
+                best = d;
+                index = e;
+            }
         }
-    }
-    // Entries past the kept ones may lie within the limit too.
-    if (k == m_kept && m_kept < m_count)
+    };
+    scan(m_sorted[size_t(guess)]);
+    // Entries past the ones sorted may lie within the limit too.
+    if (k == m_sorted[size_t(guess)] && k < m_count)
     {
-        index = nearestPaletteEntry(normal, m_count, m_palette);
+        sortNeighbours(guess, m_count);
+        scan(m_count);
     }
     m_guess = index;
     return index;

@@ -26,21 +26,22 @@ class CPaletteSearch
     int nearest(const CVector3& normal, int previous);
 
   private:
-    // Neighbours kept per entry: enough for the normals close to it; a search reaching past
-    // them searches the whole palette.
-    static constexpr int NEIGHBOURS_KEPT = 16;
+    // Neighbours sorted on an entry's first use as a guess in a search from previous entries:
+    // enough for the normals close to it; a search reaching past them has the rest sorted.
+    static constexpr int NEIGHBOURS_FIRST = 16;
 
-    // The entry's nearest neighbours sorted by distance (made on its first use as a guess).
-    void sortNeighbours(int entry);
+    // Sorts the entry's nearest neighbours, as many as asked, by distance.
+    void sortNeighbours(int entry, int sorted);
 
     int m_count;
-    int m_kept; // neighbours kept per entry
+    int m_firstSort; // neighbours sorted on an entry's first use as a guess
     const CVector3* m_palette;
     bool m_finite;          // every entry is a finite vector
     double m_longest = 0.0; // the largest squared length of an entry
     int m_guess = 0;
-    std::vector<bool> m_sorted;
-    // Per entry, m_kept neighbours: each one's distance and index, nearest first.
+    std::vector<uint8_t> m_sorted; // per entry, the neighbours sorted so far
+    // Per entry, m_count neighbours (the first m_sorted of them sorted): each one's distance and
+    // index, nearest first.
     std::vector<float> m_distance;
     std::vector<uint8_t> m_neighbour;
     std::vector<int16_t> m_hint; // per previous entry, the equal entry of this palette or -1

@@ -72,15 +72,23 @@ bool CTerrainSaveState::findChanged(const CTerrain& terrain,
     {
         for (int column = area.firstColumn; column <= area.lastColumn; ++column)
         {
+            // Compared in place: the cluster is the one recorded, so a height cluster.
             const int32_t i = CTerrain::cellIndex(column, row);
             const ClusterRecord& saved = m_clusters[size_t(i)];
-            ClusterRecord now;
-            if (!recordOf(terrain, i, now) ||
-                !std::equal(now.reached, now.reached + 4, saved.reached))
+            const CCluster* cluster = terrain.getCluster(i);
+            const CCluster* x = cluster != nullptr ? cluster->neighbourPlusX : nullptr;
+            if (cluster == nullptr || cluster != saved.reached[0] || x != saved.reached[1] ||
+                cluster->neighbourPlusZ != saved.reached[2] ||
+                (x != nullptr ? x->neighbourPlusZ : nullptr) != saved.reached[3])
             {
                 return false;
             }
-            if (!(now == saved))
+            const auto& height = static_cast<const CHeightCluster&>(*cluster);
+            const size_t bytes =
+                2 * size_t(std::min<int>(cluster->gridSize * cluster->gridSize, MAX_GRID_POINTS));
+            if (cluster->level != saved.level || cluster->gridSize != saved.gridSize ||
+                std::memcmp(height.heights, saved.heights, bytes) != 0 ||
+                std::memcmp(height.normalIndices, saved.normalIndices, bytes) != 0)
             {
                 changed.push_back(i);
             }

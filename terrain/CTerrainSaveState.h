@@ -34,8 +34,6 @@ class CTerrainSaveState
         uint8_t gridSize;
         uint16_t heights[MAX_GRID_POINTS];
         uint16_t normalIndices[MAX_GRID_POINTS];
-
-        bool operator==(const ClusterRecord&) const = default;
     };
 
     static bool recordOf(const CTerrain& terrain, int32_t index, ClusterRecord& record);
