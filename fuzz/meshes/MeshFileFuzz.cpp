@@ -66,10 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const CMesh& a = *frames[i].mesh;
             const CMesh& b = *again[i].mesh;
             if (std::strcmp(frames[i].name, again[i].name) != 0 ||
-                a.positions.size() != b.positions.size() || a.faces.size() != b.faces.size() ||
-                a.quickMeshes.size() != b.quickMeshes.size() ||
-                std::memcmp(a.positions.data(), b.positions.data(),
-                            a.positions.size() * sizeof(CVector3)) != 0)
+                a.faces.size() != b.faces.size() || a.quickMeshes.size() != b.quickMeshes.size() ||
+                a.positions != b.positions)
             {
                 std::abort();
             }
