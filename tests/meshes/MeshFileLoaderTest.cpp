@@ -73,6 +73,17 @@ void expectSampleFrames(const std::vector<MeshFrame>& frames, bool colours)
     EXPECT_TRUE(frames[0].mesh->faces.empty());
 }
 
+// The material of a texture named "LV_LFAC1.BMP": its texture and its light map, loaded.
+void expectLightMappedTextures(const CMaterial& material, CDisplayManager& manager)
+{
+    const int base = material.textures[MATERIAL_BASE_SLOT];
+    const int lightMap = material.textures[MATERIAL_LIGHT_MAP_SLOT];
+    ASSERT_GE(base, 0);
+    ASSERT_GE(lightMap, 0);
+    EXPECT_STRCASEEQ(manager.texture(base)->name, "LV_LFAC1.tga");
+    EXPECT_STRCASEEQ(manager.texture(lightMap)->name, "dplights.bmp");
+}
+
 } // namespace
 
 TEST(MeshFileLoader, ReadsTextAndBinaryFormsAlike)
@@ -359,13 +370,7 @@ TEST(MeshFileLoader, LooksTexturesUpThroughTheDisplay)
                  {"dplights.bmp", makeBmp(8, 8)}});
     const std::vector<MeshFrame> frames = loadMeshFrames("lit.six");
     ASSERT_EQ(frames.size(), 5u);
-    const CMaterial& material = *frames[1].mesh->faces[0].material;
-    const int base = material.textures[MATERIAL_BASE_SLOT];
-    const int lightMap = material.textures[MATERIAL_LIGHT_MAP_SLOT];
-    ASSERT_GE(base, 0);
-    ASSERT_GE(lightMap, 0);
-    EXPECT_STRCASEEQ(scene.manager->texture(base)->name, "LV_LFAC1.tga");
-    EXPECT_STRCASEEQ(scene.manager->texture(lightMap)->name, "dplights.bmp");
+    expectLightMappedTextures(*frames[1].mesh->faces[0].material, *scene.manager);
 
     const size_t boxes = scene.platform.userInterface().messageBoxes().size();
     EXPECT_TRUE(loadMeshFrames("gone.six").empty());
@@ -430,12 +435,7 @@ TEST(MeshFileLoader, ATextReadAgainGivesFramesOfItsOwnAndLooksTexturesUpAgain)
         std::vector<MeshFrame> frames = loadMeshFrames("again.six");
         ASSERT_EQ(frames.size(), 5u);
         const CMaterial& material = *frames[1].mesh->faces[0].material;
-        const int base = material.textures[MATERIAL_BASE_SLOT];
-        const int lightMap = material.textures[MATERIAL_LIGHT_MAP_SLOT];
-        ASSERT_GE(base, 0);
-        ASSERT_GE(lightMap, 0);
-        EXPECT_STRCASEEQ(scene.manager->texture(base)->name, "LV_LFAC1.tga");
-        EXPECT_STRCASEEQ(scene.manager->texture(lightMap)->name, "dplights.bmp");
+        expectLightMappedTextures(material, *scene.manager);
         if (pass == 0)
         {
             first = std::move(frames);
