@@ -1,3 +1,4 @@
+#include "core/CGameClock.h"
 #include "editor/EditorMain.h"
 #include "platform/Files.h"
 #include "platform/headless/CHeadlessPlatform.h"
@@ -96,5 +97,8 @@ int main(int argc, char** argv)
         return 2;
     }
     CPlatformScope scope(headless);
+    // A headless run is a batch run: its time counts frames, a twentieth of a second each, so a
+    // script gives the same frames on every run.
+    gGameClock.fixedStep = 0.05;
     return runEditor(options) == 1 ? 0 : 1;
 }
