@@ -23,26 +23,35 @@ CRasterWorkers::~CRasterWorkers()
 
 void CRasterWorkers::run(int count, const std::function<void(int)>& task)
 {
+    if (count <= 0)
+    {
+        return;
+    }
+    uint32_t generation = 0;
     {
         std::lock_guard lock(m_mutex);
+        generation = ++m_generation;
         m_task = &task;
         m_count = count;
-        m_next.store(0);
-        m_busy = static_cast<int>(m_threads.size());
-        ++m_generation;
+        m_left.store(count, std::memory_order_relaxed);
+        m_claim.store(uint64_t{generation} << 32, std::memory_order_release);
     }
     m_wake.notify_all();
-    take();
-    std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return m_busy == 0; });
-    m_task = nullptr;
+    take(generation, &task, count);
+    for (int left = m_left.load(std::memory_order_acquire); left != 0;
+         left = m_left.load(std::memory_order_acquire))
+    {
+        m_left.wait(left, std::memory_order_acquire);
+    }
 }
 
 void CRasterWorkers::work()
 {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;)
     {
+        const std::function<void(int)>* task = nullptr;
+        int count = 0;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
@@ -51,20 +60,34 @@ void CRasterWorkers::work()
                 return;
             }
             seen = m_generation;
+            task = m_task;
+            count = m_count;
         }
-        take();
-        std::lock_guard lock(m_mutex);
-        if (--m_busy == 0)
-        {
-            m_done.notify_one();
-        }
+        take(seen, task, count);
     }
 }
 
-void CRasterWorkers::take()
+void CRasterWorkers::take(uint32_t generation, const std::function<void(int)>* task, int count)
 {
-    for (int i = m_next.fetch_add(1); i < m_count; i = m_next.fetch_add(1))
+    // The task object is only touched after a claim succeeds, which proves its run still going.
+    uint64_t claim = m_claim.load(std::memory_order_acquire);
+    for (;;)
     {
-        (*m_task)(i);
+        const auto next = static_cast<uint32_t>(claim);
+        if (static_cast<uint32_t>(claim >> 32) != generation ||
+            next >= static_cast<uint32_t>(count))
+        {
+            return;
+        }
+        if (!m_claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire))
+        {
+            continue;
+        }
+        (*task)(static_cast<int>(next));
+        if (m_left.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        {
+            m_left.notify_one();
+        }
+        claim = m_claim.load(std::memory_order_acquire);
     }
 }

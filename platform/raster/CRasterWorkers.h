@@ -20,21 +20,24 @@ class CRasterWorkers
 
     int threads() const { return static_cast<int>(m_threads.size()) + 1; }
 
-    // Runs task(0) .. task(count - 1), each once on some thread, and returns when all are done.
+    // Runs task(0) .. task(count - 1), each once on some thread, and returns as soon as all are
+    // done: a worker that wakes late finds the run over and goes back to waiting.
     void run(int count, const std::function<void(int)>& task);
 
   private:
     void work();
-    void take();
+    // Takes tasks of run `generation` until none of them is left.
+    void take(uint32_t generation, const std::function<void(int)>* task, int count);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_done;
     std::vector<std::thread> m_threads;
     const std::function<void(int)>* m_task = nullptr;
     int m_count = 0;
-    std::atomic<int> m_next{0};
-    int m_busy = 0;
-    uint64_t m_generation = 0;
+    uint32_t m_generation = 0;
     bool m_stop = false;
+    // The run's generation in the high half and its next task in the low one, so that a claim
+    // made for a finished run never takes a task of the next.
+    std::atomic<uint64_t> m_claim{0};
+    std::atomic<int> m_left{0}; // the run's tasks not yet done
 };

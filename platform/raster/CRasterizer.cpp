@@ -1985,6 +1985,138 @@ GS_AVX512 __m512i address16(__m512i i, __m512i mask, bool clamp)
                  : _mm512_and_si512(i, mask);
 }
 
+// Sixteen texels of a texel row from column `first` on, the lanes of `inRow` from there and
+// those of `wrapped` from the row's start, as the row wraps round.
+struct RowRun
+{
+    int first;
+    __mmask16 inRow;
+    __mmask16 wrapped;
+};
+
+GS_AVX512 __m512i readRun(const int* row, int width, const RowRun& run)
+{
+    const __m512i head = _mm512_maskz_loadu_epi32(run.inRow, row + run.first);
+    if (run.wrapped == 0)
+    {
+        return head;
+    }
+    // Lane i of the wrapped part reads column first + i - width.
+    const auto start =
+        reinterpret_cast<uintptr_t>(row + run.first) - sizeof(int) * static_cast<size_t>(width);
+    return _mm512_mask_loadu_epi32(head, run.wrapped, reinterpret_cast<const int*>(start));
+}
+
+// Each lane's distance from `reference`, the short way round a row or column of `size` (a power
+// of two) where the texture wraps.
+GS_AVX512 __m512i distance16(__m512i i, int reference, int size, bool clamp)
+{
+    const __m512i d = _mm512_sub_epi32(i, _mm512_set1_epi32(reference));
+    if (clamp)
+    {
+        return d;
+    }
+    const __m512i half = _mm512_set1_epi32(size / 2);
+    return _mm512_sub_epi32(
+        _mm512_and_si512(_mm512_add_epi32(d, half), _mm512_set1_epi32(size - 1)), half);
+}
+
+// The four neighbouring texels of sixteen pixels on one level (`widthLog2` by `heightLog2`) of a
+// trilinear span, wrapped or clamped, from runs of the texel rows they use: a level up to 32
+// texels wide is read whole, a wider one in the 32 columns from the pixels' leftmost, round the
+// row's end where it wraps. Where the pixels' texels lie further apart, or on more than a few
+// rows, quad16 reads them.
+GS_AVX512 void levelQuad16(const int* texels,
+                           int widthLog2,
+                           int heightLog2,
+                           bool clampU,
+                           bool clampV,
+                           __mmask16 active,
+                           __m512i u0,
+                           __m512i u1,
+                           __m512i row0,
+                           __m512i row1,
+                           __m512i (&t)[4])
+{
+    constexpr int MOST_ROWS = 6;
+    const int width = 1 << widthLog2;
+    const int height = 1 << heightLog2;
+    __m512i left = u0;
+    __m512i right = u1;
+    RowRun low{0, firstLanes16(width), 0};
+    // A level of sixteen texels or fewer lies in the low run alone; the high one reads nothing.
+    RowRun high{width > 16 ? 16 : 0, static_cast<__mmask16>(width > 16 ? 0xFFFF : 0), 0};
+    if (width > 32)
+    {
+        const int reference = _mm512_cvtsi512_si32(u0);
+        const __m512i d0 = distance16(u0, reference, width, clampU);
+        const __m512i d1 = clampU ? _mm512_sub_epi32(u1, _mm512_set1_epi32(reference))
+                                  : _mm512_add_epi32(d0, _mm512_set1_epi32(1));
+        const int leftmost = _mm512_mask_reduce_min_epi32(active, d0);
+        left = _mm512_sub_epi32(d0, _mm512_set1_epi32(leftmost));
+        right = _mm512_sub_epi32(d1, _mm512_set1_epi32(leftmost));
+        if (_mm512_mask_cmpgt_epi32_mask(active, right, _mm512_set1_epi32(31)) != 0)
+        {
+            quad16(texels, widthLog2, active, u0, u1, row0, row1, t);
+            return;
+        }
+        const int first = (reference + leftmost) & (width - 1);
+        const int second = (first + 16) & (width - 1);
+        low = {first, firstLanes16(width - first),
+               static_cast<__mmask16>(~firstLanes16(width - first))};
+        high = {second, firstLanes16(width - second),
+                static_cast<__mmask16>(~firstLanes16(width - second))};
+    }
+    const auto rowTexels = [&](int row, __m512i& l, __m512i& r)
+        __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
+    {
+        const int* from = texels + (row << widthLog2);
+        const __m512i a = readRun(from, width, low);
+        const __m512i b = readRun(from, width, high);
+        l = _mm512_permutex2var_epi32(a, left, b);
+        r = _mm512_permutex2var_epi32(a, right, b);
+    };
+    const int upper = _mm512_cvtsi512_si32(row0);
+    const int lower = _mm512_cvtsi512_si32(row1);
+    if (_mm512_mask_cmpneq_epi32_mask(active, row0, _mm512_set1_epi32(upper)) == 0 &&
+        _mm512_mask_cmpneq_epi32_mask(active, row1, _mm512_set1_epi32(lower)) == 0)
+    {
+        rowTexels(upper, t[0], t[1]);
+        rowTexels(lower, t[2], t[3]);
+        return;
+    }
+    const __m512i e0 = distance16(row0, upper, height, clampV);
+    const __m512i e1 = distance16(row1, upper, height, clampV);
+    const int top = _mm512_mask_reduce_min_epi32(active, _mm512_min_epi32(e0, e1));
+    const int bottom = _mm512_mask_reduce_max_epi32(active, _mm512_max_epi32(e0, e1));
+    if (bottom - top >= MOST_ROWS)
+    {
+        quad16(texels, widthLog2, active, u0, u1, row0, row1, t);
+        return;
+    }
+    // The first row read fills every lane; each further one the lanes that use it.
+    for (int e = top; e <= bottom; ++e)
+    {
+        const int row = clampV ? upper + e : (upper + e) & (height - 1);
+        __m512i l;
+        __m512i r;
+        rowTexels(row, l, r);
+        if (e == top)
+        {
+            t[0] = t[2] = l;
+            t[1] = t[3] = r;
+            continue;
+        }
+        const __m512i rowValue = _mm512_set1_epi32(row);
+        const __mmask16 up = _mm512_cmpeq_epi32_mask(row0, rowValue);
+        const __mmask16 down = _mm512_cmpeq_epi32_mask(row1, rowValue);
+        t[0] = _mm512_mask_mov_epi32(t[0], up, l);
+        t[1] = _mm512_mask_mov_epi32(t[1], up, r);
+        t[2] = _mm512_mask_mov_epi32(t[2], down, l);
+        t[3] = _mm512_mask_mov_epi32(t[3], down, r);
+    }
+}
+
 // The bilinear samples of sixteen pixels, each at its own level, as
 // Sampler::linear takes them (channels laid out as bilinear16 gives them).
 GS_AVX512 void linearAt16(const RasterTexture& texture,
@@ -2017,8 +2149,9 @@ GS_AVX512 void linearAt16(const RasterTexture& texture,
     const int firstLevel = _mm512_cvtsi512_si32(level);
     if (_mm512_mask_cmpneq_epi32_mask(active, level, _mm512_set1_epi32(firstLevel)) == 0)
     {
-        quad16(reinterpret_cast<const int*>(texture.levels[firstLevel]), _mm512_cvtsi512_si32(wl),
-               active, u0, u1, row0, row1, t);
+        levelQuad16(reinterpret_cast<const int*>(texture.levels[firstLevel]),
+                    _mm512_cvtsi512_si32(wl), _mm512_cvtsi512_si32(hl), clampU, clampV, active, u0,
+                    u1, row0, row1, t);
     }
     else
     {

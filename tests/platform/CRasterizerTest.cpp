@@ -368,6 +368,13 @@ TEST(CRasterizer, TexturesOfEveryWidthDrawThePlainPicture)
              s.addressV = D3DTADDRESS_CLAMP;
          },
          true},
+        {"trilinear mip levels, clamped across",
+         [](RasterState& s)
+         {
+             s.mipFilter = D3DTFP_LINEAR;
+             s.addressU = D3DTADDRESS_CLAMP;
+         },
+         true},
     };
     for (const int widthLog2 : {3, 4, 8})
     {
