@@ -55,7 +55,14 @@ CFileSystem::~CFileSystem()
 
 bool CFileSystem::fail(const char* format, const std::string& a, const std::string& b)
 {
-    const int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+    // Most texts fit the first try: a record that is not there is a usual question.
+    char shortText[256];
+    const int length = std::snprintf(shortText, sizeof shortText, format, a.c_str(), b.c_str());
+    if (length >= 0 && static_cast<size_t>(length) < sizeof shortText)
+    {
+        m_lastFailure.assign(shortText, static_cast<size_t>(length));
+        return false;
+    }
     std::vector<char> text(static_cast<size_t>(std::max(length, 0)) + 1);
     std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str());
     m_lastFailure = text.data();

@@ -35,6 +35,18 @@ void CLooseFileIndex::forget()
 
 void CLooseFileIndex::readChanges()
 {
+    if (m_changes < 0)
+    {
+        m_changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    }
+    if (m_changes >= 0)
+    {
+        dropChanged();
+    }
+}
+
+void CLooseFileIndex::dropChanged()
+{
     alignas(inotify_event) char buffer[4096];
     for (;;)
     {
@@ -92,20 +104,14 @@ CLooseFileIndex::FolderState CLooseFileIndex::list(const std::string& folder, Li
     return FolderState::LISTED;
 }
 
-bool CLooseFileIndex::mayHold(const std::string& folder, const std::string& name, std::string& path)
+bool CLooseFileIndex::mayHoldAsListed(const std::string& folder,
+                                      const std::string& name,
+                                      std::string& path)
 {
     path.clear();
     if (name.find_first_of("/\\") != std::string::npos)
     {
         return true; // a path of its own: left to the full lookup
-    }
-    if (m_changes < 0)
-    {
-        m_changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    }
-    if (m_changes >= 0)
-    {
-        readChanges();
     }
     Listing fresh;
     const Listing* listing = nullptr;

@@ -8,7 +8,7 @@
 // kernel reports a change to it (a file added, removed or renamed, the folder itself moved or
 // gone), so that a record that is not there loose costs no look at the disk, and one that is
 // opens by its listed name. The folders are watched from before they are listed, so no change is
-// missed; pending reports are read at each question. Folders are known by the name asked for,
+// missed; pending reports are read before each question. Folders are known by the name asked for,
 // "" being the working folder: forget() drops every listing when the working folder may have
 // moved.
 class CLooseFileIndex
@@ -22,7 +22,16 @@ class CLooseFileIndex
     // False only when the folder (as the file functions resolve it, "" for the current one)
     // surely holds no file of that name in any case; true when it may, with path the file to
     // open as listed, or empty when the name is left to the full case-insensitive lookup.
-    bool mayHold(const std::string& folder, const std::string& name, std::string& path);
+    bool mayHold(const std::string& folder, const std::string& name, std::string& path)
+    {
+        readChanges();
+        return mayHoldAsListed(folder, name, path);
+    }
+    // Takes in the kernel's pending reports, so that the answers after it see every change made
+    // before it. A lookup that asks about several folders reads them once, then asks each folder
+    // with mayHoldAsListed.
+    void readChanges();
+    bool mayHoldAsListed(const std::string& folder, const std::string& name, std::string& path);
     void forget();
 
   private:
@@ -40,7 +49,7 @@ class CLooseFileIndex
         UNREADABLE
     };
     // Drops the listings of the folders the kernel reported changes to.
-    void readChanges();
+    void dropChanged();
     // Watches the folder, then lists it.
     FolderState list(const std::string& folder, Listing& listing);
 

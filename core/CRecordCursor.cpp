@@ -26,17 +26,23 @@ int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* f
         }
         ++cursor.position;
     }
+    // The line runs to its line feed, a zero byte or the end of the data, whichever comes first.
+    const size_t rest = cursor.remaining();
+    const auto* feed =
+        rest > 0 ? static_cast<const uint8_t*>(std::memchr(cursor.position, '\n', rest)) : nullptr;
+    const size_t toFeed = feed != nullptr ? static_cast<size_t>(feed - cursor.position) : rest;
+    const auto* zero =
+        toFeed > 0 ? static_cast<const uint8_t*>(std::memchr(cursor.position, 0, toFeed)) : nullptr;
+    const size_t lineLength =
+        zero != nullptr ? static_cast<size_t>(zero - cursor.position) : toFeed;
     char line[SCANF_LINE + 1];
-    size_t length = 0;
-    while (!atDataEnd(cursor) && *cursor.position != '\n')
+    const size_t length = std::min(lineLength, limit);
+    if (length > 0)
     {
-        if (length < limit)
-        {
-            line[length++] = static_cast<char>(*cursor.position);
-        }
-        ++cursor.position;
+        std::memcpy(line, cursor.position, length);
     }
     line[length] = 0;
+    cursor.position += lineLength;
     return std::vsscanf(line, format, args);
 }
 

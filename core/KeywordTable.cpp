@@ -1,22 +1,19 @@
 #include "core/KeywordTable.h"
 
+#include "core/AsciiCase.h"
 #include "core/CRecordCursor.h"
 
 namespace
 {
 
 // Only 'A'..'Z' fold; bytes from 0x80 up keep their own value whatever the locale.
-unsigned char lowerCase(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
+unsigned char lowerCase(char c) { return static_cast<unsigned char>(asciiLowerCase(c)); }
 
 bool equalNoCase(const char* keyword, const char* text, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
     {
-        if (keyword[i] == '\0' || lowerCase(keyword[i]) != lowerCase(text[i]))
+        if (keyword[i] == '\0' || asciiLowerCase(keyword[i]) != asciiLowerCase(text[i]))
         {
             return false;
         }
@@ -77,7 +74,15 @@ bool KeywordTable::find(const char* text, size_t length, const KeywordEntry*& en
     {
         h = hashStep(h, text[i]);
     }
-    for (const KeywordEntry* e = m_buckets[h]; e != nullptr; e = m_next[e - m_entries])
+    return findInBucket(text, length, h, entry);
+}
+
+bool KeywordTable::findInBucket(const char* text,
+                                size_t length,
+                                uint8_t bucket,
+                                const KeywordEntry*& entry) const
+{
+    for (const KeywordEntry* e = m_buckets[bucket]; e != nullptr; e = m_next[e - m_entries])
     {
         if (equalNoCase(e->keyword, text, length))
         {
@@ -139,17 +144,24 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
             }
             continue;
         }
+        // The word is hashed as it is passed; the hash before its last character serves a word
+        // whose ':' is dropped.
         const char* word = reinterpret_cast<const char*>(cursor.position);
+        uint8_t h = 0;
+        uint8_t beforeLast = 0;
         while (!atTextEnd(cursor) && !isBlank(*cursor.position))
         {
+            beforeLast = h;
+            h = hashStep(h, static_cast<char>(*cursor.position));
             ++cursor.position;
         }
         size_t length = reinterpret_cast<const char*>(cursor.position) - word;
         if (length > 0 && word[length - 1] == ':')
         {
             --length;
+            h = beforeLast;
         }
-        if (length <= MAX_WORD && find(word, length, entry))
+        if (length <= MAX_WORD && findInBucket(word, length, h, entry))
         {
             return entry->code;
         }

@@ -51,6 +51,9 @@ class KeywordTable
     int32_t defaultCode() const { return m_defaultCode; }
 
   private:
+    bool
+    findInBucket(const char* text, size_t length, uint8_t bucket, const KeywordEntry*& entry) const;
+
     int32_t m_defaultCode = 0;
     const KeywordEntry* m_entries;
     std::array<const KeywordEntry*, BUCKET_COUNT> m_buckets{};

@@ -62,11 +62,12 @@ CLooseFileIndex gLooseFiles;
 // file dialog that moves the working directory does not lose them.
 std::string gWhereRoot;
 
-// The file in the folder ("" the working one) by its listed name; null when it is not there.
+// The file in the folder ("" the working one) by its listed name; null when it is not there. The
+// kernel's reports of changes are read before.
 FILE* openListed(const std::string& folder, const std::string& fileName)
 {
     std::string path;
-    if (!gLooseFiles.mayHold(folder, fileName, path))
+    if (!gLooseFiles.mayHoldAsListed(folder, fileName, path))
     {
         return nullptr;
     }
@@ -81,6 +82,7 @@ FILE* openLoose(const std::string& name, const std::string& extension)
 {
     // Without an extension the file is opened under its bare name, as Windows does for "NAME.".
     const std::string fileName = extension.empty() ? name : name + "." + extension;
+    gLooseFiles.readChanges(); // once for every folder looked in
     if (FILE* const file = openListed("", fileName))
     {
         return file;

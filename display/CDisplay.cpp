@@ -430,9 +430,10 @@ void CDisplay::present()
     if ((stateFlags & DISPLAY_STATE_DEVICE) != 0)
     {
         const bool withZ = (stateFlags & DISPLAY_STATE_ZBUFFER) != 0;
-        device->clear(nullptr, D3DCLEAR_TARGET | (withZ ? D3DCLEAR_ZBUFFER : 0), 0,
+        device->clear(nullptr, D3DCLEAR_TARGET | (withZ ? D3DCLEAR_ZBUFFER : 0), clearColour,
                       withZ ? 1.0f : 0.0f);
     }
+    clearColour = 0;
     if (device && rootView && rootView->firstChild)
     {
         device->beginScene();

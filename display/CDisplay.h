@@ -118,6 +118,9 @@ class CDisplay
     PixelFormatInfo pixelFormats[4];
     CRef<CDeviceTexture> deviceTextures[MAX_DEVICE_TEXTURES];
     CRef<CView> rootView;
+    // The 0xAARRGGBB colour of the next present's clear, black again after it: a view whose
+    // background is one colour asks for it each frame instead of drawing it.
+    uint32_t clearColour = 0;
     uint32_t maxTextureStages = 0;
     uint32_t maxBlendStages = 0;
 

@@ -61,20 +61,6 @@ void RenderBatch::continueFrom(const RenderBatch& full)
     used = 0;
 }
 
-void RenderBatch::draw(CDisplay& display) const
-{
-    if (used == 0)
-    {
-        return;
-    }
-    if (texture != gBoundTexture)
-    {
-        gBoundTexture = texture;
-        display.device->setTexture(0, deviceSurfaceOf(display, texture));
-    }
-    display.device->drawPrimitive(D3DPT_TRIANGLELIST, vertices, static_cast<uint32_t>(used));
-}
-
 CStateBucket::CStateBucket(int32_t stateCode)
     : code(stateCode),
       textured(stateCode % RENDER_SECOND_PASS != 0 && stateCode % RENDER_SECOND_PASS != 3)
@@ -91,7 +77,7 @@ void CStateBucket::insert(int32_t list, RenderBatch* batch)
     lists[list] = batch;
 }
 
-void CStateBucket::flush(CDisplay& display)
+void CStateBucket::flush(CDisplay& display, std::vector<BatchVertex>& joined)
 {
     if (usedLists.isEmpty())
     {
@@ -102,11 +88,30 @@ void CStateBucket::flush(CDisplay& display)
     gBoundTexture = -2;
     for (int32_t list = usedLists.pop(); list >= 0; list = usedLists.pop())
     {
-        for (const RenderBatch* batch = lists[list]; batch != nullptr; batch = batch->next)
-        {
-            batch->draw(display);
-        }
+        const RenderBatch* first = lists[list];
         lists[list] = nullptr;
+        const BatchVertex* vertices = first->vertices;
+        int32_t count = first->used;
+        if (first->next != nullptr)
+        {
+            joined.clear();
+            for (const RenderBatch* batch = first; batch != nullptr; batch = batch->next)
+            {
+                joined.insert(joined.end(), batch->vertices, batch->vertices + batch->used);
+            }
+            vertices = joined.data();
+            count = static_cast<int32_t>(joined.size());
+        }
+        if (count == 0)
+        {
+            continue;
+        }
+        if (first->texture != gBoundTexture)
+        {
+            gBoundTexture = first->texture;
+            display.device->setTexture(0, deviceSurfaceOf(display, first->texture));
+        }
+        display.device->drawPrimitive(D3DPT_TRIANGLELIST, vertices, static_cast<uint32_t>(count));
     }
 }
 
@@ -341,7 +346,7 @@ void CView::flush()
         {
             if (bucket != nullptr)
             {
-                bucket->flush(*display);
+                bucket->flush(*display, m_joined);
             }
         }
     }

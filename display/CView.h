@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CDisplay;
 class C3DDevice;
@@ -45,7 +46,6 @@ struct RenderBatch
 {
     // Takes over the list position and kind of a full batch, with twice its room (at most 512).
     void continueFrom(const RenderBatch& full);
-    void draw(CDisplay& display) const;
 
     RenderBatch* next = nullptr;
     int32_t kind = 0;     // 0 untextured, 1 textured
@@ -90,8 +90,9 @@ class CStateBucket
     explicit CStateBucket(int32_t code);
 
     void insert(int32_t list, RenderBatch* batch);
-    // Applies the code's block once and draws every used list, then empties them.
-    void flush(CDisplay& display);
+    // Applies the code's block once and draws every used list, then empties them. A list of
+    // several batches is drawn by one call, its batches joined in order in the scratch store.
+    void flush(CDisplay& display, std::vector<BatchVertex>& joined);
 
     RenderBatch* lists[BUCKET_LISTS] = {};
     CIndexStack usedLists{BUCKET_LISTS};
@@ -171,4 +172,5 @@ class CView : public CRenderNode
     RenderBatch* takeBatch(int32_t room);
 
     ViewStatistics m_statistics;
+    std::vector<BatchVertex> m_joined; // a list's batches drawn as one; kept from frame to frame
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/AsciiCase.h"
+#include "core/DecimalFloat.h"
+
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -75,21 +77,13 @@ class CMissionCursor
         return true;
     }
 
-    // The next token equals the keyword, case ignored; the position stays after it on a match.
+    // The next token equals the keyword, ASCII case ignored (as strcasecmp in the C locale the
+    // program runs in); the position stays after it on a match.
     // The token is compared where it lies, as far as a zero byte in it (as C strings compare),
     // and a token longer than KEYWORD_LIMIT characters never matches.
     bool match(const char* keyword)
     {
-        size_t begin = m_position;
-        while (begin < m_text.size() && isSpace(m_text[begin]))
-        {
-            ++begin;
-        }
-        size_t end = begin;
-        while (end < m_text.size() && !isSpace(m_text[end]))
-        {
-            ++end;
-        }
+        const auto [begin, end] = nextToken();
         if (end == begin || end - begin > KEYWORD_LIMIT)
         {
             return false;
@@ -97,7 +91,7 @@ class CMissionCursor
         size_t at = begin;
         for (; at < end && m_text[at] != '\0'; ++at, ++keyword)
         {
-            if (*keyword == '\0' || foldCase(m_text[at]) != foldCase(*keyword))
+            if (*keyword == '\0' || asciiLowerCase(m_text[at]) != asciiLowerCase(*keyword))
             {
                 return false;
             }
@@ -110,16 +104,14 @@ class CMissionCursor
         return true;
     }
 
-    // strtof's value: plain decimal numbers take the quicker from_chars, which rounds as strtof
-    // does; a number it does not read (a sign, hexadecimal, out of range) goes to strtof.
+    // strtof's value and stop.
     bool readFloat(float& value)
     {
         const size_t start = m_position;
         skipSpace();
         const char* const begin = m_text.data() + m_position;
-        const char* const end = m_text.data() + m_text.size();
-        const auto [stop, error] = std::from_chars(begin, end, value);
-        if (error == std::errc() && stop != begin && (stop == end || (*stop | 0x20) != 'x'))
+        const char* stop = nullptr;
+        if (readDecimalFloat(begin, m_text.data() + m_text.size(), value, stop))
         {
             m_position += static_cast<size_t>(stop - begin);
             return true;
@@ -245,8 +237,27 @@ class CMissionCursor
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     }
 
-    // ASCII case folding, as strcasecmp folds in the C locale the program runs in.
-    static char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
+    // Where the next token begins and ends, found once for each position a keyword is matched at:
+    // a reader tries several keywords in turn at one position.
+    std::pair<size_t, size_t> nextToken() const
+    {
+        if (m_tokenFrom != m_position)
+        {
+            size_t begin = m_position;
+            while (begin < m_text.size() && isSpace(m_text[begin]))
+            {
+                ++begin;
+            }
+            size_t end = begin;
+            while (end < m_text.size() && !isSpace(m_text[end]))
+            {
+                ++end;
+            }
+            m_tokenFrom = m_position;
+            m_token = {begin, end};
+        }
+        return m_token;
+    }
 
     void skipSpace()
     {
@@ -287,4 +298,6 @@ class CMissionCursor
 
     const std::string m_text;
     size_t m_position = 0;
+    mutable size_t m_tokenFrom = SIZE_MAX; // the position m_token was found from
+    mutable std::pair<size_t, size_t> m_token;
 };

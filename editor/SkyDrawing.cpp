@@ -2,6 +2,7 @@
 
 #include "display/CCameraView.h"
 #include "display/CClipRect.h"
+#include "display/CDisplay.h"
 #include "display/RenderRequest.h"
 
 #include <algorithm>
@@ -72,6 +73,14 @@ void drawBand(CCameraView& view,
     pool.reset();
 }
 
+bool coversDisplay(const CCameraView& view)
+{
+    const CClipRect& rect = *view.clipRect;
+    return rect.left <= 0.0f && rect.top <= 0.0f &&
+           rect.right + 1.0f >= static_cast<float>(view.display->width) &&
+           rect.bottom + 1.0f >= static_cast<float>(view.display->height);
+}
+
 } // namespace
 
 void drawSky(CCameraView& view,
@@ -109,6 +118,14 @@ void drawSky(CCameraView& view,
     else
     {
         drawBand(view, RS_DIFFUSE, -1, horizon - band, horizon, u0, 0, 0, fogColour);
+    }
+    // Below the line the sky is the fog colour at the far plane, which is what a clear to that
+    // colour leaves (the cleared depth is the far end too): a view over the whole display asks
+    // for that clear rather than filling the pixels the ground is then drawn over.
+    if (coversDisplay(view))
+    {
+        view.display->clearColour = fogColour;
+        return;
     }
     drawBand(view, RS_DIFFUSE, -1, horizon, view.clipRect->bottom + 1.0f, u0, 0, 0, fogColour);
 }

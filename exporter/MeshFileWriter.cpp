@@ -33,49 +33,38 @@ char* printHex(char* out, uint32_t value, int digits)
 
 } // namespace
 
-char* CMeshFieldWriter::room()
+char* CMeshFieldWriter::room(size_t bytes)
 {
-    if (BLOCK_SIZE - m_used < PIECE_MAX)
+    if (m_out.size() - m_used < bytes)
     {
-        flush();
+        m_out.resize(std::max({m_out.capacity(), 2 * m_out.size(), m_used + bytes}));
     }
-    return m_block.data() + m_used;
-}
-
-void CMeshFieldWriter::flush()
-{
-    m_out.append(m_block.data(), m_used);
-    m_used = 0;
+    return m_out.data() + m_used;
 }
 
 const std::string& CMeshFieldWriter::bytes()
 {
-    flush();
+    m_out.resize(m_used);
     return m_out;
 }
 
 void CMeshFieldWriter::putText(std::string_view text)
 {
-    if (text.size() > PIECE_MAX)
-    {
-        flush();
-        m_out.append(text);
-        return;
-    }
-    char* out = room();
+    char* out = room(text.size());
     std::memcpy(out, text.data(), text.size());
     done(out + text.size());
 }
 
 void CMeshFieldWriter::putRepeated(char c, int count)
 {
-    for (int left = count; left > 0; left -= static_cast<int>(PIECE_MAX))
+    if (count <= 0)
     {
-        const auto n = static_cast<size_t>(std::min(left, static_cast<int>(PIECE_MAX)));
-        char* out = room();
-        std::memset(out, c, n);
-        done(out + n);
+        return;
     }
+    const auto n = static_cast<size_t>(count);
+    char* out = room(n);
+    std::memset(out, c, n);
+    done(out + n);
 }
 
 void CMeshFieldWriter::putNote(const MeshNote& note)

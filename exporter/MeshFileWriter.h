@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +32,8 @@ struct MeshNote
 };
 
 // Field groups of the mesh file in its text form (typed, commented lines) or its binary form
-// (the same values packed little-endian, strings ended by one zero byte, no separators). Lines
-// are built in a fixed block and passed on to the output a block at a time.
+// (the same values packed little-endian, strings ended by one zero byte, no separators). Values
+// are printed straight into the output, which keeps spare room at its end for them.
 class CMeshFieldWriter
 {
   public:
@@ -54,25 +53,22 @@ class CMeshFieldWriter
     const std::string& bytes();
 
   private:
-    static constexpr size_t BLOCK_SIZE = 16384;
-    static constexpr size_t PIECE_MAX = 64; // the most one value or fixed text piece takes
+    static constexpr size_t PIECE_MAX = 64; // the most one printed value takes
 
     template <typename T, typename F>
     void writeGroup(const char* type, const T* values, int count, const MeshNote& note, F&& put);
-    // Room for PIECE_MAX bytes at the end of the block; the caller moves the end past what it
+    // Room for that many bytes after what is written; the caller moves the end past what it
     // wrote with done().
-    char* room();
-    void done(char* end) { m_used = static_cast<size_t>(end - m_block.data()); }
-    void flush();
+    char* room(size_t bytes = PIECE_MAX);
+    void done(char* end) { m_used = static_cast<size_t>(end - m_out.data()); }
     void putText(std::string_view text);
     void putRepeated(char c, int count);
     void putNote(const MeshNote& note);
     void putLittleEndian(uint32_t value, int bytes);
 
     bool m_text;
-    std::string m_out;
-    std::array<char, BLOCK_SIZE> m_block;
-    size_t m_used = 0;
+    std::string m_out; // the bytes written, then spare room
+    size_t m_used = 0; // the bytes written
 };
 
 // Writes the exported-object and material tables as a mesh file; 0, or 46 when the file cannot

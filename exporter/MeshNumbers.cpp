@@ -51,21 +51,7 @@ bool scaledByMillion(float value, uint64_t& scaled)
 
 } // namespace
 
-char* printDecimal(char* out, uint64_t value)
-{
-    char digits[20];
-    int n = 0;
-    do
-    {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0)
-    {
-        *out++ = digits[--n];
-    }
-    return out;
-}
+char* printDecimal(char* out, uint64_t value) { return std::to_chars(out, out + 20, value).ptr; }
 
 char* printFixedSix(char* out, float value)
 {

@@ -357,9 +357,11 @@ int CVertexIndex::find(const ExportedObject& record,
 void CVertexIndex::add(const float position[3], int index)
 {
     Cell cell;
-    if (index < 0 || !cellOf(position, cell))
+    const auto vertex = static_cast<size_t>(index);
+    if (index < 0 || (vertex < m_next.size() && m_next[vertex] != NOT_ADDED) ||
+        !cellOf(position, cell))
     {
-        return;
+        return; // chaining a vertex twice would close its chain into a loop
     }
     if (2 * (m_used + 1) > m_heads.size())
     {
@@ -371,10 +373,9 @@ void CVertexIndex::add(const float position[3], int index)
         m_cells[slot] = cell;
         ++m_used;
     }
-    const auto vertex = static_cast<size_t>(index);
     if (m_next.size() <= vertex)
     {
-        m_next.resize(vertex + 1, -1);
+        m_next.resize(vertex + 1, NOT_ADDED);
     }
     m_next[vertex] = m_heads[slot];
     m_heads[slot] = index;

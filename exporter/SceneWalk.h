@@ -26,6 +26,7 @@ class CVertexIndex
              const float position[3],
              const float normal[3],
              bool matchNormal) const;
+    // Files the vertex under its position's cell; a vertex already filed keeps its first place.
     void add(const float position[3], int index);
 
   private:
@@ -39,6 +40,8 @@ class CVertexIndex
     // The slot holding the cell, or the empty slot where it would go.
     size_t slotOf(const Cell& cell) const;
     void grow();
+
+    static constexpr int NOT_ADDED = -2; // in m_next: a vertex never filed
 
     std::vector<Cell> m_cells;
     std::vector<int> m_heads; // per slot: the cell's latest vertex, -1 for an empty slot

@@ -1,9 +1,11 @@
 #include "meshes/MeshFieldReader.h"
 
+#include "core/AsciiCase.h"
+#include "core/DecimalFloat.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +43,7 @@ int hexDigit(char c)
     {
         return c - '0';
     }
-    const char lower = static_cast<char>(c | 0x20);
+    const char lower = asciiLowerCase(c);
     return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
@@ -58,7 +60,7 @@ uint32_t parseHex(std::string_view token)
     }
     const bool negative = i < token.size() && token[i] == '-';
     i += i < token.size() && (token[i] == '-' || token[i] == '+') ? 1 : 0;
-    if (i + 2 < token.size() && token[i] == '0' && (token[i + 1] | 0x20) == 'x' &&
+    if (i + 2 < token.size() && token[i] == '0' && asciiLowerCase(token[i + 1]) == 'x' &&
         hexDigit(token[i + 2]) >= 0)
     {
         i += 2;
@@ -76,15 +78,12 @@ uint32_t parseHex(std::string_view token)
         static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
 }
 
-// strtof's value for the token. The plain decimal numbers of an exported file take the quicker
-// from_chars, which rounds as strtof does; anything it does not read whole (a sign, hexadecimal,
-// a value out of range, trailing characters) goes to strtof.
+// strtof's value for the token.
 float parseFloat(std::string_view token)
 {
-    const char* const end = token.data() + token.size();
     float value = 0.0f;
-    const auto [stop, error] = std::from_chars(token.data(), end, value);
-    if (error == std::errc() && stop == end)
+    const char* stop = nullptr;
+    if (readDecimalFloat(token.data(), token.data() + token.size(), value, stop))
     {
         return value;
     }
@@ -93,13 +92,6 @@ float parseFloat(std::string_view token)
     std::memcpy(copy, token.data(), length);
     copy[length] = '\0';
     return std::strtof(copy, nullptr);
-}
-
-bool equalNoCase(std::string_view token, std::string_view word)
-{
-    return token.size() == word.size() &&
-           std::equal(token.begin(), token.end(), word.begin(),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a | 0x20 : a) == b; });
 }
 
 } // namespace
@@ -119,6 +111,10 @@ bool CMeshFieldReader::read(void* destination, size_t bytes)
         }
     }
     std::memcpy(destination, m_staged.data(), bytes);
+    if (m_fields != nullptr)
+    {
+        m_fields->append(m_staged.data(), bytes);
+    }
     return true;
 }
 
@@ -145,6 +141,11 @@ bool CMeshFieldReader::readString(char* destination, size_t size)
             }
         }
         text = m_staged.substr(0, m_staged.find('\0'));
+        if (m_fields != nullptr)
+        {
+            m_fields->append(text);
+            m_fields->push_back('\0');
+        }
     }
     else
     {
@@ -170,10 +171,9 @@ bool CMeshFieldReader::readString(char* destination, size_t size)
 CMeshFieldReader::FieldType CMeshFieldReader::typeWord(std::string_view token)
 {
     using Type = FieldType;
-    const char first =
-        token[0] >= 'A' && token[0] <= 'Z' ? static_cast<char>(token[0] | 0x20) : token[0];
+    const char first = asciiLowerCase(token[0]);
     const auto is = [token](std::string_view word, Type type)
-    { return equalNoCase(token, word) ? type : Type::NONE; };
+    { return asciiEqualNoCase(token, word) ? type : Type::NONE; };
     switch (first)
     {
     case 'b':

@@ -25,6 +25,10 @@ class CMeshFieldReader
     // A string of at most size - 1 characters (a longer one is cut), always terminated.
     bool readString(char* destination, size_t size);
 
+    // Text form: from now on every value read is also appended to fields in the binary form's
+    // bytes (a string whole, with its zero), so that the binary form of fields reads alike.
+    void copyFieldsTo(std::string* fields) { m_fields = fields; }
+
   private:
     enum class FieldType
     {
@@ -47,4 +51,5 @@ class CMeshFieldReader
     bool m_text;
     std::string m_staged; // bytes of the text lines read for the current field
     FieldType m_type = FieldType::NONE;
+    std::string* m_fields = nullptr; // see copyFieldsTo
 };

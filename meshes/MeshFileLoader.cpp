@@ -3,6 +3,7 @@
 #include "core/CGameConfig.h"
 #include "core/CRecord.h"
 #include "display/CDisplayManager.h"
+#include "meshes/CMeshTextCache.h"
 #include "meshes/MeshFieldReader.h"
 #include "platform/CPlatform.h"
 #include "terrain/CSurfaceQualityTable.h"
@@ -150,7 +151,10 @@ template <typename... Parts> void check(bool good, const Parts&... parts)
 class CMeshFileParser
 {
   public:
-    CMeshFileParser(CRecordCursor& cursor, bool text) : m_in(cursor, text) {}
+    CMeshFileParser(CRecordCursor& cursor, bool text, std::string* fields) : m_in(cursor, text)
+    {
+        m_in.copyFieldsTo(fields);
+    }
 
     // file -> header material* object*
     std::vector<MeshFrame> parse()
@@ -721,9 +725,10 @@ std::string withEnding(const std::string& name, const char* ending)
 std::vector<MeshFrame> parseMeshFrames(CRecordCursor& cursor,
                                        bool text,
                                        const std::string& fileName,
-                                       const std::string& recordName)
+                                       const std::string& recordName,
+                                       std::string* fields)
 {
-    CMeshFileParser parser(cursor, text);
+    CMeshFileParser parser(cursor, text, fields);
     try
     {
         parser.readHeader();
@@ -778,5 +783,21 @@ std::vector<MeshFrame> loadMeshFrames(const char* fileName)
         return {};
     }
     CRecordCursor cursor = record.cursor();
-    return parseMeshFrames(cursor, text, name, record.fileName());
+    if (!text)
+    {
+        return parseMeshFrames(cursor, false, name, record.fileName());
+    }
+    static CMeshTextCache kept;
+    if (const std::string* fields = kept.find(record.fileName(), record.data(), record.size()))
+    {
+        CRecordCursor values(reinterpret_cast<const uint8_t*>(fields->data()), fields->size());
+        return parseMeshFrames(values, false, name, record.fileName());
+    }
+    std::string fields;
+    std::vector<MeshFrame> frames = parseMeshFrames(cursor, true, name, record.fileName(), &fields);
+    if (!frames.empty())
+    {
+        kept.keep(record.fileName(), record.data(), record.size(), std::move(fields));
+    }
+    return frames;
 }

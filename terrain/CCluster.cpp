@@ -79,20 +79,12 @@ CCluster::~CCluster()
             zone = nullptr;
         }
     }
-    // Most clusters never had a list: a terrain load frees 16,384 of those.
-    if (roadSpans != nullptr || !roadPieces.empty())
-    {
-        clearRoadSpans();
-    }
-    if (objects != nullptr || lightsTag1 != nullptr || lightsTag2 != nullptr ||
-        lightsTag3 != nullptr || projectors != nullptr)
-    {
-        releaseCounted(objects);
-        releaseCounted(lightsTag1);
-        releaseCounted(lightsTag2);
-        releaseCounted(lightsTag3);
-        releaseCounted(projectors);
-    }
+    clearRoadSpans();
+    releaseCounted(objects);
+    releaseCounted(lightsTag1);
+    releaseCounted(lightsTag2);
+    releaseCounted(lightsTag3);
+    releaseCounted(projectors);
     deleteList(effects);
     deleteList(movingVolumes);
     deleteList(staticVolumes);
@@ -112,6 +104,7 @@ void CCluster::stitchMixedCorner() {}
 void CCluster::setGridHeight(int, int, uint16_t) {}
 int CCluster::getGridHeight(int, int) const { return 0; }
 void CCluster::setNormalIndex(int, int, uint16_t) {}
+int CCluster::getNormalIndex(int, int) const { return 0; }
 void CCluster::countCornerNormal(CColourQuantiser&) {}
 void CCluster::countSeamNormals(CColourQuantiser&) {}
 void CCluster::countInteriorNormals(CColourQuantiser&) {}

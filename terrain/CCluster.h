@@ -87,6 +87,8 @@ class CCluster : public CNamedObject, public CLitCluster
     virtual bool readChunk(CByteReader& file, int version);
     virtual bool writeChunk(CByteWriter& file) const;
     virtual int32_t writeChunkHeader(CByteWriter& file) const;
+    // The payload's size in a file of the version.
+    static size_t payloadBytes(int version);
     virtual void setFlatHeight(int h);
     virtual void refine(int unused);
     virtual void coarsen();
@@ -96,6 +98,7 @@ class CCluster : public CNamedObject, public CLitCluster
     virtual void setGridHeight(int column, int row, uint16_t value);
     virtual int getGridHeight(int column, int row) const;
     virtual void setNormalIndex(int column, int row, uint16_t index);
+    virtual int getNormalIndex(int column, int row) const;
     virtual void countCornerNormal(CColourQuantiser& quantiser);
     virtual void countSeamNormals(CColourQuantiser& quantiser);
     virtual void countInteriorNormals(CColourQuantiser& quantiser);

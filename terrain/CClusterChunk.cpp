@@ -3,8 +3,10 @@
 #include "terrain/CHeightCluster.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -13,8 +15,8 @@ constexpr int32_t CLUSTER_CHUNK_SIZE = 108;
 constexpr int WALL_ENTRY_VERSION = 3; // first version with firstWallEntry in the payload
 constexpr int SPLIT_BITS_VERSION = 1; // first version with the split-bits word
 
-// The payload's fields before the optional first wall entry and the bounds, with the sizes and
-// names a short read reports.
+// The payload's fields in file order, with the sizes and names a short read reports. The
+// reader takes the fields it keeps at the offsets this table gives them.
 struct PayloadField
 {
     size_t size;
@@ -25,11 +27,68 @@ constexpr PayloadField PAYLOAD_FIELDS[] = {
     {4, "cluster level"},    {4, "cluster payload"},  {4, "cluster grid size"},
     {4, "cluster payload"},  {4, "quadrant flags"},   {8, "cluster payload"},
     {4, "quadrant flips"},   {4, "quadrant flips"},   {4, "quadrant rotations"},
-    {4, "cluster payload"}};
+    {4, "cluster payload"},  {4, "first wall entry"}, {8, "cluster bounds"},
+    {8, "cluster bounds"},   {8, "cluster bounds"},   {8, "cluster bounds"}};
+// Positions in PAYLOAD_FIELDS of the fields read.
+enum PayloadFieldIndex : size_t
+{
+    ORIGIN_Z = 0,
+    ORIGIN_X = 1,
+    LEVEL = 3,
+    GRID_SIZE = 5,
+    FLIP_A = 9,
+    FLIP_B = 10,
+    ROTATIONS = 11,
+    WALL_ENTRY = 13, // absent before WALL_ENTRY_VERSION
+    BOUNDS = 14,     // four doubles
+    FIELD_COUNT = std::size(PAYLOAD_FIELDS)
+};
+
+constexpr size_t offsetOf(size_t field)
+{
+    size_t offset = 0;
+    for (size_t i = 0; i < field; ++i)
+    {
+        offset += PAYLOAD_FIELDS[i].size;
+    }
+    return offset;
+}
+
+constexpr size_t WALL_ENTRY_BYTES = PAYLOAD_FIELDS[WALL_ENTRY].size;
+static_assert(offsetOf(FIELD_COUNT) == 120 && offsetOf(BOUNDS) == 88);
 
 int32_t signExtend4(uint32_t bits)
 {
     return (bits & 0x8) != 0 ? int32_t(bits | ~0xFu) : int32_t(bits);
+}
+
+// A height grid's lowest point, its mean height, and the radius of its points about the middle of
+// the cluster at the mean height; GRID points a side (2 or 3), so that the loops unroll.
+template <int GRID>
+void summariseGrid(const uint16_t* heights, uint16_t& lowest, float& mean, float& radius)
+{
+    constexpr int POINTS = GRID * GRID;
+    constexpr int STEP = CLUSTER_SIZE / (GRID - 1);
+    lowest = UINT16_MAX;
+    double sum = 0.0;
+    for (int i = 0; i < POINTS; ++i)
+    {
+        lowest = std::min(lowest, heights[i]);
+        sum += heights[i] * 0.01f;
+    }
+    mean = float(sum / POINTS);
+    float largest = 0.0f;
+    for (int row = 0, i = 0; row < GRID; ++row)
+    {
+        const float dz = float(STEP * row - 16);
+        for (int column = 0; column < GRID; ++column, ++i)
+        {
+            const float dx = float(STEP * column - 16);
+            const float dy = heights[i] * 0.01f - mean;
+            largest = std::max(largest, dx * dx + dy * dy + dz * dz);
+        }
+    }
+    radius = std::sqrt(largest);
 }
 
 } // namespace
@@ -50,10 +109,11 @@ bool CCluster::writeChunk(CByteWriter& file) const
 
 bool CCluster::readChunk(CByteReader& file, int version) { return readPayload(file, version); }
 
-// 120 bytes; the reserved words hold the copies the format has always carried.
+// The fields of PAYLOAD_FIELDS in turn; the reserved words hold the copies the format has always
+// carried.
 void CCluster::writePayload(CByteWriter& file) const
 {
-    uint8_t payload[120];
+    uint8_t payload[offsetOf(FIELD_COUNT)];
     uint8_t* at = payload;
     const auto put = [&at](const void* data, size_t size)
     {
@@ -84,7 +144,13 @@ void CCluster::writePayload(CByteWriter& file) const
     putF64(boundCentre.y);
     putF64(boundCentre.z);
     putF64(boundRadius);
+    assert(at == payload + sizeof payload);
     file.writeBytes(payload, sizeof payload);
+}
+
+size_t CCluster::payloadBytes(int version)
+{
+    return offsetOf(FIELD_COUNT) - (version >= WALL_ENTRY_VERSION ? 0 : WALL_ENTRY_BYTES);
 }
 
 bool CCluster::readPayload(CByteReader& file, int version)
@@ -94,45 +160,36 @@ bool CCluster::readPayload(CByteReader& file, int version)
     double bound[4];
     const size_t start = file.offset();
     const bool hasWallEntry = version >= WALL_ENTRY_VERSION;
-    const size_t payloadBytes = hasWallEntry ? 120 : 116;
-    if (file.remaining() < payloadBytes || file.failed()) [[unlikely]]
+    const size_t bytes = payloadBytes(version);
+    if (file.remaining() < bytes || file.failed()) [[unlikely]]
     {
         // Each field in turn, so that the report names the first one cut short.
-        for (const auto& [size, what] : PAYLOAD_FIELDS)
+        for (size_t field = 0; field < FIELD_COUNT; ++field)
         {
-            if (!file.skip(size, what))
+            if ((field != WALL_ENTRY || hasWallEntry) &&
+                !file.skip(PAYLOAD_FIELDS[field].size, PAYLOAD_FIELDS[field].what))
             {
-                return false;
+                break;
             }
         }
-        if (hasWallEntry && !file.skip(4, "first wall entry"))
-        {
-            return false;
-        }
-        for (int i = 0; i < 4; ++i)
-        {
-            if (!file.skip(8, "cluster bounds"))
-            {
-                return false;
-            }
-        }
-        return false; // not reached: the payload is short
+        return false;
     }
     // The whole payload is there: its fields at their offsets.
     const uint8_t* const p = file.position();
-    std::memcpy(&z, p, 4);
-    std::memcpy(&x, p + 4, 4);
-    std::memcpy(&levelRead, p + 40, 4);
-    std::memcpy(&sizeRead, p + 48, 4);
-    std::memcpy(&flipA, p + 68, 4);
-    std::memcpy(&flipB, p + 72, 4);
-    std::memcpy(rotations, p + 76, 4);
+    const size_t boundsAt = hasWallEntry ? offsetOf(BOUNDS) : offsetOf(WALL_ENTRY);
+    std::memcpy(&z, p + offsetOf(ORIGIN_Z), 4);
+    std::memcpy(&x, p + offsetOf(ORIGIN_X), 4);
+    std::memcpy(&levelRead, p + offsetOf(LEVEL), 4);
+    std::memcpy(&sizeRead, p + offsetOf(GRID_SIZE), 4);
+    std::memcpy(&flipA, p + offsetOf(FLIP_A), 4);
+    std::memcpy(&flipB, p + offsetOf(FLIP_B), 4);
+    std::memcpy(rotations, p + offsetOf(ROTATIONS), 4);
     if (hasWallEntry)
     {
-        std::memcpy(&wallEntry, p + 84, 4);
+        std::memcpy(&wallEntry, p + offsetOf(WALL_ENTRY), 4);
     }
-    std::memcpy(bound, p + payloadBytes - 32, 32);
-    file.skip(payloadBytes, "cluster payload");
+    std::memcpy(bound, p + boundsAt, sizeof bound);
+    file.skip(bytes, "cluster payload");
     const uint8_t newLevel = uint8_t(levelRead);
     const uint8_t newSize = uint8_t(sizeRead);
     if (newLevel > 1 || newSize != (1 << newLevel) + 1)
@@ -140,13 +197,13 @@ bool CCluster::readPayload(CByteReader& file, int version)
         char message[96];
         std::snprintf(message, sizeof message, "cluster grid size %d does not fit level %d",
                       newSize, newLevel);
-        return file.failAt(start + 40, message);
+        return file.failAt(start + offsetOf(LEVEL), message);
     }
     for (const int8_t rotation : rotations)
     {
         if (rotation < 0 || rotation > 3)
         {
-            return file.failAt(start + 76, "quadrant rotation outside 0..3");
+            return file.failAt(start + offsetOf(ROTATIONS), "quadrant rotation outside 0..3");
         }
     }
     originZ = int16_t(z);
@@ -158,7 +215,7 @@ bool CCluster::readPayload(CByteReader& file, int version)
     flags = (flags & ~(CLUSTER_FLIP_A | CLUSTER_FLIP_B)) | (uint32_t(flipA) & 0xF) |
             ((uint32_t(flipB) & 0xF) << 4);
     std::copy(rotations, rotations + 4, quadrantRotation);
-    if (version >= WALL_ENTRY_VERSION)
+    if (hasWallEntry)
     {
         firstWallEntry = wallEntry;
     }
@@ -208,15 +265,17 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
         return false;
     }
     splitBits = uint8_t(split & 0xF);
-    // One pass over the points: heights, normal indices, the lowest point, the mean.
-    uint16_t lowest = UINT16_MAX;
-    double sum = 0.0;
-    for (int i = 0; i < points; ++i)
+    std::copy(newHeights, newHeights + points, heights);
+    std::copy(newIndices, newIndices + points, normalIndices);
+    uint16_t lowest = 0;
+    float mean = 0.0f;
+    if (gridSize == 3)
     {
-        heights[i] = newHeights[i];
-        normalIndices[i] = newIndices[i];
-        lowest = std::min(lowest, newHeights[i]);
-        sum += newHeights[i] * 0.01f;
+        summariseGrid<3>(heights, lowest, mean, boundRadius);
+    }
+    else
+    {
+        summariseGrid<2>(heights, lowest, mean, boundRadius);
     }
     // Scaling by a positive constant keeps the order: the lowest point is under the water
     // exactly when any point is.
@@ -224,20 +283,6 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
     {
         flags |= CLUSTER_UNDER_WATER;
     }
-    const float mean = float(sum / points);
     boundCentre.y = mean;
-    const int step = gCellSize[level];
-    float largest = 0.0f;
-    for (int row = 0, i = 0; row < gridSize; ++row)
-    {
-        const float dz = float(step * row - 16);
-        for (int column = 0; column < gridSize; ++column, ++i)
-        {
-            const float dx = float(step * column - 16);
-            const float dy = heights[i] * 0.01f - mean;
-            largest = std::max(largest, dx * dx + dy * dy + dz * dz);
-        }
-    }
-    boundRadius = std::sqrt(largest);
     return true;
 }

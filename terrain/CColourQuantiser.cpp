@@ -170,6 +170,24 @@ int CColourQuantiser::build(int maxEntries)
 {
     paletteBytes.assign(size_t(maxEntries) * 3, 0);
     const uint32_t mask = (1u << bits) - 1;
+    // A cell whose counts were all taken back would widen its box's bounds, and one counted
+    // into again since is listed twice: each cell is kept once, while its count is positive,
+    // marked negative until the list is through.
+    std::erase_if(m_cellAt,
+                  [this](uint32_t at)
+                  {
+                      int32_t& count = histogram[at];
+                      if (count <= 0)
+                      {
+                          return true;
+                      }
+                      count = -count;
+                      return false;
+                  });
+    for (const uint32_t at : m_cellAt)
+    {
+        histogram[at] = -histogram[at];
+    }
     std::vector<CQuantCell> cells;
     cells.reserve(m_cellAt.size());
     for (const uint32_t at : m_cellAt)

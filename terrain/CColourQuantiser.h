@@ -95,10 +95,21 @@ class CColourQuantiser
     // Counts n (at least 1) more into the cell (coordinates below 2^bits).
     void add(int x, int y, int z, int32_t n = 1)
     {
-        int32_t& cell = histogram[index(x, y, z)];
+        const uint32_t at = uint32_t(index(x, y, z));
+        addAt(at, n);
+        if (journal != nullptr)
+        {
+            journal->push_back(at);
+        }
+    }
+    // The same by the cell's histogram index; a negative n takes back counts added before (a
+    // cell brought down to 0 counts for nothing).
+    void addAt(uint32_t at, int32_t n)
+    {
+        int32_t& cell = histogram[at];
         if (cell == 0 && n != 0)
         {
-            m_cellAt.push_back(uint32_t(index(x, y, z)));
+            m_cellAt.push_back(at);
         }
         cell += n;
     }
@@ -109,6 +120,8 @@ class CColourQuantiser
     int xShift;
     std::vector<int32_t, ZeroedAllocator<int32_t>> histogram;
     std::vector<uint8_t> paletteBytes;
+    // When set, add appends the histogram index of each cell it counts into.
+    std::vector<uint32_t>* journal = nullptr;
 
   private:
     size_t index(int x, int y, int z) const
@@ -116,5 +129,7 @@ class CColourQuantiser
         return (size_t(x) << xShift) + (size_t(y) << bits) + size_t(z);
     }
 
-    std::vector<uint32_t> m_cellAt; // the histogram index of each cell counted, once
+    // The histogram index of each cell counted; since the last build, also cells taken back to 0
+    // and a second entry of a cell counted into again after that.
+    std::vector<uint32_t> m_cellAt;
 };

@@ -2,6 +2,7 @@
 // palette that every vertex indexes.
 #include "terrain/CColourQuantiser.h"
 #include "terrain/CHeightCluster.h"
+#include "terrain/CNormalCounts.h"
 #include "terrain/CPaletteSearch.h"
 #include "terrain/CTerrain.h"
 #include "terrain/NormalPalette.h"
@@ -14,6 +15,8 @@
 #include <immintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -337,7 +340,8 @@ void CHeightCluster::assignCornerNormal(CPaletteSearch& palette)
     {
         return;
     }
-    const uint16_t index = uint16_t(palette.nearest(unitOf(normal)));
+    const uint16_t index =
+        uint16_t(palette.nearest(unitOf(normal), getNormalIndex(gridSize - 1, gridSize - 1)));
     CCluster* x = neighbourPlusX;
     CCluster* z = neighbourPlusZ;
     const int n = gridSize;
@@ -351,7 +355,8 @@ void CHeightCluster::assignSeamNormals(CPaletteSearch& palette)
 {
     const auto assign = [&](const SeamVertex& v)
     {
-        const uint16_t index = uint16_t(palette.nearest(unitOf(v.normal)));
+        const uint16_t index = uint16_t(
+            palette.nearest(unitOf(v.normal), v.fine->getNormalIndex(v.fineColumn, v.fineRow)));
         v.fine->setNormalIndex(v.fineColumn, v.fineRow, index);
         if (v.shared)
         {
@@ -380,36 +385,122 @@ void CHeightCluster::assignInteriorNormals(CPaletteSearch& palette)
             const float dz =
                 float(getGridHeight(c, r + 1) - getGridHeight(c, r - 1)) * HEIGHT_SLOPE;
             const CVector3 normal = unitOf(normalOf(dz, span, span, dx));
-            setNormalIndex(c, r, uint16_t(palette.nearest(normal)));
+            setNormalIndex(c, r, uint16_t(palette.nearest(normal, getNormalIndex(c, r))));
         }
     }
 }
 
-void CTerrain::buildNormalPalette()
+namespace
 {
-    CColourQuantiser quantiser(7);
-    const auto sweep = [this](auto visit)
-    {
-        for (int i = 0; i < OUTSIDE_INDEX; ++i)
-        {
-            if (clusters[size_t(i)] != nullptr)
-            {
-                visit(*clusters[size_t(i)]);
-            }
-        }
-    };
-    sweep([&](CCluster& c) { c.countCornerNormal(quantiser); });
-    sweep([&](CCluster& c) { c.countSeamNormals(quantiser); });
-    sweep([&](CCluster& c) { c.countInteriorNormals(quantiser); });
-    paletteCount = quantiser.build(PALETTE_ENTRIES);
-    for (int i = 0; i < paletteCount; ++i)
+
+// The palette the histogram gives, as unit normals; entries past the count are left as they are.
+int paletteOf(CColourQuantiser& quantiser, CVector3* palette)
+{
+    const int count = quantiser.build(PALETTE_ENTRIES);
+    for (int i = 0; i < count; ++i)
     {
         const uint8_t* bytes = &quantiser.paletteBytes[size_t(i) * 3];
         palette[i] =
             unitOf(CVector3{float(bytes[0]) - 128.0f, float(bytes[1]), float(bytes[2]) - 128.0f});
     }
+    return count;
+}
+
+// The listed grid cells with the cells one column, one row, and one of each before them.
+std::vector<int32_t> withCellsBefore(const std::vector<int32_t>& cells)
+{
+    std::vector<int32_t> reach;
+    reach.reserve(cells.size() * 4);
+    for (const int32_t i : cells)
+    {
+        const bool column = i % GRID_CLUSTERS > 0;
+        const bool row = i >= GRID_CLUSTERS;
+        reach.push_back(i);
+        if (column)
+        {
+            reach.push_back(i - 1);
+        }
+        if (row)
+        {
+            reach.push_back(i - GRID_CLUSTERS);
+        }
+        if (column && row)
+        {
+            reach.push_back(i - GRID_CLUSTERS - 1);
+        }
+    }
+    std::sort(reach.begin(), reach.end());
+    reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
+    return reach;
+}
+
+} // namespace
+
+void CTerrain::assignNormals(const std::vector<int32_t>* only,
+                             int previousCount,
+                             const CVector3* previous)
+{
     CPaletteSearch search(paletteCount, palette);
+    if (previous != nullptr)
+    {
+        search.hintFrom(previousCount, previous);
+    }
+    const auto sweep = [&](auto visit)
+    {
+        const size_t count = only != nullptr ? only->size() : size_t(OUTSIDE_INDEX);
+        for (size_t k = 0; k < count; ++k)
+        {
+            if (CCluster* cluster = clusters[only != nullptr ? size_t((*only)[k]) : k])
+            {
+                visit(*cluster);
+            }
+        }
+    };
     sweep([&](CCluster& c) { c.assignCornerNormal(search); });
     sweep([&](CCluster& c) { c.assignSeamNormals(search); });
     sweep([&](CCluster& c) { c.assignInteriorNormals(search); });
+}
+
+void CTerrain::buildNormalPalette()
+{
+    m_normalCounts = std::make_unique<CNormalCounts>();
+    m_normalCounts->countAll(*this);
+    paletteCount = paletteOf(m_normalCounts->quantiser, palette);
+    assignNormals(nullptr, 0, nullptr);
+}
+
+// A cluster's counts read it and the clusters after it (+x, +z, and +x's +z), and its assignments
+// write the same ones; its count of the corner clears its normal indices first. So the clusters
+// whose counts read a changed one are counted again, and those with their own assignments and
+// the ones whose assignments write into them are assigned again; with a new palette, every one.
+bool CTerrain::rebuildNormalPalette(const std::vector<int32_t>& changed, bool& paletteKept)
+{
+    paletteKept = true;
+    if (changed.empty())
+    {
+        return true;
+    }
+    const std::vector<int32_t> counted = withCellsBefore(changed);
+    if (m_normalCounts == nullptr || !m_normalCounts->recount(*this, counted))
+    {
+        return false;
+    }
+    CVector3 previous[PALETTE_ENTRIES];
+    std::copy(palette, palette + PALETTE_ENTRIES, previous);
+    const int previousCount = paletteCount;
+    paletteCount = paletteOf(m_normalCounts->quantiser, palette);
+    paletteKept =
+        paletteCount == previousCount && std::memcmp(previous, palette, sizeof previous) == 0;
+    if (paletteKept)
+    {
+        const std::vector<int32_t> assigned = withCellsBefore(counted);
+        assignNormals(&assigned, 0, nullptr);
+    }
+    else
+    {
+        // Most entries come back, if in other places: a normal not counted again searches from
+        // where its previous entry went.
+        assignNormals(nullptr, previousCount, previous);
+    }
+    return true;
 }

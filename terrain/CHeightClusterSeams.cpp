@@ -19,6 +19,11 @@ void CHeightCluster::setNormalIndex(int column, int row, uint16_t index)
     normalIndices[row * gridSize + column] = index;
 }
 
+int CHeightCluster::getNormalIndex(int column, int row) const
+{
+    return normalIndices[row * gridSize + column];
+}
+
 void CHeightCluster::stitchMixedCorner()
 {
     CCluster* x = neighbourPlusX;

@@ -7,6 +7,8 @@
 #include "meshes/CLight.h"
 #include "terrain/CHeightCluster.h"
 #include "terrain/CMapWallSet.h"
+#include "terrain/CNormalCounts.h"
+#include "terrain/CTerrainSaveState.h"
 #include "terrain/SegmentHit.h"
 
 #include <algorithm>

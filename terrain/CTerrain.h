@@ -19,6 +19,8 @@ class CLight;
 class CLightManager;
 class CMapWallSet;
 class CMaterial;
+class CNormalCounts;
+class CTerrainSaveState;
 struct SegmentHit;
 struct SurfaceQuality;
 
@@ -209,13 +211,22 @@ class CTerrain : public CObjectHeader
     std::vector<TerrainLightRecord>* lightRecordsOf(int tag);
     void setCluster(int32_t index, CCluster* cluster);
     // Makes the seams agree and builds the normal palette, as a save does, unless the terrain is
-    // still as the last of these left it.
+    // still as the last of these left it; after an edit, over what the edit reaches.
     void prepareForSave();
+    bool prepareAround(const std::vector<int32_t>& changed);
+    // Assigns the palette entries of the listed clusters' normals (null: of every cluster); the
+    // palette they were assigned from before, when given, speeds the searches.
+    void
+    assignNormals(const std::vector<int32_t>* only, int previousCount, const CVector3* previous);
+    // The palette again after the listed clusters changed (in index order), from the histogram
+    // of the last build; false when the histogram cannot be brought up to date.
+    bool rebuildNormalPalette(const std::vector<int32_t>& changed, bool& paletteKept);
 
     // What the seam refresh and the palette build read and wrote when a save last ran them;
-    // empty when none has.
-    std::vector<uint8_t> m_preparedState;
-    std::vector<uint8_t> m_currentState;
+    // null when none has.
+    std::unique_ptr<CTerrainSaveState> m_saveState;
+    // The histogram the palette was last built from; null before the first build.
+    std::unique_ptr<CNormalCounts> m_normalCounts;
 
   public:
     template <typename F> void forEachCluster(const ClusterRect& rect, F visit) const

@@ -10,6 +10,7 @@
 #include "terrain/CMapWallSet.h"
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
+#include "terrain/CTerrainSaveState.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,10 +24,31 @@ constexpr int32_t FILE_VERSION = 3;
 constexpr int ZONE_NAME_BYTES = 128;
 constexpr int ZONE_HEADER_BYTES = 16;
 constexpr int32_t ZONE_CHUNK_SIZE = 24;
-constexpr int PAYLOAD_BYTES = 120;     // cluster payload of version 3
-constexpr int OLD_PAYLOAD_BYTES = 116; // without firstWallEntry
-constexpr int MAP_WALL_VERSION = 2;    // first version with the map-wall tail
-constexpr int PREFETCH_AHEAD = 8;      // cells
+constexpr int MAP_WALL_VERSION = 2; // first version with the map-wall tail
+constexpr int PREFETCH_AHEAD = 8;   // cells
+
+const ClusterRect WHOLE_GRID{0, 0, GRID_CLUSTERS - 1, GRID_CLUSTERS - 1};
+
+// The rectangle grown to hold the grid cell.
+ClusterRect grownTo(ClusterRect rect, int32_t cell)
+{
+    const int column = cell % GRID_CLUSTERS;
+    const int row = cell / GRID_CLUSTERS;
+    return {std::min(rect.firstColumn, column), std::min(rect.firstRow, row),
+            std::max(rect.lastColumn, column), std::max(rect.lastRow, row)};
+}
+
+// The rectangle grown by the cells on every side, within the grid; an empty one stays empty.
+ClusterRect grownBy(const ClusterRect& rect, int cells)
+{
+    if (rect.lastColumn < rect.firstColumn || rect.lastRow < rect.firstRow)
+    {
+        return ClusterRect{};
+    }
+    return {std::max(rect.firstColumn - cells, 0), std::max(rect.firstRow - cells, 0),
+            std::min(rect.lastColumn + cells, GRID_CLUSTERS - 1),
+            std::min(rect.lastRow + cells, GRID_CLUSTERS - 1)};
+}
 
 std::string baseName(const std::string& path)
 {
@@ -130,8 +152,7 @@ bool readClusters(CByteReader& file, TerrainFileContent& content)
         else if (std::memcmp(tag, "CLST", 4) == 0)
         {
             // A plain cluster carries only its payload; the cell keeps its cluster.
-            const int payload = content.version >= 3 ? PAYLOAD_BYTES : OLD_PAYLOAD_BYTES;
-            if (!file.skip(size_t(payload), "cluster payload"))
+            if (!file.skip(CCluster::payloadBytes(content.version), "cluster payload"))
             {
                 return false;
             }
@@ -186,61 +207,57 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
     return true;
 }
 
-// What the seam refresh and the palette build read and write: every cluster's identity, the
-// neighbours they reach, its level and grid, and the palette. False when a cell holds no height
-// cluster.
-bool captureSaveState(const CTerrain& terrain, std::vector<uint8_t>& state)
-{
-    constexpr size_t CLUSTER_STATE_BYTES = 4 * sizeof(void*) + 2 + 4 * MAX_GRID_POINTS;
-    state.resize(size_t(OUTSIDE_INDEX) * CLUSTER_STATE_BYTES + 4 + sizeof terrain.palette);
-    uint8_t* at = state.data();
-    const auto append = [&at](const void* data, size_t size)
-    {
-        std::memcpy(at, data, size);
-        at += size;
-    };
-    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
-    {
-        const CCluster* cluster = terrain.getCluster(i);
-        if (cluster == nullptr || !cluster->isKindOf(CHeightCluster::TAG))
-        {
-            return false;
-        }
-        const auto& height = static_cast<const CHeightCluster&>(*cluster);
-        const CCluster* x = cluster->neighbourPlusX;
-        const CCluster* reached[4] = {cluster, x, cluster->neighbourPlusZ,
-                                      x != nullptr ? x->neighbourPlusZ : nullptr};
-        append(reached, sizeof reached);
-        append(&cluster->level, 1);
-        append(&cluster->gridSize, 1);
-        const size_t points =
-            size_t(std::min<int>(cluster->gridSize * cluster->gridSize, MAX_GRID_POINTS));
-        append(height.heights, 2 * points);
-        append(height.normalIndices, 2 * points);
-    }
-    append(&terrain.paletteCount, 4);
-    append(terrain.palette, sizeof terrain.palette);
-    state.resize(size_t(at - state.data()));
-    return true;
-}
-
 } // namespace
 
 void CTerrain::prepareForSave()
 {
     // Both steps give the same terrain again when run on their own result, so a terrain that is
-    // as they left it needs neither.
-    if (!m_preparedState.empty() && captureSaveState(*this, m_currentState) &&
-        m_currentState == m_preparedState)
+    // as they left it needs neither, and one changed since needs them only where the changes
+    // reach.
+    std::vector<int32_t> changed;
+    if (m_saveState != nullptr && m_saveState->findChanged(*this, WHOLE_GRID, changed) &&
+        (changed.empty() || prepareAround(changed)))
     {
         return;
     }
     refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
     buildNormalPalette();
-    if (!captureSaveState(*this, m_preparedState))
+    m_saveState = std::make_unique<CTerrainSaveState>();
+    if (!m_saveState->capture(*this))
     {
-        m_preparedState.clear();
+        m_saveState.reset();
     }
+}
+
+// The refresh's work on a cluster reads and writes the points it shares with its +x and +z
+// neighbours and the one beyond both; on a terrain that it left as it is, only the work that
+// touches a changed cluster changes anything. That is the work over the changed clusters grown
+// by one, which refreshRect does, in the order the whole refresh does it.
+bool CTerrain::prepareAround(const std::vector<int32_t>& changed)
+{
+    ClusterRect edited{GRID_CLUSTERS, GRID_CLUSTERS, -1, -1};
+    for (const int32_t i : changed)
+    {
+        edited = grownTo(edited, i);
+    }
+    refreshRect(minX + 32 * edited.firstColumn, minZ + 32 * edited.firstRow,
+                minX + 32 * edited.lastColumn, minZ + 32 * edited.lastRow);
+    std::vector<int32_t> refreshed;
+    bool paletteKept = true;
+    if (!m_saveState->findChanged(*this, grownBy(edited, 1), refreshed) ||
+        !rebuildNormalPalette(refreshed, paletteKept))
+    {
+        return false;
+    }
+    ClusterRect reached{GRID_CLUSTERS, GRID_CLUSTERS, -1, -1};
+    for (const int32_t i : refreshed)
+    {
+        reached = grownTo(reached, i);
+    }
+    // The assignments write into the clusters one row and one column before the ones counted
+    // again, which lie one before the changed ones.
+    m_saveState->update(*this, paletteKept ? grownBy(reached, 2) : WHOLE_GRID);
+    return true;
 }
 
 bool CTerrain::saveFile() { return saveFileIn(""); }
@@ -250,7 +267,8 @@ bool CTerrain::saveFileIn(const std::string& folder)
     prepareForSave();
     CByteWriter file;
     // Room for the usual file: chunks of level-1 clusters and the zone indices.
-    file.bytes.reserve(size_t(OUTSIDE_INDEX) * (8 + PAYLOAD_BYTES + 38 + 16) + 65536);
+    file.bytes.reserve(
+        size_t(OUTSIDE_INDEX) * (8 + CCluster::payloadBytes(FILE_VERSION) + 38 + 16) + 65536);
     file.writeTag("ZONV");
     file.writeI32(FILE_VERSION);
     file.writeI32(ZONE_HEADER_BYTES + ZONE_NAME_BYTES * zones->listCount);

@@ -3,7 +3,6 @@
 #include "terrain/CTerrain.h"
 #include "vehicles/CBunker.h"
 #include "vehicles/NetRecord.h"
-#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,15 +93,10 @@ int CBunker::packNetState(uint8_t* record, int capacity, int full, int passThrou
         putU16(pose + 10, scaled(std::atan2(transform.m[0][1], transform.m[1][1]), ANGLE_SCALE));
         count += POSE_SIZE;
     }
-    if (weaponSystem)
+    count = packWeaponRecord(record, capacity, count, complete);
+    if (count < 0)
     {
-        const int weapons =
-            weaponSystem->packNetState(record + count, capacity - count, complete, nullptr);
-        if (weapons < 0)
-        {
-            return -1;
-        }
-        count += weapons;
+        return -1;
     }
     writeHeader(record);
     if (full == 0 && hasNetState == 0)
@@ -150,16 +144,12 @@ int CBunker::unpackNetState(const uint8_t* record, int size, double time)
                                getS16(pose + 10) / ANGLE_SCALE, p);
         }
     }
-    if (weaponSystem)
+    // The shots' replay turns the turret through the angles they carry; the header's own angles
+    // and rates, applied below, stand.
+    count = unpackWeaponRecord(record, size, count, time);
+    if (count < 0)
     {
-        // The shots' replay turns the turret through the angles they carry; the header's own
-        // angles and rates, applied below, stand.
-        const int weapons = weaponSystem->unpackNetState(record + count, size - count, time);
-        if (weapons < 0)
-        {
-            return -1;
-        }
-        count += weapons;
+        return -1;
     }
     if ((record[1] & REFRESH) != 0)
     {

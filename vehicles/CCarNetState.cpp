@@ -7,7 +7,6 @@
 #include "vehicles/CCar.h"
 #include "vehicles/CWheel.h"
 #include "vehicles/NetRecord.h"
-#include "weapons/CWeaponSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,15 +114,10 @@ int CCar::packNetState(uint8_t* record, int capacity, int full, int passThrough)
         return -1;
     }
     count += entity;
-    if (weaponSystem)
+    count = packWeaponRecord(record, capacity, count, complete != 0);
+    if (count < 0)
     {
-        const int weapons =
-            weaponSystem->packNetState(record + count, capacity - count, complete != 0, nullptr);
-        if (weapons < 0)
-        {
-            return -1;
-        }
-        count += weapons;
+        return -1;
     }
     writeHeader(record, full != 0);
     if (full == 0 && inMotion == 0)
@@ -240,13 +234,12 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
             rigidBody->getVelocity(velocity);
             rigidBody->getAngularVelocity(spin);
         }
-        const int weapons = weaponSystem->unpackNetState(record + count, size - count, time);
+        count = unpackWeaponRecord(record, size, count, time);
         setBodyTransform(pose, velocity, spin);
-        if (weapons < 0)
+        if (count < 0)
         {
             return refuse();
         }
-        count += weapons;
     }
     const CVector3 p = position();
     if (CTerrain::isOutside(p.x, p.z))

@@ -403,6 +403,7 @@ void CCar::stepFullModel(float dt)
     const Substeps steps = substepsFor(dt, isViewed(), isUpsideDown());
     const float h = steps.step;
     const int32_t suspensionLevel = damage.componentLevel("SUSPENSI");
+    int32_t engineLevel = damage.componentLevel("ENGINE__");
     bool impactHandled = false;
     for (int n = 0; n < steps.count; ++n)
     {
@@ -412,15 +413,12 @@ void CCar::stepFullModel(float dt)
         const float forwardSpeed = velocity.dot(transform.row(2));
         const float wheelRpm =
             std::fabs(forwardSpeed) * RPM_PER_RADIAN_PER_SECOND * wheels[LEFT_BACK]->invRadius;
-        const float net = engine.torqueOut - engine.brakingOut;
-        const bool spinning =
-            wheels[LEFT_BACK]->exceedsGrip(net) && wheels[RIGHT_BACK]->exceedsGrip(net);
         // The engine's bit 0x2 means sliding, where the car's own bit 0x2 means traction: the
         // engine is told the car slides when its wheels skid, so a gripping car drives them.
         const uint32_t engineFlags =
             (stateFlags & ~TRACTION) | (skidding != 0 ? CEngineModel::SLIDING : 0u);
         engine.update(h, throttle, wheelRpm, engineFlags, driveDirection < 0.0f, transmissionMode,
-                      damage.componentLevel("ENGINE__"), spinning);
+                      engineLevel);
         // Each back wheel takes the axle's torque; the engine gives it negative in reverse.
         const float drive = engine.torqueOut - engine.brakingOut;
 
@@ -518,6 +516,8 @@ void CCar::stepFullModel(float dt)
                 {
                     damage.damageComponent("SUSPENSI", 1);
                 }
+                // The damage may have reached the engine, which the next substeps then feel.
+                engineLevel = damage.componentLevel("ENGINE__");
                 impactHandled = true;
             }
         }

@@ -149,32 +149,25 @@ bool CCombatVehicle::isTarget()
 }
 
 // A magma shell's glow gives the vehicle away whatever else holds.
-bool CCombatVehicle::isVisibleTo(bool strict)
+bool CCombatVehicle::answersTo(int32_t neverBit, bool needsRunning)
 {
     if (shells[1] > 0)
     {
         return true;
     }
-    if ((targetMask & NEVER_VISIBLE) != 0 ||
-        (strict && (!engine.isRunning() || (stateFlags & KILLED) != 0)))
+    if ((targetMask & neverBit) != 0 ||
+        (needsRunning && (!engine.isRunning() || (stateFlags & KILLED) != 0)))
     {
         return false;
     }
     return isAlive();
 }
 
+bool CCombatVehicle::isVisibleTo(bool strict) { return answersTo(NEVER_VISIBLE, strict); }
+
 bool CCombatVehicle::isTargetableBy(CEntity*, int loose)
 {
-    if (shells[1] > 0)
-    {
-        return true;
-    }
-    if ((targetMask & NEVER_TARGETABLE) != 0 ||
-        (loose == 0 && (!engine.isRunning() || (stateFlags & KILLED) != 0)))
-    {
-        return false;
-    }
-    return isAlive();
+    return answersTo(NEVER_TARGETABLE, loose == 0);
 }
 
 void CCombatVehicle::clearResortFlag()

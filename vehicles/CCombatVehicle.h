@@ -250,4 +250,14 @@ class CCombatVehicle : public CActor
     void spawnWreckEffects();
     // Sends a state record of count bytes as the refresh event of a vehicle gone to rest.
     void sendRefreshEvent(const uint8_t* record, int count) const;
+    // The weapon system's record at offset count of a state record, as the car's and the
+    // bunker's records carry it: the offset after it (count itself without a weapon system), or
+    // -1 when it does not fit or, reading, when the record is shorter than it says.
+    int packWeaponRecord(uint8_t* record, int capacity, int count, bool complete);
+    int unpackWeaponRecord(const uint8_t* record, int size, int count, double time);
+
+  private:
+    // The body of both queries: a magma shell on the vehicle answers yes; else the mask bit
+    // answers no, and where a running engine is asked for, so do a killed or stopped vehicle.
+    bool answersTo(int32_t neverBit, bool needsRunning);
 };

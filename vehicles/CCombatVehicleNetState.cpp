@@ -289,3 +289,24 @@ void CCombatVehicle::sendRefreshEvent(const uint8_t* record, int count) const
     std::copy(record, record + count, event.begin() + 11);
     sendSessionEvent(REFRESH_EVENT, event.data(), int32_t(event.size()));
 }
+
+int CCombatVehicle::packWeaponRecord(uint8_t* record, int capacity, int count, bool complete)
+{
+    if (!weaponSystem)
+    {
+        return count;
+    }
+    const int weapons =
+        weaponSystem->packNetState(record + count, capacity - count, complete, nullptr);
+    return weapons < 0 ? -1 : count + weapons;
+}
+
+int CCombatVehicle::unpackWeaponRecord(const uint8_t* record, int size, int count, double time)
+{
+    if (!weaponSystem)
+    {
+        return count;
+    }
+    const int weapons = weaponSystem->unpackNetState(record + count, size - count, time);
+    return weapons < 0 ? -1 : count + weapons;
+}

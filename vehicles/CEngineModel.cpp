@@ -101,8 +101,7 @@ void CEngineModel::update(float dt,
                           uint32_t stateFlags,
                           bool reverse,
                           int32_t mode,
-                          int32_t state,
-                          bool)
+                          int32_t state)
 {
     if (owner != nullptr && (owner->stateFlags & CCombatVehicle::DRIVERLESS) != 0 && running != 0)
     {

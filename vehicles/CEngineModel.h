@@ -41,16 +41,14 @@ class CEngineModel
 
     // The car's step: throttle 0..1, driveSpeed the driven wheels' revolutions per minute,
     // stateFlags the vehicle's entity state flags, mode its transmission mode (3 normally; 0 and
-    // 2 hold the gearbox in neutral), componentState the "ENGINE__" component state or -1. The
-    // back-wheel spin the car passes is not used.
+    // 2 hold the gearbox in neutral), componentState the "ENGINE__" component state or -1.
     void update(float dt,
                 float throttle,
                 float driveSpeed,
                 uint32_t stateFlags,
                 bool reverse,
                 int32_t mode,
-                int32_t componentState,
-                bool /*backWheelSpin*/);
+                int32_t componentState);
     // The bunker's step: the engine speed follows the throttle, which the engine component's
     // state caps.
     void updateFixed(float dt, float& throttle, int32_t componentState);

@@ -76,7 +76,6 @@ CWheel::~CWheel()
     {
         skidMark->release();
     }
-    delete spring;
 }
 
 bool CWheel::save(FILE* stream)
@@ -93,7 +92,7 @@ int CWheel::packNetState(uint8_t* buffer, int size) const
     {
         return -1;
     }
-    const float last = spring != nullptr ? spring->lastCompression : 0.0f;
+    const float last = spring ? spring->lastCompression : 0.0f;
     // Compressions outside 0..1 do not fit the 16 bits: they are clamped rather than wrapped.
     const uint32_t value = uint32_t(std::clamp(last * 65536.0f, 0.0f, 65535.0f));
     buffer[0] = uint8_t(value & 0xFF);
@@ -107,7 +106,7 @@ int CWheel::unpackNetState(const uint8_t* buffer, int size)
     {
         return -1;
     }
-    if (spring != nullptr)
+    if (spring)
     {
         spring->lastCompression = float(uint32_t(buffer[0]) | uint32_t(buffer[1]) << 8) / 65536.0f;
     }
@@ -130,7 +129,7 @@ void CWheel::setupSuspension(float staticLoad,
             matrixMultiply(restFrame, restFrame, node->transform);
         }
     }
-    if (spring != nullptr)
+    if (spring)
     {
         // Set up again (a respawn): the mesh has ridden up and down since, the mount has not.
         restFrame.setRow(3, mountPoint);
@@ -147,8 +146,7 @@ void CWheel::setupSuspension(float staticLoad,
     const float rest = std::max(-restOffset, MIN_REST_COMPRESSION);
     const float k = staticLoad / rest;
     const float c = 1.5f * std::sqrt(std::max(staticLoad / 19.6f * k, 0.0f));
-    delete spring;
-    spring = new CWheelSpring{k, c, rest, rest, k * rest};
+    spring = CWheelSpring{k, c, rest, rest, k * rest};
     springForce = spring->force;
     stiffness = k;
     damping = c;
@@ -171,7 +169,7 @@ void CWheel::probeGround()
     float depth = groundHeight - probe.y;
     airborne = depth < 0.0f ? 1 : 0;
     depth = std::max(depth, 0.0f);
-    if (spring != nullptr)
+    if (spring)
     {
         spring->compression = depth;
     }
@@ -218,7 +216,7 @@ float CWheel::updateSuspension(float dt,
         skidding = 1;
     }
     computeSlip(velocity, angularVelocity);
-    if (spring == nullptr)
+    if (!spring)
     {
         springForce = 0.0f;
         airborne = 1;
@@ -292,7 +290,7 @@ bool CWheel::exceedsGrip(float torque) const
 float CWheel::suspensionTravel() const
 {
     const float travel = bumpTravel - restOffset;
-    return spring != nullptr && travel > 0.0f ? spring->compression / travel : 0.0f;
+    return spring && travel > 0.0f ? spring->compression / travel : 0.0f;
 }
 
 void CWheel::driveForce(CVector3& out)

@@ -3,6 +3,7 @@
 #include "core/CHierarchyNode.h"
 
 #include <cstdint>
+#include <optional>
 
 class CCameraView;
 class CSkidMark;
@@ -101,10 +102,10 @@ class CWheel : public CHierarchyNode
     float rollSpeed = 0.0f; // ground speed along the heading, units per second
     float stiffness = 0.0f;
     float damping = 0.0f;
-    CWheelSpring* spring = nullptr; // owned
-    float springForce = 0.0f;       // the tyre's normal load
-    uint8_t locked = 0;             // held by the e-brake this step
-    uint8_t skidLatch = 0;          // the skid decision was taken this step
+    std::optional<CWheelSpring> spring; // none until the suspension is set up
+    float springForce = 0.0f;           // the tyre's normal load
+    uint8_t locked = 0;                 // held by the e-brake this step
+    uint8_t skidLatch = 0;              // the skid decision was taken this step
     uint8_t skidding = 0;
     uint8_t lowDetail = 0; // set by the car from its distance to the camera
     int32_t sideTexture = -1;

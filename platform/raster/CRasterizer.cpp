@@ -1923,6 +1923,54 @@ GS_AVX512 void bilinear16(const __m512i (&t)[4], __m512i wu, __m512i wv, __m512i
         spread16<false>(wv));
 }
 
+// The fractions of coordinates in 1/256 texel as the weights w << 7 that
+// lerp32x16 takes, in both 16-bit halves of each lane.
+GS_AVX512 __m512i weightPairs16(__m512i coordinates)
+{
+    const __m512i w = _mm512_slli_epi32(_mm512_and_si512(coordinates, _mm512_set1_epi32(0xFF)), 7);
+    return _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
+}
+
+// bilinear16 with each pixel's channels kept in its own lane as two pairs of
+// 16-bit halves, red over blue and alpha over green: masks and shifts part
+// them, where bilinear16 unpacks.
+GS_AVX512 void bilinearPairs16(
+    const __m512i (&t)[4], __m512i wu, __m512i wv, __m512i& redBlue, __m512i& alphaGreen)
+{
+    const __m512i low = _mm512_set1_epi32(0x00FF00FF);
+    redBlue =
+        lerp32x16(lerp32x16(_mm512_and_si512(t[0], low), _mm512_and_si512(t[1], low), wu),
+                  lerp32x16(_mm512_and_si512(t[2], low), _mm512_and_si512(t[3], low), wu), wv);
+    alphaGreen =
+        lerp32x16(lerp32x16(_mm512_srli_epi16(t[0], 8), _mm512_srli_epi16(t[1], 8), wu),
+                  lerp32x16(_mm512_srli_epi16(t[2], 8), _mm512_srli_epi16(t[3], 8), wu), wv);
+}
+
+// The diffuse colour, each channel's 16.16 fixed point clamped to 0..255, in
+// bilinearPairs16's layout (alpha 0: a 565 target keeps none). The whole part of
+// a 16.16 value is its lane's upper half.
+GS_AVX512 void diffusePairs16(__m512i r, __m512i g, __m512i b, __m512i& redBlue, __m512i& green)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i full = _mm512_set1_epi16(255);
+    const __m512i both = _mm512_mask_blend_epi16(0x55555555, r, _mm512_srli_epi32(b, 16));
+    redBlue = _mm512_min_epi16(_mm512_max_epi16(both, zero), full);
+    green = _mm512_min_epi16(_mm512_max_epi16(_mm512_srli_epi32(g, 16), zero), full);
+}
+
+// The 565 pixels of channels of 0..255 in bilinearPairs16's layout: red's top
+// five bits, then green's top six, then blue's top five, each put in place by a
+// bit select (ternary logic 0xE4: the first operand where the third's bit is
+// set, else the second); the upper halves are dropped.
+GS_AVX512 __m256i pack565Pairs16(__m512i redBlue, __m512i alphaGreen)
+{
+    const __m512i redGreen =
+        _mm512_ternarylogic_epi32(_mm512_srli_epi32(redBlue, 8), _mm512_slli_epi32(alphaGreen, 3),
+                                  _mm512_set1_epi32(0xF800), 0xE4);
+    return _mm512_cvtepi32_epi16(_mm512_ternarylogic_epi32(_mm512_srli_epi32(redBlue, 3), redGreen,
+                                                           _mm512_set1_epi32(0x001F), 0xE4));
+}
+
 // (a (256 - w) + b w) >> 8 on 16-bit channels for weights of 0..256.
 GS_AVX512 __m512i lerpFull32x16(__m512i a, __m512i b, __m512i w)
 {
@@ -2350,9 +2398,52 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
     __m512i b0 = zero;
     __m512i fog0 = zero;
     __m512i kOffset = zero; // a lane's pixel less its span's first, less the lane
+    // The texture coordinates of the lanes' pixels (k from their spans' first).
+    const auto coordinates = [&](__m512 k, __m512 & su, __m512 & tv)
+        __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
+    {
+        const __m512 q = _mm512_add_ps(q0, _mm512_mul_ps(k, dq));
+        const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
+        su = _mm512_mul_ps(_mm512_add_ps(s0, _mm512_mul_ps(k, ds)), w);
+        tv = _mm512_mul_ps(_mm512_add_ps(t0, _mm512_mul_ps(k, dt)), w);
+    };
+    // The texels t of the top level, wrapped, around coordinates su, tv, and
+    // those coordinates in 1/256 texel less half a texel (texel centres sit half
+    // a texel in). Wrapped, the coordinates may keep toTexelFixed's bias (a whole
+    // number of widths and heights of any texture).
+    const auto topLevelQuad = [&](__m512 su, __m512 tv, __mmask16 active, __m512i(&t)[4],
+                                  __m512i & lu, __m512i & lv)
+        __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
+    {
+        lu = _mm512_sub_epi32(biasedTexelFixed16(su, texWidth256), half);
+        lv = _mm512_sub_epi32(biasedTexelFixed16(tv, texHeight256), half);
+        const __m512i iu = _mm512_srai_epi32(lu, 8);
+        const __m512i iv = _mm512_srai_epi32(lv, 8);
+        quad16(texels, widthLog2, active, _mm512_and_si512(iu, maskU),
+               _mm512_and_si512(_mm512_add_epi32(iu, one), maskU), _mm512_and_si512(iv, maskV),
+               _mm512_and_si512(_mm512_add_epi32(iv, one), maskV), t);
+    };
+    // Writes the lanes' pixels that pass, and their depths where asked, to the
+    // spans' places.
+    const auto write = [&](__m256i colour, __m256i depth, __mmask16 pass, const Segment* segments,
+                           int segmentCount)
+        __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
+    {
+        for (int i = 0; i < segmentCount; ++i)
+        {
+            const auto keep = static_cast<__mmask16>(segments[i].lanes & pass);
+            _mm256_mask_storeu_epi16(segments[i].pixels, keep, colour);
+            if (writeDepth)
+            {
+                _mm256_mask_storeu_epi16(segments[i].depths, keep, depth);
+            }
+        }
+    };
     // Shades the first `filled` lanes, their depths stored as given, and writes
-    // the pixels that pass to the spans' places.
-    const auto shade = [&](int filled, __m256i stored, const Segment* segments, int segmentCount)
+    // the pixels that pass to the spans' places. Single-level spans may be given
+    // their texture coordinates (su, tv), worked out ahead.
+    const auto shade = [&](int filled, __m256i stored, const Segment* segments, int segmentCount,
+                           const __m512* given = nullptr)
         __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
     {
         const __mmask16 active = firstLanes16(filled);
@@ -2371,6 +2462,39 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
         }
         if (pass == 0)
         {
+            return;
+        }
+        if constexpr (TEXTURED && !MIPPED && !FOG)
+        {
+            __m512 su;
+            __m512 tv;
+            if (given != nullptr)
+            {
+                su = given[0];
+                tv = given[1];
+            }
+            else
+            {
+                coordinates(k, su, tv);
+            }
+            __m512i t[4];
+            __m512i lu;
+            __m512i lv;
+            topLevelQuad(su, tv, active, t, lu, lv);
+            __m512i redBlue;
+            __m512i alphaGreen;
+            bilinearPairs16(t, weightPairs16(lu), weightPairs16(lv), redBlue, alphaGreen);
+            if constexpr (MODULATE)
+            {
+                __m512i diffuseRedBlue;
+                __m512i diffuseGreen;
+                diffusePairs16(_mm512_add_epi32(r0, laneSteps[0]),
+                               _mm512_add_epi32(g0, laneSteps[1]),
+                               _mm512_add_epi32(b0, laneSteps[2]), diffuseRedBlue, diffuseGreen);
+                redBlue = mul255x32(redBlue, diffuseRedBlue);
+                alphaGreen = mul255x32(alphaGreen, diffuseGreen);
+            }
+            write(pack565Pairs16(redBlue, alphaGreen), depth, pass, segments, segmentCount);
             return;
         }
 
@@ -2393,12 +2517,9 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
         __m512i hi = diffuseHigh;
         if constexpr (TEXTURED)
         {
-            const __m512 q = _mm512_add_ps(q0, _mm512_mul_ps(k, dq));
-            const __m512 w = _mm512_div_ps(_mm512_set1_ps(1.0f), q);
-            const __m512 sq = _mm512_add_ps(s0, _mm512_mul_ps(k, ds));
-            const __m512 tq = _mm512_add_ps(t0, _mm512_mul_ps(k, dt));
-            const __m512 su = _mm512_mul_ps(sq, w);
-            const __m512 tv = _mm512_mul_ps(tq, w);
+            __m512 su;
+            __m512 tv;
+            coordinates(k, su, tv);
             if constexpr (MIPPED)
             {
                 const __m512i u = toTexelFixed16(_mm512_mul_ps(su, texWidth));
@@ -2433,18 +2554,10 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
             }
             else
             {
-                // Wrapped, the coordinates may keep toTexelFixed's bias (a whole number
-                // of widths and heights of any texture); texel centres sit half a texel
-                // in.
-                const __m512i lu = _mm512_sub_epi32(biasedTexelFixed16(su, texWidth256), half);
-                const __m512i lv = _mm512_sub_epi32(biasedTexelFixed16(tv, texHeight256), half);
-                const __m512i iu = _mm512_srai_epi32(lu, 8);
-                const __m512i iv = _mm512_srai_epi32(lv, 8);
                 __m512i t[4];
-                quad16(texels, widthLog2, active, _mm512_and_si512(iu, maskU),
-                       _mm512_and_si512(_mm512_add_epi32(iu, one), maskU),
-                       _mm512_and_si512(iv, maskV),
-                       _mm512_and_si512(_mm512_add_epi32(iv, one), maskV), t);
+                __m512i lu;
+                __m512i lv;
+                topLevelQuad(su, tv, active, t, lu, lv);
                 bilinear16(t, _mm512_slli_epi32(_mm512_and_si512(lu, byteMask), 7),
                            _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
             }
@@ -2474,15 +2587,7 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
             0xF8); // a | (b & c)
         const __m256i colour = _mm512_cvtepi32_epi16(_mm512_ternarylogic_epi32(
             c565, _mm512_srli_epi32(c, 3), _mm512_set1_epi32(0x001F), 0xF8));
-        for (int i = 0; i < segmentCount; ++i)
-        {
-            const auto keep = static_cast<__mmask16>(segments[i].lanes & pass);
-            _mm256_mask_storeu_epi16(segments[i].pixels, keep, colour);
-            if (writeDepth)
-            {
-                _mm256_mask_storeu_epi16(segments[i].depths, keep, depth);
-            }
-        }
+        write(colour, depth, pass, segments, segmentCount);
     };
     for (;;)
     {
@@ -2557,9 +2662,29 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
             if (n == 16)
             {
                 // A row's whole sets of sixteen: the lanes only step on between them.
+                // Single-level spans work out each set's texture coordinates before
+                // the set ahead of it is shaded, so that their chain (a division)
+                // overlaps that set's texel reads and blends.
+                constexpr bool AHEAD = TEXTURED && !MIPPED && !FOG;
+                const auto kAhead = [&](int steps)
+                    __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
+                {
+                    return _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_add_epi32(lanes, kOffset),
+                                                               _mm512_set1_epi32(16 * steps)));
+                };
+                __m512 ahead[2] = {_mm512_setzero_ps(), _mm512_setzero_ps()};
+                if constexpr (AHEAD)
+                {
+                    coordinates(kAhead(0), ahead[0], ahead[1]);
+                }
                 while (xEnd - x >= 16)
                 {
-                    shade(16, stored, segments, 1);
+                    const __m512 given[2] = {ahead[0], ahead[1]};
+                    if constexpr (AHEAD)
+                    {
+                        coordinates(kAhead(1), ahead[0], ahead[1]);
+                    }
+                    shade(16, stored, segments, 1, AHEAD ? given : nullptr);
                     kOffset = _mm512_add_epi32(kOffset, _mm512_set1_epi32(16));
                     r0 = _mm512_add_epi32(r0, sixteenSteps[0]);
                     g0 = _mm512_add_epi32(g0, sixteenSteps[1]);

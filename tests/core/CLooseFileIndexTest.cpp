@@ -101,4 +101,27 @@ TEST(CLooseFileIndex, ForgetsTheWorkingFolderOnRequest)
     std::filesystem::current_path(first.path());
 }
 
+// A lookup over several folders reads the change reports once: every change made before that
+// read shows in each folder asked after it.
+TEST(CLooseFileIndex, OneReadOfTheChangesServesEveryFolderAskedAfterIt)
+{
+    CTempFolder folder;
+    folder.write("a/OLD.TXT", "x");
+    folder.write("b/OLD.TXT", "x");
+    CLooseFileIndex index;
+    std::string path;
+    const std::string folders[] = {folder / "a", folder / "b"};
+    for (const std::string& listed : folders)
+    {
+        EXPECT_FALSE(index.mayHold(listed, "NEW.TXT", path)); // listed and watched
+    }
+    folder.write("a/NEW.TXT", "x");
+    std::filesystem::remove(folder / "b/OLD.TXT");
+    index.readChanges();
+    EXPECT_TRUE(index.mayHoldAsListed(folders[0], "NEW.TXT", path));
+    EXPECT_EQ(path, folder / "a/NEW.TXT");
+    EXPECT_FALSE(index.mayHoldAsListed(folders[1], "OLD.TXT", path));
+    EXPECT_TRUE(index.mayHoldAsListed(folders[0], "OLD.TXT", path));
+}
+
 } // namespace

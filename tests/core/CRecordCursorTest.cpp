@@ -67,6 +67,34 @@ TEST(CRecordCursor, ScanfStopsAtTheRecordsEndAndCutsOverlongLines)
     EXPECT_EQ(value, 5);
 }
 
+// A zero byte ends the line as it ends the text: the scan stops there and so does the cursor.
+TEST(CRecordCursor, ScanfStopsAtAZeroByte)
+{
+    const struct
+    {
+        std::string text;
+        int read;
+        size_t after; // the cursor's offset after the scan
+    } cases[] = {
+        {std::string("12 34\0 56\n", 10), 2, 5},
+        {std::string("\0 56\n", 5), -1, 0},
+        {std::string(" 7\n\0", 4), 1, 2},
+        {"", -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const CBytes record(c.text);
+        CRecordCursor cursor = record.cursor();
+        int values[3] = {};
+        EXPECT_EQ(recScanf(cursor, "%d %d %d", &values[0], &values[1], &values[2]), c.read);
+        EXPECT_EQ(static_cast<size_t>(cursor.position - record.bytes.data()), c.after);
+    }
+    CRecordCursor empty;
+    int value = 0;
+    EXPECT_EQ(recScanf(empty, "%d", &value), -1);
+}
+
 TEST(CRecordCursor, GetcSignExtendsAndStaysAtTheEnd)
 {
     const CBytes record("\xff"

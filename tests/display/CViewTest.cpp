@@ -258,8 +258,9 @@ TEST_F(CViewTest, FullStoreAndUsedUpRecordsDropTrianglesAndRefuseRequests)
 
     recorder->take();
     display->present();
-    EXPECT_EQ(recorder->takeDraws(), (std::vector<std::string>{"TEX 0 null", "DRAW 4 3", "TEX 0 a",
-                                                               "DRAW 4 24", "DRAW 4 48"}));
+    // Texture a's batches of 24 and 48 vertices go to the device as one list.
+    EXPECT_EQ(recorder->takeDraws(),
+              (std::vector<std::string>{"TEX 0 null", "DRAW 4 3", "TEX 0 a", "DRAW 4 72"}));
     // The flush gave the store back.
     view->applyRenderState(request({{8, -1}}));
     EXPECT_EQ(view->stageCount, 1);
@@ -292,4 +293,36 @@ TEST_F(CViewTest, ChildrenDrawAfterADepthClearSiblingsWithout)
     EXPECT_EQ(recorder->takeDraws(),
               (std::vector<std::string>{"TEX 0 null", "DRAW 4 3", "TEX 0 null", "DRAW 4 3",
                                         "DRAW 6 4", "TEX 0 null", "DRAW 4 3"}));
+}
+
+// A list that outgrew its first batches reaches the device as one call of all its triangles in
+// the order they were filed, whatever other lists took store between its batches.
+TEST_F(CViewTest, AListOfSeveralBatchesIsDrawnByOneCallInFilingOrder)
+{
+    const uint8_t grey[4] = {128, 128, 128, 255};
+    addTexture(1, "a", grey);
+    addTexture(2, "b", grey);
+    CRef<CView> view = makeView();
+    std::vector<uint32_t> filed;
+    for (uint32_t k = 0; k < 60; ++k)
+    {
+        view->applyRenderState(request({{7, 1}}));
+        const PolygonRecord polygon = screenPolygon(*view, 3, 0xFF000000u | k);
+        view->addToBuckets(&polygon, 1);
+        filed.insert(filed.end(), 3, 0xFF000000u | k);
+        view->applyRenderState(request({{7, 2}})); // interleaves b's batches with a's
+        submit(*view, 3);
+        view->vertexPool->reset();
+    }
+    recorder->take();
+    display->present();
+    std::vector<uint32_t> drawn;
+    for (const TLVertex& v : recorder->drawnVertices)
+    {
+        drawn.push_back(v.diffuse);
+    }
+    const std::vector<std::string> draws = recorder->takeDraws();
+    EXPECT_EQ(draws, (std::vector<std::string>{"TEX 0 b", "DRAW 4 180", "TEX 0 a", "DRAW 4 180"}));
+    ASSERT_EQ(drawn.size(), 360u);
+    EXPECT_EQ(std::vector<uint32_t>(drawn.begin() + 180, drawn.end()), filed);
 }

@@ -31,6 +31,32 @@ TEST(CMissionCursor, MatchComparesTheWholeTokenIgnoringCase)
     }
 }
 
+// Keywords tried in turn at one place, then at the places other reads and restores lead to, each
+// meet the token that lies there.
+TEST(CMissionCursor, MatchSeesTheTokenWhereverThePositionMoves)
+{
+    CMissionCursor in("Name: car  File: dart.vdf\nCash: 12 }");
+    EXPECT_FALSE(in.match("File:"));
+    EXPECT_TRUE(in.match("Name:"));
+    std::string token;
+    ASSERT_TRUE(in.readToken(token, 40));
+    const size_t file = in.position();
+    EXPECT_FALSE(in.match("Name:"));
+    EXPECT_TRUE(in.match("file:"));
+    EXPECT_FALSE(in.match("dart.vdf2"));
+    in.restore(file);
+    EXPECT_FALSE(in.match("Cash:"));
+    EXPECT_TRUE(in.match("FILE:"));
+    in.skipLine();
+    EXPECT_TRUE(in.match("Cash:"));
+    float cash = 0.0f;
+    ASSERT_TRUE(in.readFloat(cash));
+    EXPECT_EQ(cash, 12.0f);
+    EXPECT_TRUE(in.match("}"));
+    EXPECT_FALSE(in.match("}"));
+    EXPECT_TRUE(in.atEnd());
+}
+
 // Every number reads as strtof reads it, bit for bit, and leaves the position where strtof stops.
 TEST(CMissionCursor, FloatsReadAsStrtofReadsThem)
 {

@@ -1,3 +1,5 @@
+#include "exporter/SceneWalk.h"
+
 #include "exporter/ExportGlobals.h"
 #include "tests/exporter/ExportFixture.h"
 #include "tests/exporter/SbxReader.h"
@@ -131,6 +133,40 @@ TEST(SceneWalk, MergesVerticesByPositionAndNormal)
         for (int k = 0; k < 3; ++k)
         {
             EXPECT_NEAR(mesh.normals[0][k], c.firstNormal[k], 1e-6f);
+        }
+    }
+}
+
+TEST(CVertexIndex, AVertexFiledTwiceKeepsItsFirstPlace)
+{
+    // Vertices 0 and 1 share a grid cell but lie beyond the matching tolerance of each other.
+    ExportedObject record;
+    record.vertices = {{0, 0, 0}, {0.0002f, 0, 0}, {5, 5, 5}};
+    record.normals = {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}};
+    const float normal[3] = {0, 0, 1};
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<int, int>>
+            adds;                 // vertex, and the vertex whose position it is filed at
+        std::array<int, 3> found; // what each vertex's position finds
+    } cases[] = {
+        {"once each", {{0, 0}, {1, 1}, {2, 2}}, {0, 1, 2}},
+        {"again at once", {{0, 0}, {0, 0}, {2, 2}}, {0, -1, 2}},
+        {"again after a neighbour", {{0, 0}, {1, 1}, {0, 0}, {1, 1}}, {0, 1, -1}},
+        {"again elsewhere", {{2, 2}, {2, 0}}, {-1, -1, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CVertexIndex index;
+        for (const auto& [vertex, at] : c.adds)
+        {
+            index.add(record.vertices[static_cast<size_t>(at)].data(), vertex);
+        }
+        for (size_t v = 0; v < 3; ++v)
+        {
+            EXPECT_EQ(index.find(record, record.vertices[v].data(), normal, true), c.found[v]) << v;
         }
     }
 }

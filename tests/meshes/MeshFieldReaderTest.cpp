@@ -180,3 +180,43 @@ TEST(CMeshFieldReader, TextLinesSplitAlikeWhereverTheyLie)
         EXPECT_EQ(bytes, c.bytes);
     }
 }
+
+// The values a text read copies out read alike in the binary form: numbers, strings whole (a
+// string cut to its destination is kept whole), empty strings and values on partly used lines.
+TEST(CMeshFieldReader, CopiedFieldsReadAlikeInTheBinaryForm)
+{
+    const std::string text = "\tfloat\t1.000000,\t-2.500000,\t0.100000\t;vertex 0\n"
+                             "\tbyte\t0xff,\t0x00,\t0x33,\t0x44\t;the fourth is left\n"
+                             "\tlong\t0x00000009\t;version\n"
+                             "\tstring\t\"frm-H_POV\"\t;name\n"
+                             "\tstring\t\"a_long_texture_name.tga\"\t;cut\n"
+                             "\tstring\t\"\"\t;empty\n"
+                             "\tword\t0xfffe\n";
+    const auto readAll = [](CMeshFieldReader& reader)
+    {
+        float v[3] = {};
+        uint8_t rgb[3] = {};
+        int32_t version = 0;
+        char name[32] = {};
+        char cut[8] = {};
+        char empty[4] = {'x'};
+        int16_t word = 0;
+        EXPECT_TRUE(reader.readFloats(v, 3) && reader.read(rgb, 3) && reader.readLong(version) &&
+                    reader.readString(name, sizeof name) && reader.readString(cut, sizeof cut) &&
+                    reader.readString(empty, sizeof empty) && reader.readWord(word));
+        EXPECT_FALSE(reader.readWord(word)); // the end of the data
+        return testing::PrintToString(std::vector<float>(v, v + 3)) + " " +
+               testing::PrintToString(std::vector<int>(rgb, rgb + 3)) + " " +
+               std::to_string(version) + " " + name + "|" + cut + "|" + empty + "| " +
+               std::to_string(word);
+    };
+    CRecordCursor cursor = cursorOver(text);
+    CMeshFieldReader reader(cursor, true);
+    std::string fields;
+    reader.copyFieldsTo(&fields);
+    const std::string fromText = readAll(reader);
+    EXPECT_EQ(fromText, "{ 1, -2.5, 0.1 } { 255, 0, 51 } 9 frm-H_POV|a_long_|| -2");
+    CRecordCursor binary = cursorOver(fields);
+    CMeshFieldReader replay(binary, false);
+    EXPECT_EQ(readAll(replay), fromText);
+}

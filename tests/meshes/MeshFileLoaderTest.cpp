@@ -406,3 +406,98 @@ TEST(MeshFileLoader, RefusesBadPartitions)
 }
 
 } // namespace
+
+// A text read again unchanged is read from the values kept the first time: frames of their own
+// with the same contents, and the textures looked up again in the display of the time.
+TEST(MeshFileLoader, ATextReadAgainGivesFramesOfItsOwnAndLooksTexturesUpAgain)
+{
+    SampleMesh lightMapped;
+    lightMapped.textureName = "LV_LFAC1.BMP";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"again.six", lightMapped.build().text},
+        {"LV_LFAC1.tga", makeTga(8, 8, TgaOptions{}, pictureRgba)},
+        {"dplights.bmp", makeBmp(8, 8)}};
+    std::vector<MeshFrame> first;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        DisplayScene scene;
+        scene.start(files);
+        if (pass == 2)
+        {
+            scene.manager->findTexture("LV_LFAC1.tga", TEXTURE_LOAD, 0); // ids differ now
+        }
+        std::vector<MeshFrame> frames = loadMeshFrames("again.six");
+        ASSERT_EQ(frames.size(), 5u);
+        const CMaterial& material = *frames[1].mesh->faces[0].material;
+        const int base = material.textures[MATERIAL_BASE_SLOT];
+        const int lightMap = material.textures[MATERIAL_LIGHT_MAP_SLOT];
+        ASSERT_GE(base, 0);
+        ASSERT_GE(lightMap, 0);
+        EXPECT_STRCASEEQ(scene.manager->texture(base)->name, "LV_LFAC1.tga");
+        EXPECT_STRCASEEQ(scene.manager->texture(lightMap)->name, "dplights.bmp");
+        if (pass == 0)
+        {
+            first = std::move(frames);
+            continue;
+        }
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            EXPECT_NE(frames[i].mesh.get(), first[i].mesh.get());
+            EXPECT_EQ(frames[i].mesh->positions, first[i].mesh->positions);
+            EXPECT_EQ(frames[i].mesh->quickMeshes.size(), first[i].mesh->quickMeshes.size());
+        }
+        EXPECT_NE(&material, first[1].mesh->faces[0].material.get());
+        EXPECT_EQ(material.flags, first[1].mesh->faces[0].material->flags);
+    }
+}
+
+// A text that differs from the one read before under the same name is read afresh.
+TEST(MeshFileLoader, AChangedTextIsReadAfresh)
+{
+    SampleMesh damaged;
+    damaged.triangleVertex = 9;
+    SampleMesh older;
+    older.version = 8; // without vertex colours
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool colours;
+        const char* message; // null: reads
+    } cases[] = {
+        {"first", SampleMesh{}.build().text, true, nullptr},
+        {"damaged", damaged.build().text, false,
+         "brush.six: object 1: triangle 0: vertex 9 out of range"},
+        {"again", SampleMesh{}.build().text, true, nullptr},
+        {"older", older.build().text, false, nullptr},
+        {"with CR LF",
+         []
+         {
+             std::string crlf;
+             for (const char c : SampleMesh{}.build().text)
+             {
+                 crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             }
+             return crlf;
+         }(),
+         true, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LoaderFixture fixture;
+        fixture.folder.write("brush.six", c.text);
+        fixture.folder.start();
+        const std::vector<MeshFrame> frames = loadMeshFrames("brush.six");
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(frames.empty());
+            ASSERT_EQ(fixture.boxes().size(), 1u);
+            EXPECT_EQ(fixture.boxes()[0].text, c.message);
+            continue;
+        }
+        expectSampleFrames(frames, c.colours);
+        EXPECT_TRUE(fixture.boxes().empty());
+    }
+}

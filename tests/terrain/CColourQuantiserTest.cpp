@@ -178,3 +178,46 @@ TEST(CColourQuantiser, PaletteSearchAgreesWithTheFullSearch)
         }
     }
 }
+
+// A search started from where a normal's previous entry went gives the full search's answer
+// whatever the previous entry: one that moved, one that is gone, one out of range, one for
+// another normal.
+TEST(CColourQuantiser, HintedPaletteSearchAgreesWithTheFullSearch)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+    const auto upward = [&]
+    {
+        CVector3 v{0.3f * spread(random), 1.0f, 0.3f * spread(random)};
+        v.scale(0.9999999f / v.length());
+        return v;
+    };
+    CVector3 previous[PALETTE_ENTRIES];
+    for (CVector3& entry : previous)
+    {
+        entry = upward();
+    }
+    for (const int shift : {0, 1, 40})
+    {
+        // The same entries moved along by the shift, a few of them replaced, one repeated.
+        CVector3 palette[PALETTE_ENTRIES];
+        const int count = PALETTE_ENTRIES - shift / 4;
+        for (int i = 0; i < count; ++i)
+        {
+            palette[i] = i % 29 == 3 ? upward() : previous[(i + shift) % PALETTE_ENTRIES];
+        }
+        palette[count - 1] = palette[count / 2];
+        CPaletteSearch search(count, palette);
+        search.hintFrom(PALETTE_ENTRIES, previous);
+        for (int query = 0; query < 4000; ++query)
+        {
+            const CVector3 normal = upward();
+            const int entry = nearestPaletteEntry(normal, PALETTE_ENTRIES, previous);
+            const int hint = query % 5 == 0   ? int(random() % PALETTE_ENTRIES)
+                             : query % 7 == 0 ? (query % 2 == 0 ? -1 : PALETTE_ENTRIES + 3)
+                                              : entry;
+            ASSERT_EQ(search.nearest(normal, hint), nearestPaletteEntry(normal, count, palette))
+                << "shift " << shift << " query " << query;
+        }
+    }
+}

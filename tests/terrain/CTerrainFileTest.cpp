@@ -439,3 +439,78 @@ TEST_F(TerrainFileTest, ASaveAfterAnEditWritesTheEdit)
     ASSERT_TRUE(fresh.saveFile());
     EXPECT_TRUE(readBytes(folder / "ROUGH.MRM") == edited);
 }
+
+// A save after edits, made with what the last save left, writes what a save of the same edits
+// on a terrain read from the file writes, where every seam and every normal is worked out anew.
+// Each case saves after each of its edits in turn.
+TEST_F(TerrainFileTest, ASaveAfterEditsWritesWhatAWholeRebuildWrites)
+{
+    using Edit = void (*)(CTerrain&);
+    struct Case
+    {
+        const char* name;
+        std::vector<Edit> edits;
+    };
+    const Case cases[] = {
+        {"a height inside a cluster", {[](CTerrain& t) { t.setHeightAt(2000, 2008, 30.0f); }}},
+        {"a corner four clusters share, raised and lowered",
+         {[](CTerrain& t) { t.setHeightAt(2048, 2048, 50.0f); },
+          [](CTerrain& t) { t.setHeightAt(2048, 2048, 1.0f); }}},
+        {"heights on the grid's edges",
+         {[](CTerrain& t) { t.setHeightAt(0, 4080, 40.0f); },
+          [](CTerrain& t) { t.setHeightAt(4095, 16, 40.0f); },
+          [](CTerrain& t) { t.setHeightAt(4095, 4095, 0.0f); }}},
+        {"a coarsened cluster", {[](CTerrain& t) { t.coarsenClusterAt(1000, 1000); }}},
+        {"a pasted block",
+         {[](CTerrain& t)
+          {
+              t.setClusterSelected(500, 1);
+              t.setClusterSelected(501, 1);
+              const auto clip = t.copySelection();
+              t.clearSelection();
+              t.pasteClusters(clip.get(), 9000);
+          }}},
+        {"edits far apart",
+         {[](CTerrain& t)
+          {
+              t.setHeightAt(100, 100, 2.0f);
+              t.setHeightAt(4000, 3900, 60.0f);
+          }}},
+        {"grid values written straight into clusters",
+         {[](CTerrain& t) { static_cast<CHeightCluster*>(t.getCluster(3000))->heights[4] += 700; },
+          [](CTerrain& t)
+          { static_cast<CHeightCluster*>(t.getCluster(77))->normalIndices[2] = 17; }}},
+    };
+    {
+        CTerrain rough;
+        makeRough(rough);
+        ASSERT_TRUE(rough.saveFile());
+    }
+    const std::vector<uint8_t> base = readBytes(folder / "ROUGH.MRM");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeBytes(folder / "ROUGH.MRM", base);
+        CTerrain edited;
+        edited.setName("ROUGH.MRM");
+        ASSERT_TRUE(edited.loadFile());
+        ASSERT_TRUE(edited.saveFile());
+        for (const Edit edit : c.edits)
+        {
+            edit(edited);
+            ASSERT_TRUE(edited.saveFile());
+        }
+        const std::vector<uint8_t> incremental = readBytes(folder / "ROUGH.MRM");
+
+        writeBytes(folder / "ROUGH.MRM", base);
+        CTerrain fresh;
+        fresh.setName("ROUGH.MRM");
+        ASSERT_TRUE(fresh.loadFile());
+        for (const Edit edit : c.edits)
+        {
+            edit(fresh);
+        }
+        ASSERT_TRUE(fresh.saveFile());
+        EXPECT_TRUE(readBytes(folder / "ROUGH.MRM") == incremental);
+    }
+}

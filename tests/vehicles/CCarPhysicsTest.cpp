@@ -1,8 +1,10 @@
 #include "DrivenCarFiles.h"
 #include "core/CGameClock.h"
+#include "core/CRandom.h"
 #include "core/WorldGlobals.h"
 #include "meshes/CLight.h"
 #include "objects/CLightFlare.h"
+#include "physics/CDamageManager.h"
 #include "terrain/CMapWallSet.h"
 #include "terrain/CTerrain.h"
 #include "weapons/CMapWallContact.h"
@@ -164,6 +166,42 @@ TEST_F(DrivenCar, DiesOnlyAfterAFallOfMoreThanThirty)
         drive(*car, 3.0f);
         EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, height > 30.0f) << height;
     }
+}
+
+// The substeps after a landing's impact hand the engine the state that the impact's damage left,
+// in the same frame. The car's one component is its engine, so any component hit breaks it.
+TEST_F(DrivenCar, ALandingThatDamagesTheEngineReachesItInTheSameFrame)
+{
+    const uint32_t randomState = gRandomState;
+    CDamageManager damageManager(8);
+    gDamageManager = &damageManager;
+    bool damaged = false;
+    for (uint32_t seed = 1; seed < 100 && !damaged; ++seed)
+    {
+        gRandomState = seed;
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        car->damage = CVehicleDamage{};
+        car->damage.addComponent("ENGINE__", 5);
+        car->damage.setInternal(1.0e6f);
+        CMatrix43 raised = car->transform;
+        raised.m[3][1] = 18.0f; // lands in the first half of a frame
+        car->setBodyTransform(raised, CVector3(0.0f, -1.0f, 0.0f), CVector3{});
+        for (int frame = 0; frame < 40 && !damaged; ++frame)
+        {
+            const int32_t before = car->damage.componentLevel("ENGINE__");
+            car->stepPhysics(0.1f); // four substeps
+            const int32_t after = car->damage.componentLevel("ENGINE__");
+            if (after < before)
+            {
+                EXPECT_EQ(car->engine.engineState, after) << "seed " << seed;
+                damaged = true;
+            }
+        }
+    }
+    gDamageManager = nullptr;
+    gRandomState = randomState;
+    EXPECT_TRUE(damaged);
 }
 
 TEST_F(DrivenCar, SimplifiedModelTurnsAndDrivesLevel)

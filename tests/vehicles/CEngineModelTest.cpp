@@ -41,7 +41,7 @@ void step(CEngineModel& engine,
           int32_t state = 4,
           float dt = JUMP)
 {
-    engine.update(dt, throttle, driveSpeed, stateFlags, reverse, NORMAL_MODE, state, false);
+    engine.update(dt, throttle, driveSpeed, stateFlags, reverse, NORMAL_MODE, state);
 }
 
 // A car to own the engine, with a driver inside so that its engine keeps running.
@@ -216,7 +216,7 @@ TEST(EngineModel, ReverseAndNeutral)
         CEngineModel held;
         held.running = 1;
         held.gear = 4;
-        held.update(JUMP, 1.0f, 300.0f, ON_GROUND, false, mode, 4, false);
+        held.update(JUMP, 1.0f, 300.0f, ON_GROUND, false, mode, 4);
         EXPECT_EQ(held.gear, CEngineModel::NEUTRAL) << mode;
         EXPECT_FLOAT_EQ(held.engineSpeed, 1050.0f) << mode;
         EXPECT_FLOAT_EQ(held.torqueOut, 0.0f) << mode;
@@ -302,7 +302,7 @@ TEST(EngineModel, ABoostFadesOverItsLastTwoSeconds)
     const float factors[] = {1.5f, 1.5f, 1.5f, 1.125f, 1.0f, 1.0f};
     for (const float factor : factors)
     {
-        engine.update(1.0f, 0.5f, 300.0f, ON_GROUND, false, NORMAL_MODE, 4, false);
+        engine.update(1.0f, 0.5f, 300.0f, ON_GROUND, false, NORMAL_MODE, 4);
         EXPECT_FLOAT_EQ(engine.powerOut, factor * engine.powerAt(engine.engineSpeed, 3))
             << engine.boostTime;
     }

@@ -47,7 +47,7 @@ TEST_F(WheelOnTheGround, SetUpSpringsTheWheelForAQuarterOfTheWeight)
     EXPECT_FLOAT_EQ(wheel->maxBrakeForce, 1000.0f / 0.3f);
     EXPECT_FLOAT_EQ(wheel->stiffness, k);
     EXPECT_FLOAT_EQ(wheel->damping, 1.5f * std::sqrt(LOAD / 19.6f * k));
-    ASSERT_NE(wheel->spring, nullptr);
+    ASSERT_TRUE(wheel->spring.has_value());
     EXPECT_FLOAT_EQ(wheel->spring->lastCompression, rest);
     EXPECT_FLOAT_EQ(wheel->springForce, LOAD);
     // Standing with the car's origin on the ground, the spring sits at its rest compression.
