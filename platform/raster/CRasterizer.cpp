@@ -2023,9 +2023,9 @@ GS_AVX512 __m512i distance16(__m512i i, int reference, int size, bool clamp)
 
 // The four neighbouring texels of sixteen pixels on one level (`widthLog2` by `heightLog2`) of a
 // trilinear span, wrapped or clamped, from runs of the texel rows they use: a level up to 32
-// texels wide is read whole, a wider one in the 32 columns from the pixels' leftmost, round the
-// row's end where it wraps. Where the pixels' texels lie further apart, or on more than a few
-// rows, quad16 reads them.
+// texels wide is read whole, a wider one in the 32 (or 64) columns from the pixels' leftmost,
+// round the row's end where it wraps. Where the pixels' texels lie further apart, or on more than a
+// few rows, quad16 reads them.
 GS_AVX512 void levelQuad16(const int* texels,
                            int widthLog2,
                            int heightLog2,
@@ -2043,9 +2043,11 @@ GS_AVX512 void levelQuad16(const int* texels,
     const int height = 1 << heightLog2;
     __m512i left = u0;
     __m512i right = u1;
-    RowRun low{0, firstLanes16(width), 0};
-    // A level of sixteen texels or fewer lies in the low run alone; the high one reads nothing.
-    RowRun high{width > 16 ? 16 : 0, static_cast<__mmask16>(width > 16 ? 0xFFFF : 0), 0};
+    // Up to four runs of sixteen columns; a level of sixteen texels or fewer lies in the first
+    // alone, the second reading nothing.
+    RowRun runs[4] = {{0, firstLanes16(width), 0},
+                      {width > 16 ? 16 : 0, static_cast<__mmask16>(width > 16 ? 0xFFFF : 0), 0}};
+    int runCount = 2;
     if (width > 32)
     {
         const int reference = _mm512_cvtsi512_si32(u0);
@@ -2057,24 +2059,39 @@ GS_AVX512 void levelQuad16(const int* texels,
         right = _mm512_sub_epi32(d1, _mm512_set1_epi32(leftmost));
         if (_mm512_mask_cmpgt_epi32_mask(active, right, _mm512_set1_epi32(31)) != 0)
         {
-            quad16(texels, widthLog2, active, u0, u1, row0, row1, t);
-            return;
+            if (_mm512_mask_cmpgt_epi32_mask(active, right, _mm512_set1_epi32(63)) != 0)
+            {
+                quad16(texels, widthLog2, active, u0, u1, row0, row1, t);
+                return;
+            }
+            runCount = 4;
         }
-        const int first = (reference + leftmost) & (width - 1);
-        const int second = (first + 16) & (width - 1);
-        low = {first, firstLanes16(width - first),
-               static_cast<__mmask16>(~firstLanes16(width - first))};
-        high = {second, firstLanes16(width - second),
-                static_cast<__mmask16>(~firstLanes16(width - second))};
+        for (int i = 0; i < runCount; ++i)
+        {
+            const int first = (reference + leftmost + 16 * i) & (width - 1);
+            runs[i] = {first, firstLanes16(width - first),
+                       static_cast<__mmask16>(~firstLanes16(width - first))};
+        }
     }
+    // Past 32 columns, texels come from the third and fourth runs.
+    const __m512i beyond32 = _mm512_set1_epi32(32);
+    const __mmask16 leftBeyond = _mm512_test_epi32_mask(left, beyond32);
+    const __mmask16 rightBeyond = _mm512_test_epi32_mask(right, beyond32);
     const auto rowTexels = [&](int row, __m512i& l, __m512i& r)
         __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"), always_inline))
     {
         const int* from = texels + (row << widthLog2);
-        const __m512i a = readRun(from, width, low);
-        const __m512i b = readRun(from, width, high);
+        const __m512i a = readRun(from, width, runs[0]);
+        const __m512i b = readRun(from, width, runs[1]);
         l = _mm512_permutex2var_epi32(a, left, b);
         r = _mm512_permutex2var_epi32(a, right, b);
+        if (runCount == 4)
+        {
+            const __m512i c = readRun(from, width, runs[2]);
+            const __m512i d = readRun(from, width, runs[3]);
+            l = _mm512_mask_blend_epi32(leftBeyond, l, _mm512_permutex2var_epi32(c, left, d));
+            r = _mm512_mask_blend_epi32(rightBeyond, r, _mm512_permutex2var_epi32(c, right, d));
+        }
     };
     const int upper = _mm512_cvtsi512_si32(row0);
     const int lower = _mm512_cvtsi512_si32(row1);
