@@ -216,13 +216,10 @@ bool CHeightCluster::drawSurface(CCameraView& view,
         w.clipCode = clipCodeOf(view, w.view.z);
     }
     const CVector3 eye = view.cameraTransform.row(3);
-    QuadrantDraw quadrants[4];
     for (int q = 0; q < 4; ++q)
     {
-        quadrants[q] = prepareQuadrant(view, q, work, eye);
+        drawQuadrant(view, q, work, eye, clipNeeded);
     }
-    submitQuadrants(view, quadrants, clipNeeded);
-    view.vertexPool->reset();
     if ((flags & CLUSTER_UNDER_WATER) != 0)
     {
         drawWater(view, clipNeeded);
@@ -231,10 +228,8 @@ bool CHeightCluster::drawSurface(CCameraView& view,
     return true;
 }
 
-QuadrantDraw CHeightCluster::prepareQuadrant(CCameraView& view,
-                                             int q,
-                                             const WorkVertex* work,
-                                             const CVector3& eye) const
+void CHeightCluster::drawQuadrant(
+    CCameraView& view, int q, const WorkVertex* work, const CVector3& eye, bool clipNeeded)
 {
     const uint32_t m = 1u << q;
     const int code =
@@ -256,16 +251,14 @@ QuadrantDraw CHeightCluster::prepareQuadrant(CCameraView& view,
             textured ? WHITE : elevationRampColour(heights[corners[i]] * 0.01 * f);
         colours[i] = modulate(base, work[corners[i]].lit);
     }
-    QuadrantDraw draw{};
     if (zone != nullptr && (textured || gTerrainTexturesOption != 0))
     {
-        draw.state = STATE_ZONE;
-        draw.texture = zone->textures[ZONE_TEXTURE_SLOT];
+        view.setRenderState(STATE_ZONE, zone->textures[ZONE_TEXTURE_SLOT], -1,
+                            RENDER_NEUTRAL_PRIORITY);
     }
     else
     {
-        draw.state = STATE_UNTEXTURED;
-        draw.texture = NO_TEXTURE;
+        view.setRenderState(STATE_UNTEXTURED, NO_TEXTURE, -1, RENDER_NEUTRAL_PRIORITY);
     }
     // Back faces from the integer height differences, unless the cluster is reflective.
     const auto h = [&](int i) { return float(heights[corners[i]]); };
@@ -286,7 +279,7 @@ QuadrantDraw CHeightCluster::prepareQuadrant(CCameraView& view,
     const auto first = view.vertexPool->alloc(4);
     if (!first)
     {
-        return draw;
+        return;
     }
     const uint16_t b = *first;
     CVertexPool& pool = *view.vertexPool;
@@ -297,8 +290,10 @@ QuadrantDraw CHeightCluster::prepareQuadrant(CCameraView& view,
     fillVertex(pool[b + 2], work[corners[2]], colours[2], o.corner[0][0] + o.su1,
                o.corner[0][1] + o.sv1);
     fillVertex(pool[b + 3], work[corners[3]], colours[3], o.corner[0][0], o.corner[0][1]);
+    PolygonRecord triangles[2];
+    int count = 0;
     const auto add = [&](uint16_t i0, uint16_t i1, uint16_t i2) {
-        draw.triangles[draw.count++] = PolygonRecord{3, {i0, i1, i2}};
+        triangles[count++] = PolygonRecord{3, {i0, i1, i2}};
     };
     if (keepFirst)
     {
@@ -308,43 +303,11 @@ QuadrantDraw CHeightCluster::prepareQuadrant(CCameraView& view,
     {
         split ? add(b + 1, b + 3, b) : add(b, b + 2, b + 3);
     }
-    return draw;
-}
-
-// One request and one submission per distinct state, in the order the quadrants first ask for
-// it (a state whose quadrants are all culled is still requested, as it opens its list then):
-// each state's list receives the same triangles in the same order as quadrant by quadrant.
-void CHeightCluster::submitQuadrants(CCameraView& view,
-                                     const QuadrantDraw (&quadrants)[4],
-                                     bool clipNeeded)
-{
-    const auto sameState = [](const QuadrantDraw& a, const QuadrantDraw& b)
-    { return a.state == b.state && a.texture == b.texture; };
-    for (int q = 0; q < 4; ++q)
+    if (count > 0)
     {
-        if (std::any_of(quadrants, quadrants + q,
-                        [&](const QuadrantDraw& earlier)
-                        { return sameState(earlier, quadrants[q]); }))
-        {
-            continue;
-        }
-        view.setRenderState(quadrants[q].state, quadrants[q].texture, -1, RENDER_NEUTRAL_PRIORITY);
-        PolygonRecord triangles[8];
-        int count = 0;
-        for (int k = q; k < 4; ++k)
-        {
-            if (sameState(quadrants[k], quadrants[q]))
-            {
-                std::copy(quadrants[k].triangles, quadrants[k].triangles + quadrants[k].count,
-                          triangles + count);
-                count += quadrants[k].count;
-            }
-        }
-        if (count > 0)
-        {
-            view.submitPolygons(triangles, count, clipNeeded);
-        }
+        view.submitPolygons(triangles, count, clipNeeded);
     }
+    pool.reset();
 }
 
 void CHeightCluster::drawWater(CCameraView& view, bool clipNeeded)
