@@ -403,7 +403,6 @@ void CCar::stepFullModel(float dt)
     const Substeps steps = substepsFor(dt, isViewed(), isUpsideDown());
     const float h = steps.step;
     const int32_t suspensionLevel = damage.componentLevel("SUSPENSI");
-    int32_t engineLevel = damage.componentLevel("ENGINE__");
     bool impactHandled = false;
     for (int n = 0; n < steps.count; ++n)
     {
@@ -418,7 +417,7 @@ void CCar::stepFullModel(float dt)
         const uint32_t engineFlags =
             (stateFlags & ~TRACTION) | (skidding != 0 ? CEngineModel::SLIDING : 0u);
         engine.update(h, throttle, wheelRpm, engineFlags, driveDirection < 0.0f, transmissionMode,
-                      engineLevel);
+                      damage.componentLevel("ENGINE__"));
         // Each back wheel takes the axle's torque; the engine gives it negative in reverse.
         const float drive = engine.torqueOut - engine.brakingOut;
 
@@ -516,8 +515,6 @@ void CCar::stepFullModel(float dt)
                 {
                     damage.damageComponent("SUSPENSI", 1);
                 }
-                // The damage may have reached the engine, which the next substeps then feel.
-                engineLevel = damage.componentLevel("ENGINE__");
                 impactHandled = true;
             }
         }
