@@ -6,9 +6,6 @@
 namespace
 {
 
-// Only 'A'..'Z' fold; bytes from 0x80 up keep their own value whatever the locale.
-unsigned char lowerCase(char c) { return static_cast<unsigned char>(asciiLowerCase(c)); }
-
 bool equalNoCase(const char* keyword, const char* text, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
@@ -43,7 +40,7 @@ KeywordTable::KeywordTable(const KeywordEntry* entries) : m_entries(entries)
 
 uint8_t KeywordTable::hashStep(uint8_t h, char c)
 {
-    const auto x = static_cast<uint8_t>(h ^ lowerCase(c));
+    const auto x = static_cast<uint8_t>(h ^ static_cast<uint8_t>(asciiLowerCase(c)));
     return static_cast<uint8_t>((x << 1) | (x >> 7));
 }
 

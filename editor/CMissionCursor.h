@@ -25,13 +25,8 @@ class CMissionCursor
     // The line (from 1) that holds the next token, or the last line at the end of the text.
     int lineOfNextToken() const
     {
-        size_t at = m_position;
-        while (at < m_text.size() && isSpace(m_text[at]))
-        {
-            ++at;
-        }
-        return 1 + static_cast<int>(std::count(
-                       m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        const auto at = static_cast<std::ptrdiff_t>(nextToken().first);
+        return 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + at, '\n'));
     }
 
     // Nothing but white space is left.
@@ -44,35 +39,19 @@ class CMissionCursor
     // Up to 40 characters of the next token, without moving; empty at the end.
     std::string peekToken() const
     {
-        size_t begin = m_position;
-        while (begin < m_text.size() && isSpace(m_text[begin]))
-        {
-            ++begin;
-        }
-        size_t end = begin;
-        while (end < m_text.size() && end - begin < 40 && !isSpace(m_text[end]))
-        {
-            ++end;
-        }
-        return m_text.substr(begin, end - begin);
+        const auto [begin, end] = nextToken();
+        return m_text.substr(begin, std::min<size_t>(end - begin, 40));
     }
 
     // A token of at most maxLength characters; a longer one is refused and left unread.
     bool readToken(std::string& token, size_t maxLength)
     {
-        const size_t start = m_position;
-        skipSpace();
-        size_t end = m_position;
-        while (end < m_text.size() && !isSpace(m_text[end]))
+        const auto [begin, end] = nextToken();
+        if (end == begin || end - begin > maxLength)
         {
-            ++end;
-        }
-        if (end == m_position || end - m_position > maxLength)
-        {
-            m_position = start;
             return false;
         }
-        token.assign(m_text, m_position, end - m_position);
+        token.assign(m_text, begin, end - begin);
         m_position = end;
         return true;
     }

@@ -9,6 +9,10 @@ struct EditorOptions
     int frameLimit = 0;      // passes of the main loop before the editor closes itself; 0: none
 };
 
+// A headless run's time counts frames of this many seconds, so a script shows the same frames on
+// every run.
+constexpr double HEADLESS_FRAME_SECONDS = 0.05;
+
 // Start-up, the main loop and shut-down on the installed platform backend: 1 after a normal run,
 // 0 when start-up fails.
 int runEditor(const EditorOptions& options);

@@ -97,8 +97,6 @@ int main(int argc, char** argv)
         return 2;
     }
     CPlatformScope scope(headless);
-    // A headless run is a batch run: its time counts frames, a twentieth of a second each, so a
-    // script gives the same frames on every run.
-    gGameClock.fixedStep = 0.05;
+    gGameClock.fixedStep = HEADLESS_FRAME_SECONDS;
     return runEditor(options) == 1 ? 0 : 1;
 }

@@ -45,7 +45,7 @@ struct ScriptedEditorRun : testing::Test
     {
         std::string error;
         ASSERT_TRUE(loadHeadlessScript(script, platform.userInterface(), error)) << error;
-        gGameClock.fixedStep = 0.05;
+        gGameClock.fixedStep = HEADLESS_FRAME_SECONDS;
         EXPECT_EQ(runEditor({folder / "groundsmith", frames}), 1);
         gGameClock.fixedStep = 0.0;
         std::filesystem::current_path(start);
