@@ -607,13 +607,14 @@ bool CRasterizer::setUp(Setup& setup,
                         const TLVertex& c) const
 {
     const TLVertex* v[3] = {&a, &b, &c};
+    // Only the coordinate pair the state reads counts: the other may hold anything.
+    const bool second = m_state.texCoordIndex == 1;
     for (const TLVertex* vertex : v)
     {
         if (!(std::fabs(vertex->sx) < COORDINATE_LIMIT &&
               std::fabs(vertex->sy) < COORDINATE_LIMIT && std::isfinite(vertex->sz) &&
-              std::isfinite(vertex->rhw) && std::isfinite(vertex->tu0) &&
-              std::isfinite(vertex->tv0) && std::isfinite(vertex->tu1) &&
-              std::isfinite(vertex->tv1)))
+              std::isfinite(vertex->rhw) && std::isfinite(second ? vertex->tu1 : vertex->tu0) &&
+              std::isfinite(second ? vertex->tv1 : vertex->tv0)))
         {
             return false;
         }
@@ -635,7 +636,6 @@ bool CRasterizer::setUp(Setup& setup,
         const TLVertex& vertex = *v[i];
         const TLVertex& lit = flat ? a : vertex;
         const float q = m_state.perspective ? vertex.rhw : 1.0f;
-        const bool second = m_state.texCoordIndex == 1;
         float u = second ? vertex.tu1 : vertex.tu0;
         float w = second ? vertex.tv1 : vertex.tv0;
         if (i > 0)

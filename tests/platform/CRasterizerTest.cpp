@@ -1,6 +1,7 @@
 #include "platform/raster/CRasterizer.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -90,13 +91,13 @@ struct Picture
 };
 
 // threads 0: one triangle at a time; otherwise the list shared among that many threads.
-Picture draw(const RasterState& state,
-             RasterPath path,
-             int threads,
-             const PixelLayout& layout,
-             const RasterTexture* texture)
+Picture drawVertices(const std::vector<TLVertex>& vertices,
+                     const RasterState& state,
+                     RasterPath path,
+                     int threads,
+                     const PixelLayout& layout,
+                     const RasterTexture* texture)
 {
-    static const std::vector<TLVertex> vertices = scene();
     Picture picture;
     CRasterizer rasterizer;
     rasterizer.setTarget(
@@ -117,6 +118,16 @@ Picture draw(const RasterState& state,
         rasterizer.drawTriangleList(vertices.data(), vertices.size() / 3, threads);
     }
     return picture;
+}
+
+Picture draw(const RasterState& state,
+             RasterPath path,
+             int threads,
+             const PixelLayout& layout,
+             const RasterTexture* texture)
+{
+    static const std::vector<TLVertex> vertices = scene();
+    return drawVertices(vertices, state, path, threads, layout, texture);
 }
 
 struct PathCase
@@ -387,6 +398,45 @@ TEST(CRasterizer, TexturesOfEveryWidthDrawThePlainPicture)
             c.change(state);
             expectThePlainPicture(state, layoutOf(formatRgb565()), &texture.raster);
         }
+    }
+}
+
+// A vertex carries two coordinate pairs and a state reads one of them: a pair that is not finite
+// drops the triangle only where the state reads it (the other pair may hold anything, as the
+// vertex pool's slots do where a mesh writes one pair only).
+TEST(CRasterizer, OnlyTheCoordinatePairTheStateReadsMustBeFinite)
+{
+    static const Texture texture;
+    const std::vector<TLVertex> clean = scene();
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        std::vector<TLVertex> secondBad = clean; // pair 0 holds the coordinates
+        std::vector<TLVertex> firstBad = clean;  // pair 1 holds them
+        for (TLVertex& v : secondBad)
+        {
+            v.tu1 = bad;
+            v.tv1 = bad;
+        }
+        for (TLVertex& v : firstBad)
+        {
+            v.tu1 = v.tu0;
+            v.tv1 = v.tv0;
+            v.tu0 = bad;
+            v.tv0 = bad;
+        }
+        const auto picture = [&](const std::vector<TLVertex>& vertices, uint32_t pair)
+        {
+            RasterState state = bilinearModulated();
+            state.texCoordIndex = pair;
+            return drawVertices(vertices, state, CRasterizer::bestPath(), 1,
+                                layoutOf(formatRgb565()), &texture.raster)
+                .pixels;
+        };
+        const std::vector<uint16_t> expected = picture(clean, 0);
+        EXPECT_EQ(picture(secondBad, 0), expected);
+        EXPECT_EQ(picture(firstBad, 1), expected);
+        EXPECT_EQ(picture(secondBad, 1), Picture().pixels); // read, it drops every triangle
     }
 }
 
