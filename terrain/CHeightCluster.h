@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CBlockPool.h"
+#include "display/PolygonRecord.h"
 #include "terrain/CCluster.h"
 
 #include <array>
@@ -34,6 +35,16 @@ struct WorkVertex
     uint8_t fog;
     uint8_t clipCode;
     uint32_t lit; // packed ARGB: the sun from the lit palette plus the cluster's lights
+};
+
+// A quadrant's share of its cluster's submission: the render state and texture it asks for and
+// its front-facing triangles (none when the vertex pool had no room).
+struct QuadrantDraw
+{
+    int32_t state;
+    int32_t texture;
+    int count;
+    PolygonRecord triangles[2];
 };
 
 // Spacing of a height cluster's grid points by its level (0: 32 units, 1: 16 units) and its
@@ -123,7 +134,9 @@ class CHeightCluster : public CCluster
     float mergeStructures(float x, float y, float z, float ground, CVector3* normal);
     bool intersectSteepWalls(const CVector3& from, const CVector3& to, SegmentHit& hit) const;
     bool intersectGround(const CVector3& from, const CVector3& to, SegmentHit& hit) const;
-    void drawQuadrant(
-        CCameraView& view, int q, const WorkVertex* work, const CVector3& eye, bool clipNeeded);
+    QuadrantDraw
+    prepareQuadrant(CCameraView& view, int q, const WorkVertex* work, const CVector3& eye) const;
+    static void
+    submitQuadrants(CCameraView& view, const QuadrantDraw (&quadrants)[4], bool clipNeeded);
     void drawWater(CCameraView& view, bool clipNeeded);
 };

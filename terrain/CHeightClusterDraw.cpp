@@ -216,10 +216,13 @@ bool CHeightCluster::drawSurface(CCameraView& view,
         w.clipCode = clipCodeOf(view, w.view.z);
     }
     const CVector3 eye = view.cameraTransform.row(3);
+    QuadrantDraw quadrants[4];
     for (int q = 0; q < 4; ++q)
     {
-        drawQuadrant(view, q, work, eye, clipNeeded);
+        quadrants[q] = prepareQuadrant(view, q, work, eye);
     }
+    submitQuadrants(view, quadrants, clipNeeded);
+    view.vertexPool->reset();
     if ((flags & CLUSTER_UNDER_WATER) != 0)
     {
         drawWater(view, clipNeeded);
@@ -228,8 +231,10 @@ bool CHeightCluster::drawSurface(CCameraView& view,
     return true;
 }
 
-void CHeightCluster::drawQuadrant(
-    CCameraView& view, int q, const WorkVertex* work, const CVector3& eye, bool clipNeeded)
+QuadrantDraw CHeightCluster::prepareQuadrant(CCameraView& view,
+                                             int q,
+                                             const WorkVertex* work,
+                                             const CVector3& eye) const
 {
     const uint32_t m = 1u << q;
     const int code =
@@ -251,14 +256,16 @@ void CHeightCluster::drawQuadrant(
             textured ? WHITE : elevationRampColour(heights[corners[i]] * 0.01 * f);
         colours[i] = modulate(base, work[corners[i]].lit);
     }
+    QuadrantDraw draw{};
     if (zone != nullptr && (textured || gTerrainTexturesOption != 0))
     {
-        view.setRenderState(STATE_ZONE, zone->textures[ZONE_TEXTURE_SLOT], -1,
-                            RENDER_NEUTRAL_PRIORITY);
+        draw.state = STATE_ZONE;
+        draw.texture = zone->textures[ZONE_TEXTURE_SLOT];
     }
     else
     {
-        view.setRenderState(STATE_UNTEXTURED, NO_TEXTURE, -1, RENDER_NEUTRAL_PRIORITY);
+        draw.state = STATE_UNTEXTURED;
+        draw.texture = NO_TEXTURE;
     }
     // Back faces from the integer height differences, unless the cluster is reflective.
     const auto h = [&](int i) { return float(heights[corners[i]]); };
@@ -279,7 +286,7 @@ void CHeightCluster::drawQuadrant(
     const auto first = view.vertexPool->alloc(4);
     if (!first)
     {
-        return;
+        return draw;
     }
     const uint16_t b = *first;
     CVertexPool& pool = *view.vertexPool;
@@ -290,10 +297,8 @@ void CHeightCluster::drawQuadrant(
     fillVertex(pool[b + 2], work[corners[2]], colours[2], o.corner[0][0] + o.su1,
                o.corner[0][1] + o.sv1);
     fillVertex(pool[b + 3], work[corners[3]], colours[3], o.corner[0][0], o.corner[0][1]);
-    PolygonRecord triangles[2];
-    int count = 0;
     const auto add = [&](uint16_t i0, uint16_t i1, uint16_t i2) {
-        triangles[count++] = PolygonRecord{3, {i0, i1, i2}};
+        draw.triangles[draw.count++] = PolygonRecord{3, {i0, i1, i2}};
     };
     if (keepFirst)
     {
@@ -303,11 +308,43 @@ void CHeightCluster::drawQuadrant(
     {
         split ? add(b + 1, b + 3, b) : add(b, b + 2, b + 3);
     }
-    if (count > 0)
+    return draw;
+}
+
+// One request and one submission per distinct state, in the order the quadrants first ask for
+// it (a state whose quadrants are all culled is still requested, as it opens its list then):
+// each state's list receives the same triangles in the same order as quadrant by quadrant.
+void CHeightCluster::submitQuadrants(CCameraView& view,
+                                     const QuadrantDraw (&quadrants)[4],
+                                     bool clipNeeded)
+{
+    const auto sameState = [](const QuadrantDraw& a, const QuadrantDraw& b)
+    { return a.state == b.state && a.texture == b.texture; };
+    for (int q = 0; q < 4; ++q)
     {
-        view.submitPolygons(triangles, count, clipNeeded);
+        if (std::any_of(quadrants, quadrants + q,
+                        [&](const QuadrantDraw& earlier)
+                        { return sameState(earlier, quadrants[q]); }))
+        {
+            continue;
+        }
+        view.setRenderState(quadrants[q].state, quadrants[q].texture, -1, RENDER_NEUTRAL_PRIORITY);
+        PolygonRecord triangles[8];
+        int count = 0;
+        for (int k = q; k < 4; ++k)
+        {
+            if (sameState(quadrants[k], quadrants[q]))
+            {
+                std::copy(quadrants[k].triangles, quadrants[k].triangles + quadrants[k].count,
+                          triangles + count);
+                count += quadrants[k].count;
+            }
+        }
+        if (count > 0)
+        {
+            view.submitPolygons(triangles, count, clipNeeded);
+        }
     }
-    pool.reset();
 }
 
 void CHeightCluster::drawWater(CCameraView& view, bool clipNeeded)

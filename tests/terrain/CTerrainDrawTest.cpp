@@ -9,7 +9,11 @@
 #include "tests/display/DisplayFixture.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -297,4 +301,90 @@ TEST_F(TerrainDrawTest, TheTerrainDrawsTheClustersInView)
     const int drawn = triangles(0);
     EXPECT_GE(drawn, 8);
     EXPECT_LT(drawn, 8 * 200); // a view 100 units up sees a few clusters, not the grid
+}
+
+// A cluster whose quadrants ask for different zones files each zone's triangles, and the plain
+// ground's, as if the quadrants were drawn one by one: in quadrant order within each texture's
+// list, and the lists opened (and so flushed) in the order the quadrants first ask for them.
+TEST_F(TerrainDrawTest, QuadrantsOfOneZoneShareASubmissionAndKeepTheirOrder)
+{
+    const uint8_t grey[4] = {128, 128, 128, 255};
+    addTexture(3, "a", grey);
+    addTexture(5, "b", grey);
+    addTexture(7, "c", grey);
+    const auto a = zoneWithTexture(3);
+    const auto b = zoneWithTexture(5);
+    const auto c = zoneWithTexture(7);
+    const float centres[4][2] = {{40, 40}, {56, 40}, {40, 56}, {56, 56}};
+    using Vertices = std::vector<std::array<float, 5>>;
+    // What each list (the untextured one as -1) received, then the frame is flushed.
+    const auto drawn = [&](const std::array<CMaterial*, 4>& zones)
+    {
+        const auto cluster = flatCluster(32, 32, 1000);
+        for (int q = 0; q < 4; ++q)
+        {
+            cluster->setQuadrantZone(centres[q][0], centres[q][1], zones[size_t(q)]);
+        }
+        cluster->drawSurface(*view, nullptr, nullptr);
+        std::map<int, Vertices> lists;
+        for (const auto& [state, texture] :
+             {std::pair{0, -1}, std::pair{8, 3}, std::pair{8, 5}, std::pair{8, 7}})
+        {
+            for (const RenderBatch* batch = view->stateBuckets[state]->lists[texture + 1];
+                 batch != nullptr; batch = batch->next)
+            {
+                for (int i = 0; i < batch->used; ++i)
+                {
+                    const BatchVertex& v = batch->vertices[i];
+                    lists[texture].push_back({v.sx, v.sy, v.sz, v.tu0, v.tv0});
+                }
+            }
+        }
+        recorder->take();
+        display->present();
+        return lists;
+    };
+    const struct
+    {
+        std::array<CMaterial*, 4> zones;
+        std::vector<std::string> textureOrder; // of the zone lists, as flushed
+    } cases[] = {
+        {{b.get(), a.get(), b.get(), a.get()}, {"TEX 0 a", "TEX 0 b"}},
+        {{a.get(), b.get(), a.get(), b.get()}, {"TEX 0 b", "TEX 0 a"}},
+        {{nullptr, a.get(), a.get(), nullptr}, {"TEX 0 a"}},
+        {{b.get(), nullptr, a.get(), b.get()}, {"TEX 0 a", "TEX 0 b"}},
+        {{a.get(), a.get(), a.get(), a.get()}, {"TEX 0 a"}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.textureOrder.front());
+        const std::map<int, Vertices> lists = drawn(test.zones);
+        std::vector<std::string> order;
+        for (const std::string& call : recorder->takeDraws())
+        {
+            if (call != "TEX 0 null" && call.rfind("TEX", 0) == 0)
+            {
+                order.push_back(call);
+            }
+        }
+        EXPECT_EQ(order, test.textureOrder);
+        // Each quadrant drawn with its zone while the others carry a zone of no interest.
+        std::map<int, Vertices> expected;
+        for (int q = 0; q < 4; ++q)
+        {
+            CMaterial* zone = test.zones[size_t(q)];
+            std::array<CMaterial*, 4> alone{c.get(), c.get(), c.get(), c.get()};
+            alone[size_t(q)] = zone;
+            const int texture = zone != nullptr ? zone->textures[0] : -1;
+            const Vertices part = drawn(alone)[texture];
+            expected[texture].insert(expected[texture].end(), part.begin(), part.end());
+        }
+        recorder->take();
+        for (const auto& [texture, vertices] : expected)
+        {
+            SCOPED_TRACE(texture);
+            ASSERT_EQ(lists.count(texture), 1u);
+            EXPECT_EQ(lists.at(texture), vertices);
+        }
+    }
 }
