@@ -11,18 +11,28 @@ bool CTerrainSaveState::recordOf(const CTerrain& terrain, int32_t index, Cluster
         return false;
     }
     const auto& height = static_cast<const CHeightCluster&>(*cluster);
-    const CCluster* x = cluster->neighbourPlusX;
-    record = ClusterRecord{
-        {cluster, x, cluster->neighbourPlusZ, x != nullptr ? x->neighbourPlusZ : nullptr},
-        cluster->level,
-        cluster->gridSize,
-        {},
-        {}};
+    record = ClusterRecord{cluster, cluster->level, cluster->gridSize, {}, {}};
     const size_t points =
         size_t(std::min<int>(cluster->gridSize * cluster->gridSize, MAX_GRID_POINTS));
     std::copy(height.heights, height.heights + points, record.heights);
     std::copy(height.normalIndices, height.normalIndices + points, record.normalIndices);
     return true;
+}
+
+bool CTerrainSaveState::reachesGridNeighbours(const CTerrain& terrain, int32_t index)
+{
+    const int column = index % GRID_CLUSTERS;
+    const int row = index / GRID_CLUSTERS;
+    const auto cellAt = [&terrain](int c, int r) -> const CCluster*
+    {
+        return c < GRID_CLUSTERS && r < GRID_CLUSTERS
+                   ? terrain.getCluster(CTerrain::cellIndex(c, r))
+                   : nullptr;
+    };
+    const CCluster* cluster = terrain.getCluster(index);
+    const CCluster* x = cluster->neighbourPlusX;
+    return x == cellAt(column + 1, row) && cluster->neighbourPlusZ == cellAt(column, row + 1) &&
+           (x != nullptr ? x->neighbourPlusZ : nullptr) == cellAt(column + 1, row + 1);
 }
 
 bool CTerrainSaveState::samePalette(const CTerrain& terrain) const
@@ -34,21 +44,10 @@ bool CTerrainSaveState::samePalette(const CTerrain& terrain) const
 bool CTerrainSaveState::capture(const CTerrain& terrain)
 {
     m_clusters.resize(size_t(OUTSIDE_INDEX));
-    const auto cellAt = [&terrain](int column, int row) -> const CCluster*
-    {
-        return column < GRID_CLUSTERS && row < GRID_CLUSTERS
-                   ? terrain.getCluster(CTerrain::cellIndex(column, row))
-                   : nullptr;
-    };
     for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
     {
-        ClusterRecord& record = m_clusters[size_t(i)];
-        const int column = i % GRID_CLUSTERS;
-        const int row = i / GRID_CLUSTERS;
         // The incremental refresh and palette take a cluster's neighbours by grid position.
-        if (!recordOf(terrain, i, record) || record.reached[1] != cellAt(column + 1, row) ||
-            record.reached[2] != cellAt(column, row + 1) ||
-            record.reached[3] != cellAt(column + 1, row + 1))
+        if (!recordOf(terrain, i, m_clusters[size_t(i)]) || !reachesGridNeighbours(terrain, i))
         {
             m_clusters.clear();
             return false;
@@ -76,10 +75,8 @@ bool CTerrainSaveState::findChanged(const CTerrain& terrain,
             const int32_t i = CTerrain::cellIndex(column, row);
             const ClusterRecord& saved = m_clusters[size_t(i)];
             const CCluster* cluster = terrain.getCluster(i);
-            const CCluster* x = cluster != nullptr ? cluster->neighbourPlusX : nullptr;
-            if (cluster == nullptr || cluster != saved.reached[0] || x != saved.reached[1] ||
-                cluster->neighbourPlusZ != saved.reached[2] ||
-                (x != nullptr ? x->neighbourPlusZ : nullptr) != saved.reached[3])
+            if (cluster == nullptr || cluster != saved.cluster ||
+                !reachesGridNeighbours(terrain, i))
             {
                 return false;
             }

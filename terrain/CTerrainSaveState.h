@@ -8,8 +8,9 @@
 #include <vector>
 
 // What the seam refresh and the palette build read and write, as a save last left it: each
-// cluster's identity, the neighbours it reaches, its level and grid, and the palette. A save
-// compares the terrain with it to find the clusters changed since.
+// cluster's identity, its level and grid, and the palette. A save compares the terrain with it
+// to find the clusters changed since. Both steps reach a cluster's neighbours through its
+// neighbour pointers, so the state holds only while those are the grid's.
 class CTerrainSaveState
 {
   public:
@@ -18,8 +19,8 @@ class CTerrainSaveState
     bool capture(const CTerrain& terrain);
     bool empty() const { return m_clusters.empty(); }
     // The clusters of the rectangle whose record differs, in index order. False when the terrain
-    // differs from the state in more than clusters' grids: a cell holds another cluster or it
-    // reaches other neighbours, or the palette differs.
+    // differs from the state in more than clusters' grids: a cell holds another cluster or its
+    // cluster reaches neighbours other than the grid's, or the palette differs.
     bool findChanged(const CTerrain& terrain,
                      const ClusterRect& area,
                      std::vector<int32_t>& changed) const;
@@ -29,7 +30,7 @@ class CTerrainSaveState
   private:
     struct ClusterRecord
     {
-        const CCluster* reached[4]; // the cluster, +x, +z, and +x's +z
+        const CCluster* cluster;
         uint8_t level;
         uint8_t gridSize;
         uint16_t heights[MAX_GRID_POINTS];
@@ -37,6 +38,9 @@ class CTerrainSaveState
     };
 
     static bool recordOf(const CTerrain& terrain, int32_t index, ClusterRecord& record);
+    // Whether the cell's cluster reaches the grid's cells at +x, +z, and +x's +z (none past the
+    // grid's edges).
+    static bool reachesGridNeighbours(const CTerrain& terrain, int32_t index);
     bool samePalette(const CTerrain& terrain) const;
 
     std::vector<ClusterRecord> m_clusters; // per grid cell

@@ -480,6 +480,10 @@ TEST_F(TerrainFileTest, ASaveAfterEditsWritesWhatAWholeRebuildWrites)
          {[](CTerrain& t) { static_cast<CHeightCluster*>(t.getCluster(3000))->heights[4] += 700; },
           [](CTerrain& t)
           { static_cast<CHeightCluster*>(t.getCluster(77))->normalIndices[2] = 17; }}},
+        {"a cluster's +x neighbour taken away",
+         {[](CTerrain& t) { t.getCluster(5000)->neighbourPlusX = nullptr; }}},
+        {"a cluster's +z neighbour pointed at another cell",
+         {[](CTerrain& t) { t.getCluster(6000)->neighbourPlusZ = t.getCluster(6001); }}},
     };
     {
         CTerrain rough;
