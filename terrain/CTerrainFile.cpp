@@ -29,13 +29,18 @@ constexpr int PREFETCH_AHEAD = 8;   // cells
 
 const ClusterRect WHOLE_GRID{0, 0, GRID_CLUSTERS - 1, GRID_CLUSTERS - 1};
 
-// The rectangle grown to hold the grid cell.
-ClusterRect grownTo(ClusterRect rect, int32_t cell)
+// The smallest rectangle holding the grid cells; with none, one with no cells.
+ClusterRect boundsOf(const std::vector<int32_t>& cells)
 {
-    const int column = cell % GRID_CLUSTERS;
-    const int row = cell / GRID_CLUSTERS;
-    return {std::min(rect.firstColumn, column), std::min(rect.firstRow, row),
-            std::max(rect.lastColumn, column), std::max(rect.lastRow, row)};
+    ClusterRect rect{GRID_CLUSTERS, GRID_CLUSTERS, -1, -1};
+    for (const int32_t cell : cells)
+    {
+        const int column = cell % GRID_CLUSTERS;
+        const int row = cell / GRID_CLUSTERS;
+        rect = {std::min(rect.firstColumn, column), std::min(rect.firstRow, row),
+                std::max(rect.lastColumn, column), std::max(rect.lastRow, row)};
+    }
+    return rect;
 }
 
 // The rectangle grown by the cells on every side, within the grid; an empty one stays empty.
@@ -235,11 +240,7 @@ void CTerrain::prepareForSave()
 // by one, which refreshRect does, in the order the whole refresh does it.
 bool CTerrain::prepareAround(const std::vector<int32_t>& changed)
 {
-    ClusterRect edited{GRID_CLUSTERS, GRID_CLUSTERS, -1, -1};
-    for (const int32_t i : changed)
-    {
-        edited = grownTo(edited, i);
-    }
+    const ClusterRect edited = boundsOf(changed);
     refreshRect(minX + 32 * edited.firstColumn, minZ + 32 * edited.firstRow,
                 minX + 32 * edited.lastColumn, minZ + 32 * edited.lastRow);
     std::vector<int32_t> refreshed;
@@ -249,14 +250,9 @@ bool CTerrain::prepareAround(const std::vector<int32_t>& changed)
     {
         return false;
     }
-    ClusterRect reached{GRID_CLUSTERS, GRID_CLUSTERS, -1, -1};
-    for (const int32_t i : refreshed)
-    {
-        reached = grownTo(reached, i);
-    }
     // The assignments write into the clusters one row and one column before the ones counted
     // again, which lie one before the changed ones.
-    m_saveState->update(*this, paletteKept ? grownBy(reached, 2) : WHOLE_GRID);
+    m_saveState->update(*this, paletteKept ? grownBy(boundsOf(refreshed), 2) : WHOLE_GRID);
     return true;
 }
 
