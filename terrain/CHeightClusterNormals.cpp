@@ -437,21 +437,18 @@ std::vector<int32_t> withCellsBefore(const std::vector<int32_t>& cells)
 } // namespace
 
 void CTerrain::assignNormals(const std::vector<int32_t>* only,
-                             int previousCount,
-                             const CVector3* previous)
+                             CPaletteSearch& search,
+                             const std::vector<uint8_t>* unchanged)
 {
-    CPaletteSearch search(paletteCount, palette);
-    if (previous != nullptr)
-    {
-        search.hintFrom(previousCount, previous);
-    }
     const auto sweep = [&](auto visit)
     {
         const size_t count = only != nullptr ? only->size() : size_t(OUTSIDE_INDEX);
         for (size_t k = 0; k < count; ++k)
         {
-            if (CCluster* cluster = clusters[only != nullptr ? size_t((*only)[k]) : k])
+            const size_t i = only != nullptr ? size_t((*only)[k]) : k;
+            if (CCluster* cluster = clusters[i])
             {
+                search.setUnchanged(unchanged != nullptr && (*unchanged)[i] != 0);
                 visit(*cluster);
             }
         }
@@ -466,7 +463,9 @@ void CTerrain::buildNormalPalette()
     m_normalCounts = std::make_unique<CNormalCounts>();
     m_normalCounts->countAll(*this);
     paletteCount = paletteOf(m_normalCounts->quantiser, palette);
-    assignNormals(nullptr, 0, nullptr);
+    CPaletteSearch search(paletteCount, palette);
+    assignNormals(nullptr, search, nullptr);
+    m_normalCounts->tied = search.tied();
 }
 
 // A cluster's counts read it and the clusters after it (+x, +z, and +x's +z), and its assignments
@@ -491,16 +490,28 @@ bool CTerrain::rebuildNormalPalette(const std::vector<int32_t>& changed, bool& p
     paletteCount = paletteOf(m_normalCounts->quantiser, palette);
     paletteKept =
         paletteCount == previousCount && std::memcmp(previous, palette, sizeof previous) == 0;
+    const std::vector<int32_t> assigned = withCellsBefore(counted);
+    CPaletteSearch search(paletteCount, palette);
     if (paletteKept)
     {
-        const std::vector<int32_t> assigned = withCellsBefore(counted);
-        assignNormals(&assigned, 0, nullptr);
+        assignNormals(&assigned, search, nullptr);
+        m_normalCounts->tied |= search.tied();
+        return true;
     }
-    else
+    // Most entries come back, if in other places: a normal not counted again searches from
+    // where its previous entry went, and when the palette has only reordered its entries, one
+    // whose clusters are not assigned again keeps its untied entry.
+    search.hintFrom(previousCount, previous);
+    std::vector<uint8_t> unchanged;
+    if (search.keepUntied(m_normalCounts->tied))
     {
-        // Most entries come back, if in other places: a normal not counted again searches from
-        // where its previous entry went.
-        assignNormals(nullptr, previousCount, previous);
+        unchanged.assign(size_t(OUTSIDE_INDEX), 1);
+        for (const int32_t i : assigned)
+        {
+            unchanged[size_t(i)] = 0;
+        }
     }
+    assignNormals(nullptr, search, unchanged.empty() ? nullptr : &unchanged);
+    m_normalCounts->tied = search.tied();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terrain/CColourQuantiser.h"
+#include "terrain/CPaletteSearch.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,9 @@ class CNormalCounts
     bool recount(CTerrain& terrain, const std::vector<int32_t>& indices);
 
     CColourQuantiser quantiser;
+    // The entries of the palette built from the histogram that the normals' assignments so far
+    // were tied on.
+    TiedEntries tied;
 
   private:
     // At most one corner, two seam and one interior normal: a grid of 3 x 3 points.

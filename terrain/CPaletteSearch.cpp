@@ -88,8 +88,37 @@ void CPaletteSearch::hintFrom(int count, const CVector3* previous)
     }
 }
 
+bool CPaletteSearch::keepUntied(const TiedEntries& previousTied)
+{
+    // The same entries: as many, each previous one found here, no two found at the same place.
+    if (int(m_hint.size()) != m_count)
+    {
+        return false;
+    }
+    TiedEntries found;
+    for (const int16_t at : m_hint)
+    {
+        if (at < 0 || found.test(size_t(at)))
+        {
+            return false;
+        }
+        found.set(size_t(at));
+    }
+    m_kept = m_hint;
+    for (size_t i = 0; i < m_kept.size(); ++i)
+    {
+        m_kept[i] = previousTied.test(i) ? int16_t(-1) : m_kept[i];
+    }
+    return true;
+}
+
 int CPaletteSearch::nearest(const CVector3& normal, int previous)
 {
+    if (m_unchanged && previous >= 0 && size_t(previous) < m_kept.size() &&
+        m_kept[size_t(previous)] >= 0)
+    {
+        return m_kept[size_t(previous)];
+    }
     if (previous >= 0 && size_t(previous) < m_hint.size() && m_hint[size_t(previous)] >= 0)
     {
         m_guess = m_hint[size_t(previous)];
@@ -101,7 +130,10 @@ int CPaletteSearch::nearest(const CVector3& normal)
 {
     if (!m_finite || !isFinite(normal) || m_count == 0)
     {
-        return nearestPaletteEntry(normal, m_count, m_palette);
+        // Marked as tied, so that a reordered palette searches for it again.
+        const int index = nearestPaletteEntry(normal, m_count, m_palette);
+        m_tied.set(size_t(index));
+        return index;
     }
     const int guess = m_guess;
     if (m_sorted[size_t(guess)] == 0)
@@ -123,6 +155,7 @@ int CPaletteSearch::nearest(const CVector3& normal)
     const uint8_t* const neighbour = &m_neighbour[row];
     float best = 0.0f;
     int index = 0;
+    bool tied = false;
     int k = 0;
     const auto scan = [&](int end)
     {
@@ -130,10 +163,16 @@ int CPaletteSearch::nearest(const CVector3& normal)
         {
             const int e = neighbour[k];
             const float d = normal.dot(m_palette[e]);
-            if (d > best || (d == best && d > 0.0f && e < index))
+            if (d > best)
             {
                 best = d;
                 index = e;
+                tied = false;
+            }
+            else if (d == best && d > 0.0f)
+            {
+                index = std::min(index, e);
+                tied = true;
             }
         }
     };
@@ -143,6 +182,10 @@ int CPaletteSearch::nearest(const CVector3& normal)
     {
         sortNeighbours(guess, m_count);
         scan(m_count);
+    }
+    if (tied || best <= 0.0f)
+    {
+        m_tied.set(size_t(index));
     }
     m_guess = index;
     return index;

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "core/CVector3.h"
+#include "terrain/CTerrain.h"
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
+
+// Palette entries that some normal's search found without being the only answer: another entry's
+// product equalled its own, or no product was positive.
+using TiedEntries = std::bitset<PALETTE_ENTRIES>;
 
 // The nearest palette entry of a run of normals (nearestPaletteEntry's answer: the first entry
 // of the largest positive product), searched among the entries around the previous answer
@@ -24,6 +30,16 @@ class CPaletteSearch
     // The same answer, searched from the entry of this palette equal to the normal's previous
     // one, when there is one.
     int nearest(const CVector3& normal, int previous);
+    // With the previous palette's hint taken, and that palette's tied entries: when this palette
+    // holds the same distinct entries in another order, a normal that has not changed since,
+    // whose previous entry was not tied, is still that entry's alone, wherever it now lies.
+    // False, keeping nothing, when the two differ in more than their order.
+    bool keepUntied(const TiedEntries& previousTied);
+    // Whether the normals asked for next are unchanged since the previous palette's assignment,
+    // so that an untied previous entry is the answer without a search.
+    void setUnchanged(bool unchanged) { m_unchanged = unchanged; }
+    // The entries of this palette that an answer given so far was tied on.
+    const TiedEntries& tied() const { return m_tied; }
 
   private:
     // Neighbours sorted on an entry's first use as a guess in a search from previous entries:
@@ -45,4 +61,8 @@ class CPaletteSearch
     std::vector<float> m_distance;
     std::vector<uint8_t> m_neighbour;
     std::vector<int16_t> m_hint; // per previous entry, the equal entry of this palette or -1
+    // Per previous entry, the answer of an unchanged normal that had it, or -1: a search.
+    std::vector<int16_t> m_kept;
+    bool m_unchanged = false;
+    TiedEntries m_tied;
 };

@@ -20,6 +20,7 @@ class CLightManager;
 class CMapWallSet;
 class CMaterial;
 class CNormalCounts;
+class CPaletteSearch;
 class CTerrainSaveState;
 struct SegmentHit;
 struct SurfaceQuality;
@@ -214,10 +215,12 @@ class CTerrain : public CObjectHeader
     // still as the last of these left it; after an edit, over what the edit reaches.
     void prepareForSave();
     bool prepareAround(const std::vector<int32_t>& changed);
-    // Assigns the palette entries of the listed clusters' normals (null: of every cluster); the
-    // palette they were assigned from before, when given, speeds the searches.
-    void
-    assignNormals(const std::vector<int32_t>* only, int previousCount, const CVector3* previous);
+    // Assigns the palette entries of the listed clusters' normals (null: of every cluster) with
+    // the search; with `unchanged` (per grid cell), the normals of the clusters it marks are
+    // asked for as unchanged since the search's previous palette.
+    void assignNormals(const std::vector<int32_t>* only,
+                       CPaletteSearch& search,
+                       const std::vector<uint8_t>* unchanged);
     // The palette again after the listed clusters changed (in index order), from the histogram
     // of the last build; false when the histogram cannot be brought up to date.
     bool rebuildNormalPalette(const std::vector<int32_t>& changed, bool& paletteKept);

@@ -5,6 +5,7 @@
 #include "terrain/NormalPalette.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -218,6 +219,149 @@ TEST(CColourQuantiser, HintedPaletteSearchAgreesWithTheFullSearch)
                                               : entry;
             ASSERT_EQ(search.nearest(normal, hint), nearestPaletteEntry(normal, count, palette))
                 << "shift " << shift << " query " << query;
+        }
+    }
+}
+
+namespace
+{
+
+CVector3 unitNormal(CVector3 v)
+{
+    v.scale(0.9999999f / v.length());
+    return v;
+}
+
+// Upward unit entries, 5k + 2 and 5k + 3 mirroring each other across x = 0: a normal with no x
+// part has equal products with the two.
+std::vector<CVector3> mirroredPalette(std::mt19937& random)
+{
+    std::uniform_real_distribution<float> spread(-0.3f, 0.3f);
+    std::vector<CVector3> palette(PALETTE_ENTRIES);
+    for (size_t i = 0; i < palette.size(); ++i)
+    {
+        const CVector3 free = unitNormal({spread(random), 1.0f, spread(random)});
+        const CVector3 paired = unitNormal({0.003f, 1.0f, spread(random)});
+        const CVector3& before = palette[i > 0 ? i - 1 : 0];
+        palette[i] = i % 5 == 3   ? CVector3{-before.x, before.y, before.z}
+                     : i % 5 == 2 ? paired
+                                  : free;
+    }
+    return palette;
+}
+
+} // namespace
+
+// After a reordering of the palette's entries, a normal unchanged since asked for with its
+// previous entry gets the full search's answer in the new order: kept where the previous answer
+// was the only one, searched again where it was tied with a mirrored entry, or where the answer
+// is entry 0 for a normal with no positive product or one that is not a number. Each order is
+// taken from the one before, with that search's ties.
+TEST(CColourQuantiser, AReorderedPaletteKeepsUntiedEntries)
+{
+    using Entries = std::vector<CVector3>;
+    const struct
+    {
+        const char* name;
+        void (*reorder)(Entries&, std::mt19937&);
+    } orders[] = {
+        {"reversed", [](Entries& p, std::mt19937&) { std::reverse(p.begin(), p.end()); }},
+        {"rotated",
+         [](Entries& p, std::mt19937&) { std::rotate(p.begin(), p.begin() + 7, p.end()); }},
+        {"shuffled", [](Entries& p, std::mt19937& r) { std::shuffle(p.begin(), p.end(), r); }},
+        {"reversed again", [](Entries& p, std::mt19937&) { std::reverse(p.begin(), p.end()); }},
+    };
+    for (const CVector3 odd : {CVector3{0.0f, -1.0f, 0.0f}, CVector3{NAN, 1.0f, 0.0f}})
+    {
+        SCOPED_TRACE(odd.y);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> spread(-0.3f, 0.3f);
+        Entries palette = mirroredPalette(random);
+        std::vector<CVector3> normals;
+        for (int k = 0; k < 3000; ++k)
+        {
+            const CVector3& pair = palette[size_t(5 * (random() % 50) + 2)];
+            normals.push_back(k % 3 == 0   ? unitNormal({0.0f, pair.y, pair.z})
+                              : k % 7 == 1 ? odd
+                                           : unitNormal({spread(random), 1.0f, spread(random)}));
+        }
+        CPaletteSearch first(PALETTE_ENTRIES, palette.data());
+        std::vector<int> answers;
+        for (const CVector3& normal : normals)
+        {
+            answers.push_back(first.nearest(normal));
+        }
+        EXPECT_GT(first.tied().count(), 40u);
+        TiedEntries tied = first.tied();
+        for (const auto& order : orders)
+        {
+            SCOPED_TRACE(order.name);
+            Entries next = palette;
+            order.reorder(next, random);
+            CPaletteSearch search(PALETTE_ENTRIES, next.data());
+            search.hintFrom(PALETTE_ENTRIES, palette.data());
+            ASSERT_TRUE(search.keepUntied(tied));
+            search.setUnchanged(true);
+            for (size_t k = 0; k < normals.size(); ++k)
+            {
+                answers[k] = search.nearest(normals[k], answers[k]);
+                ASSERT_EQ(answers[k], nearestPaletteEntry(normals[k], PALETTE_ENTRIES, next.data()))
+                    << "normal " << k;
+            }
+            tied = search.tied();
+            palette = next;
+        }
+    }
+}
+
+// A palette that differs from the previous one in more than the order of distinct entries keeps
+// nothing: a normal asked for as unchanged is searched.
+TEST(CColourQuantiser, APaletteOfOtherEntriesKeepsNoPreviousEntry)
+{
+    std::mt19937 random(9);
+    const std::vector<CVector3> previous = mirroredPalette(random);
+    const struct
+    {
+        const char* name;
+        int previousCount;
+        int count;
+        int changed;    // the entry given another value, or -1
+        int repeated;   // the entry given entry 0's value, or -1
+        bool fromTwins; // the previous palette has entry 1 equal to entry 0
+    } cases[] = {
+        {"an entry replaced", PALETTE_ENTRIES, PALETTE_ENTRIES, 100, -1, false},
+        {"an entry repeated", PALETTE_ENTRIES, PALETTE_ENTRIES, -1, 100, false},
+        {"one entry fewer", PALETTE_ENTRIES, PALETTE_ENTRIES - 1, -1, -1, false},
+        {"one entry more", PALETTE_ENTRIES - 1, PALETTE_ENTRIES, -1, -1, false},
+        {"a previous entry repeated", PALETTE_ENTRIES, PALETTE_ENTRIES, -1, -1, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CVector3> before = previous;
+        if (c.fromTwins)
+        {
+            before[1] = before[0];
+        }
+        std::vector<CVector3> next(before.rbegin(), before.rend());
+        if (c.changed >= 0)
+        {
+            next[size_t(c.changed)] = unitNormal({0.5f, 1.0f, 0.5f});
+        }
+        if (c.repeated >= 0)
+        {
+            next[size_t(c.repeated)] = next[0];
+        }
+        CPaletteSearch search(c.count, next.data());
+        search.hintFrom(c.previousCount, before.data());
+        EXPECT_FALSE(search.keepUntied(TiedEntries{}));
+        search.setUnchanged(true);
+        for (int e = 0; e < c.previousCount; ++e)
+        {
+            // Each previous entry itself, whose answer was that entry alone.
+            ASSERT_EQ(search.nearest(before[size_t(e)], e),
+                      nearestPaletteEntry(before[size_t(e)], c.count, next.data()))
+                << "entry " << e;
         }
     }
 }
