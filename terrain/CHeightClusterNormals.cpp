@@ -46,7 +46,6 @@ CVector3 unitOf(CVector3 v)
 // same place.
 struct SeamVertex
 {
-    CVector3 normal;
     CCluster* fine;
     int fineColumn;
     int fineRow;
@@ -57,7 +56,7 @@ struct SeamVertex
 };
 
 // Every inner vertex of this cluster's +x seam (alongZ) or +z seam, at the finer side's
-// resolution.
+// resolution, handed over with a function that works out its normal.
 template <typename F>
 void forEachSeamVertex(CHeightCluster& self, CCluster& other, bool alongZ, F visit)
 {
@@ -76,44 +75,43 @@ void forEachSeamVertex(CHeightCluster& self, CCluster& other, bool alongZ, F vis
         const int k = t * (nC - 1) / (nF - 1);
         const int selfAt = selfFiner ? t : k;
         const int otherAt = selfFiner ? k : t;
-        SeamVertex v{};
-        if (alongZ)
+        const auto normal = [&]
         {
-            const float dz =
-                float(fine.getGridHeight(fineLine, t + 1) - fine.getGridHeight(fineLine, t - 1)) *
-                HEIGHT_SLOPE;
-            const float dx =
-                float(other.getGridHeight(1, otherAt) - self.getGridHeight(n - 2, selfAt)) *
-                HEIGHT_SLOPE;
-            v = {normalOf(dz, 2 * stepF, across, dx),
-                 &fine,
-                 fineLine,
-                 t,
-                 &coarse,
-                 coarseLine,
-                 k,
-                 false};
-        }
-        else
-        {
+            if (alongZ)
+            {
+                const float dz = float(fine.getGridHeight(fineLine, t + 1) -
+                                       fine.getGridHeight(fineLine, t - 1)) *
+                                 HEIGHT_SLOPE;
+                const float dx =
+                    float(other.getGridHeight(1, otherAt) - self.getGridHeight(n - 2, selfAt)) *
+                    HEIGHT_SLOPE;
+                return normalOf(dz, 2 * stepF, across, dx);
+            }
             const float dx =
                 float(fine.getGridHeight(t + 1, fineLine) - fine.getGridHeight(t - 1, fineLine)) *
                 HEIGHT_SLOPE;
             const float dz =
                 float(other.getGridHeight(otherAt, 1) - self.getGridHeight(selfAt, n - 2)) *
                 HEIGHT_SLOPE;
-            v = {normalOf(dz, across, 2 * stepF, dx),
-                 &fine,
-                 t,
-                 fineLine,
-                 &coarse,
-                 k,
-                 coarseLine,
-                 false};
-        }
-        v.shared = k * (nF - 1) == t * (nC - 1);
-        visit(v);
+            return normalOf(dz, across, 2 * stepF, dx);
+        };
+        const bool shared = k * (nF - 1) == t * (nC - 1);
+        const SeamVertex v = alongZ
+                                 ? SeamVertex{&fine, fineLine, t, &coarse, coarseLine, k, shared}
+                                 : SeamVertex{&fine, t, fineLine, &coarse, k, coarseLine, shared};
+        visit(v, normal);
     }
+}
+
+// The normal of an inner grid point from the points on either side of it.
+CVector3 interiorNormal(const CHeightCluster& cluster, int c, int r)
+{
+    const float span = float(2 * gCellSize[cluster.level]);
+    const float dx =
+        float(cluster.getGridHeight(c + 1, r) - cluster.getGridHeight(c - 1, r)) * HEIGHT_SLOPE;
+    const float dz =
+        float(cluster.getGridHeight(c, r + 1) - cluster.getGridHeight(c, r - 1)) * HEIGHT_SLOPE;
+    return normalOf(dz, span, span, dx);
 }
 
 } // namespace
@@ -306,7 +304,8 @@ void CHeightCluster::countCornerNormal(CColourQuantiser& quantiser)
 
 void CHeightCluster::countSeamNormals(CColourQuantiser& quantiser)
 {
-    const auto count = [&](const SeamVertex& v) { addNormalToHistogram(v.normal, quantiser); };
+    const auto count = [&](const SeamVertex&, const auto& normal)
+    { addNormalToHistogram(normal(), quantiser); };
     if (neighbourPlusX != nullptr)
     {
         forEachSeamVertex(*this, *neighbourPlusX, true, count);
@@ -323,28 +322,27 @@ void CHeightCluster::countInteriorNormals(CColourQuantiser& quantiser)
     {
         for (int c = 1; c <= gridSize - 2; ++c)
         {
-            const float span = float(2 * gCellSize[level]);
-            const float dx =
-                float(getGridHeight(c + 1, r) - getGridHeight(c - 1, r)) * HEIGHT_SLOPE;
-            const float dz =
-                float(getGridHeight(c, r + 1) - getGridHeight(c, r - 1)) * HEIGHT_SLOPE;
-            addNormalToHistogram(normalOf(dz, span, span, dx), quantiser);
+            addNormalToHistogram(interiorNormal(*this, c, r), quantiser);
         }
     }
 }
 
 void CHeightCluster::assignCornerNormal(CPaletteSearch& palette)
 {
-    CVector3 normal;
-    if (!cornerNormal(*this, normal))
-    {
-        return;
-    }
-    const uint16_t index =
-        uint16_t(palette.nearest(unitOf(normal), getNormalIndex(gridSize - 1, gridSize - 1)));
     CCluster* x = neighbourPlusX;
     CCluster* z = neighbourPlusZ;
+    if (x == nullptr || z == nullptr || x->neighbourPlusZ == nullptr)
+    {
+        return; // no corner normal, as cornerNormal finds
+    }
     const int n = gridSize;
+    const uint16_t index = uint16_t(palette.nearest(getNormalIndex(n - 1, n - 1),
+                                                    [this]
+                                                    {
+                                                        CVector3 normal;
+                                                        cornerNormal(*this, normal);
+                                                        return unitOf(normal);
+                                                    }));
     setNormalIndex(n - 1, n - 1, index);
     x->setNormalIndex(0, x->gridSize - 1, index);
     z->setNormalIndex(z->gridSize - 1, 0, index);
@@ -353,10 +351,11 @@ void CHeightCluster::assignCornerNormal(CPaletteSearch& palette)
 
 void CHeightCluster::assignSeamNormals(CPaletteSearch& palette)
 {
-    const auto assign = [&](const SeamVertex& v)
+    const auto assign = [&](const SeamVertex& v, const auto& normal)
     {
-        const uint16_t index = uint16_t(
-            palette.nearest(unitOf(v.normal), v.fine->getNormalIndex(v.fineColumn, v.fineRow)));
+        const uint16_t index =
+            uint16_t(palette.nearest(v.fine->getNormalIndex(v.fineColumn, v.fineRow),
+                                     [&normal] { return unitOf(normal()); }));
         v.fine->setNormalIndex(v.fineColumn, v.fineRow, index);
         if (v.shared)
         {
@@ -379,13 +378,9 @@ void CHeightCluster::assignInteriorNormals(CPaletteSearch& palette)
     {
         for (int c = 1; c <= gridSize - 2; ++c)
         {
-            const float span = float(2 * gCellSize[level]);
-            const float dx =
-                float(getGridHeight(c + 1, r) - getGridHeight(c - 1, r)) * HEIGHT_SLOPE;
-            const float dz =
-                float(getGridHeight(c, r + 1) - getGridHeight(c, r - 1)) * HEIGHT_SLOPE;
-            const CVector3 normal = unitOf(normalOf(dz, span, span, dx));
-            setNormalIndex(c, r, uint16_t(palette.nearest(normal, getNormalIndex(c, r))));
+            const int index = palette.nearest(getNormalIndex(c, r), [this, c, r]
+                                              { return unitOf(interiorNormal(*this, c, r)); });
+            setNormalIndex(c, r, uint16_t(index));
         }
     }
 }

@@ -114,11 +114,6 @@ bool CPaletteSearch::keepUntied(const TiedEntries& previousTied)
 
 int CPaletteSearch::nearest(const CVector3& normal, int previous)
 {
-    if (m_unchanged && previous >= 0 && size_t(previous) < m_kept.size() &&
-        m_kept[size_t(previous)] >= 0)
-    {
-        return m_kept[size_t(previous)];
-    }
     if (previous >= 0 && size_t(previous) < m_hint.size() && m_hint[size_t(previous)] >= 0)
     {
         m_guess = m_hint[size_t(previous)];

@@ -30,13 +30,24 @@ class CPaletteSearch
     // The same answer, searched from the entry of this palette equal to the normal's previous
     // one, when there is one.
     int nearest(const CVector3& normal, int previous);
+    // The same for the normal that `normal()` gives, called only when the previous entry does
+    // not settle the answer (see keepUntied).
+    template <typename F> int nearest(int previous, const F& normal)
+    {
+        if (m_unchanged && previous >= 0 && size_t(previous) < m_kept.size() &&
+            m_kept[size_t(previous)] >= 0)
+        {
+            return m_kept[size_t(previous)];
+        }
+        return nearest(normal(), previous);
+    }
     // With the previous palette's hint taken, and that palette's tied entries: when this palette
     // holds the same distinct entries in another order, a normal that has not changed since,
     // whose previous entry was not tied, is still that entry's alone, wherever it now lies.
     // False, keeping nothing, when the two differ in more than their order.
     bool keepUntied(const TiedEntries& previousTied);
     // Whether the normals asked for next are unchanged since the previous palette's assignment,
-    // so that an untied previous entry is the answer without a search.
+    // so that an untied previous entry is their answer without a search.
     void setUnchanged(bool unchanged) { m_unchanged = unchanged; }
     // The entries of this palette that an answer given so far was tied on.
     const TiedEntries& tied() const { return m_tied; }

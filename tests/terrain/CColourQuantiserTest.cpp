@@ -304,7 +304,7 @@ TEST(CColourQuantiser, AReorderedPaletteKeepsUntiedEntries)
             search.setUnchanged(true);
             for (size_t k = 0; k < normals.size(); ++k)
             {
-                answers[k] = search.nearest(normals[k], answers[k]);
+                answers[k] = search.nearest(answers[k], [&] { return normals[k]; });
                 ASSERT_EQ(answers[k], nearestPaletteEntry(normals[k], PALETTE_ENTRIES, next.data()))
                     << "normal " << k;
             }
@@ -359,7 +359,7 @@ TEST(CColourQuantiser, APaletteOfOtherEntriesKeepsNoPreviousEntry)
         for (int e = 0; e < c.previousCount; ++e)
         {
             // Each previous entry itself, whose answer was that entry alone.
-            ASSERT_EQ(search.nearest(before[size_t(e)], e),
+            ASSERT_EQ(search.nearest(e, [&] { return before[size_t(e)]; }),
                       nearestPaletteEntry(before[size_t(e)], c.count, next.data()))
                 << "entry " << e;
         }
