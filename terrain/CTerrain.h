@@ -230,6 +230,9 @@ class CTerrain : public CObjectHeader
     std::unique_ptr<CTerrainSaveState> m_saveState;
     // The histogram the palette was last built from; null before the first build.
     std::unique_ptr<CNormalCounts> m_normalCounts;
+    // The memory the last save collected the file in, kept so that the next one writes into
+    // pages already mapped (several megabytes, freshly mapped and faulted in on every save).
+    std::vector<uint8_t> m_saveBytes;
 
   public:
     template <typename F> void forEachCluster(const ClusterRect& rect, F visit) const

@@ -262,6 +262,8 @@ bool CTerrain::saveFileIn(const std::string& folder)
 {
     prepareForSave();
     CByteWriter file;
+    file.bytes.swap(m_saveBytes);
+    file.bytes.clear();
     // Room for the usual file: chunks of level-1 clusters and the zone indices.
     file.bytes.reserve(
         size_t(OUTSIDE_INDEX) * (8 + CCluster::payloadBytes(FILE_VERSION) + 38 + 16) + 65536);
@@ -325,8 +327,10 @@ bool CTerrain::saveFileIn(const std::string& folder)
         file.writeF32(entry.z);
     }
     std::string error;
-    return writeMapWalls(*mapWalls, file.bytes) &&
-           replaceFile(folder + name(), file.bytes.data(), file.bytes.size(), error);
+    const bool saved = writeMapWalls(*mapWalls, file.bytes) &&
+                       replaceFile(folder + name(), file.bytes.data(), file.bytes.size(), error);
+    m_saveBytes.swap(file.bytes);
+    return saved;
 }
 
 bool CTerrain::loadFile() { return loadFileFrom(""); }
