@@ -21,18 +21,16 @@ bool CTerrainSaveState::recordOf(const CTerrain& terrain, int32_t index, Cluster
 
 bool CTerrainSaveState::reachesGridNeighbours(const CTerrain& terrain, int32_t index)
 {
-    const int column = index % GRID_CLUSTERS;
-    const int row = index / GRID_CLUSTERS;
-    const auto cellAt = [&terrain](int c, int r) -> const CCluster*
-    {
-        return c < GRID_CLUSTERS && r < GRID_CLUSTERS
-                   ? terrain.getCluster(CTerrain::cellIndex(c, r))
-                   : nullptr;
-    };
-    const CCluster* cluster = terrain.getCluster(index);
-    const CCluster* x = cluster->neighbourPlusX;
-    return x == cellAt(column + 1, row) && cluster->neighbourPlusZ == cellAt(column, row + 1) &&
-           (x != nullptr ? x->neighbourPlusZ : nullptr) == cellAt(column + 1, row + 1);
+    // The cells at +x, +z and both follow in the grid's row order; none lies past its last
+    // column or row.
+    const bool lastColumn = index % GRID_CLUSTERS == GRID_CLUSTERS - 1;
+    const bool lastRow = index >= OUTSIDE_INDEX - GRID_CLUSTERS;
+    const CCluster* const* cells = terrain.clusters.data() + index;
+    const CCluster* x = cells[0]->neighbourPlusX;
+    return x == (lastColumn ? nullptr : cells[1]) &&
+           cells[0]->neighbourPlusZ == (lastRow ? nullptr : cells[GRID_CLUSTERS]) &&
+           (x != nullptr ? x->neighbourPlusZ : nullptr) ==
+               (lastColumn || lastRow ? nullptr : cells[GRID_CLUSTERS + 1]);
 }
 
 bool CTerrainSaveState::samePalette(const CTerrain& terrain) const
