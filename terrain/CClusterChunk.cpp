@@ -91,6 +91,81 @@ void summariseGrid(const uint16_t* heights, uint16_t& lowest, float& mean, float
     radius = std::sqrt(largest);
 }
 
+// The payload's fields as the file holds them, checked as a read takes them.
+struct PayloadFields
+{
+    int32_t z = 0, x = 0, flipA = 0, flipB = 0, wallEntry = 0;
+    uint8_t level = 0, gridSize = 0;
+    int8_t rotations[4] = {};
+    double bound[4] = {};
+};
+
+// Moves past the payload; false, with the reader's error naming the first field cut short or
+// out of range, for one that a cluster cannot take.
+[[gnu::always_inline]] inline bool
+readPayloadFields(CByteReader& file, int version, PayloadFields& read)
+{
+    const size_t start = file.offset();
+    const bool hasWallEntry = version >= WALL_ENTRY_VERSION;
+    const size_t bytes = CCluster::payloadBytes(version);
+    if (file.remaining() < bytes || file.failed()) [[unlikely]]
+    {
+        // Each field in turn, so that the report names the first one cut short.
+        for (size_t field = 0; field < FIELD_COUNT; ++field)
+        {
+            if ((field != WALL_ENTRY || hasWallEntry) &&
+                !file.skip(PAYLOAD_FIELDS[field].size, PAYLOAD_FIELDS[field].what))
+            {
+                break;
+            }
+        }
+        return false;
+    }
+    // The whole payload is there: its fields at their offsets.
+    const uint8_t* const p = file.position();
+    int32_t levelRead = 0, sizeRead = 0;
+    std::memcpy(&read.z, p + offsetOf(ORIGIN_Z), 4);
+    std::memcpy(&read.x, p + offsetOf(ORIGIN_X), 4);
+    std::memcpy(&levelRead, p + offsetOf(LEVEL), 4);
+    std::memcpy(&sizeRead, p + offsetOf(GRID_SIZE), 4);
+    std::memcpy(&read.flipA, p + offsetOf(FLIP_A), 4);
+    std::memcpy(&read.flipB, p + offsetOf(FLIP_B), 4);
+    std::memcpy(read.rotations, p + offsetOf(ROTATIONS), 4);
+    if (hasWallEntry)
+    {
+        std::memcpy(&read.wallEntry, p + offsetOf(WALL_ENTRY), 4);
+    }
+    std::memcpy(read.bound, p + (hasWallEntry ? offsetOf(BOUNDS) : offsetOf(WALL_ENTRY)),
+                sizeof read.bound);
+    file.skip(bytes, "cluster payload");
+    read.level = uint8_t(levelRead);
+    read.gridSize = uint8_t(sizeRead);
+    if (read.level > 1 || read.gridSize != (1 << read.level) + 1)
+    {
+        char message[96];
+        std::snprintf(message, sizeof message, "cluster grid size %d does not fit level %d",
+                      read.gridSize, read.level);
+        return file.failAt(start + offsetOf(LEVEL), message);
+    }
+    for (const int8_t rotation : read.rotations)
+    {
+        if (rotation < 0 || rotation > 3)
+        {
+            return file.failAt(start + offsetOf(ROTATIONS), "quadrant rotation outside 0..3");
+        }
+    }
+    return true;
+}
+
+// Moves past a height cluster's grids of the given points; false, with the reader's error, when
+// they are cut short.
+[[gnu::always_inline]] inline bool skipGrids(CByteReader& file, int version, size_t points)
+{
+    return file.skip(2 * points, "cluster heights") &&
+           file.skip(2 * points, "cluster normal indices") &&
+           (version < SPLIT_BITS_VERSION || file.skip(2, "cluster split bits"));
+}
+
 } // namespace
 
 int32_t CCluster::writeChunkHeader(CByteWriter& file) const
@@ -155,72 +230,26 @@ size_t CCluster::payloadBytes(int version)
 
 bool CCluster::readPayload(CByteReader& file, int version)
 {
-    int32_t z = 0, x = 0, levelRead = 0, sizeRead = 0, flipA = 0, flipB = 0, wallEntry = 0;
-    int8_t rotations[4];
-    double bound[4];
-    const size_t start = file.offset();
-    const bool hasWallEntry = version >= WALL_ENTRY_VERSION;
-    const size_t bytes = payloadBytes(version);
-    if (file.remaining() < bytes || file.failed()) [[unlikely]]
+    PayloadFields read;
+    if (!readPayloadFields(file, version, read))
     {
-        // Each field in turn, so that the report names the first one cut short.
-        for (size_t field = 0; field < FIELD_COUNT; ++field)
-        {
-            if ((field != WALL_ENTRY || hasWallEntry) &&
-                !file.skip(PAYLOAD_FIELDS[field].size, PAYLOAD_FIELDS[field].what))
-            {
-                break;
-            }
-        }
         return false;
     }
-    // The whole payload is there: its fields at their offsets.
-    const uint8_t* const p = file.position();
-    const size_t boundsAt = hasWallEntry ? offsetOf(BOUNDS) : offsetOf(WALL_ENTRY);
-    std::memcpy(&z, p + offsetOf(ORIGIN_Z), 4);
-    std::memcpy(&x, p + offsetOf(ORIGIN_X), 4);
-    std::memcpy(&levelRead, p + offsetOf(LEVEL), 4);
-    std::memcpy(&sizeRead, p + offsetOf(GRID_SIZE), 4);
-    std::memcpy(&flipA, p + offsetOf(FLIP_A), 4);
-    std::memcpy(&flipB, p + offsetOf(FLIP_B), 4);
-    std::memcpy(rotations, p + offsetOf(ROTATIONS), 4);
-    if (hasWallEntry)
-    {
-        std::memcpy(&wallEntry, p + offsetOf(WALL_ENTRY), 4);
-    }
-    std::memcpy(bound, p + boundsAt, sizeof bound);
-    file.skip(bytes, "cluster payload");
-    const uint8_t newLevel = uint8_t(levelRead);
-    const uint8_t newSize = uint8_t(sizeRead);
-    if (newLevel > 1 || newSize != (1 << newLevel) + 1)
-    {
-        char message[96];
-        std::snprintf(message, sizeof message, "cluster grid size %d does not fit level %d",
-                      newSize, newLevel);
-        return file.failAt(start + offsetOf(LEVEL), message);
-    }
-    for (const int8_t rotation : rotations)
-    {
-        if (rotation < 0 || rotation > 3)
-        {
-            return file.failAt(start + offsetOf(ROTATIONS), "quadrant rotation outside 0..3");
-        }
-    }
-    originZ = int16_t(z);
-    originX = int16_t(x);
-    level = newLevel;
-    gridSize = newSize;
+    originZ = int16_t(read.z);
+    originX = int16_t(read.x);
+    level = read.level;
+    gridSize = read.gridSize;
     // The steep flags are marked again after reading, the road flags when roads are linked.
     std::fill(quadrantFlags, quadrantFlags + 4, uint8_t(0));
-    flags = (flags & ~(CLUSTER_FLIP_A | CLUSTER_FLIP_B)) | (uint32_t(flipA) & 0xF) |
-            ((uint32_t(flipB) & 0xF) << 4);
-    std::copy(rotations, rotations + 4, quadrantRotation);
-    if (hasWallEntry)
+    flags = (flags & ~(CLUSTER_FLIP_A | CLUSTER_FLIP_B)) | (uint32_t(read.flipA) & 0xF) |
+            ((uint32_t(read.flipB) & 0xF) << 4);
+    std::copy(read.rotations, read.rotations + 4, quadrantRotation);
+    if (version >= WALL_ENTRY_VERSION)
     {
-        firstWallEntry = wallEntry;
+        firstWallEntry = read.wallEntry;
     }
-    boundCentre.set(float(bound[0]), float(bound[1]), float(bound[2]));
-    boundRadius = float(bound[3]);
+    boundCentre.set(float(read.bound[0]), float(read.bound[1]), float(read.bound[2]));
+    boundRadius = float(read.bound[3]);
     return true;
 }
 
@@ -245,8 +274,6 @@ bool CHeightCluster::writeChunk(CByteWriter& file) const
 
 bool CHeightCluster::readChunk(CByteReader& file, int version)
 {
-    uint16_t newHeights[MAX_GRID_POINTS];
-    uint16_t newIndices[MAX_GRID_POINTS];
     uint16_t split = 0;
     if (!CCluster::readChunk(file, version))
     {
@@ -254,19 +281,13 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
     }
     // The payload has checked the grid size: at most 3 x 3 points.
     const int points = gridSize * gridSize;
-    bool ok = file.readU16s(newHeights, size_t(points), "cluster heights") &&
-              file.readU16s(newIndices, size_t(points), "cluster normal indices");
-    if (ok && version >= SPLIT_BITS_VERSION)
-    {
-        ok = file.readU16(split, "cluster split bits");
-    }
-    if (!ok)
+    if (!file.readU16s(heights, size_t(points), "cluster heights") ||
+        !file.readU16s(normalIndices, size_t(points), "cluster normal indices") ||
+        (version >= SPLIT_BITS_VERSION && !file.readU16(split, "cluster split bits")))
     {
         return false;
     }
     splitBits = uint8_t(split & 0xF);
-    std::copy(newHeights, newHeights + points, heights);
-    std::copy(newIndices, newIndices + points, normalIndices);
     uint16_t lowest = 0;
     float mean = 0.0f;
     if (gridSize == 3)
@@ -285,4 +306,11 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
     }
     boundCentre.y = mean;
     return true;
+}
+
+bool CHeightCluster::skipChunk(CByteReader& file, int version)
+{
+    PayloadFields read;
+    return readPayloadFields(file, version, read) &&
+           skipGrids(file, version, size_t(read.gridSize) * read.gridSize);
 }

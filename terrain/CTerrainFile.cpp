@@ -13,9 +13,12 @@
 #include "terrain/CTerrainSaveState.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <typeinfo>
 
 namespace
 {
@@ -77,14 +80,15 @@ bool writeMapWalls(CMapWallSet& walls, std::vector<uint8_t>& out)
 }
 
 // A file's content before it is taken into the terrain: everything is read and checked first,
-// so a damaged file leaves the terrain as it was.
+// so a damaged file leaves the terrain as it was. The cluster chunks and the zone indices stay in
+// the file's bytes, to be read from there straight into the clusters.
 struct TerrainFileContent
 {
     int32_t version = 0;
     std::vector<std::string> zoneNames;
     int32_t bounds[4] = {};
-    std::vector<CRef<CHeightCluster>> clusters; // null: the cell keeps its cluster
-    std::vector<int32_t> zoneIndices;           // four per cell
+    size_t clustersAt = 0;                // offset of the first cluster chunk
+    const uint8_t* zoneIndices = nullptr; // four int32 per cell
     int32_t paletteCount = 0;
     CVector3 palette[PALETTE_ENTRIES];
     CMapWallSet walls;
@@ -124,9 +128,19 @@ bool readZones(CByteReader& file, TerrainFileContent& content)
     return !file.failed();
 }
 
-bool readClusters(CByteReader& file, TerrainFileContent& content)
+enum class ChunkKind
 {
-    content.clusters.resize(OUTSIDE_INDEX);
+    HEIGHTS, // "CLHM": a height cluster's payload and grids
+    EMPTY,   // "CLMS": a height cluster made as new
+    KEPT,    // "CLST": a plain cluster's payload, passed over; the cell keeps its cluster
+};
+
+// clusters -> chunk{16384}
+// chunk -> "CLHM" size payload grids | "CLMS" size | "CLST" size payload
+// take(index, kind) is called at each chunk's body; it reads or skips a height cluster's body and
+// answers whether it could.
+template <typename Take> bool walkClusters(CByteReader& file, int version, Take take)
+{
     for (int32_t index = 0; index < OUTSIDE_INDEX; ++index)
     {
         char tag[4];
@@ -137,25 +151,22 @@ bool readClusters(CByteReader& file, TerrainFileContent& content)
         }
         if (std::memcmp(tag, "CLHM", 4) == 0)
         {
-            auto cluster = CRef<CHeightCluster>::adopt(new CHeightCluster(0, 0));
-            if (!cluster->readChunk(file, content.version))
+            if (!take(index, ChunkKind::HEIGHTS))
             {
                 return false;
             }
-            cluster->classifySteepness();
-            content.clusters[size_t(index)] = std::move(cluster);
         }
         else if (std::memcmp(tag, "CLMS", 4) == 0)
         {
-            content.clusters[size_t(index)] = CRef<CHeightCluster>::adopt(new CHeightCluster(0, 0));
+            take(index, ChunkKind::EMPTY);
         }
         else if (std::memcmp(tag, "CLST", 4) == 0)
         {
-            // A plain cluster carries only its payload; the cell keeps its cluster.
-            if (!file.skip(CCluster::payloadBytes(content.version), "cluster payload"))
+            if (!file.skip(CCluster::payloadBytes(version), "cluster payload"))
             {
                 return false;
             }
+            take(index, ChunkKind::KEPT);
         }
         else
         {
@@ -172,12 +183,20 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
     {
         ok = ok && file.readI32(bound, "terrain bounds");
     }
-    ok = ok && readClusters(file, content);
-    content.zoneIndices.resize(size_t(OUTSIDE_INDEX) * 4);
-    for (int32_t& zone : content.zoneIndices)
+    content.clustersAt = file.offset();
+    ok = ok && walkClusters(file, content.version,
+                            [&](int32_t, ChunkKind kind) {
+                                return kind != ChunkKind::HEIGHTS ||
+                                       CHeightCluster::skipChunk(file, content.version);
+                            });
+    content.zoneIndices = file.position();
+    constexpr size_t ZONE_INDEX_BYTES = size_t(OUTSIDE_INDEX) * 4 * 4;
+    if (ok && file.remaining() < ZONE_INDEX_BYTES)
     {
-        ok = ok && file.readI32(zone, "zone index");
+        // The report names the index cut short: the whole ones before it are there.
+        ok = file.skip(file.remaining() / 4 * 4, "zone index") && file.skip(4, "zone index");
     }
+    ok = ok && file.skip(ZONE_INDEX_BYTES, "zone index");
     ok = ok && file.readI32(content.paletteCount, "palette count");
     if (ok && (content.paletteCount < 0 || content.paletteCount > PALETTE_ENTRIES))
     {
@@ -205,6 +224,29 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
         }
     }
     return true;
+}
+
+// A height cluster as new in the slot. A plain height cluster that only the terrain holds is
+// made again in its own block, so that a load fills the memory of one grid rather than filling a
+// second one and freeing the first; anything else is released for a new one, and `moved` set.
+CHeightCluster* remade(CCluster*& slot, bool& moved)
+{
+    if (slot != nullptr && slot->refCount() == 1 && typeid(*slot) == typeid(CHeightCluster))
+    {
+        auto* const block = static_cast<CHeightCluster*>(slot);
+        block->~CHeightCluster();
+        auto* const cluster = ::new (static_cast<void*>(block)) CHeightCluster(0, 0);
+        slot = cluster;
+        return cluster;
+    }
+    auto* const cluster = new CHeightCluster(0, 0);
+    if (slot != nullptr)
+    {
+        slot->release();
+    }
+    slot = cluster;
+    moved = true;
+    return cluster;
 }
 
 } // namespace
@@ -386,17 +428,20 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
     endZ = content.bounds[1];
     minX = content.bounds[2];
     endX = content.bounds[3];
-    // Each cluster is placed while it is at hand: its origin, zones and level are set as the
-    // file's cluster is taken over, and only the cells that keep or gain a cluster are visited
-    // again once the grid is complete.
+    // Each cluster is read and placed while it is at hand: its origin, zones and level are set
+    // as the chunk is read into it, and only cells that gain a cluster are visited again once
+    // the grid is complete.
     const auto place = [this, &content](int32_t i)
     {
         CCluster* cluster = clusters[size_t(i)];
         cluster->originX = int16_t(32 * (i % GRID_CLUSTERS));
         cluster->originZ = int16_t(32 * (i / GRID_CLUSTERS));
+        int32_t zoneIndices[4];
+        std::memcpy(zoneIndices, content.zoneIndices + sizeof zoneIndices * size_t(i),
+                    sizeof zoneIndices);
         for (int q = 0; q < 4; ++q)
         {
-            CMaterial* zone = zones->zoneAt(content.zoneIndices[size_t(i) * 4 + q]);
+            CMaterial* zone = zones->zoneAt(zoneIndices[q]);
             if (zone != nullptr)
             {
                 zone->addRef();
@@ -414,42 +459,52 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
             cluster->refine(1);
         }
     };
-    std::vector<int32_t> keptCells;
-    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
-    {
-        // The clusters were made long before and are out of the cache by now: the lines that
-        // taking a cluster over touches, in the new one and in the one it replaces, are fetched a
-        // few cells ahead.
-        if (i + PREFETCH_AHEAD < OUTSIDE_INDEX)
+    // The chunks again, checked whole by now, each read straight into its cell's cluster.
+    CByteReader chunks(fileName, data, size);
+    chunks.skip(content.clustersAt, "cluster chunks");
+    bool moved = false;
+    std::vector<int32_t> unfilled;
+    walkClusters(
+        chunks, content.version,
+        [&](int32_t i, ChunkKind kind)
         {
-            for (const void* ahead :
-                 {static_cast<const void*>(content.clusters[size_t(i + PREFETCH_AHEAD)].get()),
-                  static_cast<const void*>(clusters[size_t(i + PREFETCH_AHEAD)])})
+            // The clusters were made long before and are out of the cache by now.
+            if (i + PREFETCH_AHEAD < OUTSIDE_INDEX)
             {
-                if (ahead != nullptr)
+                const auto* ahead =
+                    reinterpret_cast<const char*>(clusters[size_t(i + PREFETCH_AHEAD)]);
+                for (size_t line = 0; ahead != nullptr && line < sizeof(CHeightCluster); line += 64)
                 {
-                    __builtin_prefetch(ahead, 1);
-                    __builtin_prefetch(static_cast<const char*>(ahead) + 64, 1);
+                    __builtin_prefetch(ahead + line, 1);
                 }
             }
-        }
-        if (const CRef<CHeightCluster> cluster = std::move(content.clusters[size_t(i)]))
-        {
-            cluster->addRef();
-            setCluster(i, cluster.get());
+            if (kind == ChunkKind::KEPT && clusters[size_t(i)] == nullptr)
+            {
+                unfilled.push_back(i);
+                moved = true;
+                return true;
+            }
+            if (kind != ChunkKind::KEPT)
+            {
+                CHeightCluster* cluster = remade(clusters[size_t(i)], moved);
+                if (kind == ChunkKind::HEIGHTS)
+                {
+                    [[maybe_unused]] const bool read = cluster->readChunk(chunks, content.version);
+                    assert(read);
+                    cluster->classifySteepness();
+                }
+            }
+            linkNeighbours(i);
             place(i);
-        }
-        else
-        {
-            keptCells.push_back(i);
-        }
-    }
-    auto* outside = new CHeightCluster(0, 0);
-    outside->setFlatHeight(10);
-    setCluster(OUTSIDE_INDEX, outside);
+            return true;
+        });
+    remade(clusters[OUTSIDE_INDEX], moved)->setFlatHeight(10);
     outsideIndex = OUTSIDE_INDEX;
-    completeGrid();
-    for (const int32_t i : keptCells)
+    if (moved)
+    {
+        completeGrid();
+    }
+    for (const int32_t i : unfilled)
     {
         place(i);
     }

@@ -236,6 +236,9 @@ TEST(CHeightCluster, WritesAndReadsItsChunk)
         CHeightCluster read(0, 0);
         ASSERT_TRUE(read.readChunk(in, version)) << in.error();
         EXPECT_EQ(in.remaining(), 0u);
+        CByteReader skipped("test.mrm", bytes.data(), bytes.size());
+        ASSERT_TRUE(CHeightCluster::skipChunk(skipped, version)) << skipped.error();
+        EXPECT_EQ(skipped.remaining(), 0u);
         EXPECT_EQ(read.originX, 64);
         EXPECT_EQ(read.gridSize, 3);
         EXPECT_EQ(read.heights[8], 1234);
@@ -263,6 +266,8 @@ TEST(CHeightCluster, RefusesDamagedChunks)
         {8 + 40, 2, 166, "test.mrm:40: cluster grid size 3 does not fit level 2"},
         {8 + 77, 9, 166, "test.mrm:76: quadrant rotation outside 0..3"},
         {0, 0, 100, "test.mrm:88: expected cluster bounds (8 bytes), found 4 bytes"},
+        {0, 0, 150, "test.mrm:138: expected cluster normal indices (18 bytes), found 4 bytes"},
+        {0, 0, 165, "test.mrm:156: expected cluster split bits (2 bytes), found 1 bytes"},
     };
     for (const auto& c : cases)
     {
@@ -274,5 +279,8 @@ TEST(CHeightCluster, RefusesDamagedChunks)
         CHeightCluster read(0, 0);
         EXPECT_FALSE(read.readChunk(in, 3));
         EXPECT_EQ(in.error(), c.message);
+        CByteReader skipped("test.mrm", bytes.data() + 8, bytes.size() - 8);
+        EXPECT_FALSE(CHeightCluster::skipChunk(skipped, 3));
+        EXPECT_EQ(skipped.error(), c.message);
     }
 }
