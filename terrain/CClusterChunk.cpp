@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -62,18 +65,96 @@ int32_t signExtend4(uint32_t bits)
     return (bits & 0x8) != 0 ? int32_t(bits | ~0xFu) : int32_t(bits);
 }
 
+#if defined(__SSE2__)
+// The grid's points four to a vector: their squared offsets from the middle of the cluster in x
+// and z, and which lanes hold a point.
+template <int GRID> struct GridLanes
+{
+    static constexpr int VECTORS = (GRID * GRID + 3) / 4;
+    alignas(16) float dxSquared[VECTORS * 4] = {};
+    alignas(16) float dzSquared[VECTORS * 4] = {};
+    alignas(16) int32_t live[VECTORS * 4] = {}; // all bits set for a point of the grid
+};
+
+template <int GRID> constexpr GridLanes<GRID> makeGridLanes()
+{
+    constexpr int STEP = CLUSTER_SIZE / (GRID - 1);
+    GridLanes<GRID> lanes;
+    for (int i = 0; i < GRID * GRID; ++i)
+    {
+        const float dx = float(STEP * (i % GRID) - 16);
+        const float dz = float(STEP * (i / GRID) - 16);
+        lanes.dxSquared[i] = dx * dx;
+        lanes.dzSquared[i] = dz * dz;
+        lanes.live[i] = -1;
+    }
+    return lanes;
+}
+
 // A height grid's lowest point, its mean height, and the radius of its points about the middle of
-// the cluster at the mean height; GRID points a side (2 or 3), so that the loops unroll.
+// the cluster at the mean height, all in world units; GRID points a side (2 or 3). Four points at
+// a time: the heights scaled as the plain path scales them are multiples of 2^-30 below 2^10, so
+// their sums in double are exact in any order; the rest is the plain path's operations on each
+// point, then a min and a max, which any order gives alike.
 template <int GRID>
-void summariseGrid(const uint16_t* heights, uint16_t& lowest, float& mean, float& radius)
+void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
+                   float& lowest,
+                   float& mean,
+                   float& radius)
+{
+    static constexpr GridLanes<GRID> LANES = makeGridLanes<GRID>();
+    constexpr int VECTORS = GridLanes<GRID>::VECTORS;
+    static_assert(VECTORS * 4 <= MAX_GRID_POINTS);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights + 8));
+    const __m128i wide[3] = {_mm_unpacklo_epi16(first, zero), _mm_unpackhi_epi16(first, zero),
+                             _mm_unpacklo_epi16(second, zero)};
+    __m128 scaled[VECTORS];
+    __m128 low = _mm_set1_ps(INFINITY);
+    __m128d sum = _mm_setzero_pd();
+    for (int k = 0; k < VECTORS; ++k)
+    {
+        const __m128 live =
+            _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(&LANES.live[4 * k])));
+        scaled[k] = _mm_and_ps(_mm_mul_ps(_mm_cvtepi32_ps(wide[k]), _mm_set1_ps(0.01f)), live);
+        low = _mm_min_ps(low, _mm_or_ps(scaled[k], _mm_andnot_ps(live, _mm_set1_ps(INFINITY))));
+        sum = _mm_add_pd(sum, _mm_add_pd(_mm_cvtps_pd(scaled[k]),
+                                         _mm_cvtps_pd(_mm_movehl_ps(scaled[k], scaled[k]))));
+    }
+    mean = float((_mm_cvtsd_f64(sum) + _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum))) / (GRID * GRID));
+    const __m128 middle = _mm_set1_ps(mean);
+    __m128 largest = _mm_setzero_ps();
+    for (int k = 0; k < VECTORS; ++k)
+    {
+        const __m128 live =
+            _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(&LANES.live[4 * k])));
+        const __m128 dy = _mm_sub_ps(scaled[k], middle);
+        const __m128 squared =
+            _mm_add_ps(_mm_add_ps(_mm_load_ps(&LANES.dxSquared[4 * k]), _mm_mul_ps(dy, dy)),
+                       _mm_load_ps(&LANES.dzSquared[4 * k]));
+        largest = _mm_max_ps(largest, _mm_and_ps(squared, live));
+    }
+    low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+    lowest = _mm_cvtss_f32(_mm_min_ss(low, _mm_shuffle_ps(low, low, 1)));
+    largest = _mm_max_ps(largest, _mm_movehl_ps(largest, largest));
+    radius = std::sqrt(_mm_cvtss_f32(_mm_max_ss(largest, _mm_shuffle_ps(largest, largest, 1))));
+}
+#else
+// The same one point at a time.
+template <int GRID>
+void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
+                   float& lowest,
+                   float& mean,
+                   float& radius)
 {
     constexpr int POINTS = GRID * GRID;
     constexpr int STEP = CLUSTER_SIZE / (GRID - 1);
-    lowest = UINT16_MAX;
+    lowest = INFINITY;
     double sum = 0.0;
     for (int i = 0; i < POINTS; ++i)
     {
-        lowest = std::min(lowest, heights[i]);
+        lowest = std::min(lowest, heights[i] * 0.01f);
         sum += heights[i] * 0.01f;
     }
     mean = float(sum / POINTS);
@@ -90,6 +171,7 @@ void summariseGrid(const uint16_t* heights, uint16_t& lowest, float& mean, float
     }
     radius = std::sqrt(largest);
 }
+#endif
 
 // The payload's fields as the file holds them, checked as a read takes them.
 struct PayloadFields
@@ -154,6 +236,27 @@ readPayloadFields(CByteReader& file, int version, PayloadFields& read)
             return file.failAt(start + offsetOf(ROTATIONS), "quadrant rotation outside 0..3");
         }
     }
+    return true;
+}
+
+// A height cluster's grids and split bits of GRID x GRID points, each read of a fixed size so
+// that it becomes a move; false, with the reader's error, when they are cut short.
+template <int GRID>
+bool readGrids(CByteReader& file,
+               int version,
+               uint16_t (&heights)[MAX_GRID_POINTS],
+               uint16_t (&indices)[MAX_GRID_POINTS],
+               uint8_t& splitBits)
+{
+    constexpr size_t POINTS = GRID * GRID;
+    uint16_t split = 0;
+    if (!file.readU16s(heights, POINTS, "cluster heights") ||
+        !file.readU16s(indices, POINTS, "cluster normal indices") ||
+        (version >= SPLIT_BITS_VERSION && !file.readU16(split, "cluster split bits")))
+    {
+        return false;
+    }
+    splitBits = uint8_t(split & 0xF);
     return true;
 }
 
@@ -274,22 +377,18 @@ bool CHeightCluster::writeChunk(CByteWriter& file) const
 
 bool CHeightCluster::readChunk(CByteReader& file, int version)
 {
-    uint16_t split = 0;
     if (!CCluster::readChunk(file, version))
     {
         return false;
     }
-    // The payload has checked the grid size: at most 3 x 3 points.
-    const int points = gridSize * gridSize;
-    if (!file.readU16s(heights, size_t(points), "cluster heights") ||
-        !file.readU16s(normalIndices, size_t(points), "cluster normal indices") ||
-        (version >= SPLIT_BITS_VERSION && !file.readU16(split, "cluster split bits")))
+    // The payload has checked the grid size: 2 x 2 or 3 x 3 points.
+    float lowest = 0.0f;
+    float mean = 0.0f;
+    if (gridSize == 3 ? !readGrids<3>(file, version, heights, normalIndices, splitBits)
+                      : !readGrids<2>(file, version, heights, normalIndices, splitBits))
     {
         return false;
     }
-    splitBits = uint8_t(split & 0xF);
-    uint16_t lowest = 0;
-    float mean = 0.0f;
     if (gridSize == 3)
     {
         summariseGrid<3>(heights, lowest, mean, boundRadius);
@@ -300,7 +399,7 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
     }
     // Scaling by a positive constant keeps the order: the lowest point is under the water
     // exactly when any point is.
-    if (lowest * 0.01f < gWaterLevel)
+    if (lowest < gWaterLevel)
     {
         flags |= CLUSTER_UNDER_WATER;
     }

@@ -2,6 +2,7 @@
 #include "terrain/CTerrain.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -248,6 +249,49 @@ TEST(CHeightCluster, WritesAndReadsItsChunk)
         EXPECT_EQ(read.flags & (CLUSTER_FLIP_A | CLUSTER_FLIP_B), 0x2u | (0x8u << 4));
         EXPECT_FLOAT_EQ(read.boundCentre.y, 12.34f);
     }
+}
+
+// A read sums its grid up: the mean height, the radius about the cluster's middle at that height,
+// and whether the lowest point is under the water, for both grid sizes.
+TEST(CHeightCluster, SummarisesItsGridOnRead)
+{
+    const float waterLevel = gWaterLevel;
+    const float atLowest = 1234 * 0.01f;
+    const struct
+    {
+        std::vector<uint16_t> heights; // 4 or 9
+        float water;
+        float mean, radius;
+        bool underWater;
+    } cases[] = {
+        {{1000, 1000, 1000, 1000}, 0.5f, 10.0f, std::sqrt(512.0f), false},
+        {{0, 0, 0, 0, 900, 0, 0, 0, 0}, 0.5f, 1.0f, std::sqrt(513.0f), true},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 1800}, -1.0f, 2.0f, std::sqrt(512.0f + 256.0f), false},
+        {{1234, 2000, 3000, 4000}, atLowest, 25.585f, 26.8289f, false},
+        {{2000, 3000, 1234, 4000}, std::nextafter(atLowest, 100.0f), 25.585f, 26.8289f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.heights));
+        const auto cluster = flatCluster(0, 0, 0);
+        if (c.heights.size() == 4)
+        {
+            cluster->level = 0;
+            cluster->gridSize = 2;
+        }
+        std::copy(c.heights.begin(), c.heights.end(), cluster->heights);
+        CByteWriter file;
+        cluster->writeChunk(file);
+        gWaterLevel = c.water;
+        CByteReader in("test.mrm", file.bytes.data() + 8, file.bytes.size() - 8);
+        CHeightCluster read(0, 0);
+        ASSERT_TRUE(read.readChunk(in, 3)) << in.error();
+        EXPECT_EQ(int(read.gridSize * read.gridSize), int(c.heights.size()));
+        EXPECT_FLOAT_EQ(read.boundCentre.y, c.mean);
+        EXPECT_NEAR(read.boundRadius, c.radius, 1e-4f);
+        EXPECT_EQ((read.flags & CLUSTER_UNDER_WATER) != 0, c.underWater);
+    }
+    gWaterLevel = waterLevel;
 }
 
 TEST(CHeightCluster, RefusesDamagedChunks)
