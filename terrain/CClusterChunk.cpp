@@ -173,29 +173,20 @@ void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
 }
 #endif
 
-// The payload's fields as the file holds them, checked as a read takes them.
-struct PayloadFields
-{
-    int32_t z = 0, x = 0, flipA = 0, flipB = 0, wallEntry = 0;
-    uint8_t level = 0, gridSize = 0;
-    int8_t rotations[4] = {};
-    double bound[4] = {};
-};
-
-// Moves past the payload; false, with the reader's error naming the first field cut short or
-// out of range, for one that a cluster cannot take.
+// Moves past the payload, checking what a cluster takes of it: false, with the reader's error
+// naming the first field cut short or out of range, for one it cannot take. Gives the payload's
+// first byte and its grid size.
 [[gnu::always_inline]] inline bool
-readPayloadFields(CByteReader& file, int version, PayloadFields& read)
+checkPayload(CByteReader& file, int version, const uint8_t*& payload, uint8_t& gridSize)
 {
     const size_t start = file.offset();
-    const bool hasWallEntry = version >= WALL_ENTRY_VERSION;
     const size_t bytes = CCluster::payloadBytes(version);
     if (file.remaining() < bytes || file.failed()) [[unlikely]]
     {
         // Each field in turn, so that the report names the first one cut short.
         for (size_t field = 0; field < FIELD_COUNT; ++field)
         {
-            if ((field != WALL_ENTRY || hasWallEntry) &&
+            if ((field != WALL_ENTRY || version >= WALL_ENTRY_VERSION) &&
                 !file.skip(PAYLOAD_FIELDS[field].size, PAYLOAD_FIELDS[field].what))
             {
                 break;
@@ -204,32 +195,23 @@ readPayloadFields(CByteReader& file, int version, PayloadFields& read)
         return false;
     }
     // The whole payload is there: its fields at their offsets.
-    const uint8_t* const p = file.position();
+    payload = file.position();
     int32_t levelRead = 0, sizeRead = 0;
-    std::memcpy(&read.z, p + offsetOf(ORIGIN_Z), 4);
-    std::memcpy(&read.x, p + offsetOf(ORIGIN_X), 4);
-    std::memcpy(&levelRead, p + offsetOf(LEVEL), 4);
-    std::memcpy(&sizeRead, p + offsetOf(GRID_SIZE), 4);
-    std::memcpy(&read.flipA, p + offsetOf(FLIP_A), 4);
-    std::memcpy(&read.flipB, p + offsetOf(FLIP_B), 4);
-    std::memcpy(read.rotations, p + offsetOf(ROTATIONS), 4);
-    if (hasWallEntry)
-    {
-        std::memcpy(&read.wallEntry, p + offsetOf(WALL_ENTRY), 4);
-    }
-    std::memcpy(read.bound, p + (hasWallEntry ? offsetOf(BOUNDS) : offsetOf(WALL_ENTRY)),
-                sizeof read.bound);
+    int8_t rotations[4];
+    std::memcpy(&levelRead, payload + offsetOf(LEVEL), 4);
+    std::memcpy(&sizeRead, payload + offsetOf(GRID_SIZE), 4);
+    std::memcpy(rotations, payload + offsetOf(ROTATIONS), 4);
     file.skip(bytes, "cluster payload");
-    read.level = uint8_t(levelRead);
-    read.gridSize = uint8_t(sizeRead);
-    if (read.level > 1 || read.gridSize != (1 << read.level) + 1)
+    const uint8_t level = uint8_t(levelRead);
+    gridSize = uint8_t(sizeRead);
+    if (level > 1 || gridSize != (1 << level) + 1)
     {
         char message[96];
         std::snprintf(message, sizeof message, "cluster grid size %d does not fit level %d",
-                      read.gridSize, read.level);
+                      gridSize, level);
         return file.failAt(start + offsetOf(LEVEL), message);
     }
-    for (const int8_t rotation : read.rotations)
+    for (const int8_t rotation : rotations)
     {
         if (rotation < 0 || rotation > 3)
         {
@@ -333,26 +315,35 @@ size_t CCluster::payloadBytes(int version)
 
 bool CCluster::readPayload(CByteReader& file, int version)
 {
-    PayloadFields read;
-    if (!readPayloadFields(file, version, read))
+    const uint8_t* p = nullptr;
+    uint8_t newSize = 0;
+    if (!checkPayload(file, version, p, newSize))
     {
         return false;
     }
-    originZ = int16_t(read.z);
-    originX = int16_t(read.x);
-    level = read.level;
-    gridSize = read.gridSize;
+    const bool hasWallEntry = version >= WALL_ENTRY_VERSION;
+    int32_t z = 0, x = 0, flipA = 0, flipB = 0;
+    double bound[4];
+    std::memcpy(&z, p + offsetOf(ORIGIN_Z), 4);
+    std::memcpy(&x, p + offsetOf(ORIGIN_X), 4);
+    std::memcpy(&flipA, p + offsetOf(FLIP_A), 4);
+    std::memcpy(&flipB, p + offsetOf(FLIP_B), 4);
+    std::memcpy(quadrantRotation, p + offsetOf(ROTATIONS), 4);
+    if (hasWallEntry)
+    {
+        std::memcpy(&firstWallEntry, p + offsetOf(WALL_ENTRY), 4);
+    }
+    std::memcpy(bound, p + (hasWallEntry ? offsetOf(BOUNDS) : offsetOf(WALL_ENTRY)), sizeof bound);
+    originZ = int16_t(z);
+    originX = int16_t(x);
+    gridSize = newSize;
+    level = newSize == 3 ? 1 : 0; // the check has tied the level to the grid size
     // The steep flags are marked again after reading, the road flags when roads are linked.
     std::fill(quadrantFlags, quadrantFlags + 4, uint8_t(0));
-    flags = (flags & ~(CLUSTER_FLIP_A | CLUSTER_FLIP_B)) | (uint32_t(read.flipA) & 0xF) |
-            ((uint32_t(read.flipB) & 0xF) << 4);
-    std::copy(read.rotations, read.rotations + 4, quadrantRotation);
-    if (version >= WALL_ENTRY_VERSION)
-    {
-        firstWallEntry = read.wallEntry;
-    }
-    boundCentre.set(float(read.bound[0]), float(read.bound[1]), float(read.bound[2]));
-    boundRadius = float(read.bound[3]);
+    flags = (flags & ~(CLUSTER_FLIP_A | CLUSTER_FLIP_B)) | (uint32_t(flipA) & 0xF) |
+            ((uint32_t(flipB) & 0xF) << 4);
+    boundCentre.set(float(bound[0]), float(bound[1]), float(bound[2]));
+    boundRadius = float(bound[3]);
     return true;
 }
 
@@ -409,7 +400,8 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
 
 bool CHeightCluster::skipChunk(CByteReader& file, int version)
 {
-    PayloadFields read;
-    return readPayloadFields(file, version, read) &&
-           skipGrids(file, version, size_t(read.gridSize) * read.gridSize);
+    const uint8_t* payload = nullptr;
+    uint8_t gridSize = 0;
+    return checkPayload(file, version, payload, gridSize) &&
+           skipGrids(file, version, size_t(gridSize) * gridSize);
 }
