@@ -28,7 +28,6 @@ constexpr int ZONE_NAME_BYTES = 128;
 constexpr int ZONE_HEADER_BYTES = 16;
 constexpr int32_t ZONE_CHUNK_SIZE = 24;
 constexpr int MAP_WALL_VERSION = 2; // first version with the map-wall tail
-constexpr int PREFETCH_AHEAD = 8;   // cells
 
 const ClusterRect WHOLE_GRID{0, 0, GRID_CLUSTERS - 1, GRID_CLUSTERS - 1};
 
@@ -249,6 +248,57 @@ CHeightCluster* remade(CCluster*& slot, bool& moved)
     return cluster;
 }
 
+// The zones the file names, each with its texture and surface when they can be found.
+void addZones(CZoneList& zones, const std::vector<std::string>& names)
+{
+    for (const std::string& zoneName : names)
+    {
+        auto* zone = new CMaterial();
+        // A texture name needs at least a letter and an extension to be looked up.
+        const bool named = zoneName.size() > 4;
+        zone->textures[ZONE_TEXTURE_SLOT] =
+            gDisplayManager != nullptr && named
+                ? gDisplayManager->findTexture(zoneName.c_str(), 11, 0)
+                : -1;
+        zone->surface = gSurfaceQualityTerrain != nullptr
+                            ? gSurfaceQualityTerrain->findByName(zoneName.c_str())
+                            : nullptr;
+        zones.addZone(zone, zoneName);
+    }
+}
+
+// The cell's cluster at its place in the grid with the zones the file gives its quadrants (four
+// indices per cell), at level 1.
+void placeCluster(CCluster& cluster,
+                  int32_t cell,
+                  const CZoneList& zones,
+                  const uint8_t* zoneIndices)
+{
+    cluster.originX = int16_t(32 * (cell % GRID_CLUSTERS));
+    cluster.originZ = int16_t(32 * (cell / GRID_CLUSTERS));
+    int32_t indices[4];
+    std::memcpy(indices, zoneIndices + sizeof indices * size_t(cell), sizeof indices);
+    for (int q = 0; q < 4; ++q)
+    {
+        CMaterial* zone = zones.zoneAt(indices[q]);
+        if (zone != nullptr)
+        {
+            zone->addRef();
+            if (cluster.quadrantZone[q] != nullptr)
+            {
+                cluster.quadrantZone[q]->release();
+                --cluster.zoneCount;
+            }
+            cluster.quadrantZone[q] = zone;
+            ++cluster.zoneCount;
+        }
+    }
+    if (cluster.level == 0)
+    {
+        cluster.refine(1);
+    }
+}
+
 } // namespace
 
 void CTerrain::prepareForSave()
@@ -410,94 +460,44 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
         showMessageBox(error, "CTerrain::loadFile", MessageButtons::OK, MessageIcon::ERROR);
         return false;
     }
-    for (const std::string& zoneName : content.zoneNames)
-    {
-        auto* zone = new CMaterial();
-        // A texture name needs at least a letter and an extension to be looked up.
-        const bool named = zoneName.size() > 4;
-        zone->textures[ZONE_TEXTURE_SLOT] =
-            gDisplayManager != nullptr && named
-                ? gDisplayManager->findTexture(zoneName.c_str(), 11, 0)
-                : -1;
-        zone->surface = gSurfaceQualityTerrain != nullptr
-                            ? gSurfaceQualityTerrain->findByName(zoneName.c_str())
-                            : nullptr;
-        zones->addZone(zone, zoneName);
-    }
+    addZones(*zones, content.zoneNames);
     minZ = content.bounds[0];
     endZ = content.bounds[1];
     minX = content.bounds[2];
     endX = content.bounds[3];
-    // Each cluster is read and placed while it is at hand: its origin, zones and level are set
-    // as the chunk is read into it, and only cells that gain a cluster are visited again once
-    // the grid is complete.
+    // Each cluster is read and placed while it is at hand; only cells that gain a cluster are
+    // placed once the grid is complete.
     const auto place = [this, &content](int32_t i)
-    {
-        CCluster* cluster = clusters[size_t(i)];
-        cluster->originX = int16_t(32 * (i % GRID_CLUSTERS));
-        cluster->originZ = int16_t(32 * (i / GRID_CLUSTERS));
-        int32_t zoneIndices[4];
-        std::memcpy(zoneIndices, content.zoneIndices + sizeof zoneIndices * size_t(i),
-                    sizeof zoneIndices);
-        for (int q = 0; q < 4; ++q)
-        {
-            CMaterial* zone = zones->zoneAt(zoneIndices[q]);
-            if (zone != nullptr)
-            {
-                zone->addRef();
-                if (cluster->quadrantZone[q] != nullptr)
-                {
-                    cluster->quadrantZone[q]->release();
-                    --cluster->zoneCount;
-                }
-                cluster->quadrantZone[q] = zone;
-                ++cluster->zoneCount;
-            }
-        }
-        if (cluster->level == 0)
-        {
-            cluster->refine(1);
-        }
-    };
+    { placeCluster(*clusters[size_t(i)], i, *zones, content.zoneIndices); };
     // The chunks again, checked whole by now, each read straight into its cell's cluster.
     CByteReader chunks(fileName, data, size);
     chunks.skip(content.clustersAt, "cluster chunks");
     bool moved = false;
     std::vector<int32_t> unfilled;
-    walkClusters(
-        chunks, content.version,
-        [&](int32_t i, ChunkKind kind)
-        {
-            // The clusters were made long before and are out of the cache by now.
-            if (i + PREFETCH_AHEAD < OUTSIDE_INDEX)
-            {
-                const auto* ahead =
-                    reinterpret_cast<const char*>(clusters[size_t(i + PREFETCH_AHEAD)]);
-                for (size_t line = 0; ahead != nullptr && line < sizeof(CHeightCluster); line += 64)
-                {
-                    __builtin_prefetch(ahead + line, 1);
-                }
-            }
-            if (kind == ChunkKind::KEPT && clusters[size_t(i)] == nullptr)
-            {
-                unfilled.push_back(i);
-                moved = true;
-                return true;
-            }
-            if (kind != ChunkKind::KEPT)
-            {
-                CHeightCluster* cluster = remade(clusters[size_t(i)], moved);
-                if (kind == ChunkKind::HEIGHTS)
-                {
-                    [[maybe_unused]] const bool read = cluster->readChunk(chunks, content.version);
-                    assert(read);
-                    cluster->classifySteepness();
-                }
-            }
-            linkNeighbours(i);
-            place(i);
-            return true;
-        });
+    walkClusters(chunks, content.version,
+                 [&](int32_t i, ChunkKind kind)
+                 {
+                     if (kind == ChunkKind::KEPT && clusters[size_t(i)] == nullptr)
+                     {
+                         unfilled.push_back(i);
+                         moved = true;
+                         return true;
+                     }
+                     if (kind != ChunkKind::KEPT)
+                     {
+                         CHeightCluster* cluster = remade(clusters[size_t(i)], moved);
+                         if (kind == ChunkKind::HEIGHTS)
+                         {
+                             [[maybe_unused]] const bool read =
+                                 cluster->readChunk(chunks, content.version);
+                             assert(read);
+                             cluster->classifySteepness();
+                         }
+                     }
+                     linkNeighbours(i);
+                     place(i);
+                     return true;
+                 });
     remade(clusters[OUTSIDE_INDEX], moved)->setFlatHeight(10);
     outsideIndex = OUTSIDE_INDEX;
     if (moved)
