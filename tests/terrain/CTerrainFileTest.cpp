@@ -422,6 +422,65 @@ TEST_F(TerrainFileTest, ALoadOverATerrainInUseGivesWhatALoadIntoANewOneGives)
     }
 }
 
+// A plain cluster's chunk ("CLST") leaves the cell its cluster, or gives it a flat one at 10
+// where it had none; an empty height cluster's chunk ("CLMS") gives the cell a new flat one at 0.
+// Both take the file's zones and come out at level 1, linked to their neighbours.
+TEST_F(TerrainFileTest, ReadsPlainAndEmptyChunks)
+{
+    CTerrain written;
+    makeSample(written);
+    ASSERT_TRUE(written.saveFile());
+    const std::vector<uint8_t> good = readBytes(folder / "SAMPLE.MRM");
+    const size_t chunks = 16 + 2 * 128 + 24;
+    constexpr int32_t PLAIN = 2 * 128 + 2; // under (64, 64)
+    constexpr int32_t EMPTY = 1;           // with a zone on its quadrant 1
+    std::vector<uint8_t> mixed(good.begin(), good.begin() + chunks);
+    for (int32_t i = 0; i < 16384; ++i)
+    {
+        const auto chunk = good.begin() + std::ptrdiff_t(chunks + size_t(i) * CHUNK_BYTES);
+        if (i == PLAIN || i == EMPTY)
+        {
+            const char* tag = i == PLAIN ? "CLST\x6C\0\0\0" : "CLMS\0\0\0\0";
+            mixed.insert(mixed.end(), tag, tag + 8);
+            mixed.insert(mixed.end(), chunk + 8, chunk + (i == PLAIN ? 8 + 120 : 8));
+        }
+        else
+        {
+            mixed.insert(mixed.end(), chunk, chunk + CHUNK_BYTES);
+        }
+    }
+    mixed.insert(mixed.end(), good.begin() + std::ptrdiff_t(chunks + 16384 * CHUNK_BYTES),
+                 good.end());
+    writeBytes(folder / "MIXED.MRM", mixed);
+
+    for (const bool used : {false, true})
+    {
+        SCOPED_TRACE(used);
+        CTerrain read;
+        read.setName("MIXED.MRM");
+        if (used)
+        {
+            read.reset();
+            read.setHeightAt(64, 64, 30.0f);
+        }
+        ASSERT_TRUE(read.loadFile()) << testing::PrintToString(messages());
+        EXPECT_FLOAT_EQ(read.heightAt(64, 64), used ? 30.0f : 10.0f);
+        EXPECT_FLOAT_EQ(read.heightAt(40, 10), 0.0f);
+        EXPECT_FLOAT_EQ(read.heightAt(100, 200), 3.0f);
+        EXPECT_EQ(read.getCluster(EMPTY)->getQuadrantZone(50, 20), read.zones->zoneAt(1));
+        for (const int32_t i : {PLAIN, EMPTY})
+        {
+            const CCluster* cluster = read.getCluster(i);
+            EXPECT_EQ(cluster->level, 1);
+            EXPECT_EQ(cluster->originX, 32 * (i % 128));
+            EXPECT_EQ(cluster->neighbourPlusX, read.getCluster(i + 1));
+            EXPECT_EQ(read.getCluster(i + 1)->neighbourMinusX, cluster);
+            EXPECT_EQ(cluster->neighbourPlusZ, read.getCluster(i + 128));
+            EXPECT_EQ(read.getCluster(i + 128)->neighbourMinusZ, cluster);
+        }
+    }
+}
+
 TEST_F(TerrainFileTest, AFailedSaveKeepsThePreviousFile)
 {
     CTerrain terrain;
