@@ -106,10 +106,12 @@ void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
     constexpr int VECTORS = GridLanes<GRID>::VECTORS;
     static_assert(VECTORS * 4 <= MAX_GRID_POINTS);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights + 8));
+    // Loads of the sizes the grid was just stored in (8 bytes, or 16 and the ninth point): a
+    // wider load across a fresh store waits for it.
+    const __m128i first = GRID == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(heights))
+                                    : _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights));
     const __m128i wide[3] = {_mm_unpacklo_epi16(first, zero), _mm_unpackhi_epi16(first, zero),
-                             _mm_unpacklo_epi16(second, zero)};
+                             _mm_cvtsi32_si128(heights[8])};
     __m128 scaled[VECTORS];
     __m128 low = _mm_set1_ps(INFINITY);
     __m128d sum = _mm_setzero_pd();
