@@ -175,6 +175,30 @@ void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
 }
 #endif
 
+// The report of a payload cut short: each field in turn, so that it names the first one cut
+// short. Kept out of line, away from the reads of whole payloads.
+[[gnu::cold, gnu::noinline]] bool failShortPayload(CByteReader& file, int version)
+{
+    for (size_t field = 0; field < FIELD_COUNT; ++field)
+    {
+        if ((field != WALL_ENTRY || version >= WALL_ENTRY_VERSION) &&
+            !file.skip(PAYLOAD_FIELDS[field].size, PAYLOAD_FIELDS[field].what))
+        {
+            break;
+        }
+    }
+    return false;
+}
+
+[[gnu::cold, gnu::noinline]] bool
+failGridSize(CByteReader& file, size_t at, int gridSize, int level)
+{
+    char message[96];
+    std::snprintf(message, sizeof message, "cluster grid size %d does not fit level %d", gridSize,
+                  level);
+    return file.failAt(at, message);
+}
+
 // Moves past the payload, checking what a cluster takes of it: false, with the reader's error
 // naming the first field cut short or out of range, for one it cannot take. Gives the payload's
 // first byte and its grid size.
@@ -185,16 +209,7 @@ checkPayload(CByteReader& file, int version, const uint8_t*& payload, uint8_t& g
     const size_t bytes = CCluster::payloadBytes(version);
     if (file.remaining() < bytes || file.failed()) [[unlikely]]
     {
-        // Each field in turn, so that the report names the first one cut short.
-        for (size_t field = 0; field < FIELD_COUNT; ++field)
-        {
-            if ((field != WALL_ENTRY || version >= WALL_ENTRY_VERSION) &&
-                !file.skip(PAYLOAD_FIELDS[field].size, PAYLOAD_FIELDS[field].what))
-            {
-                break;
-            }
-        }
-        return false;
+        return failShortPayload(file, version);
     }
     // The whole payload is there: its fields at their offsets.
     payload = file.position();
@@ -206,12 +221,9 @@ checkPayload(CByteReader& file, int version, const uint8_t*& payload, uint8_t& g
     file.skip(bytes, "cluster payload");
     const uint8_t level = uint8_t(levelRead);
     gridSize = uint8_t(sizeRead);
-    if (level > 1 || gridSize != (1 << level) + 1)
+    if (level > 1 || gridSize != (1 << level) + 1) [[unlikely]]
     {
-        char message[96];
-        std::snprintf(message, sizeof message, "cluster grid size %d does not fit level %d",
-                      gridSize, level);
-        return file.failAt(start + offsetOf(LEVEL), message);
+        return failGridSize(file, start + offsetOf(LEVEL), gridSize, level);
     }
     for (const int8_t rotation : rotations)
     {
