@@ -68,7 +68,8 @@ CCluster::CCluster(int x, int z)
 }
 
 // The references of the zone slots and the counted lists go back with the cluster, so that a
-// terrain that is replaced or destroyed leaves nothing alive behind it.
+// terrain that is replaced or destroyed leaves nothing alive behind it. Most clusters have no
+// lists at all, and a load remakes 16,384 of them: one test passes the lists by.
 CCluster::~CCluster()
 {
     for (CMaterial*& zone : quadrantZone)
@@ -79,15 +80,22 @@ CCluster::~CCluster()
             zone = nullptr;
         }
     }
-    clearRoadSpans();
-    releaseCounted(objects);
-    releaseCounted(lightsTag1);
-    releaseCounted(lightsTag2);
-    releaseCounted(lightsTag3);
-    releaseCounted(projectors);
-    deleteList(effects);
-    deleteList(movingVolumes);
-    deleteList(staticVolumes);
+    const bool bare = objects == nullptr && lightsTag1 == nullptr && lightsTag2 == nullptr &&
+                      lightsTag3 == nullptr && projectors == nullptr && effects == nullptr &&
+                      roadSpans == nullptr && roadPieces.empty() && staticVolumes == nullptr &&
+                      movingVolumes == nullptr;
+    if (!bare) [[unlikely]]
+    {
+        clearRoadSpans();
+        releaseCounted(objects);
+        releaseCounted(lightsTag1);
+        releaseCounted(lightsTag2);
+        releaseCounted(lightsTag3);
+        releaseCounted(projectors);
+        deleteList(effects);
+        deleteList(movingVolumes);
+        deleteList(staticVolumes);
+    }
 }
 
 void CCluster::setHeightAt(float, float, float, int) {}

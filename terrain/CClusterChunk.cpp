@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -62,18 +65,98 @@ int32_t signExtend4(uint32_t bits)
     return (bits & 0x8) != 0 ? int32_t(bits | ~0xFu) : int32_t(bits);
 }
 
+#if defined(__SSE2__)
+// The grid's points four to a vector: their squared offsets from the middle of the cluster in x
+// and z, and which lanes hold a point.
+template <int GRID> struct GridLanes
+{
+    static constexpr int VECTORS = (GRID * GRID + 3) / 4;
+    alignas(16) float dxSquared[VECTORS * 4] = {};
+    alignas(16) float dzSquared[VECTORS * 4] = {};
+    alignas(16) int32_t live[VECTORS * 4] = {}; // all bits set for a point of the grid
+};
+
+template <int GRID> constexpr GridLanes<GRID> makeGridLanes()
+{
+    constexpr int STEP = CLUSTER_SIZE / (GRID - 1);
+    GridLanes<GRID> lanes;
+    for (int i = 0; i < GRID * GRID; ++i)
+    {
+        const float dx = float(STEP * (i % GRID) - 16);
+        const float dz = float(STEP * (i / GRID) - 16);
+        lanes.dxSquared[i] = dx * dx;
+        lanes.dzSquared[i] = dz * dz;
+        lanes.live[i] = -1;
+    }
+    return lanes;
+}
+
 // A height grid's lowest point, its mean height, and the radius of its points about the middle of
-// the cluster at the mean height; GRID points a side (2 or 3), so that the loops unroll.
+// the cluster at the mean height, all in world units; GRID points a side (2 or 3). Four points at
+// a time: the heights scaled as the plain path scales them are multiples of 2^-30 below 2^10, so
+// their sums in double are exact in any order; the rest is the plain path's operations on each
+// point, then a min and a max, which any order gives alike.
 template <int GRID>
-void summariseGrid(const uint16_t* heights, uint16_t& lowest, float& mean, float& radius)
+void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
+                   float& lowest,
+                   float& mean,
+                   float& radius)
+{
+    static constexpr GridLanes<GRID> LANES = makeGridLanes<GRID>();
+    constexpr int VECTORS = GridLanes<GRID>::VECTORS;
+    static_assert(VECTORS * 4 <= MAX_GRID_POINTS);
+    const __m128i zero = _mm_setzero_si128();
+    // Loads of the sizes the grid was just stored in (8 bytes, or 16 and the ninth point): a
+    // wider load across a fresh store waits for it.
+    const __m128i first = GRID == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(heights))
+                                    : _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights));
+    const __m128i wide[3] = {_mm_unpacklo_epi16(first, zero), _mm_unpackhi_epi16(first, zero),
+                             _mm_cvtsi32_si128(heights[8])};
+    __m128 scaled[VECTORS];
+    __m128 low = _mm_set1_ps(INFINITY);
+    __m128d sum = _mm_setzero_pd();
+    for (int k = 0; k < VECTORS; ++k)
+    {
+        const __m128 live =
+            _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(&LANES.live[4 * k])));
+        scaled[k] = _mm_and_ps(_mm_mul_ps(_mm_cvtepi32_ps(wide[k]), _mm_set1_ps(0.01f)), live);
+        low = _mm_min_ps(low, _mm_or_ps(scaled[k], _mm_andnot_ps(live, _mm_set1_ps(INFINITY))));
+        sum = _mm_add_pd(sum, _mm_add_pd(_mm_cvtps_pd(scaled[k]),
+                                         _mm_cvtps_pd(_mm_movehl_ps(scaled[k], scaled[k]))));
+    }
+    mean = float((_mm_cvtsd_f64(sum) + _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum))) / (GRID * GRID));
+    const __m128 middle = _mm_set1_ps(mean);
+    __m128 largest = _mm_setzero_ps();
+    for (int k = 0; k < VECTORS; ++k)
+    {
+        const __m128 live =
+            _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(&LANES.live[4 * k])));
+        const __m128 dy = _mm_sub_ps(scaled[k], middle);
+        const __m128 squared =
+            _mm_add_ps(_mm_add_ps(_mm_load_ps(&LANES.dxSquared[4 * k]), _mm_mul_ps(dy, dy)),
+                       _mm_load_ps(&LANES.dzSquared[4 * k]));
+        largest = _mm_max_ps(largest, _mm_and_ps(squared, live));
+    }
+    low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+    lowest = _mm_cvtss_f32(_mm_min_ss(low, _mm_shuffle_ps(low, low, 1)));
+    largest = _mm_max_ps(largest, _mm_movehl_ps(largest, largest));
+    radius = std::sqrt(_mm_cvtss_f32(_mm_max_ss(largest, _mm_shuffle_ps(largest, largest, 1))));
+}
+#else
+// The same one point at a time.
+template <int GRID>
+void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
+                   float& lowest,
+                   float& mean,
+                   float& radius)
 {
     constexpr int POINTS = GRID * GRID;
     constexpr int STEP = CLUSTER_SIZE / (GRID - 1);
-    lowest = UINT16_MAX;
+    lowest = INFINITY;
     double sum = 0.0;
     for (int i = 0; i < POINTS; ++i)
     {
-        lowest = std::min(lowest, heights[i]);
+        lowest = std::min(lowest, heights[i] * 0.01f);
         sum += heights[i] * 0.01f;
     }
     mean = float(sum / POINTS);
@@ -89,6 +172,97 @@ void summariseGrid(const uint16_t* heights, uint16_t& lowest, float& mean, float
         }
     }
     radius = std::sqrt(largest);
+}
+#endif
+
+// The report of a payload cut short: each field in turn, so that it names the first one cut
+// short. Kept out of line, away from the reads of whole payloads.
+[[gnu::cold, gnu::noinline]] bool failShortPayload(CByteReader& file, int version)
+{
+    for (size_t field = 0; field < FIELD_COUNT; ++field)
+    {
+        if ((field != WALL_ENTRY || version >= WALL_ENTRY_VERSION) &&
+            !file.skip(PAYLOAD_FIELDS[field].size, PAYLOAD_FIELDS[field].what))
+        {
+            break;
+        }
+    }
+    return false;
+}
+
+[[gnu::cold, gnu::noinline]] bool
+failGridSize(CByteReader& file, size_t at, int gridSize, int level)
+{
+    char message[96];
+    std::snprintf(message, sizeof message, "cluster grid size %d does not fit level %d", gridSize,
+                  level);
+    return file.failAt(at, message);
+}
+
+// Moves past the payload, checking what a cluster takes of it: false, with the reader's error
+// naming the first field cut short or out of range, for one it cannot take. Gives the payload's
+// first byte and its grid size.
+[[gnu::always_inline]] inline bool
+checkPayload(CByteReader& file, int version, const uint8_t*& payload, uint8_t& gridSize)
+{
+    const size_t start = file.offset();
+    const size_t bytes = CCluster::payloadBytes(version);
+    if (file.remaining() < bytes || file.failed()) [[unlikely]]
+    {
+        return failShortPayload(file, version);
+    }
+    // The whole payload is there: its fields at their offsets.
+    payload = file.position();
+    int32_t levelRead = 0, sizeRead = 0;
+    int8_t rotations[4];
+    std::memcpy(&levelRead, payload + offsetOf(LEVEL), 4);
+    std::memcpy(&sizeRead, payload + offsetOf(GRID_SIZE), 4);
+    std::memcpy(rotations, payload + offsetOf(ROTATIONS), 4);
+    file.skip(bytes, "cluster payload");
+    const uint8_t level = uint8_t(levelRead);
+    gridSize = uint8_t(sizeRead);
+    if (level > 1 || gridSize != (1 << level) + 1) [[unlikely]]
+    {
+        return failGridSize(file, start + offsetOf(LEVEL), gridSize, level);
+    }
+    for (const int8_t rotation : rotations)
+    {
+        if (rotation < 0 || rotation > 3)
+        {
+            return file.failAt(start + offsetOf(ROTATIONS), "quadrant rotation outside 0..3");
+        }
+    }
+    return true;
+}
+
+// A height cluster's grids and split bits of GRID x GRID points, each read of a fixed size so
+// that it becomes a move; false, with the reader's error, when they are cut short.
+template <int GRID>
+bool readGrids(CByteReader& file,
+               int version,
+               uint16_t (&heights)[MAX_GRID_POINTS],
+               uint16_t (&indices)[MAX_GRID_POINTS],
+               uint8_t& splitBits)
+{
+    constexpr size_t POINTS = GRID * GRID;
+    uint16_t split = 0;
+    if (!file.readU16s(heights, POINTS, "cluster heights") ||
+        !file.readU16s(indices, POINTS, "cluster normal indices") ||
+        (version >= SPLIT_BITS_VERSION && !file.readU16(split, "cluster split bits")))
+    {
+        return false;
+    }
+    splitBits = uint8_t(split & 0xF);
+    return true;
+}
+
+// Moves past a height cluster's grids of the given points; false, with the reader's error, when
+// they are cut short.
+[[gnu::always_inline]] inline bool skipGrids(CByteReader& file, int version, size_t points)
+{
+    return file.skip(2 * points, "cluster heights") &&
+           file.skip(2 * points, "cluster normal indices") &&
+           (version < SPLIT_BITS_VERSION || file.skip(2, "cluster split bits"));
 }
 
 } // namespace
@@ -155,70 +329,33 @@ size_t CCluster::payloadBytes(int version)
 
 bool CCluster::readPayload(CByteReader& file, int version)
 {
-    int32_t z = 0, x = 0, levelRead = 0, sizeRead = 0, flipA = 0, flipB = 0, wallEntry = 0;
-    int8_t rotations[4];
-    double bound[4];
-    const size_t start = file.offset();
-    const bool hasWallEntry = version >= WALL_ENTRY_VERSION;
-    const size_t bytes = payloadBytes(version);
-    if (file.remaining() < bytes || file.failed()) [[unlikely]]
+    const uint8_t* p = nullptr;
+    uint8_t newSize = 0;
+    if (!checkPayload(file, version, p, newSize))
     {
-        // Each field in turn, so that the report names the first one cut short.
-        for (size_t field = 0; field < FIELD_COUNT; ++field)
-        {
-            if ((field != WALL_ENTRY || hasWallEntry) &&
-                !file.skip(PAYLOAD_FIELDS[field].size, PAYLOAD_FIELDS[field].what))
-            {
-                break;
-            }
-        }
         return false;
     }
-    // The whole payload is there: its fields at their offsets.
-    const uint8_t* const p = file.position();
-    const size_t boundsAt = hasWallEntry ? offsetOf(BOUNDS) : offsetOf(WALL_ENTRY);
+    const bool hasWallEntry = version >= WALL_ENTRY_VERSION;
+    int32_t z = 0, x = 0, flipA = 0, flipB = 0;
+    double bound[4];
     std::memcpy(&z, p + offsetOf(ORIGIN_Z), 4);
     std::memcpy(&x, p + offsetOf(ORIGIN_X), 4);
-    std::memcpy(&levelRead, p + offsetOf(LEVEL), 4);
-    std::memcpy(&sizeRead, p + offsetOf(GRID_SIZE), 4);
     std::memcpy(&flipA, p + offsetOf(FLIP_A), 4);
     std::memcpy(&flipB, p + offsetOf(FLIP_B), 4);
-    std::memcpy(rotations, p + offsetOf(ROTATIONS), 4);
+    std::memcpy(quadrantRotation, p + offsetOf(ROTATIONS), 4);
     if (hasWallEntry)
     {
-        std::memcpy(&wallEntry, p + offsetOf(WALL_ENTRY), 4);
+        std::memcpy(&firstWallEntry, p + offsetOf(WALL_ENTRY), 4);
     }
-    std::memcpy(bound, p + boundsAt, sizeof bound);
-    file.skip(bytes, "cluster payload");
-    const uint8_t newLevel = uint8_t(levelRead);
-    const uint8_t newSize = uint8_t(sizeRead);
-    if (newLevel > 1 || newSize != (1 << newLevel) + 1)
-    {
-        char message[96];
-        std::snprintf(message, sizeof message, "cluster grid size %d does not fit level %d",
-                      newSize, newLevel);
-        return file.failAt(start + offsetOf(LEVEL), message);
-    }
-    for (const int8_t rotation : rotations)
-    {
-        if (rotation < 0 || rotation > 3)
-        {
-            return file.failAt(start + offsetOf(ROTATIONS), "quadrant rotation outside 0..3");
-        }
-    }
+    std::memcpy(bound, p + (hasWallEntry ? offsetOf(BOUNDS) : offsetOf(WALL_ENTRY)), sizeof bound);
     originZ = int16_t(z);
     originX = int16_t(x);
-    level = newLevel;
     gridSize = newSize;
+    level = newSize == 3 ? 1 : 0; // the check has tied the level to the grid size
     // The steep flags are marked again after reading, the road flags when roads are linked.
     std::fill(quadrantFlags, quadrantFlags + 4, uint8_t(0));
     flags = (flags & ~(CLUSTER_FLIP_A | CLUSTER_FLIP_B)) | (uint32_t(flipA) & 0xF) |
             ((uint32_t(flipB) & 0xF) << 4);
-    std::copy(rotations, rotations + 4, quadrantRotation);
-    if (hasWallEntry)
-    {
-        firstWallEntry = wallEntry;
-    }
     boundCentre.set(float(bound[0]), float(bound[1]), float(bound[2]));
     boundRadius = float(bound[3]);
     return true;
@@ -245,30 +382,18 @@ bool CHeightCluster::writeChunk(CByteWriter& file) const
 
 bool CHeightCluster::readChunk(CByteReader& file, int version)
 {
-    uint16_t newHeights[MAX_GRID_POINTS];
-    uint16_t newIndices[MAX_GRID_POINTS];
-    uint16_t split = 0;
     if (!CCluster::readChunk(file, version))
     {
         return false;
     }
-    // The payload has checked the grid size: at most 3 x 3 points.
-    const int points = gridSize * gridSize;
-    bool ok = file.readU16s(newHeights, size_t(points), "cluster heights") &&
-              file.readU16s(newIndices, size_t(points), "cluster normal indices");
-    if (ok && version >= SPLIT_BITS_VERSION)
-    {
-        ok = file.readU16(split, "cluster split bits");
-    }
-    if (!ok)
+    // The payload has checked the grid size: 2 x 2 or 3 x 3 points.
+    float lowest = 0.0f;
+    float mean = 0.0f;
+    if (gridSize == 3 ? !readGrids<3>(file, version, heights, normalIndices, splitBits)
+                      : !readGrids<2>(file, version, heights, normalIndices, splitBits))
     {
         return false;
     }
-    splitBits = uint8_t(split & 0xF);
-    std::copy(newHeights, newHeights + points, heights);
-    std::copy(newIndices, newIndices + points, normalIndices);
-    uint16_t lowest = 0;
-    float mean = 0.0f;
     if (gridSize == 3)
     {
         summariseGrid<3>(heights, lowest, mean, boundRadius);
@@ -279,10 +404,18 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
     }
     // Scaling by a positive constant keeps the order: the lowest point is under the water
     // exactly when any point is.
-    if (lowest * 0.01f < gWaterLevel)
+    if (lowest < gWaterLevel)
     {
         flags |= CLUSTER_UNDER_WATER;
     }
     boundCentre.y = mean;
     return true;
+}
+
+bool CHeightCluster::skipChunk(CByteReader& file, int version)
+{
+    const uint8_t* payload = nullptr;
+    uint8_t gridSize = 0;
+    return checkPayload(file, version, payload, gridSize) &&
+           skipGrids(file, version, size_t(gridSize) * gridSize);
 }

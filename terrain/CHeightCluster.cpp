@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -43,8 +44,9 @@ void planeOf(const CVector3& p0, const CVector3& p1, const CVector3& p2, CVector
 
 // The eight triangles whose steepness a cluster keeps, two per quadrant: the ground triangles
 // (as triangleAt picks them) under two sample points of the quadrant, which lie on the diagonal
-// the quadrant's split bit names. Corners are grid indices; a and b are the x and z offsets of
-// the second and third corners from the first.
+// the quadrant's split bit names. Triangle t is quadrant t & 3's first (t < 4) or second. Corners
+// are grid indices; a and b are the x and z offsets of the second and third corners from the
+// first.
 struct SteepTriangles
 {
     int corner[3][8];
@@ -68,10 +70,11 @@ SteepTriangles makeSteepTriangles(int level, int splitBits)
     SteepTriangles triangles{};
     for (int t = 0; t < 8; ++t)
     {
-        const int k = t >> 1;
+        const int k = t & 3;
+        const int second = t >> 2;
         const bool split = ((splitBits >> k) & 1) != 0;
-        const int sampleX = 16 * (k & 1) + ((t & 1) == int(split) ? 4 : 12);
-        const int sampleZ = 16 * (k >> 1) + ((t & 1) == 0 ? 4 : 12);
+        const int sampleX = 16 * (k & 1) + (second == int(split) ? 4 : 12);
+        const int sampleZ = 16 * (k >> 1) + (second == 0 ? 4 : 12);
         // A quadrant is one cell at level 1 and a quarter of the only cell at level 0.
         const int column = level == 1 ? (k & 1) : 0;
         const int row = level == 1 ? (k >> 1) : 0;
@@ -157,6 +160,42 @@ int steepMask(const SteepTriangles& triangles, const int32_t (&corner)[3][8])
         mask |= _mm_movemask_ps(steep) << half;
     }
     return mask;
+}
+
+// The corner heights of the steep triangles of a 3 x 3 grid as makeSteepTriangles picks them,
+// without a look-up per corner: at level 1 quadrant k is the cell whose low-low corner is grid
+// point (k >> 1) * 3 + (k & 1), and the cell's corners are the same four points shifted. Its
+// first triangle starts at the high-high corner when it is split, else the low-high one; its
+// second ends at the low-low corner when split, else the high-low one.
+void levelOneCorners(const uint16_t (&heights)[MAX_GRID_POINTS],
+                     uint8_t splitBits,
+                     int32_t (&corner)[3][8])
+{
+    const __m128i zero = _mm_setzero_si128();
+    // The points a, a + 1, b and b + 1: a cell corner of the quadrants 0, 1, 2 and 3.
+    const auto pairs = [&](int a, int b)
+    {
+        uint32_t low = 0, high = 0;
+        std::memcpy(&low, heights + a, 4);
+        std::memcpy(&high, heights + b, 4);
+        return _mm_unpacklo_epi16(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(low)), _mm_cvtsi32_si128(int(high))), zero);
+    };
+    const __m128i lowLow = pairs(0, 3);
+    const __m128i highLow = pairs(1, 4);
+    const __m128i highHigh = pairs(4, 7);
+    const __m128i lowHigh = pairs(3, 6);
+    const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i split = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(splitBits), bits), bits);
+    const auto pick = [&split](__m128i ifSplit, __m128i otherwise)
+    { return _mm_or_si128(_mm_and_si128(split, ifSplit), _mm_andnot_si128(split, otherwise)); };
+    const __m128i picked[3][2] = {
+        {pick(highHigh, lowHigh), lowHigh}, {highLow, highHigh}, {lowLow, pick(lowLow, highLow)}};
+    for (int c = 0; c < 3; ++c)
+    {
+        _mm_store_si128(reinterpret_cast<__m128i*>(&corner[c][0]), picked[c][0]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&corner[c][4]), picked[c][1]);
+    }
 }
 #else
 // Whether the triangle's unit normal (as planeOf gives it) has y at most STEEP_NORMAL_Y. A normal
@@ -494,27 +533,30 @@ void CHeightCluster::classifySteepness()
 {
     const SteepTriangles& triangles = steepTriangles(level, splitBits);
     alignas(16) int32_t corner[3][8];
-    for (int c = 0; c < 3; ++c)
+#if defined(__SSE2__)
+    if (level == 1)
     {
-        for (int t = 0; t < 8; ++t)
+        levelOneCorners(heights, splitBits, corner);
+    }
+    else
+#endif
+    {
+        for (int c = 0; c < 3; ++c)
         {
-            corner[c][t] = heights[triangles.corner[c][t]];
+            for (int t = 0; t < 8; ++t)
+            {
+                corner[c][t] = heights[triangles.corner[c][t]];
+            }
         }
     }
     const int steep = steepMask(triangles, corner);
-    for (uint8_t& quadrant : quadrantFlags)
+    for (int k = 0; k < 4; ++k)
     {
-        quadrant &= uint8_t(~(QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND));
-    }
-    for (int t = 0; t < 8; ++t)
-    {
-        if ((steep >> t) & 1)
-        {
-            // The quadrant's flag byte counts x in the high bit.
-            const int k = t >> 1;
-            quadrantFlags[((k & 1) << 1) | (k >> 1)] |=
-                (t & 1) != 0 ? QUADRANT_STEEP_SECOND : QUADRANT_STEEP_FIRST;
-        }
+        // The quadrant's flag byte counts x in the high bit.
+        uint8_t& quadrant = quadrantFlags[((k & 1) << 1) | (k >> 1)];
+        quadrant = uint8_t((quadrant & ~(QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND)) |
+                           (((steep >> k) & 1) != 0 ? QUADRANT_STEEP_FIRST : 0) |
+                           (((steep >> (k + 4)) & 1) != 0 ? QUADRANT_STEEP_SECOND : 0));
     }
 }
 

@@ -84,6 +84,9 @@ class CHeightCluster : public CCluster
                    const SurfaceQuality** surface,
                    bool probeObjects) override;
     bool readChunk(CByteReader& file, int version) override;
+    // Moves past a chunk's body as readChunk would read it, refusing what it refuses with the
+    // same report, and takes nothing.
+    static bool skipChunk(CByteReader& file, int version);
     bool writeChunk(CByteWriter& file) const override;
     int32_t writeChunkHeader(CByteWriter& file) const override;
     void setFlatHeight(int h) override;

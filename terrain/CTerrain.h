@@ -211,6 +211,10 @@ class CTerrain : public CObjectHeader
   private:
     std::vector<TerrainLightRecord>* lightRecordsOf(int tag);
     void setCluster(int32_t index, CCluster* cluster);
+    // Points the grid cell's cluster at the clusters beside it (none beyond the grid), and the
+    // ones before it in index order at it: cells visited in index order come out linked as
+    // completeGrid links them.
+    void linkNeighbours(int32_t index);
     // Makes the seams agree and builds the normal palette, as a save does, unless the terrain is
     // still as the last of these left it; after an edit, over what the edit reaches.
     void prepareForSave();

@@ -13,9 +13,12 @@
 #include "terrain/CTerrainSaveState.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <typeinfo>
 
 namespace
 {
@@ -25,7 +28,6 @@ constexpr int ZONE_NAME_BYTES = 128;
 constexpr int ZONE_HEADER_BYTES = 16;
 constexpr int32_t ZONE_CHUNK_SIZE = 24;
 constexpr int MAP_WALL_VERSION = 2; // first version with the map-wall tail
-constexpr int PREFETCH_AHEAD = 8;   // cells
 
 const ClusterRect WHOLE_GRID{0, 0, GRID_CLUSTERS - 1, GRID_CLUSTERS - 1};
 
@@ -82,14 +84,15 @@ bool writeMapWalls(CMapWallSet& walls, std::vector<uint8_t>& out)
 }
 
 // A file's content before it is taken into the terrain: everything is read and checked first,
-// so a damaged file leaves the terrain as it was.
+// so a damaged file leaves the terrain as it was. The cluster chunks and the zone indices stay in
+// the file's bytes, to be read from there straight into the clusters.
 struct TerrainFileContent
 {
     int32_t version = 0;
     std::vector<std::string> zoneNames;
     int32_t bounds[4] = {};
-    std::vector<CRef<CHeightCluster>> clusters; // null: the cell keeps its cluster
-    std::vector<int32_t> zoneIndices;           // four per cell
+    size_t clustersAt = 0;                // offset of the first cluster chunk
+    const uint8_t* zoneIndices = nullptr; // four int32 per cell
     int32_t paletteCount = 0;
     CVector3 palette[PALETTE_ENTRIES];
     CMapWallSet walls;
@@ -129,9 +132,19 @@ bool readZones(CByteReader& file, TerrainFileContent& content)
     return !file.failed();
 }
 
-bool readClusters(CByteReader& file, TerrainFileContent& content)
+enum class ChunkKind
 {
-    content.clusters.resize(OUTSIDE_INDEX);
+    HEIGHTS, // "CLHM": a height cluster's payload and grids
+    EMPTY,   // "CLMS": a height cluster made as new
+    KEPT,    // "CLST": a plain cluster's payload, passed over; the cell keeps its cluster
+};
+
+// clusters -> chunk{16384}
+// chunk -> "CLHM" size payload grids | "CLMS" size | "CLST" size payload
+// take(index, kind) is called at each chunk's body; it reads or skips a height cluster's body and
+// answers whether it could.
+template <typename Take> bool walkClusters(CByteReader& file, int version, Take take)
+{
     for (int32_t index = 0; index < OUTSIDE_INDEX; ++index)
     {
         char tag[4];
@@ -142,25 +155,22 @@ bool readClusters(CByteReader& file, TerrainFileContent& content)
         }
         if (std::memcmp(tag, "CLHM", 4) == 0)
         {
-            auto cluster = CRef<CHeightCluster>::adopt(new CHeightCluster(0, 0));
-            if (!cluster->readChunk(file, content.version))
+            if (!take(index, ChunkKind::HEIGHTS))
             {
                 return false;
             }
-            cluster->classifySteepness();
-            content.clusters[size_t(index)] = std::move(cluster);
         }
         else if (std::memcmp(tag, "CLMS", 4) == 0)
         {
-            content.clusters[size_t(index)] = CRef<CHeightCluster>::adopt(new CHeightCluster(0, 0));
+            take(index, ChunkKind::EMPTY);
         }
         else if (std::memcmp(tag, "CLST", 4) == 0)
         {
-            // A plain cluster carries only its payload; the cell keeps its cluster.
-            if (!file.skip(CCluster::payloadBytes(content.version), "cluster payload"))
+            if (!file.skip(CCluster::payloadBytes(version), "cluster payload"))
             {
                 return false;
             }
+            take(index, ChunkKind::KEPT);
         }
         else
         {
@@ -177,12 +187,20 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
     {
         ok = ok && file.readI32(bound, "terrain bounds");
     }
-    ok = ok && readClusters(file, content);
-    content.zoneIndices.resize(size_t(OUTSIDE_INDEX) * 4);
-    for (int32_t& zone : content.zoneIndices)
+    content.clustersAt = file.offset();
+    ok = ok && walkClusters(file, content.version,
+                            [&](int32_t, ChunkKind kind) {
+                                return kind != ChunkKind::HEIGHTS ||
+                                       CHeightCluster::skipChunk(file, content.version);
+                            });
+    content.zoneIndices = file.position();
+    constexpr size_t ZONE_INDEX_BYTES = size_t(OUTSIDE_INDEX) * 4 * 4;
+    if (ok && file.remaining() < ZONE_INDEX_BYTES)
     {
-        ok = ok && file.readI32(zone, "zone index");
+        // The report names the index cut short: the whole ones before it are there.
+        ok = file.skip(file.remaining() / 4 * 4, "zone index") && file.skip(4, "zone index");
     }
+    ok = ok && file.skip(ZONE_INDEX_BYTES, "zone index");
     ok = ok && file.readI32(content.paletteCount, "palette count");
     if (ok && (content.paletteCount < 0 || content.paletteCount > PALETTE_ENTRIES))
     {
@@ -210,6 +228,80 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
         }
     }
     return true;
+}
+
+// A height cluster as new in the slot. A plain height cluster that only the terrain holds is
+// made again in its own block, so that a load fills the memory of one grid rather than filling a
+// second one and freeing the first; anything else is released for a new one, and `moved` set.
+CHeightCluster* remade(CCluster*& slot, bool& moved)
+{
+    if (slot != nullptr && slot->refCount() == 1 && typeid(*slot) == typeid(CHeightCluster))
+    {
+        auto* const block = static_cast<CHeightCluster*>(slot);
+        block->~CHeightCluster();
+        auto* const cluster = ::new (static_cast<void*>(block)) CHeightCluster(0, 0);
+        slot = cluster;
+        return cluster;
+    }
+    auto* const cluster = new CHeightCluster(0, 0);
+    if (slot != nullptr)
+    {
+        slot->release();
+    }
+    slot = cluster;
+    moved = true;
+    return cluster;
+}
+
+// The zones the file names, each with its texture and surface when they can be found.
+void addZones(CZoneList& zones, const std::vector<std::string>& names)
+{
+    for (const std::string& zoneName : names)
+    {
+        auto* zone = new CMaterial();
+        // A texture name needs at least a letter and an extension to be looked up.
+        const bool named = zoneName.size() > 4;
+        zone->textures[ZONE_TEXTURE_SLOT] =
+            gDisplayManager != nullptr && named
+                ? gDisplayManager->findTexture(zoneName.c_str(), 11, 0)
+                : -1;
+        zone->surface = gSurfaceQualityTerrain != nullptr
+                            ? gSurfaceQualityTerrain->findByName(zoneName.c_str())
+                            : nullptr;
+        zones.addZone(zone, zoneName);
+    }
+}
+
+// The cell's cluster at its place in the grid with the zones the file gives its quadrants (four
+// indices per cell), at level 1.
+void placeCluster(CCluster& cluster,
+                  int32_t cell,
+                  const CZoneList& zones,
+                  const uint8_t* zoneIndices)
+{
+    cluster.originX = int16_t(32 * (cell % GRID_CLUSTERS));
+    cluster.originZ = int16_t(32 * (cell / GRID_CLUSTERS));
+    int32_t indices[4];
+    std::memcpy(indices, zoneIndices + sizeof indices * size_t(cell), sizeof indices);
+    for (int q = 0; q < 4; ++q)
+    {
+        CMaterial* zone = zones.zoneAt(indices[q]);
+        if (zone != nullptr)
+        {
+            zone->addRef();
+            if (cluster.quadrantZone[q] != nullptr)
+            {
+                cluster.quadrantZone[q]->release();
+                --cluster.zoneCount;
+            }
+            cluster.quadrantZone[q] = zone;
+            ++cluster.zoneCount;
+        }
+    }
+    if (cluster.level == 0)
+    {
+        cluster.refine(1);
+    }
 }
 
 } // namespace
@@ -368,88 +460,51 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
         showMessageBox(error, "CTerrain::loadFile", MessageButtons::OK, MessageIcon::ERROR);
         return false;
     }
-    for (const std::string& zoneName : content.zoneNames)
-    {
-        auto* zone = new CMaterial();
-        // A texture name needs at least a letter and an extension to be looked up.
-        const bool named = zoneName.size() > 4;
-        zone->textures[ZONE_TEXTURE_SLOT] =
-            gDisplayManager != nullptr && named
-                ? gDisplayManager->findTexture(zoneName.c_str(), 11, 0)
-                : -1;
-        zone->surface = gSurfaceQualityTerrain != nullptr
-                            ? gSurfaceQualityTerrain->findByName(zoneName.c_str())
-                            : nullptr;
-        zones->addZone(zone, zoneName);
-    }
+    addZones(*zones, content.zoneNames);
     minZ = content.bounds[0];
     endZ = content.bounds[1];
     minX = content.bounds[2];
     endX = content.bounds[3];
-    // Each cluster is placed while it is at hand: its origin, zones and level are set as the
-    // file's cluster is taken over, and only the cells that keep or gain a cluster are visited
-    // again once the grid is complete.
+    // Each cluster is read and placed while it is at hand; only cells that gain a cluster are
+    // placed once the grid is complete.
     const auto place = [this, &content](int32_t i)
-    {
-        CCluster* cluster = clusters[size_t(i)];
-        cluster->originX = int16_t(32 * (i % GRID_CLUSTERS));
-        cluster->originZ = int16_t(32 * (i / GRID_CLUSTERS));
-        for (int q = 0; q < 4; ++q)
-        {
-            CMaterial* zone = zones->zoneAt(content.zoneIndices[size_t(i) * 4 + q]);
-            if (zone != nullptr)
-            {
-                zone->addRef();
-                if (cluster->quadrantZone[q] != nullptr)
-                {
-                    cluster->quadrantZone[q]->release();
-                    --cluster->zoneCount;
-                }
-                cluster->quadrantZone[q] = zone;
-                ++cluster->zoneCount;
-            }
-        }
-        if (cluster->level == 0)
-        {
-            cluster->refine(1);
-        }
-    };
-    std::vector<int32_t> keptCells;
-    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
-    {
-        // The clusters were made long before and are out of the cache by now: the lines that
-        // taking a cluster over touches, in the new one and in the one it replaces, are fetched a
-        // few cells ahead.
-        if (i + PREFETCH_AHEAD < OUTSIDE_INDEX)
-        {
-            for (const void* ahead :
-                 {static_cast<const void*>(content.clusters[size_t(i + PREFETCH_AHEAD)].get()),
-                  static_cast<const void*>(clusters[size_t(i + PREFETCH_AHEAD)])})
-            {
-                if (ahead != nullptr)
-                {
-                    __builtin_prefetch(ahead, 1);
-                    __builtin_prefetch(static_cast<const char*>(ahead) + 64, 1);
-                }
-            }
-        }
-        if (const CRef<CHeightCluster> cluster = std::move(content.clusters[size_t(i)]))
-        {
-            cluster->addRef();
-            setCluster(i, cluster.get());
-            place(i);
-        }
-        else
-        {
-            keptCells.push_back(i);
-        }
-    }
-    auto* outside = new CHeightCluster(0, 0);
-    outside->setFlatHeight(10);
-    setCluster(OUTSIDE_INDEX, outside);
+    { placeCluster(*clusters[size_t(i)], i, *zones, content.zoneIndices); };
+    // The chunks again, checked whole by now, each read straight into its cell's cluster.
+    CByteReader chunks(fileName, data, size);
+    chunks.skip(content.clustersAt, "cluster chunks");
+    bool moved = false;
+    std::vector<int32_t> unfilled;
+    walkClusters(chunks, content.version,
+                 [&](int32_t i, ChunkKind kind)
+                 {
+                     if (kind == ChunkKind::KEPT && clusters[size_t(i)] == nullptr)
+                     {
+                         unfilled.push_back(i);
+                         moved = true;
+                         return true;
+                     }
+                     if (kind != ChunkKind::KEPT)
+                     {
+                         CHeightCluster* cluster = remade(clusters[size_t(i)], moved);
+                         if (kind == ChunkKind::HEIGHTS)
+                         {
+                             [[maybe_unused]] const bool read =
+                                 cluster->readChunk(chunks, content.version);
+                             assert(read);
+                             cluster->classifySteepness();
+                         }
+                     }
+                     linkNeighbours(i);
+                     place(i);
+                     return true;
+                 });
+    remade(clusters[OUTSIDE_INDEX], moved)->setFlatHeight(10);
     outsideIndex = OUTSIDE_INDEX;
-    completeGrid();
-    for (const int32_t i : keptCells)
+    if (moved)
+    {
+        completeGrid();
+    }
+    for (const int32_t i : unfilled)
     {
         place(i);
     }

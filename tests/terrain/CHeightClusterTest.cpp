@@ -2,6 +2,7 @@
 #include "terrain/CTerrain.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -236,6 +237,9 @@ TEST(CHeightCluster, WritesAndReadsItsChunk)
         CHeightCluster read(0, 0);
         ASSERT_TRUE(read.readChunk(in, version)) << in.error();
         EXPECT_EQ(in.remaining(), 0u);
+        CByteReader skipped("test.mrm", bytes.data(), bytes.size());
+        ASSERT_TRUE(CHeightCluster::skipChunk(skipped, version)) << skipped.error();
+        EXPECT_EQ(skipped.remaining(), 0u);
         EXPECT_EQ(read.originX, 64);
         EXPECT_EQ(read.gridSize, 3);
         EXPECT_EQ(read.heights[8], 1234);
@@ -245,6 +249,49 @@ TEST(CHeightCluster, WritesAndReadsItsChunk)
         EXPECT_EQ(read.flags & (CLUSTER_FLIP_A | CLUSTER_FLIP_B), 0x2u | (0x8u << 4));
         EXPECT_FLOAT_EQ(read.boundCentre.y, 12.34f);
     }
+}
+
+// A read sums its grid up: the mean height, the radius about the cluster's middle at that height,
+// and whether the lowest point is under the water, for both grid sizes.
+TEST(CHeightCluster, SummarisesItsGridOnRead)
+{
+    const float waterLevel = gWaterLevel;
+    const float atLowest = 1234 * 0.01f;
+    const struct
+    {
+        std::vector<uint16_t> heights; // 4 or 9
+        float water;
+        float mean, radius;
+        bool underWater;
+    } cases[] = {
+        {{1000, 1000, 1000, 1000}, 0.5f, 10.0f, std::sqrt(512.0f), false},
+        {{0, 0, 0, 0, 900, 0, 0, 0, 0}, 0.5f, 1.0f, std::sqrt(513.0f), true},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 1800}, -1.0f, 2.0f, std::sqrt(512.0f + 256.0f), false},
+        {{1234, 2000, 3000, 4000}, atLowest, 25.585f, 26.8289f, false},
+        {{2000, 3000, 1234, 4000}, std::nextafter(atLowest, 100.0f), 25.585f, 26.8289f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.heights));
+        const auto cluster = flatCluster(0, 0, 0);
+        if (c.heights.size() == 4)
+        {
+            cluster->level = 0;
+            cluster->gridSize = 2;
+        }
+        std::copy(c.heights.begin(), c.heights.end(), cluster->heights);
+        CByteWriter file;
+        cluster->writeChunk(file);
+        gWaterLevel = c.water;
+        CByteReader in("test.mrm", file.bytes.data() + 8, file.bytes.size() - 8);
+        CHeightCluster read(0, 0);
+        ASSERT_TRUE(read.readChunk(in, 3)) << in.error();
+        EXPECT_EQ(int(read.gridSize * read.gridSize), int(c.heights.size()));
+        EXPECT_FLOAT_EQ(read.boundCentre.y, c.mean);
+        EXPECT_NEAR(read.boundRadius, c.radius, 1e-4f);
+        EXPECT_EQ((read.flags & CLUSTER_UNDER_WATER) != 0, c.underWater);
+    }
+    gWaterLevel = waterLevel;
 }
 
 TEST(CHeightCluster, RefusesDamagedChunks)
@@ -263,6 +310,8 @@ TEST(CHeightCluster, RefusesDamagedChunks)
         {8 + 40, 2, 166, "test.mrm:40: cluster grid size 3 does not fit level 2"},
         {8 + 77, 9, 166, "test.mrm:76: quadrant rotation outside 0..3"},
         {0, 0, 100, "test.mrm:88: expected cluster bounds (8 bytes), found 4 bytes"},
+        {0, 0, 150, "test.mrm:138: expected cluster normal indices (18 bytes), found 4 bytes"},
+        {0, 0, 165, "test.mrm:156: expected cluster split bits (2 bytes), found 1 bytes"},
     };
     for (const auto& c : cases)
     {
@@ -274,5 +323,8 @@ TEST(CHeightCluster, RefusesDamagedChunks)
         CHeightCluster read(0, 0);
         EXPECT_FALSE(read.readChunk(in, 3));
         EXPECT_EQ(in.error(), c.message);
+        CByteReader skipped("test.mrm", bytes.data() + 8, bytes.size() - 8);
+        EXPECT_FALSE(CHeightCluster::skipChunk(skipped, 3));
+        EXPECT_EQ(skipped.error(), c.message);
     }
 }

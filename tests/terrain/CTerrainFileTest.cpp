@@ -1,7 +1,9 @@
 #include "core/Crc32.h"
 #include "core/ResourceFiles.h"
+#include "meshes/CLight.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CCluster.h"
+#include "terrain/CHeightCluster.h"
 #include "terrain/CMapWallSet.h"
 #include "terrain/CTerrain.h"
 #include "tests/support/CTempFolder.h"
@@ -42,6 +44,59 @@ int32_t i32At(const std::vector<uint8_t>& bytes, size_t offset)
 void putI32(std::vector<uint8_t>& bytes, size_t offset, int32_t value)
 {
     std::memcpy(&bytes[offset], &value, 4);
+}
+
+// What a load leaves in a grid cell's cluster, with its zones as their places in the terrain's
+// list and its neighbours as their cells.
+std::vector<double> clusterState(const CTerrain& terrain, int32_t index)
+{
+    const auto* c = static_cast<const CHeightCluster*>(terrain.getCluster(index));
+    std::vector<double> state{double(c->isAlive()),
+                              double(c->refCount()),
+                              double(c->selection),
+                              double(c->originZ),
+                              double(c->originX),
+                              double(c->level),
+                              double(c->gridSize),
+                              double(c->zoneCount),
+                              c->boundCentre.x,
+                              c->boundCentre.y,
+                              c->boundCentre.z,
+                              c->boundRadius,
+                              double(c->flags),
+                              double(c->firstWallEntry),
+                              double(c->splitBits),
+                              double(c->roadPieces.size()),
+                              double(std::strcmp(c->name(), "Cluster"))};
+    state.insert(state.end(), c->quadrantFlags, c->quadrantFlags + 4);
+    state.insert(state.end(), c->quadrantRotation, c->quadrantRotation + 4);
+    state.insert(state.end(), c->heights, c->heights + MAX_GRID_POINTS);
+    state.insert(state.end(), c->normalIndices, c->normalIndices + MAX_GRID_POINTS);
+    for (const CMaterial* zone : c->quadrantZone)
+    {
+        int32_t place = zone != nullptr ? -2 : -1;
+        for (int32_t k = 0; k < terrain.zones->listCount; ++k)
+        {
+            place = terrain.zones->zoneAt(k) == zone ? k : place;
+        }
+        state.push_back(place);
+    }
+    for (const CCluster* neighbour :
+         {c->neighbourMinusZ, c->neighbourPlusZ, c->neighbourMinusX, c->neighbourPlusX})
+    {
+        const auto found = std::find(terrain.clusters.begin(), terrain.clusters.end(), neighbour);
+        state.push_back(neighbour == nullptr ? -1.0 : double(found - terrain.clusters.begin()));
+    }
+    for (const void* list :
+         {static_cast<const void*>(c->objects), static_cast<const void*>(c->lightsTag1),
+          static_cast<const void*>(c->lightsTag2), static_cast<const void*>(c->lightsTag3),
+          static_cast<const void*>(c->projectors), static_cast<const void*>(c->effects),
+          static_cast<const void*>(c->roadSpans), static_cast<const void*>(c->staticVolumes),
+          static_cast<const void*>(c->movingVolumes)})
+    {
+        state.push_back(list != nullptr ? 1.0 : 0.0);
+    }
+    return state;
 }
 
 // A working directory with the resource file system over it and a headless platform that
@@ -271,10 +326,13 @@ TEST_F(TerrainFileTest, RefusesDamagedFiles)
         {4, 7, 0, "BAD.MRM:8: unknown file version"},
         {chunks, 0x4B4E554A, 0, "BAD.MRM:304: expected a cluster chunk (CLHM, CLMS or CLST)"},
         {chunks + 8 + 48, 9, 0, "BAD.MRM:344: cluster grid size 9 does not fit level 1"},
+        {chunks + 16383 * CHUNK_BYTES + 8 + 48, 9, 0,
+         "BAD.MRM:2719922: cluster grid size 9 does not fit level 1"},
         {0, 0, chunks + 8 + 2, "BAD.MRM:304: expected cluster origin z (4 bytes), found 2 bytes"},
         {0, 0, chunks + 8 + 86, "BAD.MRM:388: expected first wall entry (4 bytes), found 2 bytes"},
         {0, 0, chunks + 8 + 100, "BAD.MRM:400: expected cluster bounds (8 bytes), found 4 bytes"},
         {0, 0, chunks + 8 + 125, "BAD.MRM:424: expected cluster heights (18 bytes), found 5 bytes"},
+        {0, 0, palette - 2, "BAD.MRM:2982180: expected zone index (4 bytes), found 2 bytes"},
         {palette, 256, 0, "BAD.MRM:2982188: palette count out of range"},
         {0, 0, palette, "BAD.MRM:2982184: expected palette count (4 bytes), found 0 bytes"},
         {palette + PALETTE_BYTES, 0x0A393939, 0,
@@ -301,6 +359,125 @@ TEST_F(TerrainFileTest, RefusesDamagedFiles)
         EXPECT_EQ(messages(), (std::vector<std::string>{c.message}));
         EXPECT_EQ(read.zones->listCount, 0);
         EXPECT_FLOAT_EQ(read.heightAt(64, 64), 10.0f);
+    }
+}
+
+// A load over a terrain in use leaves every cluster as a load into a new terrain does: what the
+// cells held before (registries, flags, selection, zones, grids) goes, and a cluster someone
+// else holds is theirs, unchanged. The second round holds one, so the grid is linked anew.
+TEST_F(TerrainFileTest, ALoadOverATerrainInUseGivesWhatALoadIntoANewOneGives)
+{
+    CTerrain written;
+    makeSample(written);
+    ASSERT_TRUE(written.saveFile());
+    CTerrain fresh;
+    fresh.setName("SAMPLE.MRM");
+    ASSERT_TRUE(fresh.loadFile());
+
+    CTerrain used;
+    makeRough(used);
+    for (const bool holdOne : {false, true})
+    {
+        SCOPED_TRACE(holdOne);
+        auto object = CRef<CObjectHeader>::adopt(new CObjectHeader("crate"));
+        object->transform.setRow(3, CVector3{40, 0, 40});
+        object->localRadius = 10;
+        used.insertObject(object.get(), false);
+        auto light = CRef<CLight>::adopt(new CPointLight("lamp", 2, nullptr, 0.0f, 0));
+        used.getCluster(5)->addLight(light.get());
+        const auto zone = zoneWithTexture(4);
+        used.getCluster(13)->setQuadrantZone(13 * 32 + 20, 4, zone.get());
+        used.getCluster(7)->flags |= CLUSTER_HEIGHT_TINT | CLUSTER_REFLECTIVE;
+        used.setClusterSelected(9, 1);
+        static_cast<CHeightCluster*>(used.getCluster(15))->heights[12] = 99;
+        used.coarsenClusterAt(2 * 32 + 5, 128 * 32 - 5);
+        const CRef<CCluster> held(holdOne ? used.getCluster(20) : nullptr);
+        const std::vector<double> heldBefore = clusterState(used, 20);
+
+        used.setName("SAMPLE.MRM");
+        ASSERT_TRUE(used.loadFile()) << testing::PrintToString(messages());
+        EXPECT_EQ(object->refCount(), 2); // ours and the terrain's list of registered objects
+        EXPECT_EQ(light->refCount(), 1);
+        EXPECT_EQ(zone->refCount(), 1);
+        if (holdOne)
+        {
+            EXPECT_EQ(held->refCount(), 1);
+            EXPECT_NE(used.getCluster(20), held.get());
+            const auto* kept = static_cast<const CHeightCluster*>(held.get());
+            const std::vector<double> heights(kept->heights, kept->heights + MAX_GRID_POINTS);
+            const auto before = heldBefore.begin() + 25; // the heights, after 17 fields and 8 flags
+            EXPECT_EQ(heights, std::vector<double>(before, before + MAX_GRID_POINTS));
+        }
+        std::vector<int32_t> differing;
+        for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+        {
+            if (clusterState(used, i) != clusterState(fresh, i))
+            {
+                differing.push_back(i);
+            }
+        }
+        EXPECT_EQ(differing, std::vector<int32_t>{});
+        used.removeObject(object.get(), false);
+        used.zones = CRef<CZoneList>::adopt(new CZoneList());
+    }
+}
+
+// A plain cluster's chunk ("CLST") leaves the cell its cluster, or gives it a flat one at 10
+// where it had none; an empty height cluster's chunk ("CLMS") gives the cell a new flat one at 0.
+// Both take the file's zones and come out at level 1, linked to their neighbours.
+TEST_F(TerrainFileTest, ReadsPlainAndEmptyChunks)
+{
+    CTerrain written;
+    makeSample(written);
+    ASSERT_TRUE(written.saveFile());
+    const std::vector<uint8_t> good = readBytes(folder / "SAMPLE.MRM");
+    const size_t chunks = 16 + 2 * 128 + 24;
+    constexpr int32_t PLAIN = 2 * 128 + 2; // under (64, 64)
+    constexpr int32_t EMPTY = 1;           // with a zone on its quadrant 1
+    std::vector<uint8_t> mixed(good.begin(), good.begin() + chunks);
+    for (int32_t i = 0; i < 16384; ++i)
+    {
+        const auto chunk = good.begin() + std::ptrdiff_t(chunks + size_t(i) * CHUNK_BYTES);
+        if (i == PLAIN || i == EMPTY)
+        {
+            const char* tag = i == PLAIN ? "CLST\x6C\0\0\0" : "CLMS\0\0\0\0";
+            mixed.insert(mixed.end(), tag, tag + 8);
+            mixed.insert(mixed.end(), chunk + 8, chunk + (i == PLAIN ? 8 + 120 : 8));
+        }
+        else
+        {
+            mixed.insert(mixed.end(), chunk, chunk + CHUNK_BYTES);
+        }
+    }
+    mixed.insert(mixed.end(), good.begin() + std::ptrdiff_t(chunks + 16384 * CHUNK_BYTES),
+                 good.end());
+    writeBytes(folder / "MIXED.MRM", mixed);
+
+    for (const bool used : {false, true})
+    {
+        SCOPED_TRACE(used);
+        CTerrain read;
+        read.setName("MIXED.MRM");
+        if (used)
+        {
+            read.reset();
+            read.setHeightAt(64, 64, 30.0f);
+        }
+        ASSERT_TRUE(read.loadFile()) << testing::PrintToString(messages());
+        EXPECT_FLOAT_EQ(read.heightAt(64, 64), used ? 30.0f : 10.0f);
+        EXPECT_FLOAT_EQ(read.heightAt(40, 10), 0.0f);
+        EXPECT_FLOAT_EQ(read.heightAt(100, 200), 3.0f);
+        EXPECT_EQ(read.getCluster(EMPTY)->getQuadrantZone(50, 20), read.zones->zoneAt(1));
+        for (const int32_t i : {PLAIN, EMPTY})
+        {
+            const CCluster* cluster = read.getCluster(i);
+            EXPECT_EQ(cluster->level, 1);
+            EXPECT_EQ(cluster->originX, 32 * (i % 128));
+            EXPECT_EQ(cluster->neighbourPlusX, read.getCluster(i + 1));
+            EXPECT_EQ(read.getCluster(i + 1)->neighbourMinusX, cluster);
+            EXPECT_EQ(cluster->neighbourPlusZ, read.getCluster(i + 128));
+            EXPECT_EQ(read.getCluster(i + 128)->neighbourMinusZ, cluster);
+        }
     }
 }
 
