@@ -14,8 +14,9 @@ constexpr signed char LAST_BLANK = 32; // recScanf skips bytes at most this, its
 
 bool atDataEnd(const CRecordCursor& cursor) { return cursor.atEnd() || *cursor.position == 0; }
 
-// Skips leading bytes, copies the line into the buffer and formats it.
-int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* format, va_list args)
+// Skips leading bytes and answers the length of the line after them, which runs to its line
+// feed, a zero byte or the end of the data, whichever comes first.
+size_t skipToLine(CRecordCursor& cursor, bool skipBlanks)
 {
     while (!atDataEnd(cursor))
     {
@@ -26,15 +27,19 @@ int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* f
         }
         ++cursor.position;
     }
-    // The line runs to its line feed, a zero byte or the end of the data, whichever comes first.
     const size_t rest = cursor.remaining();
     const auto* feed =
         rest > 0 ? static_cast<const uint8_t*>(std::memchr(cursor.position, '\n', rest)) : nullptr;
     const size_t toFeed = feed != nullptr ? static_cast<size_t>(feed - cursor.position) : rest;
     const auto* zero =
         toFeed > 0 ? static_cast<const uint8_t*>(std::memchr(cursor.position, 0, toFeed)) : nullptr;
-    const size_t lineLength =
-        zero != nullptr ? static_cast<size_t>(zero - cursor.position) : toFeed;
+    return zero != nullptr ? static_cast<size_t>(zero - cursor.position) : toFeed;
+}
+
+// Skips leading bytes, copies the line into the buffer and formats it.
+int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* format, va_list args)
+{
+    const size_t lineLength = skipToLine(cursor, skipBlanks);
     char line[SCANF_LINE + 1];
     const size_t length = std::min(lineLength, limit);
     if (length > 0)
@@ -56,6 +61,8 @@ int recScanf(CRecordCursor& cursor, const char* format, ...)
     va_end(args);
     return result;
 }
+
+void recSkipLine(CRecordCursor& cursor) { cursor.position += skipToLine(cursor, true); }
 
 int recScanf2(CRecordCursor& cursor, const char* format, ...)
 {

@@ -128,7 +128,7 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
             // The skip before the line also passes line ends, so "//" with nothing after it on
             // its line hides the next line.
             cursor.position += 2;
-            recScanf(cursor, "%*[^\n]\n");
+            recSkipLine(cursor);
             continue;
         }
         const KeywordEntry* entry = nullptr;

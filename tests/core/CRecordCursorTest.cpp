@@ -95,6 +95,33 @@ TEST(CRecordCursor, ScanfStopsAtAZeroByte)
     EXPECT_EQ(recScanf(empty, "%d", &value), -1);
 }
 
+// Skipping a line leaves the cursor where a scan that reads nothing leaves it.
+TEST(CRecordCursor, SkipLineStopsWhereAScanOfTheLineStops)
+{
+    const std::string texts[] = {
+        "",
+        "abc\nnext",
+        " \t\x80\x01"
+        "abc def\r\nnext",
+        "\n\n  \nabc\n",
+        "abc",
+        "   ",
+        std::string("ab\0cd\nef", 8),
+        std::string("\0abc", 4),
+        std::string(3000, 'x') + "\nnext",
+    };
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(testing::PrintToString(text.substr(0, 20)));
+        const CBytes bytes(text);
+        CRecordCursor scanned = bytes.cursor();
+        CRecordCursor skipped = bytes.cursor();
+        recScanf(scanned, "%*[^\n]\n");
+        recSkipLine(skipped);
+        EXPECT_EQ(skipped.position - bytes.bytes.data(), scanned.position - bytes.bytes.data());
+    }
+}
+
 TEST(CRecordCursor, GetcSignExtendsAndStaysAtTheEnd)
 {
     const CBytes record("\xff"
