@@ -122,6 +122,8 @@ bool CEntity::readBlock(CRecordCursor& cursor, bool searchMode)
         }
         gEntityKeywords.nextKeyword(cursor);
     }
+    // A tree built here holds its spheres already: the other keys leave its geometry alone.
+    bool built = false;
     for (int code = gEntityKeywords.nextKeyword(cursor); code != END_OF_TEXT && code != CLOSE_BLOCK;
          code = gEntityKeywords.nextKeyword(cursor))
     {
@@ -133,6 +135,7 @@ bool CEntity::readBlock(CRecordCursor& cursor, bool searchMode)
             {
                 return false;
             }
+            built = true;
             break;
         case DAMAGES:
             gEntityKeywords.nextKeyword(cursor);
@@ -159,7 +162,10 @@ bool CEntity::readBlock(CRecordCursor& cursor, bool searchMode)
             break;
         }
     }
-    computeBoundingSphere();
+    if (!built)
+    {
+        computeBoundingSphere();
+    }
     return true;
 }
 

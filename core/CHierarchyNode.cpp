@@ -303,7 +303,7 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
         else if (strncasecmp(source.name, "H_LGT", 5) != 0)
         {
             node.takeFrameAnimation(source);
-            node.setLodMesh(source.mesh.get(), 0);
+            node.placeLodMesh(source.mesh.get(), 0, false); // the sphere comes at the end
             node.transform = source.transform;
         }
         if (!pending.selfOnly && source.nextSibling != nullptr &&
@@ -325,9 +325,10 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
             }
         }
     }
+    MeshBoxes boxes; // the tree stays as it is while the spheres are made
     for (auto it = built.rbegin(); it != built.rend(); ++it)
     {
-        (*it)->computeBoundingSphere(); // children before their parents
+        (*it)->computeSphere(boxes); // children before their parents
     }
 }
 

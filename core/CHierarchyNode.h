@@ -4,10 +4,16 @@
 #include "core/CObjectHeader.h"
 #include "meshes/CAnimController.h"
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct MeshFrame;
 class CHierarchyNode;
+
+// The boxes of meshes (CMesh::getBounds) kept across the sphere computations of one tree, which
+// look at the same meshes again from every node above them.
+using MeshBoxes = std::unordered_map<const CMesh*, std::pair<CVector3, CVector3>>;
 
 // A node of a drawn tree with its world matrix.
 struct NodeDrawRecord
@@ -105,6 +111,8 @@ class CHierarchyNode : public CObjectHeader
     void releaseChildren();
 
   private:
+    // computeBoundingSphere, taking the meshes' boxes from boxes and adding those it makes.
+    void computeSphere(MeshBoxes& boxes);
     template <typename Visit> void walk(const CMatrix43& above, Visit visit);
     template <typename Keep> void visitRenderNodes(const CMatrix43& base, Keep keep);
     // Calls act on each controller of the subtree, and of the later siblings unless selfOnly.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 void CHierarchyNode::setBoundingSphere(float x, float y, float z, float radius)
 {
@@ -14,14 +15,58 @@ void CHierarchyNode::setBoundingSphere(float x, float y, float z, float radius)
     worldRadius = radius;
 }
 
+namespace
+{
+
+// A base mesh below the node bounded, with the matrix chained into the node's frame.
+struct PlacedMesh
+{
+    const CMesh* mesh;
+    CMatrix43 matrix;
+};
+
+const std::pair<CVector3, CVector3>& boxOf(const CMesh& mesh, MeshBoxes& boxes)
+{
+    const auto [at, added] = boxes.try_emplace(&mesh);
+    if (added)
+    {
+        mesh.getBounds(at->second.first, at->second.second);
+    }
+    return at->second;
+}
+
+} // namespace
+
 void CHierarchyNode::computeBoundingSphere()
 {
+    MeshBoxes boxes;
+    computeSphere(boxes);
+}
+
+// The box of the node's own mesh and of the corners of every mesh's box below it, each taken
+// into the node's frame; its middle is the centre, and the radius reaches the farthest position
+// of all those meshes (and the own mesh's sphere).
+void CHierarchyNode::computeSphere(MeshBoxes& boxes)
+{
+    std::vector<PlacedMesh> below;
+    if (firstChild != nullptr)
+    {
+        firstChild->walk(CMatrix43(),
+                         [&](CHierarchyNode& node, const CMatrix43& matrix)
+                         {
+                             if (const CMesh* mesh = node.getBaseMesh())
+                             {
+                                 below.push_back({mesh, matrix});
+                             }
+                             return true;
+                         });
+    }
     CVector3 boxMin(1e10f, 1e10f, 1e10f);
     CVector3 boxMax(-1e10f, -1e10f, -1e10f);
     bool found = false;
     if (meshSlots[0] != nullptr)
     {
-        meshSlots[0]->getBounds(boxMin, boxMax);
+        std::tie(boxMin, boxMax) = boxOf(*meshSlots[0], boxes);
         found = true;
     }
     auto extend = [&](const CVector3& p)
@@ -31,23 +76,15 @@ void CHierarchyNode::computeBoundingSphere()
         boxMax =
             CVector3(std::max(boxMax.x, p.x), std::max(boxMax.y, p.y), std::max(boxMax.z, p.z));
     };
-    if (firstChild != nullptr)
+    for (const PlacedMesh& placed : below)
     {
-        firstChild->walk(CMatrix43(),
-                         [&](CHierarchyNode& node, const CMatrix43& matrix)
-                         {
-                             const CMesh* mesh = node.getBaseMesh();
-                             if (mesh != nullptr && !mesh->positions.empty())
-                             {
-                                 found = true;
-                                 CVector3 low;
-                                 CVector3 high;
-                                 mesh->getBounds(low, high);
-                                 extend(low.transformPoint(matrix));
-                                 extend(high.transformPoint(matrix));
-                             }
-                             return true;
-                         });
+        if (!placed.mesh->positions.empty())
+        {
+            found = true;
+            const auto& [low, high] = boxOf(*placed.mesh, boxes);
+            extend(low.transformPoint(placed.matrix));
+            extend(high.transformPoint(placed.matrix));
+        }
     }
     CVector3 centre(0.0f, 0.0f, 0.0f);
     if (found)
@@ -65,22 +102,13 @@ void CHierarchyNode::computeBoundingSphere()
         }
         r2 = std::max(r2, meshSlots[0]->sphereRadius * meshSlots[0]->sphereRadius);
     }
-    if (firstChild != nullptr)
+    for (const PlacedMesh& placed : below)
     {
-        firstChild->walk(CMatrix43(),
-                         [&](CHierarchyNode& node, const CMatrix43& matrix)
-                         {
-                             if (const CMesh* mesh = node.getBaseMesh())
-                             {
-                                 for (const CVector3& v : mesh->positions)
-                                 {
-                                     const CVector3 d =
-                                         vectorSubtract(v.transformPoint(matrix), centre);
-                                     r2 = std::max(r2, d.dot(d));
-                                 }
-                             }
-                             return true;
-                         });
+        for (const CVector3& v : placed.mesh->positions)
+        {
+            const CVector3 d = vectorSubtract(v.transformPoint(placed.matrix), centre);
+            r2 = std::max(r2, d.dot(d));
+        }
     }
     setBoundingSphere(centre.x, centre.y, centre.z, std::sqrt(r2));
 }

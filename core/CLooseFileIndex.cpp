@@ -25,6 +25,7 @@ CLooseFileIndex::~CLooseFileIndex()
 
 void CLooseFileIndex::forget()
 {
+    ++m_stamp;
     m_listings.clear();
     if (m_changes >= 0)
     {
@@ -65,9 +66,13 @@ void CLooseFileIndex::dropChanged()
             if ((event->mask & IN_Q_OVERFLOW) != 0)
             {
                 m_listings.clear();
+                ++m_stamp;
             }
-            std::erase_if(m_listings,
-                          [event](const auto& entry) { return entry.second.watch == event->wd; });
+            if (std::erase_if(m_listings, [event](const auto& entry)
+                              { return entry.second.watch == event->wd; }) > 0)
+            {
+                ++m_stamp;
+            }
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
@@ -111,6 +116,7 @@ bool CLooseFileIndex::mayHoldAsListed(const std::string& folder,
     path.clear();
     if (name.find_first_of("/\\") != std::string::npos)
     {
+        ++m_stamp;
         return true; // a path of its own: left to the full lookup
     }
     Listing fresh;
@@ -124,9 +130,14 @@ bool CLooseFileIndex::mayHoldAsListed(const std::string& folder,
         const FolderState state = list(folder, fresh);
         if (state != FolderState::LISTED)
         {
+            ++m_stamp;
             return state == FolderState::UNREADABLE;
         }
         // Without a watch nothing would report a change: that listing answers this question only.
+        if (fresh.watch < 0)
+        {
+            ++m_stamp;
+        }
         listing = fresh.watch >= 0 ? &(m_listings[folder] = std::move(fresh)) : &fresh;
     }
     const auto found = listing->names.find(asciiLowerCase(name));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,20 +20,20 @@ class CLooseFileIndex
     CLooseFileIndex& operator=(const CLooseFileIndex&) = delete;
     ~CLooseFileIndex();
 
-    // False only when the folder (as the file functions resolve it, "" for the current one)
-    // surely holds no file of that name in any case; true when it may, with path the file to
-    // open as listed, or empty when the name is left to the full case-insensitive lookup.
-    bool mayHold(const std::string& folder, const std::string& name, std::string& path)
-    {
-        readChanges();
-        return mayHoldAsListed(folder, name, path);
-    }
     // Takes in the kernel's pending reports, so that the answers after it see every change made
     // before it. A lookup that asks about several folders reads them once, then asks each folder
     // with mayHoldAsListed.
     void readChanges();
+    // False only when the folder (as the file functions resolve it, "" for the current one)
+    // surely holds no file of that name in any case; true when it may, with path the file to
+    // open as listed, or empty when the name is left to the full case-insensitive lookup.
     bool mayHoldAsListed(const std::string& folder, const std::string& name, std::string& path);
     void forget();
+    // Moves on whenever an answer given before may no longer hold: a kept listing dropped or
+    // forgotten, or an answer given without a watched listing behind it (a folder missing or
+    // unreadable, a name with a path of its own). While it stands still every earlier answer
+    // holds, so a caller may keep them.
+    uint64_t stamp() const { return m_stamp; }
 
   private:
     struct Listing
@@ -54,5 +55,6 @@ class CLooseFileIndex
     FolderState list(const std::string& folder, Listing& listing);
 
     int m_changes = -1; // the inotify descriptor, made on first use
+    uint64_t m_stamp = 0;
     std::unordered_map<std::string, Listing> m_listings;
 };

@@ -119,7 +119,9 @@ CMesh* CObjectHeader::getCurrentMesh() const { return currentMesh; }
 
 CMesh* CObjectHeader::getBaseMesh() const { return meshSlots[0]; }
 
-void CObjectHeader::setLodMesh(CMesh* mesh, int slot)
+void CObjectHeader::setLodMesh(CMesh* mesh, int slot) { placeLodMesh(mesh, slot, true); }
+
+void CObjectHeader::placeLodMesh(CMesh* mesh, int slot, bool withSphere)
 {
     if (slot < 0 || slot >= MESH_SLOTS)
     {
@@ -140,7 +142,10 @@ void CObjectHeader::setLodMesh(CMesh* mesh, int slot)
     {
         currentMeshSet = 0;
         currentMesh = mesh;
-        computeBoundingSphere();
+        if (withSphere)
+        {
+            computeBoundingSphere();
+        }
     }
     else if (currentMeshSet == slot)
     {

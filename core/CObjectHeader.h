@@ -127,6 +127,8 @@ class CObjectHeader : public CNamedObject
 
   protected:
     void freeLightLists();
+    // setLodMesh; without the sphere for a caller that computes it once the whole tree is built.
+    void placeLodMesh(CMesh* mesh, int slot, bool withSphere);
     bool sweptHit(CObjectHeader* other,
                   float& t,
                   const CMatrix43& selfMatrix,

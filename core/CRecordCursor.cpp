@@ -14,8 +14,9 @@ constexpr signed char LAST_BLANK = 32; // recScanf skips bytes at most this, its
 
 bool atDataEnd(const CRecordCursor& cursor) { return cursor.atEnd() || *cursor.position == 0; }
 
-// Skips leading bytes, copies the line into the buffer and formats it.
-int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* format, va_list args)
+// Skips leading bytes and answers the length of the line after them, which runs to its line
+// feed, a zero byte or the end of the data, whichever comes first.
+size_t skipToLine(CRecordCursor& cursor, bool skipBlanks)
 {
     while (!atDataEnd(cursor))
     {
@@ -26,15 +27,58 @@ int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* f
         }
         ++cursor.position;
     }
-    // The line runs to its line feed, a zero byte or the end of the data, whichever comes first.
     const size_t rest = cursor.remaining();
     const auto* feed =
         rest > 0 ? static_cast<const uint8_t*>(std::memchr(cursor.position, '\n', rest)) : nullptr;
     const size_t toFeed = feed != nullptr ? static_cast<size_t>(feed - cursor.position) : rest;
     const auto* zero =
         toFeed > 0 ? static_cast<const uint8_t*>(std::memchr(cursor.position, 0, toFeed)) : nullptr;
-    const size_t lineLength =
-        zero != nullptr ? static_cast<size_t>(zero - cursor.position) : toFeed;
+    return zero != nullptr ? static_cast<size_t>(zero - cursor.position) : toFeed;
+}
+
+// The width of a format that is one "%<width>s" and nothing else; 0 for any other format.
+size_t wordFormatWidth(const char* format)
+{
+    if (format[0] != '%' || format[1] < '1' || format[1] > '9')
+    {
+        return 0;
+    }
+    size_t width = 0;
+    const char* c = format + 1;
+    for (; *c >= '0' && *c <= '9' && width < SCANF_LINE; ++c)
+    {
+        width = width * 10 + static_cast<size_t>(*c - '0');
+    }
+    return c[0] == 's' && c[1] == '\0' ? width : 0;
+}
+
+// sscanf(line, "%<width>s", word) without its stream machinery: the most common format by far.
+int scanWord(const char* line, size_t width, char* word)
+{
+    // White space as the C locale has it.
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (isSpace(*line))
+    {
+        ++line;
+    }
+    if (*line == '\0')
+    {
+        return EOF;
+    }
+    size_t length = 0;
+    while (length < width && line[length] != '\0' && !isSpace(line[length]))
+    {
+        word[length] = line[length];
+        ++length;
+    }
+    word[length] = '\0';
+    return 1;
+}
+
+// Skips leading bytes, copies the line into the buffer and formats it.
+int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* format, va_list args)
+{
+    const size_t lineLength = skipToLine(cursor, skipBlanks);
     char line[SCANF_LINE + 1];
     const size_t length = std::min(lineLength, limit);
     if (length > 0)
@@ -43,6 +87,10 @@ int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* f
     }
     line[length] = 0;
     cursor.position += lineLength;
+    if (const size_t width = wordFormatWidth(format))
+    {
+        return scanWord(line, width, va_arg(args, char*));
+    }
     return std::vsscanf(line, format, args);
 }
 
@@ -56,6 +104,8 @@ int recScanf(CRecordCursor& cursor, const char* format, ...)
     va_end(args);
     return result;
 }
+
+void recSkipLine(CRecordCursor& cursor) { cursor.position += skipToLine(cursor, true); }
 
 int recScanf2(CRecordCursor& cursor, const char* format, ...)
 {

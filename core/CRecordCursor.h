@@ -24,6 +24,10 @@ struct CRecordCursor
 // Returns what sscanf returns: -1 at the end of the data.
 int recScanf(CRecordCursor& cursor, const char* format, ...) __attribute__((format(scanf, 2, 3)));
 
+// Where recScanf leaves the cursor, without formatting the line: past the bytes it skips and
+// the line after them, on its line feed.
+void recSkipLine(CRecordCursor& cursor);
+
 // As recScanf, but only bytes below 32 are skipped, so a leading blank reaches the format, and the
 // line holds at most 255 characters.
 int recScanf2(CRecordCursor& cursor, const char* format, ...) __attribute__((format(scanf, 2, 3)));

@@ -115,27 +115,34 @@ bool isWordStart(uint8_t c)
 
 int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
 {
+    // The text ends at the end of the data or at its first zero byte.
+    const uint8_t* const end = cursor.end;
     for (;;)
     {
-        skipBlanks(cursor);
-        if (atTextEnd(cursor))
+        const uint8_t* p = cursor.position;
+        while (p < end && isBlank(*p))
+        {
+            ++p;
+        }
+        cursor.position = p;
+        if (p >= end || *p == 0)
         {
             return m_defaultCode;
         }
-        const uint8_t c = *cursor.position;
-        if (c == '/' && cursor.remaining() > 1 && cursor.position[1] == '/')
+        const uint8_t c = *p;
+        if (c == '/' && end - p > 1 && p[1] == '/')
         {
             // The skip before the line also passes line ends, so "//" with nothing after it on
             // its line hides the next line.
             cursor.position += 2;
-            recScanf(cursor, "%*[^\n]\n");
+            recSkipLine(cursor);
             continue;
         }
         const KeywordEntry* entry = nullptr;
         if (c == '{' || c == '}')
         {
             ++cursor.position;
-            if (find(reinterpret_cast<const char*>(cursor.position - 1), 1, entry))
+            if (find(reinterpret_cast<const char*>(p), 1, entry))
             {
                 return entry->code;
             }
@@ -143,16 +150,17 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
         }
         // The word is hashed as it is passed; the hash before its last character serves a word
         // whose ':' is dropped.
-        const char* word = reinterpret_cast<const char*>(cursor.position);
+        const char* word = reinterpret_cast<const char*>(p);
         uint8_t h = 0;
         uint8_t beforeLast = 0;
-        while (!atTextEnd(cursor) && !isBlank(*cursor.position))
+        while (p < end && *p != 0 && !isBlank(*p))
         {
             beforeLast = h;
-            h = hashStep(h, static_cast<char>(*cursor.position));
-            ++cursor.position;
+            h = hashStep(h, static_cast<char>(*p));
+            ++p;
         }
-        size_t length = reinterpret_cast<const char*>(cursor.position) - word;
+        cursor.position = p;
+        size_t length = reinterpret_cast<const char*>(p) - word;
         if (length > 0 && word[length - 1] == ':')
         {
             --length;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unordered_set>
 
 std::unique_ptr<CFileSystem> gFileSystem;
 std::unique_ptr<RecordCache> gRecordCache;
@@ -58,32 +59,59 @@ RecordData decodePacked(const RecordData& packed, const std::string& key, std::s
 
 CLooseFileIndex gLooseFiles;
 
+// The keys the last searches found nowhere, kept while the loose file index's answers stand and
+// the mounts stay as they are: a record asked for again and again (an optional texture or sound)
+// then costs one read of the change reports, not a search of every folder and mount.
+struct MissingRecords
+{
+    uint64_t looseStamp = 0;
+    int32_t mountCount = 0;
+    std::unordered_set<std::string> keys;
+};
+MissingRecords gMissingRecords;
+
+int32_t mountCount() { return gFileSystem ? gFileSystem->mountCount() : 0; }
+
+// True when the key was found nowhere by a search whose answers all still hold.
+bool knownMissing(const std::string& key)
+{
+    if (gMissingRecords.looseStamp != gLooseFiles.stamp() ||
+        gMissingRecords.mountCount != mountCount())
+    {
+        gMissingRecords.keys.clear();
+        gMissingRecords.looseStamp = gLooseFiles.stamp();
+        gMissingRecords.mountCount = mountCount();
+        return false;
+    }
+    return gMissingRecords.keys.contains(key);
+}
+
 // The folder the file system started in: the where table's relative folders lie under it, so a
 // file dialog that moves the working directory does not lose them.
 std::string gWhereRoot;
 
-// The file in the folder ("" the working one) by its listed name; null when it is not there. The
-// kernel's reports of changes are read before.
-FILE* openListed(const std::string& folder, const std::string& fileName)
+// The file in the folder ("" the working one) by its listed name; null when it is not there, or
+// when it would not open (then unopened is set: that may change with no change to the listing).
+// The caller reads the kernel's reports of changes before.
+FILE* openListed(const std::string& folder, const std::string& fileName, bool& unopened)
 {
     std::string path;
     if (!gLooseFiles.mayHoldAsListed(folder, fileName, path))
     {
         return nullptr;
     }
-    if (path.empty())
-    {
-        return openFile(folder.empty() ? fileName : folder + "/" + fileName, "rb");
-    }
-    return std::fopen(path.c_str(), "rb");
+    FILE* const file = path.empty()
+                           ? openFile(folder.empty() ? fileName : folder + "/" + fileName, "rb")
+                           : std::fopen(path.c_str(), "rb");
+    unopened = unopened || file == nullptr;
+    return file;
 }
 
-FILE* openLoose(const std::string& name, const std::string& extension)
+FILE* openLoose(const std::string& name, const std::string& extension, bool& unopened)
 {
     // Without an extension the file is opened under its bare name, as Windows does for "NAME.".
     const std::string fileName = extension.empty() ? name : name + "." + extension;
-    gLooseFiles.readChanges(); // once for every folder looked in
-    if (FILE* const file = openListed("", fileName))
+    if (FILE* const file = openListed("", fileName, unopened))
     {
         return file;
     }
@@ -97,12 +125,53 @@ FILE* openLoose(const std::string& name, const std::string& extension)
         const bool absolute = listed[0] == '/' || listed[0] == '\\';
         const std::string directory =
             absolute || gWhereRoot.empty() ? listed : gWhereRoot + "/" + listed;
-        if (FILE* const file = openListed(directory, fileName))
+        if (FILE* const file = openListed(directory, fileName, unopened))
         {
             return file;
         }
     }
     return nullptr;
+}
+
+// The search past the cache: the loose folders, then the mounts. missing tells a record found
+// nowhere from one found but not read.
+RecordData searchRecord(const std::string& name,
+                        const std::string& extension,
+                        const std::string& key,
+                        int32_t& extraCharge,
+                        bool& missing,
+                        std::string& failure)
+{
+    RecordData data;
+    bool unopened = false;
+    if (FILE* const file = openLoose(name, extension, unopened))
+    {
+        data = readLooseFile(file, key, failure);
+        if (data.bytes && strcasecmp(extension.c_str(), "mr~") == 0)
+        {
+            data = decodePacked(data, key, failure);
+        }
+        if (data.bytes && strcasecmp(extension.c_str(), "sav") == 0)
+        {
+            descrambleRecord(data.bytes.get(), data.size);
+        }
+        extraCharge = LOOSE_EXTRA_CHARGE;
+    }
+    else if (gFileSystem)
+    {
+        data = gFileSystem->readRecord(key);
+        if (!data.bytes)
+        {
+            failure = gFileSystem->lastFailure();
+            missing = !unopened && gFileSystem->findEntry(key) == nullptr;
+        }
+    }
+    else
+    {
+        failure = "Couldn't find record \"" + key + "\"";
+        missing = !unopened;
+    }
+    return data;
 }
 
 } // namespace
@@ -140,6 +209,7 @@ void initFileSystem(const char*)
 
 void shutdownFileSystem()
 {
+    gMissingRecords.keys.clear();
     gRecordCache.reset();
     gLooseFiles.forget();
     gWhereTable.reset();
@@ -162,35 +232,22 @@ const uint8_t* lookupRecord(const std::string& name,
     {
         return cached;
     }
-    RecordData data;
-    int32_t extraCharge = 0;
-    if (FILE* const file = openLoose(name, extension))
-    {
-        data = readLooseFile(file, key, failure);
-        if (data.bytes && strcasecmp(extension.c_str(), "mr~") == 0)
-        {
-            data = decodePacked(data, key, failure);
-        }
-        if (data.bytes && strcasecmp(extension.c_str(), "sav") == 0)
-        {
-            descrambleRecord(data.bytes.get(), data.size);
-        }
-        extraCharge = LOOSE_EXTRA_CHARGE;
-    }
-    else if (gFileSystem)
-    {
-        data = gFileSystem->readRecord(key);
-        if (!data.bytes)
-        {
-            failure = gFileSystem->lastFailure();
-        }
-    }
-    else
+    gLooseFiles.readChanges(); // once for every folder looked in
+    if (knownMissing(key))
     {
         failure = "Couldn't find record \"" + key + "\"";
+        return nullptr;
     }
+    const uint64_t looseStamp = gLooseFiles.stamp();
+    int32_t extraCharge = 0;
+    bool missing = false;
+    RecordData data = searchRecord(name, extension, key, extraCharge, missing, failure);
     if (!data.bytes)
     {
+        if (missing && gLooseFiles.stamp() == looseStamp)
+        {
+            gMissingRecords.keys.insert(key);
+        }
         return nullptr;
     }
     if (size != nullptr)

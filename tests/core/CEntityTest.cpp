@@ -100,6 +100,36 @@ TEST_F(CEntityLoad, BuildsItsNodeTreeFromTheGeometryFile)
     tank->release();
 }
 
+// The tree built from a geometry block holds the spheres a fresh computation gives, whatever
+// the block holds after it or around it.
+TEST_F(CEntityLoad, HoldsTheSphereOfItsTreeAsComputedAfresh)
+{
+    const char* const files[] = {
+        TANK_FILE,
+        "Tank_Object\nEntity_Data {\n  Rigid\n  Geometry_Files {\n    Files = 1\n"
+        "    \"tank.six\" 0\n  }\n}\n",
+        "Tank_Object\nEntity_Data {\n  Geometry_Files {\n    Files = 1\n    \"ring.six\" 0\n  }\n"
+        "  Geometry_Files {\n    Files = 1\n    \"tank.six\" 0\n  }\n  Destruction_Type 2\n}\n",
+    };
+    for (const char* file : files)
+    {
+        SCOPED_TRACE(file);
+        this->files(
+            {{"tank.stf", file}, {"tank.six", tankMeshFile()}, {"ring.six", tankMeshFile()}});
+        CEntity* tank = load("tank.stf");
+        ASSERT_NE(tank, nullptr);
+        const CVector3 centre = tank->localCentre;
+        const CVector3 world = tank->worldCentre;
+        const float radius = tank->localRadius;
+        EXPECT_GT(radius, 2.0f);
+        tank->computeBoundingSphere();
+        EXPECT_EQ(std::memcmp(&centre, &tank->localCentre, sizeof centre), 0);
+        EXPECT_EQ(std::memcmp(&world, &tank->worldCentre, sizeof world), 0);
+        EXPECT_EQ(std::memcmp(&radius, &tank->localRadius, sizeof radius), 0);
+        tank->release();
+    }
+}
+
 TEST_F(CEntityLoad, SharesRegisteredGeometryUnlessPrivate)
 {
     const std::string privateFile = std::string("Private_Object") + (TANK_FILE + 11);

@@ -6,10 +6,14 @@
 #include "display/CMaterial.h"
 #include "meshes/CIndexedMesh.h"
 #include "meshes/MeshFileLoader.h"
+#include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -247,4 +251,221 @@ TEST(CHierarchyNodeTree, BuildsRenderMeshesForEveryNodeWithAMesh)
     EXPECT_EQ(tree.a1->renderMesh->faces.size(), 2u);
     EXPECT_EQ(tree.a1->renderMesh->positions.size(), 4u); // the shared corners welded
     EXPECT_TRUE(tree.b->renderMesh);
+}
+
+namespace
+{
+
+// The sphere as first computed, every position of every mesh of the subtree taken in turn: the
+// computed spheres must match it bit for bit.
+void plainSphere(CHierarchyNode& node, CVector3& centre, float& radius)
+{
+    std::vector<std::pair<const CMesh*, CMatrix43>> below;
+    const auto collect = [&](auto& self, CHierarchyNode* first, const CMatrix43& above) -> void
+    {
+        for (CHierarchyNode* n = first; n != nullptr; n = n->nextSibling)
+        {
+            CMatrix43 matrix;
+            matrixMultiply(matrix, n->transform, above);
+            if (n->getBaseMesh() != nullptr)
+            {
+                below.emplace_back(n->getBaseMesh(), matrix);
+            }
+            self(self, n->firstChild, matrix);
+        }
+    };
+    collect(collect, node.firstChild, CMatrix43());
+    CVector3 low(1e10f, 1e10f, 1e10f);
+    CVector3 high(-1e10f, -1e10f, -1e10f);
+    const auto extend = [&](const CVector3& p)
+    {
+        low = CVector3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = CVector3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    };
+    bool found = node.meshSlots[0] != nullptr;
+    if (found)
+    {
+        node.meshSlots[0]->getBounds(low, high);
+    }
+    for (const auto& [mesh, matrix] : below)
+    {
+        if (!mesh->positions.empty())
+        {
+            found = true;
+            CVector3 meshLow;
+            CVector3 meshHigh;
+            mesh->getBounds(meshLow, meshHigh);
+            extend(meshLow.transformPoint(matrix));
+            extend(meshHigh.transformPoint(matrix));
+        }
+    }
+    centre = CVector3(0.0f, 0.0f, 0.0f);
+    if (found)
+    {
+        centre = vectorAdd(low, high);
+        centre.scale(0.5f);
+    }
+    float r2 = 0.0f;
+    if (node.meshSlots[0] != nullptr)
+    {
+        for (const CVector3& v : node.meshSlots[0]->positions)
+        {
+            const CVector3 d = vectorSubtract(v, centre);
+            r2 = std::max(r2, d.dot(d));
+        }
+        r2 = std::max(r2, node.meshSlots[0]->sphereRadius * node.meshSlots[0]->sphereRadius);
+    }
+    for (const auto& [mesh, matrix] : below)
+    {
+        for (const CVector3& v : mesh->positions)
+        {
+            const CVector3 d = vectorSubtract(v.transformPoint(matrix), centre);
+            r2 = std::max(r2, d.dot(d));
+        }
+    }
+    radius = std::sqrt(r2);
+}
+
+uint32_t bitsOf(float value) { return std::bit_cast<uint32_t>(value); }
+
+void expectPlainSphere(CHierarchyNode& node)
+{
+    CVector3 centre;
+    float radius = 0.0f;
+    plainSphere(node, centre, radius);
+    SCOPED_TRACE(node.name());
+    EXPECT_EQ(bitsOf(node.localCentre.x), bitsOf(centre.x));
+    EXPECT_EQ(bitsOf(node.localCentre.y), bitsOf(centre.y));
+    EXPECT_EQ(bitsOf(node.localCentre.z), bitsOf(centre.z));
+    EXPECT_EQ(bitsOf(node.localRadius), bitsOf(radius));
+}
+
+// Trees of every shape the spheres meet: meshes far out below small parents and large parents
+// over small children, rotated, scaled and mirrored frames, shared and empty meshes, nodes
+// without a mesh, positions at zero of either sign, huge, tiny and not a number.
+struct SphereForest
+{
+    explicit SphereForest(uint32_t seed) : random(seed)
+    {
+        const float specials[] = {0.0f, -0.0f, 1e-30f, -1e-38f, 3e30f, std::nanf("")};
+        for (int i = 0; i < 12; ++i)
+        {
+            CMesh* mesh = new CMesh();
+            const int count = i == 0 ? 0 : int(random() % 40) + 1;
+            const float size = std::ldexp(1.0f, int(random() % 16) - 8);
+            for (int p = 0; p < count; ++p)
+            {
+                mesh->positions.push_back({size * unit(), size * unit(), size * unit()});
+            }
+            if (i >= 9 && count > 0)
+            {
+                mesh->positions[random() % count].y = specials[random() % 6];
+                mesh->positions[random() % count].x = specials[random() % 6];
+            }
+            mesh->computeBoundingSphere();
+            meshes.push_back(mesh);
+        }
+    }
+    ~SphereForest()
+    {
+        for (CMesh* mesh : meshes)
+        {
+            mesh->release();
+        }
+    }
+
+    float unit() { return float(int(random() % 2001) - 1000) / 1000.0f; }
+
+    CMatrix43 frame()
+    {
+        CMatrix43 matrix;
+        matrix.setFrame({unit() * 50.0f, unit() * 50.0f, unit() * 50.0f},
+                        {unit(), unit(), unit() + 2.0f}, {unit(), 1.5f, unit()});
+        const float scale = std::ldexp(1.0f, int(random() % 5) - 2) * (random() % 4 ? 1 : -1);
+        for (int i = 0; i < 3; ++i)
+        {
+            matrix.setRow(i, vectorScale(scale, matrix.row(i)));
+        }
+        return matrix;
+    }
+
+    CMesh* someMesh() { return random() % 5 == 0 ? nullptr : meshes[random() % meshes.size()]; }
+
+    // A tree of up to depth levels below root, every node listed.
+    void grow(CHierarchyNode* node, int depth, std::vector<CHierarchyNode*>& nodes)
+    {
+        nodes.push_back(node);
+        node->transform = frame();
+        node->setLodMesh(someMesh(), 0);
+        const int children = depth > 0 ? int(random() % 4) : 0;
+        for (int i = 0; i < children; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, "n%zu", nodes.size());
+            auto* child = new CHierarchyNode(name);
+            node->addChild(child);
+            grow(child, depth - 1, nodes);
+        }
+    }
+
+    std::mt19937 random;
+    std::vector<CMesh*> meshes;
+};
+
+} // namespace
+
+TEST(CHierarchyNodeTree, SpheresMatchTheFullWalkOfEveryPositionBitForBit)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        SphereForest forest(seed);
+        CHierarchyNode* root = new CHierarchyNode("root");
+        std::vector<CHierarchyNode*> nodes;
+        forest.grow(root, 4, nodes);
+        for (CHierarchyNode* node : nodes)
+        {
+            node->computeBoundingSphere();
+            expectPlainSphere(*node);
+        }
+        root->release();
+    }
+}
+
+// Built from frames, every node's sphere is made once the whole tree stands.
+TEST(CHierarchyNodeTree, BuiltTreesHoldThePlainSphereOnEveryNode)
+{
+    for (uint32_t seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        SphereForest forest(seed);
+        const int count = 30;
+        std::vector<MeshFrame> frames(count);
+        for (int i = 0; i < count; ++i)
+        {
+            std::snprintf(frames[i].name, sizeof(frames[i].name), "f%d", i);
+            frames[i].transform = forest.frame();
+            frames[i].mesh = CRef<CMesh>(forest.someMesh());
+            if (i > 0) // under an earlier frame, as its first child or its last one's sibling
+            {
+                MeshFrame* parent = &frames[forest.random() % i];
+                MeshFrame** link = &parent->firstChild;
+                while (*link != nullptr)
+                {
+                    link = &(*link)->nextSibling;
+                }
+                *link = &frames[i];
+            }
+        }
+        CHierarchyNode* root = new CHierarchyNode("root");
+        root->buildFromFrame(&frames[0], true);
+        const std::vector<CHierarchyNode*> nodes = root->collectSubtree(nullptr);
+        EXPECT_EQ(nodes.size(), size_t(count));
+        for (CHierarchyNode* node : nodes)
+        {
+            expectPlainSphere(*node);
+            EXPECT_EQ(node->worldCentre, node->localCentre.transformPoint(node->transform));
+        }
+        root->release();
+    }
 }

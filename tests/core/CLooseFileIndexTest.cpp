@@ -8,6 +8,16 @@
 namespace
 {
 
+// One question as a lookup asks it: the pending reports read, then the folder asked.
+bool mayHold(CLooseFileIndex& index,
+             const std::string& folder,
+             const std::string& name,
+             std::string& path)
+{
+    index.readChanges();
+    return index.mayHoldAsListed(folder, name, path);
+}
+
 TEST(CLooseFileIndex, AnswersByNameWithoutRegardToCase)
 {
     CTempFolder folder;
@@ -37,7 +47,7 @@ TEST(CLooseFileIndex, AnswersByNameWithoutRegardToCase)
         for (const auto& c : cases)
         {
             std::string path = "stale";
-            EXPECT_EQ(index.mayHold(c.folder, c.name, path), c.mayHold)
+            EXPECT_EQ(mayHold(index, c.folder, c.name, path), c.mayHold)
                 << c.folder << " " << c.name;
             EXPECT_EQ(path, c.path) << c.folder << " " << c.name;
         }
@@ -51,7 +61,7 @@ TEST(CLooseFileIndex, SeesChangesToAListedFolder)
     folder.write("A.TXT", "x");
     CLooseFileIndex index;
     std::string path;
-    const auto holds = [&](const char* name) { return index.mayHold(folder.path(), name, path); };
+    const auto holds = [&](const char* name) { return mayHold(index, folder.path(), name, path); };
     EXPECT_FALSE(holds("B.TXT"));
     folder.write("B.TXT", "x");
     EXPECT_TRUE(holds("B.TXT"));
@@ -78,7 +88,7 @@ TEST(CLooseFileIndex, LeavesNamesTwiceListedToTheFullLookup)
     folder.write("TWIN.TXT", "x");
     CLooseFileIndex index;
     std::string path = "stale";
-    EXPECT_TRUE(index.mayHold(folder.path(), "TWIN.TXT", path));
+    EXPECT_TRUE(mayHold(index, folder.path(), "TWIN.TXT", path));
     EXPECT_EQ(path, "");
 }
 
@@ -92,12 +102,12 @@ TEST(CLooseFileIndex, ForgetsTheWorkingFolderOnRequest)
     first.cd();
     CLooseFileIndex index;
     std::string path;
-    EXPECT_TRUE(index.mayHold("", "one.txt", path));
+    EXPECT_TRUE(mayHold(index, "", "one.txt", path));
     EXPECT_EQ(path, "ONE.TXT");
     std::filesystem::current_path(second.path());
     index.forget();
-    EXPECT_FALSE(index.mayHold("", "ONE.TXT", path));
-    EXPECT_TRUE(index.mayHold("", "TWO.TXT", path));
+    EXPECT_FALSE(mayHold(index, "", "ONE.TXT", path));
+    EXPECT_TRUE(mayHold(index, "", "TWO.TXT", path));
     std::filesystem::current_path(first.path());
 }
 
@@ -113,7 +123,7 @@ TEST(CLooseFileIndex, OneReadOfTheChangesServesEveryFolderAskedAfterIt)
     const std::string folders[] = {folder / "a", folder / "b"};
     for (const std::string& listed : folders)
     {
-        EXPECT_FALSE(index.mayHold(listed, "NEW.TXT", path)); // listed and watched
+        EXPECT_FALSE(mayHold(index, listed, "NEW.TXT", path)); // listed and watched
     }
     folder.write("a/NEW.TXT", "x");
     std::filesystem::remove(folder / "b/OLD.TXT");
@@ -122,6 +132,40 @@ TEST(CLooseFileIndex, OneReadOfTheChangesServesEveryFolderAskedAfterIt)
     EXPECT_EQ(path, folder / "a/NEW.TXT");
     EXPECT_FALSE(index.mayHoldAsListed(folders[1], "OLD.TXT", path));
     EXPECT_TRUE(index.mayHoldAsListed(folders[0], "OLD.TXT", path));
+}
+
+// The stamp stands still while every answer given holds, and moves on whenever one may not.
+TEST(CLooseFileIndex, StampMovesOnlyWhenAnEarlierAnswerMayNoLongerHold)
+{
+    CTempFolder folder;
+    folder.write("a/OLD.TXT", "x");
+    folder.write("b/OLD.TXT", "x");
+    CLooseFileIndex index;
+    std::string path;
+    const std::string a = folder / "a";
+    const std::string b = folder / "b";
+    mayHold(index, a, "NEW.TXT", path);
+    const auto moves = [&](auto step)
+    {
+        const uint64_t before = index.stamp();
+        step();
+        index.readChanges();
+        return index.stamp() != before;
+    };
+    EXPECT_FALSE(moves([&] { mayHold(index, a, "OLD.TXT", path); }));
+    EXPECT_FALSE(moves([&] { mayHold(index, b, "NEW.TXT", path); })); // listed for the first time
+    EXPECT_FALSE(moves([&] { folder.write("c/NEW.TXT", "x"); }));     // a folder never asked
+    EXPECT_FALSE(moves([&] { folder.write("a/OLD.TXT", "y"); }));     // the same names
+    EXPECT_TRUE(moves([&] { folder.write("a/NEW.TXT", "x"); }));
+    EXPECT_TRUE(moves([&] { std::filesystem::remove(folder / "b/OLD.TXT"); }));
+    EXPECT_TRUE(moves([&] { mayHold(index, folder / "none", "NEW.TXT", path); }));
+    EXPECT_TRUE(moves([&] { mayHold(index, folder.path(), "a/NEW.TXT", path); }));
+    EXPECT_TRUE(moves([&] { index.forget(); }));
+    // Listings dropped for a change are made again, and stand as long as their folders do.
+    mayHold(index, a, "NEW.TXT", path);
+    mayHold(index, b, "NEW.TXT", path);
+    EXPECT_FALSE(moves([&] { mayHold(index, a, "OLD.TXT", path); }));
+    EXPECT_TRUE(moves([&] { std::filesystem::rename(folder / "b", folder / "d"); }));
 }
 
 } // namespace

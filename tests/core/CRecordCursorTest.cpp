@@ -1,5 +1,6 @@
 #include "core/CRecordCursor.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -93,6 +94,78 @@ TEST(CRecordCursor, ScanfStopsAtAZeroByte)
     CRecordCursor empty;
     int value = 0;
     EXPECT_EQ(recScanf(empty, "%d", &value), -1);
+}
+
+// Skipping a line leaves the cursor where a scan that reads nothing leaves it.
+TEST(CRecordCursor, SkipLineStopsWhereAScanOfTheLineStops)
+{
+    const std::string texts[] = {
+        "",
+        "abc\nnext",
+        " \t\x80\x01"
+        "abc def\r\nnext",
+        "\n\n  \nabc\n",
+        "abc",
+        "   ",
+        std::string("ab\0cd\nef", 8),
+        std::string("\0abc", 4),
+        std::string(3000, 'x') + "\nnext",
+    };
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(testing::PrintToString(text.substr(0, 20)));
+        const CBytes bytes(text);
+        CRecordCursor scanned = bytes.cursor();
+        CRecordCursor skipped = bytes.cursor();
+        recScanf(scanned, "%*[^\n]\n");
+        recSkipLine(skipped);
+        EXPECT_EQ(skipped.position - bytes.bytes.data(), scanned.position - bytes.bytes.data());
+    }
+}
+
+// A word format gives what sscanf gives, byte for byte and in the count: the format with a
+// blank before it, the same to sscanf, goes the whole way through sscanf.
+TEST(CRecordCursor, ScanfOfAWordMatchesSscanf)
+{
+    const std::string texts[] = {
+        "word\nnext",
+        "  \t\v\f\rword rest",
+        "",
+        " \t ",
+        "\x85\xa0word\xff tail\n",
+        "a",
+        std::string(300, 'w') + " x",
+        std::string(1100, 'w'),
+        "one;two\tthree",
+        "\x01\x02word",
+        "\r\v\fword",
+        "ab\vcd",
+        "ab\fcd\rnext",
+        "ab\x1f\x7f\x80"
+        "cd",
+        std::string("ab\0cd", 5),
+    };
+    const std::pair<const char*, const char*> formats[] = {
+        {"%255s", " %255s"}, {"%32s", " %32s"},     {"%1s", " %1s"},
+        {"%3s", " %3s"},     {"%1023s", " %1023s"},
+    };
+    for (const std::string& text : texts)
+    {
+        for (const auto& [format, plain] : formats)
+        {
+            SCOPED_TRACE(testing::PrintToString(text.substr(0, 20)) + " " + format);
+            const CBytes bytes(text);
+            CRecordCursor fast = bytes.cursor();
+            CRecordCursor slow = bytes.cursor();
+            char word[1100];
+            char expected[1100];
+            std::memset(word, '?', sizeof word);
+            std::memset(expected, '?', sizeof expected);
+            EXPECT_EQ(recScanf(fast, format, word), recScanf(slow, plain, expected));
+            EXPECT_EQ(std::memcmp(word, expected, sizeof word), 0);
+            EXPECT_EQ(fast.position, slow.position);
+        }
+    }
 }
 
 TEST(CRecordCursor, GetcSignExtendsAndStaysAtTheEnd)

@@ -71,6 +71,58 @@ TEST(CRecord, FindsWhereDirectoriesAfterTheWorkingDirectoryMoves)
     std::filesystem::current_path(folder.path());
 }
 
+// A record found nowhere is remembered as missing only until a folder it was looked for in
+// changes: the next look after the file is written finds it, wherever it lands.
+TEST(CRecord, FindsARecordWrittenAfterItWasMissed)
+{
+    const struct
+    {
+        const char* where;
+        const char* file;  // written after the misses
+        const char* moved; // then renamed to this, when not null
+    } cases[] = {
+        {"stf=objects\n", "TANK.STF", nullptr},
+        {"stf=objects\n", "objects/Tank.stf", nullptr},
+        {"stf=objects\n", "objects/tank.tmp", "objects/tank.stf"},
+        {"stf=objects\n", "elsewhere/tank.stf", "objects/tank.stf"},
+        {"stf=objects;later\n", "later/tank.STF", nullptr}, // the folder made with the file
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        CResourceFolder folder;
+        folder.write("where", c.where);
+        folder.write("objects/jeep.stf", "jeep");
+        folder.writeArchive("a.vmz", {{"van.stf", "archive van"}});
+        folder.start();
+        for (int look = 0; look < 2; ++look) // the second from the remembered miss
+        {
+            EXPECT_EQ(text("tank.stf"), "<none>");
+            EXPECT_EQ(lastRecordFailure(), "Couldn't find record \"TANK.STF\"");
+        }
+        folder.write(c.file, "tank");
+        if (c.moved != nullptr)
+        {
+            EXPECT_EQ(text("tank.stf"), "<none>");
+            std::filesystem::rename(folder / c.file, folder / c.moved);
+        }
+        EXPECT_EQ(text("tank.stf"), "tank");
+        EXPECT_EQ(text("van.stf"), "archive van");
+    }
+}
+
+// A new start forgets the misses: the records of archives mounted then are found.
+TEST(CRecord, ForgetsMissesWhenStartedAgain)
+{
+    CResourceFolder folder;
+    folder.start();
+    EXPECT_EQ(text("van.stf"), "<none>");
+    shutdownFileSystem();
+    folder.writeArchive("a.vmz", {{"van.stf", "archive van"}});
+    folder.start();
+    EXPECT_EQ(text("van.stf"), "archive van");
+}
+
 TEST(CRecord, TakesTheFirstMountedArchiveAndNeverAFlaggedEntry)
 {
     CResourceFolder folder;
