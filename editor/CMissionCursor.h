@@ -89,8 +89,10 @@ class CMissionCursor
         const size_t start = m_position;
         skipSpace();
         const char* const begin = m_text.data() + m_position;
+        const char* const end = m_text.data() + m_text.size();
         const char* stop = nullptr;
-        if (readDecimalFloat(begin, m_text.data() + m_text.size(), value, stop))
+        if (readShortDecimal(begin, end, value, stop) ||
+            readDecimalFloat(begin, end, value, stop))
         {
             m_position += static_cast<size_t>(stop - begin);
             return true;
@@ -211,6 +213,66 @@ class CMissionCursor
     }
 
   private:
+    // A plain decimal of at most 19 digits ("2224.000000", "-0.5"), the way missions write
+    // their numbers, read exactly without a library call: less its trailing fraction zeros it is
+    // an integer of at most 2^24 over a power of ten of at most 10, both exact in a float, so
+    // their one correctly rounded quotient is the value strtof gives. False, leaving value and
+    // stop alone, for every other text (exponents, hexadecimal, a leading '+' or '.', longer or
+    // finer numbers), which the general readers take.
+    static bool readShortDecimal(const char* begin, const char* end, float& value, const char*& stop)
+    {
+        static constexpr float POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+        const char* at = begin;
+        const bool negative = at < end && *at == '-';
+        if (negative)
+        {
+            ++at;
+        }
+        // At most 20 digits are taken and more than 19 refused, so the mantissa cannot overflow;
+        // fraction zeros join it only when a later digit needs them ("%f" writes many).
+        uint64_t mantissa = 0;
+        int digits = 0;
+        for (; at < end && isDigit(*at) && digits < 20; ++at, ++digits)
+        {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*at - '0');
+        }
+        if (digits == 0)
+        {
+            return false;
+        }
+        int fractionDigits = 0;
+        if (at < end && *at == '.')
+        {
+            int zeros = 0;
+            for (++at; at < end && isDigit(*at) && digits < 20; ++at, ++digits)
+            {
+                if (*at == '0')
+                {
+                    ++zeros;
+                    continue;
+                }
+                for (; zeros > 0; --zeros, ++fractionDigits)
+                {
+                    mantissa *= 10;
+                }
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*at - '0');
+                ++fractionDigits;
+            }
+        }
+        const bool goesOn = at < end && (isDigit(*at) || *at == '.' || *at == 'e' || *at == 'E' ||
+                                         *at == 'x' || *at == 'X');
+        if (digits > 19 || goesOn || mantissa > (uint64_t(1) << 24) || fractionDigits > 10)
+        {
+            return false;
+        }
+        const float magnitude = static_cast<float>(mantissa) / POWERS_OF_TEN[fractionDigits];
+        value = negative ? -magnitude : magnitude;
+        stop = at;
+        return true;
+    }
+
     static bool isSpace(char c)
     {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
