@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -100,8 +101,19 @@ class CMissionCursor
         m_position = start;
         return scan(value, [](const char* s, char** e) { return std::strtof(s, e); });
     }
+    // strtod's value and stop.
     bool readDouble(double& value)
     {
+        const size_t start = m_position;
+        skipSpace();
+        const char* const begin = m_text.data() + m_position;
+        const char* stop = nullptr;
+        if (readShortDecimal(begin, m_text.data() + m_text.size(), value, stop))
+        {
+            m_position += static_cast<size_t>(stop - begin);
+            return true;
+        }
+        m_position = start;
         return scan(value, [](const char* s, char** e) { return std::strtod(s, e); });
     }
     // "%d": decimal; "%i": with a base prefix. Out-of-range numbers are held at the int limits.
@@ -215,14 +227,19 @@ class CMissionCursor
   private:
     // A plain decimal of at most 19 digits ("2224.000000", "-0.5"), the way missions write
     // their numbers, read exactly without a library call: less its trailing fraction zeros it is
-    // an integer of at most 2^24 over a power of ten of at most 10, both exact in a float, so
-    // their one correctly rounded quotient is the value strtof gives. False, leaving value and
-    // stop alone, for every other text (exponents, hexadecimal, a leading '+' or '.', longer or
-    // finer numbers), which the general readers take.
-    static bool readShortDecimal(const char* begin, const char* end, float& value, const char*& stop)
+    // an integer over a power of ten that the type holds exactly (up to 2^24 and 10^10 for a
+    // float, 2^53 and 10^22 for a double), so their one correctly rounded quotient is the value
+    // strtof or strtod gives. False, leaving value and stop alone, for every other text
+    // (exponents, hexadecimal, a leading '+' or '.', longer or finer numbers), which the general
+    // readers take.
+    template <typename T>
+    static bool readShortDecimal(const char* begin, const char* end, T& value, const char*& stop)
     {
-        static constexpr float POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        static constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        constexpr uint64_t MAX_MANTISSA = uint64_t(1) << std::numeric_limits<T>::digits;
+        constexpr int MAX_POWER = std::numeric_limits<T>::digits == 24 ? 10 : 22;
         const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
         const char* at = begin;
         const bool negative = at < end && *at == '-';
@@ -263,11 +280,12 @@ class CMissionCursor
         }
         const bool goesOn = at < end && (isDigit(*at) || *at == '.' || *at == 'e' || *at == 'E' ||
                                          *at == 'x' || *at == 'X');
-        if (digits > 19 || goesOn || mantissa > (uint64_t(1) << 24) || fractionDigits > 10)
+        if (digits > 19 || goesOn || mantissa > MAX_MANTISSA || fractionDigits > MAX_POWER)
         {
             return false;
         }
-        const float magnitude = static_cast<float>(mantissa) / POWERS_OF_TEN[fractionDigits];
+        const T magnitude =
+            static_cast<T>(mantissa) / static_cast<T>(POWERS_OF_TEN[fractionDigits]);
         value = negative ? -magnitude : magnitude;
         stop = at;
         return true;

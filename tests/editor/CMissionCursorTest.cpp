@@ -61,20 +61,21 @@ TEST(CMissionCursor, MatchSeesTheTokenWhereverThePositionMoves)
     EXPECT_TRUE(in.atEnd());
 }
 
-// Decimals of every length and shape, written the way missions write them and otherwise, read as
-// strtof reads them, bit for bit, with the position where strtof stops: the short plain ones
-// take a path of their own, the rest the general one.
-TEST(CMissionCursor, GeneratedDecimalsReadAsStrtofReadsThem)
+namespace
+{
+// Decimals of every length and shape, written the way missions write them and otherwise.
+std::vector<std::string> generatedDecimals()
 {
     std::mt19937 random(20261227);
-    const char* const integers[] = {"0",        "1",        "7",         "2224",      "65535",
-                                    "16777215", "16777216", "16777217",  "33554433",  "999999999",
-                                    "00012",    "4294967297", "123456789012345678901"};
+    const char* const integers[] = {"0",        "1",        "7",          "2224",
+                                    "65535",    "16777215", "16777216",   "16777217",
+                                    "33554433", "999999999", "00012",     "4294967297",
+                                    "9007199254740993",     "123456789012345678901"};
     const char* const endings[] = {"", ";", " ", "\n", "e3", "E-2", "x", ".5", "f", "}"};
     std::vector<std::string> texts;
     for (const char* integer : integers)
     {
-        for (int fraction = -1; fraction <= 12; ++fraction)
+        for (int fraction = -1; fraction <= 24; ++fraction)
         {
             for (int sample = 0; sample < 12; ++sample)
             {
@@ -96,23 +97,38 @@ TEST(CMissionCursor, GeneratedDecimalsReadAsStrtofReadsThem)
     }
     for (int i = 0; i < 4000; ++i)
     {
-        // "%f" of floats across the magnitudes a mission holds.
-        const float number = std::ldexp(static_cast<float>(random() % 1000000) / 1000000.0f,
-                                        static_cast<int>(random() % 40) - 20);
+        // "%f" and shortest forms of numbers across the magnitudes a mission holds.
+        const double number = std::ldexp(static_cast<double>(random() % 1000000) / 1000000.0,
+                                         static_cast<int>(random() % 40) - 20);
         char text[64];
-        std::snprintf(text, sizeof text, i % 2 == 0 ? "%f;" : "%.9g;", i % 4 < 2 ? number : -number);
+        std::snprintf(text, sizeof text, i % 2 == 0 ? "%f;" : "%.17g;", i % 4 < 2 ? number : -number);
         texts.emplace_back(text);
     }
-    for (const std::string& text : texts)
+    return texts;
+}
+} // namespace
+
+// Those decimals read as strtof and strtod read them, bit for bit, with the position where they
+// stop: the short plain ones take a path of their own, the rest the general one.
+TEST(CMissionCursor, GeneratedDecimalsReadAsStrtofAndStrtodReadThem)
+{
+    for (const std::string& text : generatedDecimals())
     {
         SCOPED_TRACE(text);
-        CMissionCursor in(std::string(1, ' ').append(text));
-        float value = 0.0f;
-        ASSERT_TRUE(in.readFloat(value));
-        char* end = nullptr;
-        const float expected = std::strtof(text.c_str(), &end);
-        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
-        ASSERT_EQ(in.position(), 1 + static_cast<size_t>(end - text.c_str()));
+        CMissionCursor floats(std::string(1, ' ').append(text));
+        CMissionCursor doubles(std::string(1, ' ').append(text));
+        float single = 0.0f;
+        double twice = 0.0;
+        ASSERT_TRUE(floats.readFloat(single));
+        ASSERT_TRUE(doubles.readDouble(twice));
+        char* singleEnd = nullptr;
+        char* twiceEnd = nullptr;
+        const float expectedSingle = std::strtof(text.c_str(), &singleEnd);
+        const double expectedTwice = std::strtod(text.c_str(), &twiceEnd);
+        ASSERT_EQ(std::memcmp(&single, &expectedSingle, sizeof single), 0) << single;
+        ASSERT_EQ(std::memcmp(&twice, &expectedTwice, sizeof twice), 0) << twice;
+        ASSERT_EQ(floats.position(), 1 + static_cast<size_t>(singleEnd - text.c_str()));
+        ASSERT_EQ(doubles.position(), 1 + static_cast<size_t>(twiceEnd - text.c_str()));
     }
 }
 
