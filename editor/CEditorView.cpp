@@ -397,7 +397,8 @@ void CTerrainEditorView::addFogKey(const FogRecord& fog, int32_t level)
     key->setColour(float(fog.red) / 255.0f, float(fog.green) / 255.0f, float(fog.blue) / 255.0f);
     key->setRange(fog.minimum, fog.maximum, fog.intensity);
     CFogController& controller = *view->fogController;
-    std::erase_if(controller.keys, [level](const CRef<CFogKey>& old) { return old->level == level; });
+    std::erase_if(controller.keys,
+                  [level](const CRef<CFogKey>& old) { return old->level == level; });
     controller.addKey(key.get(), level);
 }
 

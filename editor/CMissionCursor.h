@@ -92,8 +92,7 @@ class CMissionCursor
         const char* const begin = m_text.data() + m_position;
         const char* const end = m_text.data() + m_text.size();
         const char* stop = nullptr;
-        if (readShortDecimal(begin, end, value, stop) ||
-            readDecimalFloat(begin, end, value, stop))
+        if (readShortDecimal(begin, end, value, stop) || readDecimalFloat(begin, end, value, stop))
         {
             m_position += static_cast<size_t>(stop - begin);
             return true;

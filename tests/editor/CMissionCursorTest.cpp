@@ -67,10 +67,20 @@ namespace
 std::vector<std::string> generatedDecimals()
 {
     std::mt19937 random(20261227);
-    const char* const integers[] = {"0",        "1",        "7",          "2224",
-                                    "65535",    "16777215", "16777216",   "16777217",
-                                    "33554433", "999999999", "00012",     "4294967297",
-                                    "9007199254740993",     "123456789012345678901"};
+    const char* const integers[] = {"0",
+                                    "1",
+                                    "7",
+                                    "2224",
+                                    "65535",
+                                    "16777215",
+                                    "16777216",
+                                    "16777217",
+                                    "33554433",
+                                    "999999999",
+                                    "00012",
+                                    "4294967297",
+                                    "9007199254740993",
+                                    "123456789012345678901"};
     const char* const endings[] = {"", ";", " ", "\n", "e3", "E-2", "x", ".5", "f", "}"};
     std::vector<std::string> texts;
     for (const char* integer : integers)
@@ -101,7 +111,8 @@ std::vector<std::string> generatedDecimals()
         const double number = std::ldexp(static_cast<double>(random() % 1000000) / 1000000.0,
                                          static_cast<int>(random() % 40) - 20);
         char text[64];
-        std::snprintf(text, sizeof text, i % 2 == 0 ? "%f;" : "%.17g;", i % 4 < 2 ? number : -number);
+        std::snprintf(text, sizeof text, i % 2 == 0 ? "%f;" : "%.17g;",
+                      i % 4 < 2 ? number : -number);
         texts.emplace_back(text);
     }
     return texts;

@@ -158,9 +158,9 @@ TEST(CEditorView, ANewFogKeyReplacesTheOlderKeyOfItsLevel)
             }
             // The key the view just made, kept beside every earlier one.
             const int32_t level = step.underground ? 2 : 0;
-            const auto made = std::find_if(fog.keys.begin(), fog.keys.end(),
-                                           [level](const CRef<CFogKey>& key)
-                                           { return key->level == level; });
+            const auto made =
+                std::find_if(fog.keys.begin(), fog.keys.end(),
+                             [level](const CRef<CFogKey>& key) { return key->level == level; });
             ASSERT_NE(made, fog.keys.end());
             every->addKey(made->get(), level);
         }
