@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -95,7 +96,7 @@ class CMissionSnapshot
         gMissionHasAIMesh = m_missionHasAIMesh;
         if (m_load.surfaces != nullptr)
         {
-            m_load.surfaces->table = m_surfaces;
+            m_load.surfaces->table = *m_surfaces;
         }
         putBackPlacedObjects();
         gLightObjects = std::move(m_lights);
@@ -257,7 +258,7 @@ class CMissionSnapshot
     int32_t m_musicTrack = 0;
     std::string m_aiMeshFileName;
     int32_t m_missionHasAIMesh = 0;
-    CSurfaceQualityEditor::Table m_surfaces;
+    std::optional<CSurfaceQualityEditor::Table> m_surfaces; // the load's table, when it has one
     std::vector<CObjectHeader*> m_placed; // the object list as it was, each holding a reference
     std::vector<CObjectHeader*> m_draw;   // the draw list as it was
     std::vector<bool> m_drawPlaced;       // which entries of m_draw are placed objects (held here)

@@ -20,6 +20,7 @@
 #include "vehicles/CCombatVehicle.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -40,13 +41,33 @@ struct WorldValues
     uint8_t undergroundColour[3] = {};
 };
 
+// A prefix and a field name as one keyword, built on the stack: the World_Data reader tries
+// its layouts in turn, so a load reads these fields several times.
+class CPrefixedKeyword
+{
+  public:
+    CPrefixedKeyword(const char* prefix, const char* name)
+    {
+        const size_t prefixLength = std::strlen(prefix);
+        const size_t nameLength = std::strlen(name);
+        assert(prefixLength + nameLength < sizeof m_text);
+        std::memcpy(m_text, prefix, prefixLength);
+        std::memcpy(m_text + prefixLength, name, nameLength + 1);
+    }
+
+    const char* text() const { return m_text; }
+
+  private:
+    char m_text[48];
+};
+
 bool readFogColour(CMissionCursor& in, const char* prefix, FogRecord& fog)
 {
     int32_t colour[4] = {};
     static const char* const NAMES[] = {"Fog_Red:", "Fog_Green:", "Fog_Blue:", "Fog_Alpha:"};
     for (int i = 0; i < 4; ++i)
     {
-        if (!in.keyAnyBase((std::string(prefix) + NAMES[i]).c_str(), colour[i]))
+        if (!in.keyAnyBase(CPrefixedKeyword(prefix, NAMES[i]).text(), colour[i]))
         {
             return false;
         }
@@ -60,12 +81,12 @@ bool readFogColour(CMissionCursor& in, const char* prefix, FogRecord& fog)
 
 bool readFog(CMissionCursor& in, const char* prefix, FogRecord& fog, bool withAltitude)
 {
-    const std::string p = prefix;
-    return in.keyFloat((p + "Fog_Min:").c_str(), fog.minimum) &&
-           in.keyFloat((p + "Fog_Max:").c_str(), fog.maximum) &&
-           in.keyFloat((p + "Fog_Intensity:").c_str(), fog.intensity) &&
+    return in.keyFloat(CPrefixedKeyword(prefix, "Fog_Min:").text(), fog.minimum) &&
+           in.keyFloat(CPrefixedKeyword(prefix, "Fog_Max:").text(), fog.maximum) &&
+           in.keyFloat(CPrefixedKeyword(prefix, "Fog_Intensity:").text(), fog.intensity) &&
            readFogColour(in, prefix, fog) &&
-           (!withAltitude || in.keyFloat((p + "Fog_Altitude:").c_str(), fog.altitude));
+           (!withAltitude ||
+            in.keyFloat(CPrefixedKeyword(prefix, "Fog_Altitude:").text(), fog.altitude));
 }
 
 bool readColour3(CMissionCursor& in, const char* prefix, uint8_t colour[3])
@@ -74,7 +95,7 @@ bool readColour3(CMissionCursor& in, const char* prefix, uint8_t colour[3])
     for (int i = 0; i < 3; ++i)
     {
         int32_t value = 0;
-        if (!in.keyDecimal((std::string(prefix) + NAMES[i]).c_str(), value))
+        if (!in.keyDecimal(CPrefixedKeyword(prefix, NAMES[i]).text(), value))
         {
             return false;
         }

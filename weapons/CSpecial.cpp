@@ -15,9 +15,11 @@
 #include "vehicles/CCar.h"
 #include "vehicles/CWheel.h"
 #include "weapons/CChaffCloud.h"
+#include "weapons/CWeaponFileCache.h"
 #include "weapons/CWeaponSystem.h"
 #include "weapons/WeaponFileKeywords.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,6 +41,52 @@ const KeywordEntry gSecondLoadoutKeywords[] = {
 };
 const KeywordTable gFirstLoadoutTable(gFirstLoadoutKeywords);
 const KeywordTable gSecondLoadoutTable(gSecondLoadoutKeywords);
+
+// file -> ("Weapon_Name" word "{" value* "}")*: the cockpit name, the charges and the firing sound,
+// each kept only when it reads; every other keyword, inside a block or not, is passed over.
+WeaponFileValues readSpecialValues(CRecordCursor cursor)
+{
+    WeaponFileValues values;
+    for (int32_t code = gWeaponFileTable.nextKeyword(cursor); code != WDF_END;
+         code = gWeaponFileTable.nextKeyword(cursor))
+    {
+        if (code != WDF_WEAPON_NAME)
+        {
+            continue;
+        }
+        char text[256] = {};
+        recScanf(cursor, "%255s", text);      // the name is not used
+        gWeaponFileTable.nextKeyword(cursor); // the opening brace, taken unchecked
+        for (int32_t inner = gWeaponFileTable.nextKeyword(cursor);
+             inner != WDF_END && inner != WDF_CLOSE; inner = gWeaponFileTable.nextKeyword(cursor))
+        {
+            WeaponFileValue value;
+            value.code = inner;
+            bool kept = false;
+            if (inner == WDF_WEAPON_COCKPIT_NAME)
+            {
+                kept = readCockpitName(cursor, text, sizeof(CSpecial::cockpitName));
+                value.text = text;
+            }
+            else if (inner == WDF_MAX_AMMO)
+            {
+                kept = recScanf(cursor, "%i", &value.integer) == 1;
+            }
+            else if (inner == WDF_FIRING_SOUND)
+            {
+                kept = recScanf(cursor, "%255s", text) == 1;
+                value.text = text;
+            }
+            if (kept)
+            {
+                values.push_back(std::move(value));
+            }
+        }
+    }
+    return values;
+}
+
+CWeaponFileCache gSpecialFiles(readSpecialValues);
 } // namespace
 
 int32_t readSpecialKeyword(const char* text)
@@ -88,36 +136,24 @@ bool CSpecial::loadFile(const char* fileName)
     {
         return false;
     }
-    CRecordCursor cursor = record.cursor();
-    for (int32_t code = gWeaponFileTable.nextKeyword(cursor); code != WDF_END;
-         code = gWeaponFileTable.nextKeyword(cursor))
+    for (const WeaponFileValue& value : gSpecialFiles.valuesOf(record))
     {
-        if (code != WDF_WEAPON_NAME)
+        if (value.code == WDF_WEAPON_COCKPIT_NAME)
         {
-            continue;
+            std::snprintf(cockpitName, sizeof(cockpitName), "%s", value.text.c_str());
         }
-        char text[256] = {};
-        recScanf(cursor, "%255s", text);      // the name is not used
-        gWeaponFileTable.nextKeyword(cursor); // the opening brace, taken unchecked
-        for (int32_t inner = gWeaponFileTable.nextKeyword(cursor);
-             inner != WDF_END && inner != WDF_CLOSE; inner = gWeaponFileTable.nextKeyword(cursor))
+        else if (value.code == WDF_MAX_AMMO)
         {
-            if (inner == WDF_WEAPON_COCKPIT_NAME)
+            charges = value.integer;
+            maxCharges = charges;
+        }
+        else if (value.code == WDF_FIRING_SOUND)
+        {
+            if (firingSound != nullptr)
             {
-                readCockpitName(cursor, cockpitName, sizeof(cockpitName));
+                CSoundManager::releaseSound(firingSound);
             }
-            else if (inner == WDF_MAX_AMMO && recScanf(cursor, "%i", &charges) == 1)
-            {
-                maxCharges = charges;
-            }
-            else if (inner == WDF_FIRING_SOUND && recScanf(cursor, "%255s", text) == 1)
-            {
-                if (firingSound != nullptr)
-                {
-                    CSoundManager::releaseSound(firingSound);
-                }
-                firingSound = CSoundManager::createSound(text, owner, 10, 4, 8, 0);
-            }
+            firingSound = CSoundManager::createSound(value.text.c_str(), owner, 10, 4, 8, 0);
         }
     }
     return true;

@@ -12,6 +12,7 @@
 #include "terrain/CTerrain.h"
 #include "vehicles/CChunk.h"
 #include "vehicles/CCombatVehicle.h"
+#include "weapons/CWeaponFileCache.h"
 #include "weapons/CWeaponSystem.h"
 #include "weapons/WeaponFileKeywords.h"
 
@@ -43,6 +44,77 @@ void keepOneToken(char* text, size_t size)
         }
     }
 }
+
+// block -> value* "}": the values the weapon takes, each kept only when its number or name reads;
+// the other keywords' words are passed over as unknown words.
+void readBlockValues(CRecordCursor& cursor, WeaponFileValues& values)
+{
+    for (;;)
+    {
+        WeaponFileValue value;
+        value.code = gWeaponFileTable.nextKeyword(cursor);
+        char text[256] = {};
+        bool kept = false;
+        switch (value.code)
+        {
+        case WDF_END:
+        case WDF_CLOSE:
+            return;
+        case WDF_GEOMETRY_FILE:
+            gWeaponFileTable.nextKeyword(cursor); // the opening brace
+            KeywordTable::readString(cursor, value.text);
+            gWeaponFileTable.nextKeyword(cursor); // the closing brace
+            kept = true;
+            break;
+        case WDF_FIRING_SOUND:
+            recScanf(cursor, "%255s", text);
+            break;
+        case WDF_BULLET_VELOCITY:
+        case WDF_MAX_RANGE:
+        case WDF_FIRE_RATE:
+            kept = recScanf(cursor, "%f", &value.number) == 1;
+            break;
+        case WDF_DAMAGES:
+        case WDF_MAX_AMMO:
+            kept = recScanf(cursor, "%i", &value.integer) == 1;
+            break;
+        case WDF_WEAPON_COCKPIT_NAME:
+            kept = readCockpitName(cursor, text, sizeof(CWeapon::cockpitName));
+            value.text = text;
+            break;
+        case WDF_YAW_RATE:
+        case WDF_PITCH_RATE:
+            recScanf(cursor, "%f", &value.number);
+            break;
+        default:
+            break;
+        }
+        if (kept)
+        {
+            values.push_back(std::move(value));
+        }
+    }
+}
+
+// file -> ("Weapon_Name" word "{" block)*, keywords outside a block passed over.
+WeaponFileValues readWeaponValues(CRecordCursor cursor)
+{
+    WeaponFileValues values;
+    for (int32_t code = gWeaponFileTable.nextKeyword(cursor); code != WDF_END;
+         code = gWeaponFileTable.nextKeyword(cursor))
+    {
+        if (code == WDF_WEAPON_NAME)
+        {
+            char name[256] = {};
+            recScanf(cursor, "%255s", name);      // the weapon keeps its construction name
+            gWeaponFileTable.nextKeyword(cursor); // the opening brace, taken unchecked
+            readBlockValues(cursor, values);
+        }
+    }
+    return values;
+}
+
+CWeaponFileCache gWeaponFiles(readWeaponValues);
 } // namespace
 
 CWeapon::CWeapon(const char* weaponTag, int32_t mount) : CHierarchyNode(weaponTag), mountKind(mount)
@@ -68,67 +140,40 @@ const char* CWeapon::hardPointName(int32_t mount)
     return mount >= 0 && mount < 7 ? names[mount] : "none";
 }
 
-void CWeapon::readBlock(CRecordCursor& cursor, CRef<CMeshFile>& mesh)
+void CWeapon::applyValue(const WeaponFileValue& value, CRef<CMeshFile>& mesh)
 {
-    for (;;)
+    switch (value.code)
     {
-        const int32_t code = gWeaponFileTable.nextKeyword(cursor);
-        float value = 0.0f;
-        char text[256] = {};
-        switch (code)
+    case WDF_GEOMETRY_FILE:
+        mesh = gNameRegistry != nullptr ? CMeshFile::loadShared(*gNameRegistry, value.text)
+                                        : CMeshFile::load(value.text);
+        break;
+    case WDF_BULLET_VELOCITY:
+        bulletVelocity = value.number;
+        break;
+    case WDF_DAMAGES:
+        damage = value.integer;
+        break;
+    case WDF_MAX_RANGE:
+        maxRange = value.number;
+        break;
+    case WDF_WEAPON_COCKPIT_NAME:
+        std::snprintf(cockpitName, sizeof(cockpitName), "%s", value.text.c_str());
+        break;
+    case WDF_FIRE_RATE:
+        fireRate = value.number;
+        // A rate of 0 or less would stop the weapon for good: keep the interval.
+        if (value.number > 0.0f)
         {
-        case WDF_END:
-        case WDF_CLOSE:
-            return;
-        case WDF_GEOMETRY_FILE:
-        {
-            gWeaponFileTable.nextKeyword(cursor); // the opening brace
-            std::string meshName;
-            KeywordTable::readString(cursor, meshName);
-            gWeaponFileTable.nextKeyword(cursor); // the closing brace
-            mesh = gNameRegistry != nullptr ? CMeshFile::loadShared(*gNameRegistry, meshName)
-                                            : CMeshFile::load(meshName);
-            break;
+            fireInterval = 1.0f / value.number;
         }
-        case WDF_FIRING_SOUND:
-            recScanf(cursor, "%255s", text);
-            break;
-        case WDF_BULLET_VELOCITY:
-            recScanf(cursor, "%f", &bulletVelocity);
-            break;
-        case WDF_DAMAGES:
-            recScanf(cursor, "%i", &damage);
-            break;
-        case WDF_MAX_RANGE:
-            recScanf(cursor, "%f", &maxRange);
-            break;
-        case WDF_WEAPON_COCKPIT_NAME:
-            readCockpitName(cursor, cockpitName, sizeof(cockpitName));
-            break;
-        case WDF_FIRE_RATE:
-            if (recScanf(cursor, "%f", &value) == 1)
-            {
-                fireRate = value;
-                // A rate of 0 or less would stop the weapon for good: keep the interval.
-                if (value > 0.0f)
-                {
-                    fireInterval = 1.0f / value;
-                }
-            }
-            break;
-        case WDF_MAX_AMMO:
-            if (recScanf(cursor, "%i", &maxAmmo) == 1)
-            {
-                refill();
-            }
-            break;
-        case WDF_YAW_RATE:
-        case WDF_PITCH_RATE:
-            recScanf(cursor, "%f", &value);
-            break;
-        default:
-            break; // skipped: its value words are passed over as unknown words
-        }
+        break;
+    case WDF_MAX_AMMO:
+        maxAmmo = value.integer;
+        refill();
+        break;
+    default:
+        break;
     }
 }
 
@@ -139,22 +184,10 @@ bool CWeapon::loadFile()
     {
         return false;
     }
-    CRecordCursor cursor = record.cursor();
     CRef<CMeshFile> mesh;
-    for (;;)
+    for (const WeaponFileValue& value : gWeaponFiles.valuesOf(record))
     {
-        const int32_t code = gWeaponFileTable.nextKeyword(cursor);
-        if (code == WDF_END)
-        {
-            break;
-        }
-        if (code == WDF_WEAPON_NAME)
-        {
-            char name[256] = {};
-            recScanf(cursor, "%255s", name);      // the weapon keeps its construction name
-            gWeaponFileTable.nextKeyword(cursor); // the opening brace, taken unchecked
-            readBlock(cursor, mesh);
-        }
+        applyValue(value, mesh);
     }
     flightTime = bulletVelocity > 0.001f ? maxRange / bulletVelocity : maxRange;
     // The last geometry named gives the shape: the frame of the mount kind and its children.

@@ -8,6 +8,7 @@
 class CMeshFile;
 class CSoundInstance;
 class CWeaponSystem;
+struct WeaponFileValue;
 
 // A weapon a vehicle carries: a hierarchy node under a hard point, shaped by one frame of its
 // geometry file, with its numbers from a weapon file (".wdf") and a firing cycle run each frame.
@@ -89,5 +90,6 @@ class CWeapon : public CHierarchyNode
     void playFiringSound();
 
   private:
-    void readBlock(struct CRecordCursor& cursor, CRef<CMeshFile>& mesh);
+    // One value of the weapon file, as reading it in file order would set it.
+    void applyValue(const WeaponFileValue& value, CRef<CMeshFile>& mesh);
 };

@@ -62,12 +62,14 @@ CRecord openWeaponFile(const char* fileName)
     return record;
 }
 
-void readCockpitName(CRecordCursor& cursor, char* output, size_t size)
+bool readCockpitName(CRecordCursor& cursor, char* output, size_t size)
 {
     char text[256] = {};
-    if (recScanf(cursor, "%255[^\n]", text) == 1)
+    if (recScanf(cursor, "%255[^\n]", text) != 1)
     {
-        text[std::strlen(text) - 1] = '\0';
-        std::snprintf(output, size, "%s", text);
+        return false;
     }
+    text[std::strlen(text) - 1] = '\0';
+    std::snprintf(output, size, "%s", text);
+    return true;
 }

@@ -56,5 +56,6 @@ extern const KeywordTable gWeaponFileTable;
 CRecord openWeaponFile(const char* fileName);
 
 // The Weapon_Cockpit_Name value: the rest of the line without its last character (the carriage
-// return of a CR LF line end), at most size - 1 characters; output is kept when there is none.
-void readCockpitName(CRecordCursor& cursor, char* output, size_t size);
+// return of a CR LF line end), at most size - 1 characters; false, keeping output, when there is
+// none.
+bool readCockpitName(CRecordCursor& cursor, char* output, size_t size);

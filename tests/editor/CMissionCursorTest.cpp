@@ -1,8 +1,12 @@
 #include "editor/CMissionCursor.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <vector>
 
 TEST(CMissionCursor, MatchComparesTheWholeTokenIgnoringCase)
 {
@@ -55,6 +59,88 @@ TEST(CMissionCursor, MatchSeesTheTokenWhereverThePositionMoves)
     EXPECT_TRUE(in.match("}"));
     EXPECT_FALSE(in.match("}"));
     EXPECT_TRUE(in.atEnd());
+}
+
+namespace
+{
+// Decimals of every length and shape, written the way missions write them and otherwise.
+std::vector<std::string> generatedDecimals()
+{
+    std::mt19937 random(20261227);
+    const char* const integers[] = {"0",
+                                    "1",
+                                    "7",
+                                    "2224",
+                                    "65535",
+                                    "16777215",
+                                    "16777216",
+                                    "16777217",
+                                    "33554433",
+                                    "999999999",
+                                    "00012",
+                                    "4294967297",
+                                    "9007199254740993",
+                                    "123456789012345678901"};
+    const char* const endings[] = {"", ";", " ", "\n", "e3", "E-2", "x", ".5", "f", "}"};
+    std::vector<std::string> texts;
+    for (const char* integer : integers)
+    {
+        for (int fraction = -1; fraction <= 24; ++fraction)
+        {
+            for (int sample = 0; sample < 12; ++sample)
+            {
+                std::string text = sample % 3 == 0 ? "-" : "";
+                text += integer;
+                if (fraction >= 0)
+                {
+                    text += '.';
+                    for (int i = 0; i < fraction; ++i)
+                    {
+                        // Some fractions end in zeros, as "%f" writes them.
+                        const bool zero = sample % 2 == 0 && i >= fraction / 2;
+                        text += zero ? '0' : static_cast<char>('0' + random() % 10);
+                    }
+                }
+                texts.push_back(text + endings[random() % std::size(endings)]);
+            }
+        }
+    }
+    for (int i = 0; i < 4000; ++i)
+    {
+        // "%f" and shortest forms of numbers across the magnitudes a mission holds.
+        const double number = std::ldexp(static_cast<double>(random() % 1000000) / 1000000.0,
+                                         static_cast<int>(random() % 40) - 20);
+        char text[64];
+        std::snprintf(text, sizeof text, i % 2 == 0 ? "%f;" : "%.17g;",
+                      i % 4 < 2 ? number : -number);
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+} // namespace
+
+// Those decimals read as strtof and strtod read them, bit for bit, with the position where they
+// stop: the short plain ones take a path of their own, the rest the general one.
+TEST(CMissionCursor, GeneratedDecimalsReadAsStrtofAndStrtodReadThem)
+{
+    for (const std::string& text : generatedDecimals())
+    {
+        SCOPED_TRACE(text);
+        CMissionCursor floats(std::string(1, ' ').append(text));
+        CMissionCursor doubles(std::string(1, ' ').append(text));
+        float single = 0.0f;
+        double twice = 0.0;
+        ASSERT_TRUE(floats.readFloat(single));
+        ASSERT_TRUE(doubles.readDouble(twice));
+        char* singleEnd = nullptr;
+        char* twiceEnd = nullptr;
+        const float expectedSingle = std::strtof(text.c_str(), &singleEnd);
+        const double expectedTwice = std::strtod(text.c_str(), &twiceEnd);
+        ASSERT_EQ(std::memcmp(&single, &expectedSingle, sizeof single), 0) << single;
+        ASSERT_EQ(std::memcmp(&twice, &expectedTwice, sizeof twice), 0) << twice;
+        ASSERT_EQ(floats.position(), 1 + static_cast<size_t>(singleEnd - text.c_str()));
+        ASSERT_EQ(doubles.position(), 1 + static_cast<size_t>(twiceEnd - text.c_str()));
+    }
 }
 
 // Every number reads as strtof reads it, bit for bit, and leaves the position where strtof stops.

@@ -3,13 +3,17 @@
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
+#include "display/CCameraView.h"
 #include "display/CDisplayManager.h"
 #include "editor/CEditorView.h"
+#include "meshes/CFogController.h"
 #include "objects/CSpawnPointList.h"
 #include "platform/SoftwareDriver.h"
 #include "platform/headless/CHeadlessPlatform.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(CMissionWorld, StartsUntitledWithoutWeatherAndPublishesItsLists)
 {
@@ -104,4 +108,81 @@ TEST(CMissionWorld, MakesTheSharedCameraViewOnTheDisplaysMode)
         gMainCameraView = nullptr;
         gCameraView = nullptr;
     }
+}
+
+// A fog set through the view replaces the older key of its level in the shared camera view's
+// controller, so repeated loads and fog changes leave one key per level, and the fog shown is
+// what every key kept in the order they came would show.
+TEST(CEditorView, ANewFogKeyReplacesTheOlderKeyOfItsLevel)
+{
+    struct Step
+    {
+        bool underground;
+        FogRecord fog;
+    };
+    const FogRecord a{10.0f, 200.0f, 0.5f, 40, 80, 120, 128, 1.0f};
+    const FogRecord b{0.0f, 90.0f, 1.0f, 200, 10, 30, 128, 1.0f};
+    const FogRecord d{25.0f, 400.0f, 0.25f, 7, 250, 9, 128, 1.0f};
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"fog twice", {{false, a}, {false, d}}},
+        {"fog, underground, fog", {{false, a}, {true, b}, {false, d}}},
+        {"underground twice, then fog", {{true, a}, {true, b}, {false, d}}},
+        {"many loads", {{false, a}, {true, b}, {false, d}, {true, d}, {false, b}, {false, a}}},
+    };
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform);
+    platform.graphics().setDrivers({softwareDriver()});
+    auto* manager = new CDisplayManager(platform.graphics());
+    auto* view = new CTerrainEditorView();
+    ASSERT_TRUE(view->init());
+    view->world()->underground = 1;
+    CFogController& fog = *view->world()->mainCameraView->fogController;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CRef<CFogController> every = CRef<CFogController>::adopt(new CFogController());
+        every->keys = fog.keys;
+        for (const Step& step : c.steps)
+        {
+            if (step.underground)
+            {
+                view->setUndergroundFog(&step.fog);
+            }
+            else
+            {
+                view->setFog(&step.fog);
+            }
+            // The key the view just made, kept beside every earlier one.
+            const int32_t level = step.underground ? 2 : 0;
+            const auto made =
+                std::find_if(fog.keys.begin(), fog.keys.end(),
+                             [level](const CRef<CFogKey>& key) { return key->level == level; });
+            ASSERT_NE(made, fog.keys.end());
+            every->addKey(made->get(), level);
+        }
+        for (const int32_t level : {0, 2})
+        {
+            EXPECT_LE(std::count_if(fog.keys.begin(), fog.keys.end(),
+                                    [level](const CRef<CFogKey>& key)
+                                    { return key->level == level; }),
+                      1);
+        }
+        fog.update(0.0f);
+        every->update(0.0f);
+        EXPECT_EQ(fog.primary.packedColour, every->primary.packedColour);
+        EXPECT_EQ(fog.primary.start, every->primary.start);
+        EXPECT_EQ(fog.primary.end, every->primary.end);
+        EXPECT_EQ(fog.primary.intensity, every->primary.intensity);
+        EXPECT_TRUE(std::equal(std::begin(fog.fogTable), std::end(fog.fogTable),
+                               std::begin(every->fogTable)));
+    }
+    view->shutdown();
+    view->release();
+    delete manager;
+    gMainCameraView = nullptr;
+    gCameraView = nullptr;
 }

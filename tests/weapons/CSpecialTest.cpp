@@ -66,6 +66,35 @@ TEST_F(CSpecialFiles, ReadsItsFileAndFitsUnits)
     EXPECT_EQ(chaff->fraction(), -1.0f);
 }
 
+// Specials made again from unchanged bytes take the same charges and name; new bytes under the
+// same name, of the same length, give the new ones.
+TEST_F(CSpecialFiles, AFileReadAgainGivesItsValuesUntilItsBytesChange)
+{
+    const struct
+    {
+        const char* text;
+        int32_t charges;
+        const char* cockpitName;
+    } versions[] = {
+        {"Weapon_Name F\r\n{\r\nMax_Ammo 4\r\nWeapon_Cockpit_Name Flares\r\n}\r\n", 4, "Flares"},
+        {"Weapon_Name F\r\n{\r\nMax_Ammo 6\r\nWeapon_Cockpit_Name Sparks\r\n}\r\n", 6, "Sparks"},
+    };
+    for (const auto& version : versions)
+    {
+        SCOPED_TRACE(version.cockpitName);
+        files({{"gspflar1.wdf", version.text}});
+        for (int build = 0; build < 2; ++build)
+        {
+            CRef<CSpecial> flare = CRef<CSpecial>::adopt(new CSpecial(nullptr, 2, 2));
+            EXPECT_EQ(flare->chargesPerUnit, version.charges);
+            EXPECT_EQ(flare->maxCharges, 2 * version.charges);
+            EXPECT_STREQ(flare->cockpitName, version.cockpitName);
+        }
+        EXPECT_TRUE(boxTexts().empty());
+        shutdownFileSystem();
+    }
+}
+
 TEST_F(CSpecialFiles, ActivationUsesAChargeAndLocksForAWhile)
 {
     files({});

@@ -142,6 +142,51 @@ TEST_F(CWeaponLoad, TakesItsShapeFromTheFrameOfItsMountKind)
     EXPECT_TRUE(boxTexts().empty());
 }
 
+// Weapons built again from a file whose bytes are unchanged are alike in every value the file
+// gives; new bytes under the same name, even of the same length, give the new values.
+TEST_F(CWeaponLoad, AFileReadAgainGivesItsValuesUntilItsBytesChange)
+{
+    const struct
+    {
+        const char* text;
+        float fireInterval;
+        int32_t maxAmmo;
+        int32_t damage;
+        float maxRange;
+        const char* cockpitName;
+    } versions[] = {
+        {"Weapon_Name G\r\n{\r\nGeometry_File { gun.sbx }\r\nFire_Rate 4\r\nMax_Ammo 0x20\r\n"
+         "Damages 7\r\nMax_Range 300\r\nWeapon_Cockpit_Name Gun A\r\n}\r\n",
+         0.25f, 32, 7, 300.0f, "Gun A"},
+        {"Weapon_Name G\r\n{\r\nGeometry_File { gun.sbx }\r\nFire_Rate 5\r\nMax_Ammo 0x30\r\n"
+         "Damages 9\r\nMax_Range 200\r\nWeapon_Cockpit_Name Gun B\r\n}\r\n",
+         0.2f, 48, 9, 200.0f, "Gun B"},
+    };
+    for (const auto& version : versions)
+    {
+        SCOPED_TRACE(version.cockpitName);
+        files({{"gun.wdf", version.text}, {"gun.sbx", gunMeshFile()}});
+        const CRef<CTestWeapon> built[2] = {
+            CRef<CTestWeapon>::adopt(new CTestWeapon("Cannon", 0, "gun.wdf")),
+            CRef<CTestWeapon>::adopt(new CTestWeapon("Cannon", 0, "gun.wdf"))};
+        for (const CRef<CTestWeapon>& weapon : built)
+        {
+            EXPECT_FLOAT_EQ(weapon->fireInterval, version.fireInterval);
+            EXPECT_EQ(weapon->maxAmmo, version.maxAmmo);
+            EXPECT_EQ(weapon->ammo, version.maxAmmo);
+            EXPECT_EQ(weapon->damage, version.damage);
+            EXPECT_FLOAT_EQ(weapon->maxRange, version.maxRange);
+            EXPECT_FLOAT_EQ(weapon->flightTime, version.maxRange);
+            EXPECT_STREQ(weapon->cockpitName, version.cockpitName);
+            ASSERT_NE(weapon->muzzleNode, nullptr);
+            EXPECT_STREQ(weapon->muzzleNode->name(), "GUN_PF");
+        }
+        EXPECT_EQ(built[0]->geometry.get(), built[1]->geometry.get());
+        EXPECT_TRUE(boxTexts().empty());
+        shutdownFileSystem();
+    }
+}
+
 TEST(CWeapon, HardPointsByMountKind)
 {
     const char* expected[] = {"H_INTERNAL", "H_TOP",     "H_TURRET",  "H_INTERNAL",
