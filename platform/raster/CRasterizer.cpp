@@ -710,6 +710,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     }
     Setup prepared{};
     prepare(prepared);
+    float covered = 0.0f; // the drawn triangles' bounding boxes within the target
     for (size_t i = 0; i < triangles; ++i)
     {
         Setup& setup = m_setups.emplace_back();
@@ -727,6 +728,10 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
             m_setups.pop_back();
             continue;
         }
+        const float left = std::max(std::min({setup.x[0], setup.x[1], setup.x[2]}), 0.0f);
+        const float right = std::min(std::max({setup.x[0], setup.x[1], setup.x[2]}),
+                                     static_cast<float>(m_target.width));
+        covered += std::max(right - left, 0.0f) * static_cast<float>(end - first);
         const auto index = static_cast<uint32_t>(m_setups.size() - 1);
         for (int band = first / BAND_ROWS; band <= (end - 1) / BAND_ROWS; ++band)
         {
@@ -742,7 +747,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
             fill(m_setups[index], top, bottom);
         }
     };
-    if (threads <= 1)
+    if (threads <= 1 || (m_setups.size() < THREADED_TRIANGLES && covered < THREADED_PIXELS))
     {
         for (int band = 0; band < bands; ++band)
         {
