@@ -1509,14 +1509,38 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
     const __m256i half = _mm256_set1_epi32(128);
     const __m256i max255 = _mm256_set1_epi16(255);
 
+    // The texel coordinates (in 1/256 texel) of the eight pixels from x0 + at.
+    const auto texelCoordinates = [&](int at, __m256i& u, __m256i& v)
+        __attribute__((target("avx2"), always_inline))
+    {
+        const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(at)), steps);
+        const __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(k, dq));
+        const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), q);
+        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(k, ds));
+        const __m256 tq = _mm256_add_ps(t0, _mm256_mul_ps(k, dt));
+        u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
+        v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
+    };
+    // Each set of eight works out the next set's coordinates before its own texel reads and
+    // blends, so that their chain (a division) overlaps those.
+    __m256i u;
+    __m256i v;
+    texelCoordinates(0, u, v);
+    __m256i uNext = u;
+    __m256i vNext = v;
     for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
-             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df), a = _mm256_add_epi32(a, da))
+             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df), a = _mm256_add_epi32(a, da),
+             u = uNext, v = vNext)
     {
         const int count = std::min(8, x1 - x);
         // Eight pixels are read and written back where the row has them, even at a
         // span's end.
         const bool whole = x + 8 <= width;
         const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - x0)), steps);
+        if (x + 8 < x1)
+        {
+            texelCoordinates(x + 8 - x0, uNext, vNext);
+        }
         __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
         __m256i depth = zero;
         if constexpr (ZTEST)
@@ -1529,12 +1553,6 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
             }
         }
 
-        const __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(k, dq));
-        const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), q);
-        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(k, ds));
-        const __m256 tq = _mm256_add_ps(t0, _mm256_mul_ps(k, dt));
-        const __m256i u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
-        const __m256i v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
 
         __m256i lo;
         __m256i hi;
