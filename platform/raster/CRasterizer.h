@@ -148,6 +148,7 @@ class CRasterizer
     // The eight-pixel span of the choices given as bits (see shadeSpan); null for none.
     template <size_t CHOICES> static constexpr SpanFunction octSpanOf();
     template <bool ZTEST, bool FOG> void colourSpan(const Setup& setup, int y, int x0, int x1);
+    template <bool ZTEST, bool MODULATE> void eightFill(const Setup& setup, int top, int bottom);
     template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG, bool TEXTURED>
     void sixteenFill(const Setup& setup, int top, int bottom);
 
