@@ -1532,6 +1532,51 @@ struct QuadLanes8
                            spreadHigh8(wv7));
 }
 
+// The fractions of coordinates in 1/256 texel as the weights w << 7 that lerpWeighted16x16
+// takes, in both 16-bit halves of each lane.
+[[gnu::target("avx2")]] inline __m256i weightPairs8(__m256i coordinates)
+{
+    const __m256i w = _mm256_slli_epi32(_mm256_and_si256(coordinates, _mm256_set1_epi32(0xFF)), 7);
+    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+}
+
+// bilinear8 with each pixel's channels kept in its own lane as two pairs of 16-bit halves, red
+// over blue and alpha over green: masks and shifts part them, where bilinear8 unpacks.
+[[gnu::target("avx2")]] inline void bilinearPairs8(const QuadLanes8& q, __m256i& redBlue, __m256i& alphaGreen)
+{
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i wu = weightPairs8(q.wu);
+    const __m256i wv = weightPairs8(q.wv);
+    redBlue = lerpWeighted16x16(
+        lerpWeighted16x16(_mm256_and_si256(q.t00, low), _mm256_and_si256(q.t01, low), wu),
+        lerpWeighted16x16(_mm256_and_si256(q.t10, low), _mm256_and_si256(q.t11, low), wu), wv);
+    alphaGreen = lerpWeighted16x16(
+        lerpWeighted16x16(_mm256_srli_epi16(q.t00, 8), _mm256_srli_epi16(q.t01, 8), wu),
+        lerpWeighted16x16(_mm256_srli_epi16(q.t10, 8), _mm256_srli_epi16(q.t11, 8), wu), wv);
+}
+
+// The diffuse colour, each channel's 16.16 fixed point clamped to 0..255, in bilinearPairs8's
+// layout (alpha 0: a 565 target keeps none). The whole part of a 16.16 value is its lane's upper
+// half.
+[[gnu::target("avx2")]] inline void diffusePairs8(__m256i r, __m256i g, __m256i b, __m256i& redBlue, __m256i& green)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i both = _mm256_blend_epi16(r, _mm256_srli_epi32(b, 16), 0x55);
+    redBlue = _mm256_min_epi16(_mm256_max_epi16(both, zero), full);
+    green = _mm256_min_epi16(_mm256_max_epi16(_mm256_srli_epi32(g, 16), zero), full);
+}
+
+// The 565 pixels of channels of 0..255 in bilinearPairs8's layout, one a 32-bit lane.
+[[gnu::target("avx2")]] inline __m256i pack565Pairs8(__m256i redBlue, __m256i alphaGreen)
+{
+    return _mm256_or_si256(
+        _mm256_or_si256(
+            _mm256_and_si256(_mm256_srli_epi32(redBlue, 8), _mm256_set1_epi32(0xF800)),
+            _mm256_and_si256(_mm256_slli_epi32(alphaGreen, 3), _mm256_set1_epi32(0x07E0))),
+        _mm256_and_si256(_mm256_srli_epi32(redBlue, 3), _mm256_set1_epi32(0x001F)));
+}
+
 } // namespace
 
 // quadSpan on eight pixels at a time, for processors with AVX2; the same
@@ -1712,6 +1757,24 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
                 t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
                 t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
             }
+            if constexpr (!FOG && !BLEND)
+            {
+                // Unfogged, unblended: the channels stay in their pixels' lanes throughout.
+                __m256i redBlue;
+                __m256i alphaGreen;
+                bilinearPairs8({t00, t01, t10, t11, wu, wv}, redBlue, alphaGreen);
+                if constexpr (MODULATE)
+                {
+                    __m256i diffuseRedBlue;
+                    __m256i diffuseGreen;
+                    diffusePairs8(r, g, b, diffuseRedBlue, diffuseGreen);
+                    redBlue = mul255x16(redBlue, diffuseRedBlue);
+                    alphaGreen = mul255x16(alphaGreen, diffuseGreen);
+                }
+                store8(pixels, writeDepth ? depths : nullptr, x, count, whole,
+                       pack565Pairs8(redBlue, alphaGreen), depth, pass);
+                continue;
+            }
             bilinear8({t00, t01, t10, t11, wu, wv}, lo, hi);
         }
         else
@@ -1880,9 +1943,7 @@ template <bool ZTEST, bool MODULATE>
     const int* texels = reinterpret_cast<const int*>(m_texture->levels[0]);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi32(1);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m256i half = _mm256_set1_epi32(128);
-    const __m256i max255 = _mm256_set1_epi16(255);
 
     // A span's share of the lanes: `count` lanes from `lane`, for its pixels from `pixels`.
     struct Segment
@@ -1968,31 +2029,19 @@ template <bool ZTEST, bool MODULATE>
             t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
             t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
         }
-        __m256i lo;
-        __m256i hi;
-        bilinear8({t00, t01, t10, t11, _mm256_and_si256(lu, byteMask),
-                   _mm256_and_si256(lv, byteMask)},
-                  lo, hi);
+        __m256i redBlue;
+        __m256i alphaGreen;
+        bilinearPairs8({t00, t01, t10, t11, lu, lv}, redBlue, alphaGreen);
         if constexpr (MODULATE)
         {
-            const auto channel16 = [&](__m256i c0, int i) __attribute__((target("avx2"),
-                                                                          always_inline))
-            {
-                return _mm256_packs_epi32(
-                    _mm256_srai_epi32(_mm256_add_epi32(c0, laneSteps[i]), 16), zero);
-            };
-            const __m256i bg = _mm256_unpacklo_epi16(channel16(b0, 2), channel16(g0, 1));
-            const __m256i ra = _mm256_unpacklo_epi16(channel16(r0, 0), zero);
-            lo = mul255x16(lo, _mm256_min_epi16(
-                                   _mm256_max_epi16(_mm256_unpacklo_epi32(bg, ra), zero), max255));
-            hi = mul255x16(hi, _mm256_min_epi16(
-                                   _mm256_max_epi16(_mm256_unpackhi_epi32(bg, ra), zero), max255));
+            __m256i diffuseRedBlue;
+            __m256i diffuseGreen;
+            diffusePairs8(_mm256_add_epi32(r0, laneSteps[0]), _mm256_add_epi32(g0, laneSteps[1]),
+                          _mm256_add_epi32(b0, laneSteps[2]), diffuseRedBlue, diffuseGreen);
+            redBlue = mul255x16(redBlue, diffuseRedBlue);
+            alphaGreen = mul255x16(alphaGreen, diffuseGreen);
         }
-        const __m256i c = _mm256_packus_epi16(lo, hi);
-        const __m256i c565 = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xF800)),
-                            _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07E0))),
-            _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001F)));
+        const __m256i c565 = pack565Pairs8(redBlue, alphaGreen);
         if (segmentCount == 1 && segments[0].lane == 0)
         {
             store8(segments[0].pixels, writeDepth ? segments[0].depths : nullptr, 0,
