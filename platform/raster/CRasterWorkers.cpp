@@ -80,8 +80,7 @@ void CRasterWorkers::take(uint32_t generation, const std::function<void(int)>* t
     for (;;)
     {
         const auto next = static_cast<uint32_t>(claim);
-        if (generationOf(claim) != generation ||
-            next >= static_cast<uint32_t>(count))
+        if (generationOf(claim) != generation || next >= static_cast<uint32_t>(count))
         {
             return;
         }

@@ -1377,15 +1377,15 @@ GS_AVX2 __m256 attributeAt8(float base, float ddx, float ddy, __m256 across, __m
 // attributes as Setup holds them (base at the origin, steps across and down),
 // fog only where asked.
 GS_AVX2 void rowChunk(const RowWalk& walk,
-                        int row,
-                        int width,
-                        const float* base,
-                        const float* ddx,
-                        const float* ddy,
-                        float originX,
-                        float originY,
-                        bool fog,
-                        RowChunk& chunk)
+                      int row,
+                      int width,
+                      const float* base,
+                      const float* ddx,
+                      const float* ddy,
+                      float originX,
+                      float originY,
+                      bool fog,
+                      RowChunk& chunk)
 {
     const __m256i rows =
         _mm256_add_epi32(_mm256_set1_epi32(row), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -1542,7 +1542,8 @@ struct QuadLanes8
 
 // bilinear8 with each pixel's channels kept in its own lane as two pairs of 16-bit halves, red
 // over blue and alpha over green: masks and shifts part them, where bilinear8 unpacks.
-[[gnu::target("avx2")]] inline void bilinearPairs8(const QuadLanes8& q, __m256i& redBlue, __m256i& alphaGreen)
+[[gnu::target("avx2")]] inline void
+bilinearPairs8(const QuadLanes8& q, __m256i& redBlue, __m256i& alphaGreen)
 {
     const __m256i low = _mm256_set1_epi32(0x00FF00FF);
     const __m256i wu = weightPairs8(q.wu);
@@ -1558,7 +1559,8 @@ struct QuadLanes8
 // The diffuse colour, each channel's 16.16 fixed point clamped to 0..255, in bilinearPairs8's
 // layout (alpha 0: a 565 target keeps none). The whole part of a 16.16 value is its lane's upper
 // half.
-[[gnu::target("avx2")]] inline void diffusePairs8(__m256i r, __m256i g, __m256i b, __m256i& redBlue, __m256i& green)
+[[gnu::target("avx2")]] inline void
+diffusePairs8(__m256i r, __m256i g, __m256i b, __m256i& redBlue, __m256i& green)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(255);
@@ -1694,7 +1696,6 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
                 continue;
             }
         }
-
 
         __m256i lo;
         __m256i hi;
@@ -1932,7 +1933,8 @@ template <bool ZTEST, bool MODULATE>
     for (int i = 0; i < 3; ++i)
     {
         colourSteps[i] = static_cast<uint32_t>(colourFixed(setup.ddx[ATTR_R + i]));
-        laneSteps[i] = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(colourSteps[i])));
+        laneSteps[i] =
+            _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(colourSteps[i])));
         eightSteps[i] = _mm256_set1_epi32(static_cast<int>(8u * colourSteps[i]));
     }
     const bool writeDepth = ZTEST && setup.zWrite;
@@ -2090,9 +2092,9 @@ template <bool ZTEST, bool MODULATE>
                 break;
             }
             const int n = std::min(xEnd - x, 8 - filled);
-            const __m256i mask = _mm256_andnot_si256(
-                _mm256_cmpgt_epi32(_mm256_set1_epi32(filled), lanes),
-                _mm256_cmpgt_epi32(_mm256_set1_epi32(filled + n), lanes));
+            const __m256i mask =
+                _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(filled), lanes),
+                                    _mm256_cmpgt_epi32(_mm256_set1_epi32(filled + n), lanes));
             const __m256 maskPs = _mm256_castsi256_ps(mask);
             z0 = _mm256_blendv_ps(z0, _mm256_set1_ps(chunk.values[0][slot]), maskPs);
             q0 = _mm256_blendv_ps(q0, _mm256_set1_ps(chunk.values[1][slot]), maskPs);
@@ -2107,8 +2109,8 @@ template <bool ZTEST, bool MODULATE>
             r0 = _mm256_blendv_epi8(r0, _mm256_set1_epi32(colourAt(0)), mask);
             g0 = _mm256_blendv_epi8(g0, _mm256_set1_epi32(colourAt(1)), mask);
             b0 = _mm256_blendv_epi8(b0, _mm256_set1_epi32(colourAt(2)), mask);
-            kOffset = _mm256_blendv_epi8(
-                kOffset, _mm256_set1_epi32(static_cast<int>(fromLaneZero)), mask);
+            kOffset = _mm256_blendv_epi8(kOffset, _mm256_set1_epi32(static_cast<int>(fromLaneZero)),
+                                         mask);
             Segment& segment = segments[segmentCount++];
             segment.pixels = rowPixels + x;
             segment.depths = ZTEST ? rowDepths + x : nullptr;
