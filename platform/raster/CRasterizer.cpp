@@ -1197,21 +1197,17 @@ GS_AVX2 void depthTest8(
     pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, row8(depths, x, count, whole)), pass);
 }
 
-// Eight 565 colours (one a 32-bit lane) and their depths written from x where
-// `pass` holds; the eight pixels are read and written back where the row has
-// them, even at a span's end.
-GS_AVX2 void store8(uint16_t* pixels,
-                    uint16_t* depths,
-                    int x,
-                    int count,
-                    bool whole,
-                    __m256i c565,
-                    __m256i depth,
-                    __m256i pass)
+// Eight 565 colours and their depths (16-bit lanes) written from x where `keep` holds; the eight
+// pixels are read and written back where the row has them (`whole`), else only `count` are.
+GS_AVX2 void store8x16(uint16_t* pixels,
+                       uint16_t* depths,
+                       int x,
+                       int count,
+                       bool whole,
+                       __m128i colour,
+                       __m128i newDepth,
+                       __m128i keep)
 {
-    const __m128i colour = narrow8(c565);
-    const __m128i keep = narrow8(_mm256_srli_epi32(pass, 16));
-    const __m128i newDepth = narrow8(depth);
     if (whole)
     {
         auto* p = reinterpret_cast<__m128i*>(pixels + x);
@@ -1240,6 +1236,22 @@ GS_AVX2 void store8(uint16_t* pixels,
             }
         }
     }
+}
+
+// Eight 565 colours (one a 32-bit lane) and their depths written from x where
+// `pass` holds; the eight pixels are read and written back where the row has
+// them, even at a span's end.
+GS_AVX2 void store8(uint16_t* pixels,
+                    uint16_t* depths,
+                    int x,
+                    int count,
+                    bool whole,
+                    __m256i c565,
+                    __m256i depth,
+                    __m256i pass)
+{
+    store8x16(pixels, depths, x, count, whole, narrow8(c565), narrow8(depth),
+              narrow8(_mm256_srli_epi32(pass, 16)));
 }
 
 // A 16.16 colour or fog value clamped to 0..255.
@@ -2050,16 +2062,27 @@ template <bool ZTEST, bool MODULATE>
                    segments[0].count, segments[0].whole, c565, depth, pass);
             return;
         }
+        // Each span's lanes are moved down to lane 0 by a byte shuffle: byte j of the control
+        // from 2 lane on is j + 2 lane, or none past the last lane.
+        alignas(16) static constexpr uint8_t DOWN[32] = {
+            0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,
+            11,   12,   13,   14,   15,   0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+            0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+        const __m128i colour = narrow8(c565);
+        const __m128i newDepth = narrow8(depth);
+        const __m128i keep = narrow8(_mm256_srli_epi32(pass, 16));
         for (int i = 0; i < segmentCount; ++i)
         {
             const Segment& segment = segments[i];
-            const __m256i from = _mm256_add_epi32(lanes, _mm256_set1_epi32(segment.lane));
-            const __m256i kept =
-                _mm256_and_si256(_mm256_permutevar8x32_epi32(pass, from),
-                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(segment.count), lanes));
-            store8(segment.pixels, writeDepth ? segment.depths : nullptr, 0, segment.count,
-                   segment.whole, _mm256_permutevar8x32_epi32(c565, from),
-                   _mm256_permutevar8x32_epi32(depth, from), kept);
+            const __m128i down =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(DOWN + 2 * segment.lane));
+            const __m128i kept =
+                _mm_and_si128(_mm_shuffle_epi8(keep, down),
+                              _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(segment.count)),
+                                              _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+            store8x16(segment.pixels, writeDepth ? segment.depths : nullptr, 0, segment.count,
+                      segment.whole, _mm_shuffle_epi8(colour, down),
+                      _mm_shuffle_epi8(newDepth, down), kept);
         }
     };
     for (;;)
