@@ -33,25 +33,6 @@ bool isStageArgument(uint32_t arg)
            (arg & D3DTA_SELECTMASK) <= D3DTA_SPECULAR;
 }
 
-// Whether the triangles' screen bounding boxes, within the target, add up to at least the area.
-bool coversPixels(const TLVertex* list, size_t triangles, int width, int height, float area)
-{
-    float covered = 0.0f;
-    for (size_t i = 0; i < triangles && covered < area; ++i)
-    {
-        const TLVertex* t = list + 3 * i;
-        const float left = std::max(std::min({t[0].sx, t[1].sx, t[2].sx}), 0.0f);
-        const float right = std::min(std::max({t[0].sx, t[1].sx, t[2].sx}), float(width));
-        const float top = std::max(std::min({t[0].sy, t[1].sy, t[2].sy}), 0.0f);
-        const float bottom = std::min(std::max({t[0].sy, t[1].sy, t[2].sy}), float(height));
-        if (right > left && bottom > top) // false for NaN corners too
-        {
-            covered += (right - left) * (bottom - top);
-        }
-    }
-    return covered >= area;
-}
-
 } // namespace
 
 C3DDevice::C3DDevice(CSurface& target, CSurface* zBuffer) : m_target(target), m_zBuffer(zBuffer)
@@ -340,10 +321,7 @@ void C3DDevice::drawTriangles(uint32_t type,
     }
     static const int threads =
         static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    const bool threaded =
-        triangles >= THREADED_BATCH ||
-        coversPixels(list, triangles, m_target.width(), m_target.height(), 2.0f * THREADED_PIXELS);
-    m_rasterizer.drawTriangleList(list, triangles, threaded ? threads : 1);
+    m_rasterizer.drawTriangleList(list, triangles, threads);
     if (m_zBuffer != nullptr)
     {
         m_zBuffer->unlock();

@@ -81,9 +81,4 @@ class C3DDevice
     std::deque<std::pair<HRESULT32, uint32_t>> m_validationAnswers;
     CRasterizer m_rasterizer;
     std::vector<TLVertex> m_batch; // an unrolled draw call's triangles, three vertices each
-    // Batches of at least this many triangles, or whose triangles' bounding boxes cover at least
-    // twice this many pixels, are drawn on several threads: a pair of triangles filling a third of
-    // the window (the sky) is worth waking the workers for.
-    static constexpr size_t THREADED_BATCH = 32;
-    static constexpr float THREADED_PIXELS = 16384.0f;
 };

@@ -30,7 +30,7 @@ void CRasterWorkers::run(int count, const std::function<void(int)>& task)
     uint32_t generation = 0;
     {
         std::lock_guard lock(m_mutex);
-        generation = ++m_generation;
+        generation = generationOf(m_claim.load(std::memory_order_relaxed)) + 1;
         m_task = &task;
         m_count = count;
         m_left.store(count, std::memory_order_relaxed);
@@ -54,12 +54,18 @@ void CRasterWorkers::work()
         int count = 0;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+            uint32_t generation = seen;
+            m_wake.wait(lock,
+                        [&]
+                        {
+                            generation = generationOf(m_claim.load(std::memory_order_relaxed));
+                            return m_stop || generation != seen;
+                        });
             if (m_stop)
             {
                 return;
             }
-            seen = m_generation;
+            seen = generation;
             task = m_task;
             count = m_count;
         }
@@ -74,8 +80,7 @@ void CRasterWorkers::take(uint32_t generation, const std::function<void(int)>* t
     for (;;)
     {
         const auto next = static_cast<uint32_t>(claim);
-        if (static_cast<uint32_t>(claim >> 32) != generation ||
-            next >= static_cast<uint32_t>(count))
+        if (generationOf(claim) != generation || next >= static_cast<uint32_t>(count))
         {
             return;
         }

@@ -28,16 +28,17 @@ class CRasterWorkers
     void work();
     // Takes tasks of run `generation` until none of them is left.
     void take(uint32_t generation, const std::function<void(int)>* task, int count);
+    static uint32_t generationOf(uint64_t claim) { return static_cast<uint32_t>(claim >> 32); }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<std::thread> m_threads;
     const std::function<void(int)>* m_task = nullptr;
     int m_count = 0;
-    uint32_t m_generation = 0;
     bool m_stop = false;
-    // The run's generation in the high half and its next task in the low one, so that a claim
-    // made for a finished run never takes a task of the next.
+    // The run's number (its generation) in the high half and its next task in the low one, so
+    // that a claim made for a finished run never takes a task of the next. The high half changes
+    // only under the mutex, where the workers read it to see a new run.
     std::atomic<uint64_t> m_claim{0};
     std::atomic<int> m_left{0}; // the run's tasks not yet done
 };

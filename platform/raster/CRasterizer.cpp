@@ -497,6 +497,7 @@ struct CRasterizer::Setup
     bool quadSpans;    // quadSpan draws this triangle's spans
     bool mipSpans;     // octSpan draws them trilinear
     bool colourSpans;  // colourSpan draws them, untextured
+    bool eightSpans;   // eightFill draws the triangle
     bool sixteenSpans; // sixteenFill draws the triangle
     StageKind colourStage;
     StageKind alphaStage;
@@ -710,6 +711,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     }
     Setup prepared{};
     prepare(prepared);
+    float covered = 0.0f; // the drawn triangles' bounding boxes within the target
     for (size_t i = 0; i < triangles; ++i)
     {
         Setup& setup = m_setups.emplace_back();
@@ -727,6 +729,10 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
             m_setups.pop_back();
             continue;
         }
+        const float left = std::max(std::min({setup.x[0], setup.x[1], setup.x[2]}), 0.0f);
+        const float right = std::min(std::max({setup.x[0], setup.x[1], setup.x[2]}),
+                                     static_cast<float>(m_target.width));
+        covered += std::max(right - left, 0.0f) * static_cast<float>(end - first);
         const auto index = static_cast<uint32_t>(m_setups.size() - 1);
         for (int band = first / BAND_ROWS; band <= (end - 1) / BAND_ROWS; ++band)
         {
@@ -742,7 +748,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
             fill(m_setups[index], top, bottom);
         }
     };
-    if (threads <= 1)
+    if (threads <= 1 || (m_setups.size() < THREADED_TRIANGLES && covered < THREADED_PIXELS))
     {
         for (int band = 0; band < bands; ++band)
         {
@@ -830,6 +836,8 @@ void CRasterizer::prepare(Setup& setup) const
         m_path == RasterPath::AVX512 &&
         ((!s.blend && (setup.mipSpans || (setup.quadSpans && s.magFilter == D3DTFG_LINEAR))) ||
          setup.colourSpans);
+    setup.eightSpans = avx2 && !setup.sixteenSpans && setup.quadSpans &&
+                       s.magFilter == D3DTFG_LINEAR && !s.fog && !s.blend;
 }
 
 #if defined(__SSE2__)
@@ -1189,21 +1197,17 @@ GS_AVX2 void depthTest8(
     pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, row8(depths, x, count, whole)), pass);
 }
 
-// Eight 565 colours (one a 32-bit lane) and their depths written from x where
-// `pass` holds; the eight pixels are read and written back where the row has
-// them, even at a span's end.
-GS_AVX2 void store8(uint16_t* pixels,
-                    uint16_t* depths,
-                    int x,
-                    int count,
-                    bool whole,
-                    __m256i c565,
-                    __m256i depth,
-                    __m256i pass)
+// Eight 565 colours and their depths (16-bit lanes) written from x where `keep` holds; the eight
+// pixels are read and written back where the row has them (`whole`), else only `count` are.
+GS_AVX2 void store8x16(uint16_t* pixels,
+                       uint16_t* depths,
+                       int x,
+                       int count,
+                       bool whole,
+                       __m128i colour,
+                       __m128i newDepth,
+                       __m128i keep)
 {
-    const __m128i colour = narrow8(c565);
-    const __m128i keep = narrow8(_mm256_srli_epi32(pass, 16));
-    const __m128i newDepth = narrow8(depth);
     if (whole)
     {
         auto* p = reinterpret_cast<__m128i*>(pixels + x);
@@ -1232,6 +1236,22 @@ GS_AVX2 void store8(uint16_t* pixels,
             }
         }
     }
+}
+
+// Eight 565 colours (one a 32-bit lane) and their depths written from x where
+// `pass` holds; the eight pixels are read and written back where the row has
+// them, even at a span's end.
+GS_AVX2 void store8(uint16_t* pixels,
+                    uint16_t* depths,
+                    int x,
+                    int count,
+                    bool whole,
+                    __m256i c565,
+                    __m256i depth,
+                    __m256i pass)
+{
+    store8x16(pixels, depths, x, count, whole, narrow8(c565), narrow8(depth),
+              narrow8(_mm256_srli_epi32(pass, 16)));
 }
 
 // A 16.16 colour or fog value clamped to 0..255.
@@ -1324,6 +1344,100 @@ GS_AVX2 __m256i spreadAlpha8(__m256i channels)
 GS_AVX2 __m256i fogColour16(uint32_t argb)
 {
     return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(argb)), _mm256_setzero_si256());
+}
+
+// The spans of eight rows of a triangle and the values at each span's first
+// pixel, worked out for the eight at once exactly as RowWalk::span and
+// Setup::at do it one at a time.
+struct RowChunk
+{
+    alignas(32) int first[8];
+    alignas(32) int last[8];
+    alignas(32) float values[4][8]; // z, 1/w, u/w and v/w
+    alignas(32) int colours[4][8];  // red, green, blue and fog in 16.16 fixed point
+};
+
+// ceilToInt on eight lanes.
+GS_AVX2 __m256i ceilToInt8(__m256 f)
+{
+    f = _mm256_max_ps(f, _mm256_set1_ps(-1073741824.0f)); // a NaN gives the lower end
+    f = _mm256_min_ps(f, _mm256_set1_ps(1073741824.0f));
+    const __m256i i = _mm256_cvttps_epi32(f);
+    // The comparison's lanes are -1 where i is below f.
+    return _mm256_sub_epi32(
+        i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), f, _CMP_LT_OQ)));
+}
+
+// colourFixed on eight lanes.
+GS_AVX2 __m256i colourFixed8(__m256 f)
+{
+    const __m256 held =
+        _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(held, _mm256_set1_ps(65536.0f)));
+}
+
+// Setup::at of one attribute on eight lanes, from the offsets of their pixels
+// from the origin.
+GS_AVX2 __m256 attributeAt8(float base, float ddx, float ddy, __m256 across, __m256 down)
+{
+    return _mm256_add_ps(
+        _mm256_add_ps(_mm256_set1_ps(base), _mm256_mul_ps(_mm256_set1_ps(ddx), across)),
+        _mm256_mul_ps(_mm256_set1_ps(ddy), down));
+}
+
+// Rows `row` to row + 7 of the walk within a target `width` wide; the
+// attributes as Setup holds them (base at the origin, steps across and down),
+// fog only where asked.
+GS_AVX2 void rowChunk(const RowWalk& walk,
+                      int row,
+                      int width,
+                      const float* base,
+                      const float* ddx,
+                      const float* ddy,
+                      float originX,
+                      float originY,
+                      bool fog,
+                      RowChunk& chunk)
+{
+    const __m256i rows =
+        _mm256_add_epi32(_mm256_set1_epi32(row), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(rows), _mm256_set1_ps(0.5f));
+    const __m256 fromTop = _mm256_sub_ps(yc, _mm256_set1_ps(walk.y0));
+    const __m256 xLong = _mm256_add_ps(_mm256_set1_ps(walk.x0),
+                                       _mm256_mul_ps(fromTop, _mm256_set1_ps(walk.slopeLong)));
+    const __m256 xTop = _mm256_add_ps(_mm256_set1_ps(walk.x0),
+                                      _mm256_mul_ps(fromTop, _mm256_set1_ps(walk.slopeTop)));
+    const __m256 xBottom = _mm256_add_ps(_mm256_set1_ps(walk.x1),
+                                         _mm256_mul_ps(_mm256_sub_ps(yc, _mm256_set1_ps(walk.y1)),
+                                                       _mm256_set1_ps(walk.slopeBottom)));
+    const __m256 upper =
+        _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(walk.rowMiddle), rows));
+    const __m256 xShort = _mm256_blendv_ps(xBottom, xTop, upper);
+    const __m256 left = walk.longEdgeLeft ? xLong : xShort;
+    const __m256 right = walk.longEdgeLeft ? xShort : xLong;
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i first =
+        _mm256_max_epi32(ceilToInt8(_mm256_sub_ps(left, half)), _mm256_setzero_si256());
+    const __m256i last =
+        _mm256_min_epi32(ceilToInt8(_mm256_sub_ps(right, half)), _mm256_set1_epi32(width));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.first), first);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.last), last);
+
+    const __m256 across =
+        _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), _mm256_set1_ps(originX));
+    const __m256 down = _mm256_sub_ps(yc, _mm256_set1_ps(originY));
+    for (int i = 0; i < 4; ++i)
+    {
+        _mm256_store_ps(chunk.values[i], attributeAt8(base[ATTR_Z + i], ddx[ATTR_Z + i],
+                                                      ddy[ATTR_Z + i], across, down));
+    }
+    for (int i = 0; i < (fog ? 4 : 3); ++i)
+    {
+        const int attribute = i < 3 ? ATTR_R + i : ATTR_FOG;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.colours[i]),
+                           colourFixed8(attributeAt8(base[attribute], ddx[attribute],
+                                                     ddy[attribute], across, down)));
+    }
 }
 
 #undef GS_AVX2
@@ -1430,6 +1544,53 @@ struct QuadLanes8
                            spreadHigh8(wv7));
 }
 
+// The fractions of coordinates in 1/256 texel as the weights w << 7 that lerpWeighted16x16
+// takes, in both 16-bit halves of each lane.
+[[gnu::target("avx2")]] inline __m256i weightPairs8(__m256i coordinates)
+{
+    const __m256i w = _mm256_slli_epi32(_mm256_and_si256(coordinates, _mm256_set1_epi32(0xFF)), 7);
+    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+}
+
+// bilinear8 with each pixel's channels kept in its own lane as two pairs of 16-bit halves, red
+// over blue and alpha over green: masks and shifts part them, where bilinear8 unpacks.
+[[gnu::target("avx2")]] inline void
+bilinearPairs8(const QuadLanes8& q, __m256i& redBlue, __m256i& alphaGreen)
+{
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i wu = weightPairs8(q.wu);
+    const __m256i wv = weightPairs8(q.wv);
+    redBlue = lerpWeighted16x16(
+        lerpWeighted16x16(_mm256_and_si256(q.t00, low), _mm256_and_si256(q.t01, low), wu),
+        lerpWeighted16x16(_mm256_and_si256(q.t10, low), _mm256_and_si256(q.t11, low), wu), wv);
+    alphaGreen = lerpWeighted16x16(
+        lerpWeighted16x16(_mm256_srli_epi16(q.t00, 8), _mm256_srli_epi16(q.t01, 8), wu),
+        lerpWeighted16x16(_mm256_srli_epi16(q.t10, 8), _mm256_srli_epi16(q.t11, 8), wu), wv);
+}
+
+// The diffuse colour, each channel's 16.16 fixed point clamped to 0..255, in bilinearPairs8's
+// layout (alpha 0: a 565 target keeps none). The whole part of a 16.16 value is its lane's upper
+// half.
+[[gnu::target("avx2")]] inline void
+diffusePairs8(__m256i r, __m256i g, __m256i b, __m256i& redBlue, __m256i& green)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i both = _mm256_blend_epi16(r, _mm256_srli_epi32(b, 16), 0x55);
+    redBlue = _mm256_min_epi16(_mm256_max_epi16(both, zero), full);
+    green = _mm256_min_epi16(_mm256_max_epi16(_mm256_srli_epi32(g, 16), zero), full);
+}
+
+// The 565 pixels of channels of 0..255 in bilinearPairs8's layout, one a 32-bit lane.
+[[gnu::target("avx2")]] inline __m256i pack565Pairs8(__m256i redBlue, __m256i alphaGreen)
+{
+    return _mm256_or_si256(
+        _mm256_or_si256(
+            _mm256_and_si256(_mm256_srli_epi32(redBlue, 8), _mm256_set1_epi32(0xF800)),
+            _mm256_and_si256(_mm256_slli_epi32(alphaGreen, 3), _mm256_set1_epi32(0x07E0))),
+        _mm256_and_si256(_mm256_srli_epi32(redBlue, 3), _mm256_set1_epi32(0x001F)));
+}
+
 } // namespace
 
 // quadSpan on eight pixels at a time, for processors with AVX2; the same
@@ -1504,14 +1665,38 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
     const __m256i half = _mm256_set1_epi32(128);
     const __m256i max255 = _mm256_set1_epi16(255);
 
+    // The texel coordinates (in 1/256 texel) of the eight pixels from x0 + at.
+    const auto texelCoordinates = [&](int at, __m256i& u, __m256i& v)
+        __attribute__((target("avx2"), always_inline))
+    {
+        const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(at)), steps);
+        const __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(k, dq));
+        const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), q);
+        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(k, ds));
+        const __m256 tq = _mm256_add_ps(t0, _mm256_mul_ps(k, dt));
+        u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
+        v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
+    };
+    // Each set of eight works out the next set's coordinates before its own texel reads and
+    // blends, so that their chain (a division) overlaps those.
+    __m256i u;
+    __m256i v;
+    texelCoordinates(0, u, v);
+    __m256i uNext = u;
+    __m256i vNext = v;
     for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
-             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df), a = _mm256_add_epi32(a, da))
+             b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df), a = _mm256_add_epi32(a, da),
+             u = uNext, v = vNext)
     {
         const int count = std::min(8, x1 - x);
         // Eight pixels are read and written back where the row has them, even at a
         // span's end.
         const bool whole = x + 8 <= width;
         const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - x0)), steps);
+        if (x + 8 < x1)
+        {
+            texelCoordinates(x + 8 - x0, uNext, vNext);
+        }
         __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
         __m256i depth = zero;
         if constexpr (ZTEST)
@@ -1523,13 +1708,6 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
                 continue;
             }
         }
-
-        const __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(k, dq));
-        const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), q);
-        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(k, ds));
-        const __m256 tq = _mm256_add_ps(t0, _mm256_mul_ps(k, dt));
-        const __m256i u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
-        const __m256i v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
 
         __m256i lo;
         __m256i hi;
@@ -1591,6 +1769,24 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
                 t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
                 t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
                 t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+            }
+            if constexpr (!FOG && !BLEND)
+            {
+                // Unfogged, unblended: the channels stay in their pixels' lanes throughout.
+                __m256i redBlue;
+                __m256i alphaGreen;
+                bilinearPairs8({t00, t01, t10, t11, wu, wv}, redBlue, alphaGreen);
+                if constexpr (MODULATE)
+                {
+                    __m256i diffuseRedBlue;
+                    __m256i diffuseGreen;
+                    diffusePairs8(r, g, b, diffuseRedBlue, diffuseGreen);
+                    redBlue = mul255x16(redBlue, diffuseRedBlue);
+                    alphaGreen = mul255x16(alphaGreen, diffuseGreen);
+                }
+                store8(pixels, writeDepth ? depths : nullptr, x, count, whole,
+                       pack565Pairs8(redBlue, alphaGreen), depth, pass);
+                continue;
             }
             bilinear8({t00, t01, t10, t11, wu, wv}, lo, hi);
         }
@@ -1716,6 +1912,288 @@ template <bool ZTEST, bool FOG>
         const __m256i c565 = _mm256_or_si256(
             _mm256_or_si256(place565<5, 11>(red), place565<6, 5>(green)), place565<5, 0>(blue));
         store8(pixels, depthsWritten, x, count, whole, c565, depth, pass);
+    }
+}
+
+// octSpan's single-level, wrapped, bilinear spans with no fog or blending, drawn a triangle at a
+// time (rows top to bottom): the eight lanes are filled with the pixels of the triangle's rows in
+// turn, a short span sharing them with the next rows', each lane starting from its own span's
+// values, as sixteenFill does with sixteen. The spans of eight rows are worked out at once. Each
+// span's lanes are moved down to its first pixel to be written; as in octSpan, eight pixels are
+// read and written back where the row has them.
+template <bool ZTEST, bool MODULATE>
+[[gnu::target("avx2")]] void CRasterizer::eightFill(const Setup& setup, int top, int bottom)
+{
+    const RowWalk& walk = setup.walk;
+    const int rowEnd = std::min(walk.rowEnd, bottom);
+    if (std::max(walk.rowStart, top) >= rowEnd)
+    {
+        return;
+    }
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 dz = _mm256_set1_ps(setup.ddx[ATTR_Z]);
+    const __m256 dq = _mm256_set1_ps(setup.ddx[ATTR_Q]);
+    const __m256 ds = _mm256_set1_ps(setup.ddx[ATTR_S]);
+    const __m256 dt = _mm256_set1_ps(setup.ddx[ATTR_T]);
+    const __m256 texWidth = _mm256_set1_ps(setup.texWidth);
+    const __m256 texHeight = _mm256_set1_ps(setup.texHeight);
+    // Colours step in 16.16 fixed point, wrapping as the plain loop's steps would: a lane's value
+    // is its span's first plus its distance from there times the step.
+    uint32_t colourSteps[3];
+    __m256i laneSteps[3];
+    __m256i eightSteps[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        colourSteps[i] = static_cast<uint32_t>(colourFixed(setup.ddx[ATTR_R + i]));
+        laneSteps[i] =
+            _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(colourSteps[i])));
+        eightSteps[i] = _mm256_set1_epi32(static_cast<int>(8u * colourSteps[i]));
+    }
+    const bool writeDepth = ZTEST && setup.zWrite;
+    const int width = m_target.width;
+    const int widthLog2 = m_texture->widthLog2;
+    const __m256i maskU = _mm256_set1_epi32((1 << widthLog2) - 1);
+    const __m256i maskV = _mm256_set1_epi32((1 << m_texture->heightLog2) - 1);
+    const int* texels = reinterpret_cast<const int*>(m_texture->levels[0]);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i half = _mm256_set1_epi32(128);
+
+    // A span's share of the lanes: `count` lanes from `lane`, for its pixels from `pixels`.
+    struct Segment
+    {
+        uint16_t* pixels;
+        uint16_t* depths;
+        int lane;
+        int count;
+        bool whole; // eight pixels from `pixels` lie on the row
+    };
+    RowChunk chunk;
+    int y = std::max(walk.rowStart, top) - 1;
+    int chunkRow = y - 7;
+    int slot = 0;
+    int x = 0; // the rest of row y's span, x to xEnd
+    int xEnd = 0;
+    uint16_t* rowPixels = nullptr;
+    uint16_t* rowDepths = nullptr;
+    // Each lane's span's values at its first pixel (lanes beyond those filled hold stale ones,
+    // never used), and a lane's pixel less its span's first, less the lane.
+    __m256 z0 = _mm256_setzero_ps();
+    __m256 q0 = z0;
+    __m256 s0 = z0;
+    __m256 t0 = z0;
+    __m256i r0 = zero;
+    __m256i g0 = zero;
+    __m256i b0 = zero;
+    __m256i kOffset = zero;
+    // The texel coordinates (in 1/256 texel) of the lanes' pixels, `ahead` sets of eight on.
+    const auto texelCoordinates = [&](int ahead, __m256i& u, __m256i& v)
+        __attribute__((target("avx2"), always_inline))
+    {
+        const __m256 k = _mm256_cvtepi32_ps(
+            _mm256_add_epi32(_mm256_add_epi32(lanes, kOffset), _mm256_set1_epi32(8 * ahead)));
+        const __m256 q = _mm256_add_ps(q0, _mm256_mul_ps(k, dq));
+        const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), q);
+        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(k, ds));
+        const __m256 tq = _mm256_add_ps(t0, _mm256_mul_ps(k, dt));
+        u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
+        v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
+    };
+    // Shades the first `filled` lanes against their stored depths, from their texel coordinates,
+    // and writes the pixels that pass to the spans' places.
+    const auto shade = [&](int filled, __m256i stored, const Segment* segments, int segmentCount,
+                           __m256i u, __m256i v) __attribute__((target("avx2"), always_inline))
+    {
+        __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(filled), lanes);
+        __m256i depth = zero;
+        if constexpr (ZTEST)
+        {
+            const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(lanes, kOffset));
+            const __m256 z = _mm256_add_ps(z0, _mm256_mul_ps(k, dz));
+            const __m256 zc =
+                _mm256_max_ps(_mm256_min_ps(_mm256_set1_ps(1.0f), z), _mm256_setzero_ps());
+            depth = _mm256_cvttps_epi32(
+                _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+            pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, stored), pass);
+            if (_mm256_testz_si256(pass, pass))
+            {
+                return;
+            }
+        }
+        const __m256i lu = _mm256_sub_epi32(u, half); // texel centres sit half a texel in
+        const __m256i lv = _mm256_sub_epi32(v, half);
+        const __m256i iu = _mm256_srai_epi32(lu, 8);
+        const __m256i iv = _mm256_srai_epi32(lv, 8);
+        const __m256i u0 = _mm256_and_si256(iu, maskU);
+        const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, maskV), widthLog2);
+        const __m256i row1 =
+            _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), maskV), widthLog2);
+        __m256i t00, t01, t10, t11;
+        if (_mm256_testz_si256(_mm256_cmpeq_epi32(u0, maskU), _mm256_cmpeq_epi32(u0, maskU)))
+        {
+            // No pixel wraps round the right edge: each right texel follows its left one.
+            pairs8(texels, _mm256_add_epi32(row0, u0), t00, t01);
+            pairs8(texels, _mm256_add_epi32(row1, u0), t10, t11);
+        }
+        else
+        {
+            const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), maskU);
+            t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
+            t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
+            t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
+            t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+        }
+        __m256i redBlue;
+        __m256i alphaGreen;
+        bilinearPairs8({t00, t01, t10, t11, lu, lv}, redBlue, alphaGreen);
+        if constexpr (MODULATE)
+        {
+            __m256i diffuseRedBlue;
+            __m256i diffuseGreen;
+            diffusePairs8(_mm256_add_epi32(r0, laneSteps[0]), _mm256_add_epi32(g0, laneSteps[1]),
+                          _mm256_add_epi32(b0, laneSteps[2]), diffuseRedBlue, diffuseGreen);
+            redBlue = mul255x16(redBlue, diffuseRedBlue);
+            alphaGreen = mul255x16(alphaGreen, diffuseGreen);
+        }
+        const __m256i c565 = pack565Pairs8(redBlue, alphaGreen);
+        if (segmentCount == 1 && segments[0].lane == 0)
+        {
+            store8(segments[0].pixels, writeDepth ? segments[0].depths : nullptr, 0,
+                   segments[0].count, segments[0].whole, c565, depth, pass);
+            return;
+        }
+        // Each span's lanes are moved down to lane 0 by a byte shuffle: byte j of the control
+        // from 2 lane on is j + 2 lane, or none past the last lane.
+        alignas(16) static constexpr uint8_t DOWN[32] = {
+            0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,
+            11,   12,   13,   14,   15,   0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+            0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+        const __m128i colour = narrow8(c565);
+        const __m128i newDepth = narrow8(depth);
+        const __m128i keep = narrow8(_mm256_srli_epi32(pass, 16));
+        for (int i = 0; i < segmentCount; ++i)
+        {
+            const Segment& segment = segments[i];
+            const __m128i down =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(DOWN + 2 * segment.lane));
+            const __m128i kept =
+                _mm_and_si128(_mm_shuffle_epi8(keep, down),
+                              _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(segment.count)),
+                                              _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+            store8x16(segment.pixels, writeDepth ? segment.depths : nullptr, 0, segment.count,
+                      segment.whole, _mm_shuffle_epi8(colour, down),
+                      _mm_shuffle_epi8(newDepth, down), kept);
+        }
+    };
+    for (;;)
+    {
+        __m256i stored = zero;
+        Segment segments[8];
+        int segmentCount = 0;
+        int filled = 0;
+        while (filled < 8)
+        {
+            while (x == xEnd && ++y < rowEnd)
+            {
+                if (y - chunkRow >= 8)
+                {
+                    chunkRow = y;
+                    rowChunk(walk, y, width, setup.base, setup.ddx, setup.ddy, setup.originX,
+                             setup.originY, false, chunk);
+                }
+                slot = y - chunkRow;
+                rowPixels = reinterpret_cast<uint16_t*>(m_target.bits +
+                                                        static_cast<size_t>(y) * m_target.pitch);
+                rowDepths = ZTEST ? reinterpret_cast<uint16_t*>(
+                                        m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+                                  : nullptr;
+                x = chunk.first[slot];
+                xEnd = std::max(chunk.last[slot], x);
+            }
+            if (y >= rowEnd)
+            {
+                break;
+            }
+            const int n = std::min(xEnd - x, 8 - filled);
+            const __m256i mask =
+                _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(filled), lanes),
+                                    _mm256_cmpgt_epi32(_mm256_set1_epi32(filled + n), lanes));
+            const __m256 maskPs = _mm256_castsi256_ps(mask);
+            z0 = _mm256_blendv_ps(z0, _mm256_set1_ps(chunk.values[0][slot]), maskPs);
+            q0 = _mm256_blendv_ps(q0, _mm256_set1_ps(chunk.values[1][slot]), maskPs);
+            s0 = _mm256_blendv_ps(s0, _mm256_set1_ps(chunk.values[2][slot]), maskPs);
+            t0 = _mm256_blendv_ps(t0, _mm256_set1_ps(chunk.values[3][slot]), maskPs);
+            const auto fromLaneZero = static_cast<uint32_t>(x - chunk.first[slot] - filled);
+            const auto colourAt = [&](int i)
+            {
+                return static_cast<int>(static_cast<uint32_t>(chunk.colours[i][slot]) +
+                                        fromLaneZero * colourSteps[i]);
+            };
+            r0 = _mm256_blendv_epi8(r0, _mm256_set1_epi32(colourAt(0)), mask);
+            g0 = _mm256_blendv_epi8(g0, _mm256_set1_epi32(colourAt(1)), mask);
+            b0 = _mm256_blendv_epi8(b0, _mm256_set1_epi32(colourAt(2)), mask);
+            kOffset = _mm256_blendv_epi8(kOffset, _mm256_set1_epi32(static_cast<int>(fromLaneZero)),
+                                         mask);
+            Segment& segment = segments[segmentCount++];
+            segment.pixels = rowPixels + x;
+            segment.depths = ZTEST ? rowDepths + x : nullptr;
+            segment.lane = filled;
+            segment.count = n;
+            segment.whole = x + 8 <= width;
+            if constexpr (ZTEST)
+            {
+                // The span's stored depths moved up to its lanes.
+                const __m256i depths = row8(segment.depths, 0, n, segment.whole);
+                stored = _mm256_blendv_epi8(
+                    stored,
+                    _mm256_permutevar8x32_epi32(depths,
+                                                _mm256_sub_epi32(lanes, _mm256_set1_epi32(filled))),
+                    mask);
+            }
+            filled += n;
+            x += n;
+            if (n == 8)
+            {
+                // A row's whole sets of eight: the lanes only step on between them, each set's
+                // texel coordinates worked out while the set before it is shaded.
+                __m256i u;
+                __m256i v;
+                texelCoordinates(0, u, v);
+                while (xEnd - x >= 8)
+                {
+                    __m256i uNext;
+                    __m256i vNext;
+                    texelCoordinates(1, uNext, vNext);
+                    shade(8, stored, segments, 1, u, v);
+                    u = uNext;
+                    v = vNext;
+                    kOffset = _mm256_add_epi32(kOffset, _mm256_set1_epi32(8));
+                    r0 = _mm256_add_epi32(r0, eightSteps[0]);
+                    g0 = _mm256_add_epi32(g0, eightSteps[1]);
+                    b0 = _mm256_add_epi32(b0, eightSteps[2]);
+                    segment.pixels += 8;
+                    segment.whole = x + 8 <= width;
+                    if constexpr (ZTEST)
+                    {
+                        segment.depths += 8;
+                        stored = row8(segment.depths, 0, 8, segment.whole);
+                    }
+                    x += 8;
+                }
+                shade(8, stored, segments, 1, u, v);
+                filled = 0;
+                segmentCount = 0;
+                stored = zero;
+            }
+        }
+        if (filled == 0)
+        {
+            return;
+        }
+        __m256i u;
+        __m256i v;
+        texelCoordinates(0, u, v);
+        shade(filled, stored, segments, segmentCount, u, v);
     }
 }
 
@@ -2203,100 +2681,6 @@ GS_AVX512 void linearAt16(const RasterTexture& texture,
                _mm512_slli_epi32(_mm512_and_si512(lv, byteMask), 7), lo, hi);
 }
 
-// The spans of eight rows of a triangle and the values at each span's first
-// pixel, worked out for the eight at once exactly as RowWalk::span and
-// Setup::at do it one at a time.
-struct RowChunk
-{
-    alignas(32) int first[8];
-    alignas(32) int last[8];
-    alignas(32) float values[4][8]; // z, 1/w, u/w and v/w
-    alignas(32) int colours[4][8];  // red, green, blue and fog in 16.16 fixed point
-};
-
-// ceilToInt on eight lanes.
-GS_AVX512 __m256i ceilToInt8(__m256 f)
-{
-    f = _mm256_max_ps(f, _mm256_set1_ps(-1073741824.0f)); // a NaN gives the lower end
-    f = _mm256_min_ps(f, _mm256_set1_ps(1073741824.0f));
-    const __m256i i = _mm256_cvttps_epi32(f);
-    // The comparison's lanes are -1 where i is below f.
-    return _mm256_sub_epi32(
-        i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), f, _CMP_LT_OQ)));
-}
-
-// colourFixed on eight lanes.
-GS_AVX512 __m256i colourFixed8(__m256 f)
-{
-    const __m256 held =
-        _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f));
-    return _mm256_cvttps_epi32(_mm256_mul_ps(held, _mm256_set1_ps(65536.0f)));
-}
-
-// Setup::at of one attribute on eight lanes, from the offsets of their pixels
-// from the origin.
-GS_AVX512 __m256 attributeAt8(float base, float ddx, float ddy, __m256 across, __m256 down)
-{
-    return _mm256_add_ps(
-        _mm256_add_ps(_mm256_set1_ps(base), _mm256_mul_ps(_mm256_set1_ps(ddx), across)),
-        _mm256_mul_ps(_mm256_set1_ps(ddy), down));
-}
-
-// Rows `row` to row + 7 of the walk within a target `width` wide; the
-// attributes as Setup holds them (base at the origin, steps across and down),
-// fog only where asked.
-GS_AVX512 void rowChunk(const RowWalk& walk,
-                        int row,
-                        int width,
-                        const float* base,
-                        const float* ddx,
-                        const float* ddy,
-                        float originX,
-                        float originY,
-                        bool fog,
-                        RowChunk& chunk)
-{
-    const __m256i rows =
-        _mm256_add_epi32(_mm256_set1_epi32(row), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(rows), _mm256_set1_ps(0.5f));
-    const __m256 fromTop = _mm256_sub_ps(yc, _mm256_set1_ps(walk.y0));
-    const __m256 xLong = _mm256_add_ps(_mm256_set1_ps(walk.x0),
-                                       _mm256_mul_ps(fromTop, _mm256_set1_ps(walk.slopeLong)));
-    const __m256 xTop = _mm256_add_ps(_mm256_set1_ps(walk.x0),
-                                      _mm256_mul_ps(fromTop, _mm256_set1_ps(walk.slopeTop)));
-    const __m256 xBottom = _mm256_add_ps(_mm256_set1_ps(walk.x1),
-                                         _mm256_mul_ps(_mm256_sub_ps(yc, _mm256_set1_ps(walk.y1)),
-                                                       _mm256_set1_ps(walk.slopeBottom)));
-    const __m256 upper =
-        _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(walk.rowMiddle), rows));
-    const __m256 xShort = _mm256_blendv_ps(xBottom, xTop, upper);
-    const __m256 left = walk.longEdgeLeft ? xLong : xShort;
-    const __m256 right = walk.longEdgeLeft ? xShort : xLong;
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256i first =
-        _mm256_max_epi32(ceilToInt8(_mm256_sub_ps(left, half)), _mm256_setzero_si256());
-    const __m256i last =
-        _mm256_min_epi32(ceilToInt8(_mm256_sub_ps(right, half)), _mm256_set1_epi32(width));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.first), first);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.last), last);
-
-    const __m256 across =
-        _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), _mm256_set1_ps(originX));
-    const __m256 down = _mm256_sub_ps(yc, _mm256_set1_ps(originY));
-    for (int i = 0; i < 4; ++i)
-    {
-        _mm256_store_ps(chunk.values[i], attributeAt8(base[ATTR_Z + i], ddx[ATTR_Z + i],
-                                                      ddy[ATTR_Z + i], across, down));
-    }
-    for (int i = 0; i < (fog ? 4 : 3); ++i)
-    {
-        const int attribute = i < 3 ? ATTR_R + i : ATTR_FOG;
-        _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.colours[i]),
-                           colourFixed8(attributeAt8(base[attribute], ddx[attribute],
-                                                     ddy[attribute], across, down)));
-    }
-}
-
 #undef GS_AVX512
 
 } // namespace
@@ -2595,6 +2979,10 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
         Segment segments[16];
         int segmentCount = 0;
         int filled = 0;
+        // The texture coordinates of a row's last whole set of sixteen, worked out ahead while
+        // the set before it was shaded.
+        __m512 ahead[2] = {_mm512_setzero_ps(), _mm512_setzero_ps()};
+        bool aheadKnown = false;
         while (filled < 16)
         {
             while (x == xEnd && ++y < rowEnd)
@@ -2672,10 +3060,10 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
                     return _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_add_epi32(lanes, kOffset),
                                                                _mm512_set1_epi32(16 * steps)));
                 };
-                __m512 ahead[2] = {_mm512_setzero_ps(), _mm512_setzero_ps()};
                 if constexpr (AHEAD)
                 {
                     coordinates(kAhead(0), ahead[0], ahead[1]);
+                    aheadKnown = true;
                 }
                 while (xEnd - x >= 16)
                 {
@@ -2708,10 +3096,13 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
         {
             return;
         }
-        shade(filled, stored, segments, segmentCount);
+        shade(filled, stored, segments, segmentCount, aheadKnown ? ahead : nullptr);
     }
 }
 #endif
+
+// The width below which a triangle's rows share eight lanes (eightFill).
+constexpr float EIGHT_FILL_WIDTH = 32.0f;
 
 void CRasterizer::fill(const Setup& setup, int top, int bottom)
 {
@@ -2737,6 +3128,21 @@ void CRasterizer::fill(const Setup& setup, int top, int bottom)
                                (setup.mipSpans ? 4 : 0) | (m_state.fog ? 8 : 0);
         return (this->*(setup.textured ? SIXTEEN_FILLS : COLOUR_FILLS)[choices])(setup, top,
                                                                                  bottom);
+    }
+    // Rows of a wide triangle go to octSpan one at a time: the lanes its spans leave empty are
+    // few, and one store a set is cheaper than one a row's share of it.
+    if (setup.eightSpans && std::max({setup.x[0], setup.x[1], setup.x[2]}) -
+                                    std::min({setup.x[0], setup.x[1], setup.x[2]}) <
+                                EIGHT_FILL_WIDTH)
+    {
+        const bool modulate = setup.colourStage == StageKind::MODULATE_TEXTURE_DIFFUSE;
+        if (setup.zTest)
+        {
+            return modulate ? eightFill<true, true>(setup, top, bottom)
+                            : eightFill<true, false>(setup, top, bottom);
+        }
+        return modulate ? eightFill<false, true>(setup, top, bottom)
+                        : eightFill<false, false>(setup, top, bottom);
     }
 #endif
     const RowWalk& walk = setup.walk;

@@ -113,9 +113,15 @@ class CRasterizer
     void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
     // A triangle list, three vertices a triangle, drawn band by band (BAND_ROWS rows each), the
     // bands shared among up to `threads` threads; the picture is the same whatever the count.
+    // A list too small to be worth waking the threads for is drawn on the calling thread alone:
+    // fewer than THREADED_TRIANGLES drawn triangles whose bounding boxes within the target cover
+    // fewer than THREADED_PIXELS pixels.
     void drawTriangleList(const TLVertex* vertices, size_t triangles, int threads);
 
     static constexpr int BAND_ROWS = 8;
+    static constexpr size_t THREADED_TRIANGLES = 32;
+    // A pair of triangles filling a third of a 640 x 480 window (the sky) is worth the threads.
+    static constexpr float THREADED_PIXELS = 32768.0f;
 
   private:
     struct Setup;
@@ -142,6 +148,7 @@ class CRasterizer
     // The eight-pixel span of the choices given as bits (see shadeSpan); null for none.
     template <size_t CHOICES> static constexpr SpanFunction octSpanOf();
     template <bool ZTEST, bool FOG> void colourSpan(const Setup& setup, int y, int x0, int x1);
+    template <bool ZTEST, bool MODULATE> void eightFill(const Setup& setup, int top, int bottom);
     template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG, bool TEXTURED>
     void sixteenFill(const Setup& setup, int top, int bottom);
 

@@ -1,5 +1,6 @@
 #include "platform/raster/CRasterizer.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -84,6 +85,55 @@ std::vector<TLVertex> scene()
     return vertices;
 }
 
+// Layers of quads over the whole target with their textures magnified or nearly (from a tenth of a
+// texel a pixel to a few texels on the widest texture), turned so that texel rows cross the pixel
+// rows and some run right to left, and crossing the texture's edges: the spans whose texels lie
+// within a few neighbouring columns and rows, and those just beyond.
+std::vector<TLVertex> magnifiedScene()
+{
+    constexpr int COLUMNS = 4;
+    constexpr int ROWS = 3;
+    const float scales[] = {0.0004f, 0.002f, 0.005f, 0.02f, 0.08f}; // textures a pixel
+    std::vector<TLVertex> vertices;
+    uint32_t state = 5;
+    for (const float scale : scales)
+    {
+        const float angle = uniform(state, -3.14159f, 3.14159f);
+        const float u0 = uniform(state, -3.0f, 3.0f);
+        const float v0 = uniform(state, -3.0f, 3.0f);
+        std::vector<TLVertex> corners;
+        for (int j = 0; j <= ROWS; ++j)
+        {
+            for (int i = 0; i <= COLUMNS; ++i)
+            {
+                TLVertex v;
+                v.sx = static_cast<float>(WIDTH * i) / COLUMNS;
+                v.sy = static_cast<float>(HEIGHT * j) / ROWS;
+                v.sz = uniform(state, 0.0f, 1.0f);
+                v.rhw = uniform(state, 0.5f, 1.5f);
+                v.diffuse = nextRandom(state) | (nextRandom(state) << 24);
+                v.specular = nextRandom(state) << 8;
+                v.tu0 = u0 + scale * (std::cos(angle) * v.sx - std::sin(angle) * v.sy);
+                v.tv0 = v0 + scale * (std::sin(angle) * v.sx + std::cos(angle) * v.sy);
+                corners.push_back(v);
+            }
+        }
+        const auto corner = [&](int i, int j) { return corners[j * (COLUMNS + 1) + i]; };
+        for (int j = 0; j < ROWS; ++j)
+        {
+            for (int i = 0; i < COLUMNS; ++i)
+            {
+                for (const TLVertex& v : {corner(i, j), corner(i + 1, j), corner(i + 1, j + 1),
+                                          corner(i, j), corner(i + 1, j + 1), corner(i, j + 1)})
+                {
+                    vertices.push_back(v);
+                }
+            }
+        }
+    }
+    return vertices;
+}
+
 struct Picture
 {
     std::vector<uint16_t> pixels = std::vector<uint16_t>(WIDTH * HEIGHT, 0x1234);
@@ -120,14 +170,10 @@ Picture drawVertices(const std::vector<TLVertex>& vertices,
     return picture;
 }
 
-Picture draw(const RasterState& state,
-             RasterPath path,
-             int threads,
-             const PixelLayout& layout,
-             const RasterTexture* texture)
+const std::vector<TLVertex>& sceneVertices()
 {
     static const std::vector<TLVertex> vertices = scene();
-    return drawVertices(vertices, state, path, threads, layout, texture);
+    return vertices;
 }
 
 struct PathCase
@@ -289,9 +335,10 @@ std::vector<RasterPath> paths()
 // Every path and every thread count give the plain, one-at-a-time loop's picture bit for bit.
 void expectThePlainPicture(const RasterState& state,
                            const PixelLayout& layout,
-                           const RasterTexture* texture)
+                           const RasterTexture* texture,
+                           const std::vector<TLVertex>& vertices = sceneVertices())
 {
-    const Picture plain = draw(state, RasterPath::PLAIN, 0, layout, texture);
+    const Picture plain = drawVertices(vertices, state, RasterPath::PLAIN, 0, layout, texture);
     size_t drawn = 0;
     for (uint16_t p : plain.pixels)
     {
@@ -315,7 +362,7 @@ void expectThePlainPicture(const RasterState& state,
     {
         SCOPED_TRACE("path " + std::to_string(static_cast<int>(v.path)) + ", threads " +
                      std::to_string(v.threads));
-        const Picture other = draw(state, v.path, v.threads, layout, texture);
+        const Picture other = drawVertices(vertices, state, v.path, v.threads, layout, texture);
         EXPECT_EQ(other.pixels, plain.pixels);
         EXPECT_EQ(other.depths, plain.depths);
     }
@@ -397,6 +444,59 @@ TEST(CRasterizer, TexturesOfEveryWidthDrawThePlainPicture)
             RasterState state = bilinearModulated();
             c.change(state);
             expectThePlainPicture(state, layoutOf(formatRgb565()), &texture.raster);
+        }
+    }
+}
+
+// Magnified textures: the wide paths read the texel rows a set of pixels uses in runs where its
+// texels lie close together, which must hold at a texture's right edge, on a texture a single
+// texel tall, and where the texels lie on more rows or columns than a run holds.
+TEST(CRasterizer, MagnifiedTexturesDrawThePlainPicture)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(RasterState&);
+    };
+    const Case cases[] = {
+        {"bilinear, modulated, z LESSEQUAL", [](RasterState&) {}},
+        {"texture only, no z write",
+         [](RasterState& s)
+         {
+             s.colorOp = D3DTOP_SELECTARG1;
+             s.zWrite = false;
+         }},
+        {"no z test", [](RasterState& s) { s.zEnable = false; }},
+        {"fog",
+         [](RasterState& s)
+         {
+             s.fog = true;
+             s.fogColor = 0xFF8040C0;
+         }},
+        {"blended",
+         [](RasterState& s)
+         {
+             s.blend = true;
+             s.srcBlend = D3DBLEND_SRCALPHA;
+             s.destBlend = D3DBLEND_INVSRCALPHA;
+         }},
+    };
+    struct Size
+    {
+        int widthLog2;
+        int heightLog2;
+    };
+    static const std::vector<TLVertex> vertices = magnifiedScene();
+    for (const Size size : {Size{3, 4}, Size{5, 5}, Size{8, 8}, Size{8, 0}})
+    {
+        const Texture texture(size.widthLog2, size.heightLog2, false);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(1 << size.widthLog2) + " x " +
+                         std::to_string(1 << size.heightLog2) + " texels");
+            RasterState state = bilinearModulated();
+            c.change(state);
+            expectThePlainPicture(state, layoutOf(formatRgb565()), &texture.raster, vertices);
         }
     }
 }
