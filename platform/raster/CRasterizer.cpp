@@ -2979,10 +2979,6 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
         Segment segments[16];
         int segmentCount = 0;
         int filled = 0;
-        // The texture coordinates of a row's last whole set of sixteen, worked out ahead while
-        // the set before it was shaded.
-        __m512 ahead[2] = {_mm512_setzero_ps(), _mm512_setzero_ps()};
-        bool aheadKnown = false;
         while (filled < 16)
         {
             while (x == xEnd && ++y < rowEnd)
@@ -3060,10 +3056,10 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
                     return _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_add_epi32(lanes, kOffset),
                                                                _mm512_set1_epi32(16 * steps)));
                 };
+                __m512 ahead[2] = {_mm512_setzero_ps(), _mm512_setzero_ps()};
                 if constexpr (AHEAD)
                 {
                     coordinates(kAhead(0), ahead[0], ahead[1]);
-                    aheadKnown = true;
                 }
                 while (xEnd - x >= 16)
                 {
@@ -3096,7 +3092,7 @@ CRasterizer::sixteenFill(const Setup& setup, int top, int bottom)
         {
             return;
         }
-        shade(filled, stored, segments, segmentCount, aheadKnown ? ahead : nullptr);
+        shade(filled, stored, segments, segmentCount);
     }
 }
 #endif
