@@ -456,11 +456,23 @@ void CTerrain::assignNormals(const std::vector<int32_t>* only,
 void CTerrain::buildNormalPalette()
 {
     m_normalCounts = std::make_unique<CNormalCounts>();
-    m_normalCounts->countAll(*this);
-    paletteCount = paletteOf(m_normalCounts->quantiser, palette);
+    m_normalCounts->countAll(*this, true);
+    paletteFrom(*m_normalCounts);
+}
+
+void CTerrain::buildUnkeptNormalPalette()
+{
+    CNormalCounts counts;
+    counts.countAll(*this, false);
+    paletteFrom(counts);
+}
+
+void CTerrain::paletteFrom(CNormalCounts& counts)
+{
+    paletteCount = paletteOf(counts.quantiser, palette);
     CPaletteSearch search(paletteCount, palette);
     assignNormals(nullptr, search, nullptr);
-    m_normalCounts->tied = search.tied();
+    counts.tied = search.tied();
 }
 
 // A cluster's counts read it and the clusters after it (+x, +z, and +x's +z), and its assignments

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-CNormalCounts::CNormalCounts() : quantiser(7), m_cells(size_t(OUTSIDE_INDEX)) {}
+CNormalCounts::CNormalCounts() : quantiser(7) {}
 
 template <typename F> bool CNormalCounts::countInto(ClusterCells& cells, F count)
 {
@@ -22,18 +22,26 @@ template <typename F> bool CNormalCounts::countInto(ClusterCells& cells, F count
     return counted <= room;
 }
 
-void CNormalCounts::countAll(CTerrain& terrain)
+void CNormalCounts::countAll(CTerrain& terrain, bool noteCells)
 {
     // Kind by kind over the grid, as the palette has always been counted; a cluster past the
     // room is counted all the same, and leaves the histogram for full counts only.
-    bool noted = true;
+    m_cells.assign(noteCells ? size_t(OUTSIDE_INDEX) : 0, ClusterCells{});
+    bool noted = noteCells;
     const auto sweep = [&](auto visit)
     {
         for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
         {
             if (CCluster* cluster = terrain.getCluster(i))
             {
-                noted = countInto(m_cells[size_t(i)], [&] { visit(*cluster); }) && noted;
+                if (noteCells)
+                {
+                    noted = countInto(m_cells[size_t(i)], [&] { visit(*cluster); }) && noted;
+                }
+                else
+                {
+                    visit(*cluster);
+                }
             }
         }
     };

@@ -17,8 +17,9 @@ class CNormalCounts
   public:
     CNormalCounts();
 
-    // Every cluster of the grid, into an empty histogram.
-    void countAll(CTerrain& terrain);
+    // Every cluster of the grid, into an empty histogram; with noteCells, noting the cells each
+    // one counted into, which recount needs.
+    void countAll(CTerrain& terrain, bool noteCells);
     // The clusters again, in place of what they counted before; false when a cluster counts more
     // normals than a cluster of the grid has (the histogram is then no longer its terrain's).
     bool recount(CTerrain& terrain, const std::vector<int32_t>& indices);
@@ -40,5 +41,5 @@ class CNormalCounts
     // Counts the cluster's normals of one kind, noting their cells; false past the room.
     template <typename F> bool countInto(ClusterCells& cells, F count);
 
-    std::vector<ClusterCells> m_cells; // per grid cell
+    std::vector<ClusterCells> m_cells; // per grid cell; empty when not noted
 };

@@ -157,7 +157,12 @@ void CTerrain::setCluster(int32_t index, CCluster* cluster)
 void CTerrain::reset()
 {
     createFlat();
-    buildNormalPalette();
+    // The first save of the new terrain refreshes its seams and builds its palette whole: what
+    // the last save of the terrain before left describes other clusters, and the cells each
+    // cluster counts into are noted only by that build.
+    m_saveState.reset();
+    m_normalCounts.reset();
+    buildUnkeptNormalPalette();
 }
 
 void CTerrain::createFlat()

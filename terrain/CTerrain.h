@@ -222,6 +222,10 @@ class CTerrain : public CObjectHeader
     // Assigns the palette entries of the listed clusters' normals (null: of every cluster) with
     // the search; with `unchanged` (per grid cell), the normals of the clusters it marks are
     // asked for as unchanged since the search's previous palette.
+    // The palette and normal indices buildNormalPalette gives, from counts that are not kept.
+    void buildUnkeptNormalPalette();
+    // The palette from the counts of the whole grid, and every normal's entry in it.
+    void paletteFrom(CNormalCounts& counts);
     void assignNormals(const std::vector<int32_t>* only,
                        CPaletteSearch& search,
                        const std::vector<uint8_t>* unchanged);

@@ -1,6 +1,8 @@
 // Ground-height queries at random points of a hilly terrain, beside the same triangle
 // interpolation over a plain array of its heights; the terrain file's load, beside one plain
-// read of its bytes; and its save, unchanged and after an edit, beside one synced write.
+// read of its bytes; its save, unchanged and after an edit, beside one synced write; the first
+// save after a load into a terrain that saved another, beside that of a terrain that only loaded;
+// and a new flat terrain, beside its grid alone.
 #include "bench/support/CRatioReporter.h"
 #include "core/ResourceFiles.h"
 #include "terrain/CTerrain.h"
@@ -25,21 +27,27 @@ float hill(int x, int z)
     return 10.0f + 20.0f * std::sin(float(x) * 0.004f) * std::cos(float(z) * 0.003f) + 20.0f;
 }
 
+// The hills, or with `flat`, level ground at that height.
+void makeHills(CTerrain& terrain, float flat = 0.0f)
+{
+    terrain.createFlat();
+    for (int z = 0; z < 4096; z += 16)
+    {
+        for (int x = 0; x < 4096; x += 16)
+        {
+            terrain.setHeightAt(float(x), float(z), flat > 0.0f ? flat : hill(x, z));
+        }
+    }
+    terrain.buildNormalPalette();
+}
+
 CTerrain& hillyTerrain()
 {
     static CTerrain terrain;
     static const bool made = [&]
     {
         terrain.setName("BENCH.MRM");
-        terrain.createFlat();
-        for (int z = 0; z < 4096; z += 16)
-        {
-            for (int x = 0; x < 4096; x += 16)
-            {
-                terrain.setHeightAt(float(x), float(z), hill(x, z));
-            }
-        }
-        terrain.buildNormalPalette();
+        makeHills(terrain);
         return true;
     }();
     (void)made;
@@ -114,6 +122,55 @@ void writeSample()
     gFolder = mkdtemp(name);
     std::filesystem::current_path(gFolder);
     hillyTerrain().saveFile();
+    CTerrain level;
+    level.setName("LEVEL.MRM");
+    makeHills(level, 20.0f);
+    level.saveFile();
+}
+
+// The terrain file read into the terrain, which then saves under another name.
+void loadSample(CTerrain& terrain, const char* name)
+{
+    terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
+    terrain.setName(name);
+    benchmark::DoNotOptimize(terrain.loadFileFrom(gFolder.string() + "/"));
+    terrain.setName("OUT.MRM");
+}
+
+// The first save after a load of the hills or of level ground, whichever the terrain did not
+// save last.
+void saveLoadedFile(benchmark::State& state)
+{
+    CTerrain terrain;
+    loadSample(terrain, "LEVEL.MRM");
+    terrain.saveFile();
+    bool level = false;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        loadSample(terrain, level ? "LEVEL.MRM" : "BENCH.MRM");
+        level = !level;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(terrain.saveFile());
+    }
+}
+
+// Reference: the same files' first saves in terrains that only loaded them.
+void saveFirstLoadedFile(benchmark::State& state)
+{
+    bool level = false;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto terrain = std::make_unique<CTerrain>();
+        loadSample(*terrain, level ? "LEVEL.MRM" : "BENCH.MRM");
+        level = !level;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(terrain->saveFile());
+        state.PauseTiming();
+        terrain.reset();
+        state.ResumeTiming();
+    }
 }
 
 void loadFile(benchmark::State& state)
@@ -140,6 +197,28 @@ void normalPalette(benchmark::State& state)
     for (auto _ : state)
     {
         terrain.buildNormalPalette();
+    }
+}
+
+// A new flat terrain, as the editor makes at start and for a new map.
+void resetTerrain(benchmark::State& state)
+{
+    CTerrain terrain;
+    for (auto _ : state)
+    {
+        terrain.reset();
+        benchmark::DoNotOptimize(terrain.paletteCount);
+    }
+}
+
+// Reference: the same flat grid of clusters without its palette.
+void flatGrid(benchmark::State& state)
+{
+    CTerrain terrain;
+    for (auto _ : state)
+    {
+        terrain.createFlat();
+        benchmark::DoNotOptimize(terrain.getCluster(0));
     }
 }
 
@@ -201,9 +280,13 @@ BENCHMARK(groundAt);
 BENCHMARK(plainArray);
 BENCHMARK(loadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(normalPalette)->Unit(benchmark::kMillisecond);
+BENCHMARK(resetTerrain)->Unit(benchmark::kMillisecond);
+BENCHMARK(flatGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveEditedFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveLoadedFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveFirstLoadedFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeBytes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -216,6 +299,8 @@ int main(int argc, char** argv)
     reporter.printRatio("loadFile", "readBytes");
     reporter.printRatio("saveFile", "writeBytes");
     reporter.printRatio("saveEditedFile", "writeBytes");
+    reporter.printRatio("saveLoadedFile", "saveFirstLoadedFile");
+    reporter.printRatio("resetTerrain", "flatGrid");
     std::filesystem::current_path("/");
     std::filesystem::remove_all(gFolder);
     benchmark::Shutdown();

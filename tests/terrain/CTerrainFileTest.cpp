@@ -582,6 +582,28 @@ TEST_F(TerrainFileTest, ASavedTerrainIsWhatItsRefreshAndPaletteGiveAgain)
     EXPECT_TRUE(snapshot() == saved);
 }
 
+// A terrain reset after saves, edited in between, saves what a terrain reset after only reading
+// the last of those files saves: nothing the saves left is taken for the new terrain's. (The
+// palette entries past a build's count stay as they were, so both start from the same ones.)
+TEST_F(TerrainFileTest, AResetTerrainSavesWhatANewOneSaves)
+{
+    CTerrain reused;
+    makeRough(reused);
+    ASSERT_TRUE(reused.saveFile());
+    reused.setHeightAt(64, 64, 25.5f);
+    ASSERT_TRUE(reused.saveFile());
+    CTerrain loaded;
+    loaded.setName("ROUGH.MRM");
+    ASSERT_TRUE(loaded.loadFile());
+
+    makeSample(loaded);
+    ASSERT_TRUE(loaded.saveFile());
+    const std::vector<uint8_t> expected = readBytes(folder / "SAMPLE.MRM");
+    makeSample(reused);
+    ASSERT_TRUE(reused.saveFile());
+    EXPECT_TRUE(readBytes(folder / "SAMPLE.MRM") == expected);
+}
+
 // A save after edits writes what a terrain that had the edits before its first save writes:
 // the heights changed through the terrain and straight in a cluster, and a normal index.
 TEST_F(TerrainFileTest, ASaveAfterAnEditWritesTheEdit)
