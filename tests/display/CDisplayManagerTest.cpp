@@ -3,6 +3,7 @@
 #include "core/CGameConfig.h"
 #include "tests/display/DisplayTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -249,6 +250,24 @@ TEST_F(DisplayManager, ListsLoadedTexturesWhenAsked)
     manager.loadTexture("road.bmp", 0, 0);
     manager.loadTexture("min.bmp", 0, 0);
     EXPECT_EQ(scene.folder().read("Textures.txt"), "road.bmp    \t64x64\nmin.bmp    \t8x8\n");
+}
+
+// A texture made in memory may have any name that fits; reading its file again must not take an
+// extension from a name too short to hold one.
+TEST_F(DisplayManager, ReloadsNothingForANameWithoutAnExtension)
+{
+    CDisplayManager& manager = *scene.manager;
+    for (const char* name : {"", "a", "ab", "tga"})
+    {
+        uint8_t* pixels = allocTextureRgba(8 * 8 * 4);
+        std::fill(pixels, pixels + 8 * 8 * 4, uint8_t(7));
+        const int index = manager.addTexture(name, 8, 8, pixels, 3, false, 0, false);
+        ASSERT_GE(index, 0) << '"' << name << '"';
+        manager.reloadTexturePixels(index, TEXTURE_KEEP_PIXELS);
+        EXPECT_EQ(texture(index).width, 8);
+        ASSERT_NE(texture(index).pixels, nullptr);
+        EXPECT_EQ(texture(index).pixels[0], 7) << '"' << name << '"';
+    }
 }
 
 TEST_F(DisplayManager, CombinesTexturesByMode)
