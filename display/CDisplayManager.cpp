@@ -116,7 +116,7 @@ CDisplayManager::readImage(const char* name, int& width, int& height, int& forma
 {
     // A record name is plain (loadRecord refuses paths); its extension picks the decoder.
     const std::string file = lowerCase(name);
-    const std::string extension = file.substr(file.size() - 3);
+    const std::string extension = file.size() < 3 ? std::string() : file.substr(file.size() - 3);
     if (extension != "tga" && extension != "bmp")
     {
         return nullptr;

@@ -3,6 +3,8 @@
 #include "core/CGameConfig.h"
 #include "tests/display/DisplayTestSupport.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -25,6 +27,8 @@ std::vector<std::pair<std::string, std::string>> textureFiles()
         {"max.bmp", makeBmp(256, 256, grey)},
         {"photo.jpg", "not an image"},
         {"broken.tga", "TRUEVISION"},
+        {"where", "tga=art\nbmp=art\n"},
+        {"art/keep.bmp", makeBmp(8, 8, grey)},
     };
 }
 
@@ -94,6 +98,65 @@ TEST_F(DisplayManager, FindsTexturesByNameWithoutRegardToCase)
     EXPECT_EQ(manager.findTextureInGroup("road.bmp", 0x1234, 0, 0), road);
     EXPECT_EQ(manager.findTextureInGroup("road.bmp", 0x9999, 0, 0), -1);
     EXPECT_EQ(manager.findTexture("road.bmp", TEXTURE_LOAD, 0), 1);
+}
+
+TEST_F(DisplayManager, FindsATextureThatCameAfterItWasMissing)
+{
+    CDisplayManager& manager = *scene.manager;
+    const struct
+    {
+        const char* name;
+        const char* written;   // the file made after the misses
+        const char* movedFrom; // made there first, then renamed into place
+    } cases[] = {
+        {"late.tga", "late.tga", nullptr},
+        {"later.bmp", "LATER.BMP", nullptr},
+        {"deep.tga", "art/deep.tga", nullptr},
+        {"moved.bmp", "moved.bmp", "art/moved.tmp"},
+        {"movedup.tga", "art/movedup.tga", "movedup.tmp"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(manager.findTexture(c.name, TEXTURE_LOAD, 0), -1);
+        EXPECT_EQ(manager.findTexture(c.name, TEXTURE_LOAD, 0), -1); // asked again, still missing
+        const std::string bytes = std::string(c.name).ends_with(".tga")
+                                      ? makeTga(16, 16, {32, true, true, false, ""}, pictureRgba)
+                                      : makeBmp(32, 32, grey);
+        if (c.movedFrom != nullptr)
+        {
+            scene.folder().write(c.movedFrom, bytes);
+            std::filesystem::rename(scene.folder() / c.movedFrom, scene.folder() / c.written);
+        }
+        else
+        {
+            scene.folder().write(c.written, bytes);
+        }
+        const int index = manager.findTexture(c.name, TEXTURE_LOAD, 0);
+        ASSERT_GE(index, 0);
+        EXPECT_STREQ(texture(index).name, c.name);
+        EXPECT_EQ(texture(index).width, std::string(c.name).ends_with(".tga") ? 16 : 32);
+    }
+}
+
+TEST_F(DisplayManager, TriesAgainATextureWhoseFileWasThereButNotTaken)
+{
+    CDisplayManager& manager = *scene.manager;
+    // Rewritten in place: the folders' listings do not change, so only a record that was found
+    // nowhere may be taken as missing until they do.
+    for (const char* name : {"broken.tga", "odd.bmp", "small.bmp"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(manager.findTexture(name, TEXTURE_LOAD, 0), -1);
+        EXPECT_EQ(manager.findTexture(name, TEXTURE_LOAD, 0), -1);
+        scene.folder().write(name, std::string(name).ends_with(".tga")
+                                       ? makeTga(8, 8, {32, false, false, false, ""}, pictureRgba)
+                                       : makeBmp(64, 64, grey));
+        purgeRecord(name);
+        const int index = manager.findTexture(name, TEXTURE_LOAD, 0);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(texture(index).width, std::string(name).ends_with(".tga") ? 8 : 64);
+    }
 }
 
 TEST_F(DisplayManager, UploadsIntoEachDisplaysSurfaceWithMipLevels)
@@ -187,6 +250,24 @@ TEST_F(DisplayManager, ListsLoadedTexturesWhenAsked)
     manager.loadTexture("road.bmp", 0, 0);
     manager.loadTexture("min.bmp", 0, 0);
     EXPECT_EQ(scene.folder().read("Textures.txt"), "road.bmp    \t64x64\nmin.bmp    \t8x8\n");
+}
+
+// A texture made in memory may have any name that fits; reading its file again must not take an
+// extension from a name too short to hold one.
+TEST_F(DisplayManager, ReloadsNothingForANameWithoutAnExtension)
+{
+    CDisplayManager& manager = *scene.manager;
+    for (const char* name : {"", "a", "ab", "tga"})
+    {
+        uint8_t* pixels = allocTextureRgba(8 * 8 * 4);
+        std::fill(pixels, pixels + 8 * 8 * 4, uint8_t(7));
+        const int index = manager.addTexture(name, 8, 8, pixels, 3, false, 0, false);
+        ASSERT_GE(index, 0) << '"' << name << '"';
+        manager.reloadTexturePixels(index, TEXTURE_KEEP_PIXELS);
+        EXPECT_EQ(texture(index).width, 8);
+        ASSERT_NE(texture(index).pixels, nullptr);
+        EXPECT_EQ(texture(index).pixels[0], 7) << '"' << name << '"';
+    }
 }
 
 TEST_F(DisplayManager, CombinesTexturesByMode)
