@@ -21,6 +21,13 @@ struct CacheFixture
     CPlatformScope scope{platform};
 };
 
+// Equal in size and in every byte, so that -0 and +0 or two NaNs of other bits differ.
+template <typename T> bool sameBytes(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
 // A fresh read of the bytes, past every cache.
 std::vector<MeshFrame> freshRead(const std::string& bytes, bool text)
 {
@@ -104,15 +111,9 @@ void expectSameSet(const CAnimController* a, const CAnimController* b)
         {
             const auto* other = dynamic_cast<const CSrtSequence*>(y);
             ASSERT_NE(other, nullptr);
-            ASSERT_EQ(srt->rotationKeys.size(), other->rotationKeys.size());
-            EXPECT_EQ(std::memcmp(srt->rotationKeys.data(), other->rotationKeys.data(),
-                                  srt->rotationKeys.size() * sizeof(RotationKey)),
-                      0);
-            ASSERT_EQ(srt->translationKeys.size(), other->translationKeys.size());
-            EXPECT_EQ(std::memcmp(srt->translationKeys.data(), other->translationKeys.data(),
-                                  srt->translationKeys.size() * sizeof(VectorKey)),
-                      0);
-            ASSERT_EQ(srt->scaleKeys.size(), other->scaleKeys.size());
+            EXPECT_TRUE(sameBytes(srt->rotationKeys, other->rotationKeys));
+            EXPECT_TRUE(sameBytes(srt->scaleKeys, other->scaleKeys));
+            EXPECT_TRUE(sameBytes(srt->translationKeys, other->translationKeys));
             continue;
         }
         const auto* vertex = dynamic_cast<const CVertexSequence*>(x);
@@ -145,14 +146,8 @@ void expectSameQuickMesh(const CQuickMesh& a,
     EXPECT_EQ(a.normals, b.normals);
     EXPECT_EQ(a.uvs, b.uvs);
     EXPECT_EQ(a.colours, b.colours);
-    ASSERT_EQ(a.vertices.size(), b.vertices.size());
-    EXPECT_EQ(
-        std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(QuickVertex)),
-        0);
-    ASSERT_EQ(a.triangles.size(), b.triangles.size());
-    EXPECT_EQ(std::memcmp(a.triangles.data(), b.triangles.data(),
-                          a.triangles.size() * sizeof(QuickTriangle)),
-              0);
+    EXPECT_TRUE(sameBytes(a.vertices, b.vertices));
+    EXPECT_TRUE(sameBytes(a.triangles, b.triangles));
     EXPECT_EQ(a.renderState, b.renderState);
     EXPECT_EQ(a.receivesProjectedLight, b.receivesProjectedLight);
     EXPECT_EQ(indexOf(materialsA, a.material), indexOf(materialsB, b.material));
@@ -193,12 +188,8 @@ void expectSameFrames(const std::vector<MeshFrame>& a, const std::vector<MeshFra
         EXPECT_STREQ(x.name, y.name);
         EXPECT_EQ(x.sphereCentre, y.sphereCentre);
         EXPECT_EQ(x.sphereRadius, y.sphereRadius);
-        ASSERT_EQ(x.colours.size(), y.colours.size());
-        EXPECT_EQ(
-            std::memcmp(x.colours.data(), y.colours.data(), x.colours.size() * sizeof(MeshColour)),
-            0);
-        ASSERT_EQ(x.uvs.size(), y.uvs.size());
-        EXPECT_EQ(std::memcmp(x.uvs.data(), y.uvs.data(), x.uvs.size() * sizeof(MeshUv)), 0);
+        EXPECT_TRUE(sameBytes(x.colours, y.colours));
+        EXPECT_TRUE(sameBytes(x.uvs, y.uvs));
         EXPECT_EQ(x.positions, y.positions);
         EXPECT_EQ(x.normals, y.normals);
         ASSERT_EQ(x.faces.size(), y.faces.size());
