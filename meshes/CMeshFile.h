@@ -12,7 +12,8 @@
 extern CNamedHeap gMeshClassHeap; // "Mesh_Class"
 
 // A loaded mesh file: its frame tree, each frame holding a reference to its mesh. Every load
-// reads the file again; sharing is the name registry's business (loadShared).
+// gives frames and meshes of its own (a file read before is copied, see loadMeshFrames);
+// sharing is the name registry's business (loadShared).
 class CMeshFile : public CNamedObject
 {
   public:

@@ -3,7 +3,7 @@
 #include "core/CGameConfig.h"
 #include "core/CRecord.h"
 #include "display/CDisplayManager.h"
-#include "meshes/CMeshTextCache.h"
+#include "meshes/CMeshFrameCache.h"
 #include "meshes/MeshFieldReader.h"
 #include "platform/CPlatform.h"
 #include "terrain/CSurfaceQualityTable.h"
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <strings.h>
 #include <type_traits>
@@ -159,16 +160,7 @@ class CMeshFileParser
     // file -> header material* object*
     std::vector<MeshFrame> parse()
     {
-        readHeader();
-        for (int32_t i = 0; i < m_materialCount; ++i)
-        {
-            m_materials.push_back(readMaterial(i));
-        }
-        if (m_materials.empty())
-        {
-            // A model exported without materials names material 0 on every face.
-            m_materials.push_back(defaultMaterial());
-        }
+        readMaterials();
         std::vector<MeshFrame> frames(static_cast<size_t>(m_objectCount));
         std::vector<Links> links(frames.size());
         for (size_t i = 0; i < frames.size(); ++i)
@@ -179,7 +171,29 @@ class CMeshFileParser
         return frames;
     }
 
+    // The header and the materials, which look their textures up.
+    void readMaterials()
+    {
+        readHeader();
+        for (int32_t i = 0; i < m_materialCount; ++i)
+        {
+            m_materials.push_back(readMaterial(i));
+        }
+        if (m_materials.empty())
+        {
+            // A model exported without materials names material 0 on every face.
+            m_materials.push_back(defaultMaterial());
+        }
+        for (const CRef<CMaterial>& material : m_materials)
+        {
+            m_readFlags.push_back(material->flags);
+        }
+    }
+
     int32_t version() const { return m_version; }
+    const std::vector<CRef<CMaterial>>& materials() const { return m_materials; }
+    // Each material's flags before the objects were read: the faces add to them.
+    const std::vector<uint32_t>& readFlags() const { return m_readFlags; }
 
     // Reads the header only, for the version check before anything else.
     void readHeader()
@@ -713,6 +727,7 @@ class CMeshFileParser
     int32_t m_objectCount = 0;
     int32_t m_flags = 0;                      // header flags from version 5
     std::vector<CRef<CMaterial>> m_materials; // in file order
+    std::vector<uint32_t> m_readFlags;
 };
 
 std::string withEnding(const std::string& name, const char* ending)
@@ -722,13 +737,12 @@ std::string withEnding(const std::string& name, const char* ending)
 
 } // namespace
 
-std::vector<MeshFrame> parseMeshFrames(CRecordCursor& cursor,
-                                       bool text,
-                                       const std::string& fileName,
-                                       const std::string& recordName,
-                                       std::string* fields)
+namespace
 {
-    CMeshFileParser parser(cursor, text, fields);
+
+std::vector<MeshFrame>
+parseWith(CMeshFileParser& parser, const std::string& fileName, const std::string& recordName)
+{
     try
     {
         parser.readHeader();
@@ -764,6 +778,49 @@ std::vector<MeshFrame> parseMeshFrames(CRecordCursor& cursor,
     }
 }
 
+// A copy of the kept frames with materials read again from values, so that textures are looked up
+// in the display of the time and every material is new; null when the materials now read with
+// other flags, which would change the objects' quick meshes. A missing texture ends the load
+// as it ends a whole read.
+std::optional<std::vector<MeshFrame>> copyKept(const KeptMeshFile& kept, CRecordCursor values)
+{
+    CMeshFileParser parser(values, false, nullptr);
+    try
+    {
+        parser.readMaterials();
+    }
+    catch (const CMissingTexture&)
+    {
+        return std::vector<MeshFrame>{};
+    }
+    catch (const CMeshFileDamage&)
+    {
+        return std::nullopt;
+    }
+    if (parser.readFlags() != kept.readFlags)
+    {
+        return std::nullopt;
+    }
+    const std::vector<CRef<CMaterial>>& materials = parser.materials();
+    for (size_t i = 0; i < materials.size(); ++i)
+    {
+        materials[i]->flags = kept.materials[i]->flags;
+    }
+    return CMeshFrameCache::copyFrames(kept.frames, kept.materials, materials);
+}
+
+} // namespace
+
+std::vector<MeshFrame> parseMeshFrames(CRecordCursor& cursor,
+                                       bool text,
+                                       const std::string& fileName,
+                                       const std::string& recordName,
+                                       std::string* fields)
+{
+    CMeshFileParser parser(cursor, text, fields);
+    return parseWith(parser, fileName, recordName);
+}
+
 std::vector<MeshFrame> loadMeshFrames(const char* fileName)
 {
     const std::string name = fileName != nullptr ? fileName : "";
@@ -782,22 +839,30 @@ std::vector<MeshFrame> loadMeshFrames(const char* fileName)
         showMessageBox(message, "");
         return {};
     }
-    CRecordCursor cursor = record.cursor();
-    if (!text)
+    static CMeshFrameCache kept;
+    const KeptMeshFile* found = kept.find(record.fileName(), record.data(), record.size());
+    const auto valuesOf = [&record, text](const std::string& values)
     {
-        return parseMeshFrames(cursor, false, name, record.fileName());
-    }
-    static CMeshTextCache kept;
-    if (const std::string* fields = kept.find(record.fileName(), record.data(), record.size()))
+        // A text read before is read again from its values in the binary form.
+        return text ? CRecordCursor(reinterpret_cast<const uint8_t*>(values.data()), values.size())
+                    : record.cursor();
+    };
+    if (found != nullptr)
     {
-        CRecordCursor values(reinterpret_cast<const uint8_t*>(fields->data()), fields->size());
-        return parseMeshFrames(values, false, name, record.fileName());
+        if (std::optional<std::vector<MeshFrame>> copy = copyKept(*found, valuesOf(found->values)))
+        {
+            return std::move(*copy);
+        }
     }
-    std::string fields;
-    std::vector<MeshFrame> frames = parseMeshFrames(cursor, true, name, record.fileName(), &fields);
+    std::string values = found != nullptr ? found->values : std::string();
+    const bool readsText = text && found == nullptr;
+    CRecordCursor cursor = readsText ? record.cursor() : valuesOf(values);
+    CMeshFileParser parser(cursor, readsText, readsText ? &values : nullptr);
+    std::vector<MeshFrame> frames = parseWith(parser, name, record.fileName());
     if (!frames.empty())
     {
-        kept.keep(record.fileName(), record.data(), record.size(), std::move(fields));
+        kept.keep(record.fileName(), record.data(), record.size(), std::move(values), frames,
+                  parser.materials(), parser.readFlags());
     }
     return frames;
 }
