@@ -36,8 +36,8 @@ class CMaterial : public CRefCounted
     int32_t surfaceType = 0;
     const SurfaceQuality* surface = nullptr; // the surface-quality entry; null until set
     int32_t uvSequenceCount = 0;
-    // Time, u offset, v offset, u scale, v scale; whoever gives the material an animation sets it.
-    float uvState[5];
+    // Time, u offset, v offset, u scale, v scale: at rest until an animation moves them.
+    float uvState[5] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
     // The texture-coordinate animation controller; its reference goes with the material.
     CRef<CRefCounted> uvAnimation;
 };

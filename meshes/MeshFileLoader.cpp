@@ -257,8 +257,6 @@ class CMeshFileParser
         check(sequences >= 0 && sequences <= INT16_MAX, where, "bad UV sequence count");
         material->uvSequenceCount = sequences;
         readUvSequences(*material, sequences, where);
-        const float resetState[5] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
-        std::copy(std::begin(resetState), std::end(resetState), material->uvState);
         readLightMap(*material, texture);
         findBaseTexture(*material, texture);
         material->surface = meshSurface(texture);

@@ -30,6 +30,8 @@ TEST(CMaterial, StartsWhiteOpaqueUntexturedOnItsHeap)
     EXPECT_EQ(material->flags, 0u);
     EXPECT_EQ(material->surfaceType, 0);
     EXPECT_EQ(material->uvSequenceCount, 0);
+    EXPECT_EQ(std::vector<float>(material->uvState, material->uvState + 5),
+              std::vector<float>({0, 0, 0, 1, 1}));
     EXPECT_FALSE(material->uvAnimation);
     material->release();
     EXPECT_EQ(gMaterialsHeap.blockCount(), blocks);

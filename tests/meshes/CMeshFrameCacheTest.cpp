@@ -72,10 +72,10 @@ void expectSameMaterial(const CMaterial& a, const CMaterial& b)
     EXPECT_EQ(a.surface, b.surface);
     EXPECT_EQ(a.uvSequenceCount, b.uvSequenceCount);
     ASSERT_EQ(bool(a.uvAnimation), bool(b.uvAnimation));
-    if (a.uvAnimation) // the default material leaves its state unset
+    EXPECT_EQ(std::vector<float>(a.uvState, a.uvState + 5),
+              std::vector<float>(b.uvState, b.uvState + 5));
+    if (a.uvAnimation)
     {
-        EXPECT_EQ(std::vector<float>(a.uvState, a.uvState + 5),
-                  std::vector<float>(b.uvState, b.uvState + 5));
         EXPECT_NE(a.uvAnimation.get(), b.uvAnimation.get());
         EXPECT_EQ(static_cast<CUvAnimController*>(a.uvAnimation.get())->target, a.uvState);
     }
