@@ -1529,39 +1529,38 @@ struct QuadLanes8
             _mm256_and_si256(lu, byteMask), _mm256_and_si256(lv, byteMask)};
 }
 
-// The quads of level 0 texels under eight pixels' coordinates (in 1/256 texel) on a texture that
-// wraps both ways, with their weights. Where no pixel wraps round the right edge, each right texel
-// follows its left one and the pairs come in 64-bit loads.
-[[gnu::target("avx2"), gnu::always_inline]] inline QuadLanes8
-wrappedTexels8(const int* texels, __m256i u, __m256i v, __m256i maskU, __m256i maskV, int widthLog2)
+// Fills quad's texels (not its weights) with the level 0 quads at eight pixels' coordinates lu,
+// lv (in 1/256 texel, less half a texel) on a texture that wraps both ways. Where no pixel wraps
+// round the right edge, each right texel follows its left one and the pairs come in 64-bit loads.
+[[gnu::target("avx2"), gnu::always_inline]] inline void wrappedTexels8(const int* texels,
+                                                                       __m256i lu,
+                                                                       __m256i lv,
+                                                                       __m256i maskU,
+                                                                       __m256i maskV,
+                                                                       int widthLog2,
+                                                                       QuadLanes8& quad)
 {
     const __m256i one = _mm256_set1_epi32(1);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i half = _mm256_set1_epi32(128);
-    const __m256i lu = _mm256_sub_epi32(u, half); // texel centres sit half a texel in
-    const __m256i lv = _mm256_sub_epi32(v, half);
     const __m256i iu = _mm256_srai_epi32(lu, 8);
     const __m256i iv = _mm256_srai_epi32(lv, 8);
     const __m256i u0 = _mm256_and_si256(iu, maskU);
     const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, maskV), widthLog2);
     const __m256i row1 =
         _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), maskV), widthLog2);
-    QuadLanes8 quad;
-    quad.wu = _mm256_and_si256(lu, byteMask);
-    quad.wv = _mm256_and_si256(lv, byteMask);
     const __m256i atEdge = _mm256_cmpeq_epi32(u0, maskU);
     if (_mm256_testz_si256(atEdge, atEdge))
     {
         pairs8(texels, _mm256_add_epi32(row0, u0), quad.t00, quad.t01);
         pairs8(texels, _mm256_add_epi32(row1, u0), quad.t10, quad.t11);
-        return quad;
     }
-    const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), maskU);
-    quad.t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
-    quad.t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
-    quad.t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
-    quad.t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
-    return quad;
+    else
+    {
+        const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), maskU);
+        quad.t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
+        quad.t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
+        quad.t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
+        quad.t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+    }
 }
 
 // The bilinear blend of eight pixels' quads as 16-bit channels: pixels 0, 1, 4,
@@ -1714,6 +1713,8 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
     const int* texels = reinterpret_cast<const int*>(m_texture->levels[0]);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one32 = _mm256_set1_epi32(1);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i half = _mm256_set1_epi32(128);
     const __m256i max255 = _mm256_set1_epi16(255);
 
     // The texel coordinates (in 1/256 texel) of the eight pixels from x0 + at.
@@ -1795,7 +1796,12 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
         }
         else if constexpr (LINEAR)
         {
-            const QuadLanes8 quad = wrappedTexels8(texels, u, v, maskU, maskV, widthLog2);
+            const __m256i lu = _mm256_sub_epi32(u, half); // texel centres sit half a texel in
+            const __m256i lv = _mm256_sub_epi32(v, half);
+            QuadLanes8 quad;
+            quad.wu = _mm256_and_si256(lu, byteMask);
+            quad.wv = _mm256_and_si256(lv, byteMask);
+            wrappedTexels8(texels, lu, lv, maskU, maskV, widthLog2, quad);
             if constexpr (!FOG && !BLEND)
             {
                 // Unfogged, unblended: the channels stay in their pixels' lanes throughout.
@@ -1978,6 +1984,7 @@ template <bool ZTEST, bool MODULATE>
     const __m256i maskV = _mm256_set1_epi32((1 << m_texture->heightLog2) - 1);
     const int* texels = reinterpret_cast<const int*>(m_texture->levels[0]);
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi32(128);
 
     // A span's share of the lanes: `count` lanes from `lane`, for its pixels from `pixels`.
     struct Segment
@@ -2038,7 +2045,12 @@ template <bool ZTEST, bool MODULATE>
         }
         __m256i redBlue;
         __m256i alphaGreen;
-        bilinearPairs8(wrappedTexels8(texels, u, v, maskU, maskV, widthLog2), redBlue, alphaGreen);
+        // bilinearPairs8 takes the weights from the coordinates' low bytes.
+        QuadLanes8 quad;
+        quad.wu = _mm256_sub_epi32(u, half); // texel centres sit half a texel in
+        quad.wv = _mm256_sub_epi32(v, half);
+        wrappedTexels8(texels, quad.wu, quad.wv, maskU, maskV, widthLog2, quad);
+        bilinearPairs8(quad, redBlue, alphaGreen);
         if constexpr (MODULATE)
         {
             modulatePairs8(_mm256_add_epi32(r0, laneSteps[0]), _mm256_add_epi32(g0, laneSteps[1]),
