@@ -1184,6 +1184,14 @@ GS_AVX2 __m256i row8(const uint16_t* row, int x, int count, bool whole)
     return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
 }
 
+// The depths eight pixels of z would write: z held to 0..1, scaled to 16 bits and rounded.
+GS_AVX2 __m256i depth8(__m256 z)
+{
+    const __m256 zc = _mm256_max_ps(_mm256_min_ps(_mm256_set1_ps(1.0f), z), _mm256_setzero_ps());
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+}
+
 // The z test of eight pixels from x, LESSEQUAL against the stored depths: the
 // depths the pixels would write, and `pass` narrowed to the lanes that pass.
 // Only `count` values are read where the row ends within the eight (`whole`
@@ -1191,9 +1199,7 @@ GS_AVX2 __m256i row8(const uint16_t* row, int x, int count, bool whole)
 GS_AVX2 void depthTest8(
     const uint16_t* depths, int x, int count, bool whole, __m256 z, __m256i& depth, __m256i& pass)
 {
-    const __m256 zc = _mm256_max_ps(_mm256_min_ps(_mm256_set1_ps(1.0f), z), _mm256_setzero_ps());
-    depth = _mm256_cvttps_epi32(
-        _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+    depth = depth8(z);
     pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, row8(depths, x, count, whole)), pass);
 }
 
@@ -1523,6 +1529,40 @@ struct QuadLanes8
             _mm256_and_si256(lu, byteMask), _mm256_and_si256(lv, byteMask)};
 }
 
+// Fills quad's texels (not its weights) with the level 0 quads at eight pixels' coordinates lu,
+// lv (in 1/256 texel, less half a texel) on a texture that wraps both ways. Where no pixel wraps
+// round the right edge, each right texel follows its left one and the pairs come in 64-bit loads.
+[[gnu::target("avx2"), gnu::always_inline]] inline void wrappedTexels8(const int* texels,
+                                                                       __m256i lu,
+                                                                       __m256i lv,
+                                                                       __m256i maskU,
+                                                                       __m256i maskV,
+                                                                       int widthLog2,
+                                                                       QuadLanes8& quad)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i iu = _mm256_srai_epi32(lu, 8);
+    const __m256i iv = _mm256_srai_epi32(lv, 8);
+    const __m256i u0 = _mm256_and_si256(iu, maskU);
+    const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, maskV), widthLog2);
+    const __m256i row1 =
+        _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), maskV), widthLog2);
+    const __m256i atEdge = _mm256_cmpeq_epi32(u0, maskU);
+    if (_mm256_testz_si256(atEdge, atEdge))
+    {
+        pairs8(texels, _mm256_add_epi32(row0, u0), quad.t00, quad.t01);
+        pairs8(texels, _mm256_add_epi32(row1, u0), quad.t10, quad.t11);
+    }
+    else
+    {
+        const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), maskU);
+        quad.t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
+        quad.t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
+        quad.t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
+        quad.t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+    }
+}
+
 // The bilinear blend of eight pixels' quads as 16-bit channels: pixels 0, 1, 4,
 // 5 in `lo` and 2, 3, 6, 7 in `hi`, as octSpan lays them out.
 [[gnu::target("avx2")]] inline void bilinear8(const QuadLanes8& q, __m256i& lo, __m256i& hi)
@@ -1579,6 +1619,18 @@ diffusePairs8(__m256i r, __m256i g, __m256i b, __m256i& redBlue, __m256i& green)
     const __m256i both = _mm256_blend_epi16(r, _mm256_srli_epi32(b, 16), 0x55);
     redBlue = _mm256_min_epi16(_mm256_max_epi16(both, zero), full);
     green = _mm256_min_epi16(_mm256_max_epi16(_mm256_srli_epi32(g, 16), zero), full);
+}
+
+// Texel channels in bilinearPairs8's layout scaled by the diffuse colour of r, g and b (16.16
+// fixed point).
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+modulatePairs8(__m256i r, __m256i g, __m256i b, __m256i& redBlue, __m256i& alphaGreen)
+{
+    __m256i diffuseRedBlue;
+    __m256i diffuseGreen;
+    diffusePairs8(r, g, b, diffuseRedBlue, diffuseGreen);
+    redBlue = mul255x16(redBlue, diffuseRedBlue);
+    alphaGreen = mul255x16(alphaGreen, diffuseGreen);
 }
 
 // The 565 pixels of channels of 0..255 in bilinearPairs8's layout, one a 32-bit lane.
@@ -1746,49 +1798,25 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
         {
             const __m256i lu = _mm256_sub_epi32(u, half); // texel centres sit half a texel in
             const __m256i lv = _mm256_sub_epi32(v, half);
-            const __m256i iu = _mm256_srai_epi32(lu, 8);
-            const __m256i iv = _mm256_srai_epi32(lv, 8);
-            const __m256i wu = _mm256_and_si256(lu, byteMask);
-            const __m256i wv = _mm256_and_si256(lv, byteMask);
-            const __m256i u0 = _mm256_and_si256(iu, maskU);
-            const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one32), maskU);
-            const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, maskV), widthLog2);
-            const __m256i row1 =
-                _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one32), maskV), widthLog2);
-            __m256i t00, t01, t10, t11;
-            if (_mm256_testz_si256(_mm256_cmpeq_epi32(u0, maskU), _mm256_cmpeq_epi32(u0, maskU)))
-            {
-                // No pixel wraps round the right edge: each right texel follows its
-                // left one.
-                pairs8(texels, _mm256_add_epi32(row0, u0), t00, t01);
-                pairs8(texels, _mm256_add_epi32(row1, u0), t10, t11);
-            }
-            else
-            {
-                t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
-                t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
-                t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
-                t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
-            }
+            QuadLanes8 quad;
+            quad.wu = _mm256_and_si256(lu, byteMask);
+            quad.wv = _mm256_and_si256(lv, byteMask);
+            wrappedTexels8(texels, lu, lv, maskU, maskV, widthLog2, quad);
             if constexpr (!FOG && !BLEND)
             {
                 // Unfogged, unblended: the channels stay in their pixels' lanes throughout.
                 __m256i redBlue;
                 __m256i alphaGreen;
-                bilinearPairs8({t00, t01, t10, t11, wu, wv}, redBlue, alphaGreen);
+                bilinearPairs8(quad, redBlue, alphaGreen);
                 if constexpr (MODULATE)
                 {
-                    __m256i diffuseRedBlue;
-                    __m256i diffuseGreen;
-                    diffusePairs8(r, g, b, diffuseRedBlue, diffuseGreen);
-                    redBlue = mul255x16(redBlue, diffuseRedBlue);
-                    alphaGreen = mul255x16(alphaGreen, diffuseGreen);
+                    modulatePairs8(r, g, b, redBlue, alphaGreen);
                 }
                 store8(pixels, writeDepth ? depths : nullptr, x, count, whole,
                        pack565Pairs8(redBlue, alphaGreen), depth, pass);
                 continue;
             }
-            bilinear8({t00, t01, t10, t11, wu, wv}, lo, hi);
+            bilinear8(quad, lo, hi);
         }
         else
         {
@@ -1956,7 +1984,6 @@ template <bool ZTEST, bool MODULATE>
     const __m256i maskV = _mm256_set1_epi32((1 << m_texture->heightLog2) - 1);
     const int* texels = reinterpret_cast<const int*>(m_texture->levels[0]);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i one = _mm256_set1_epi32(1);
     const __m256i half = _mm256_set1_epi32(128);
 
     // A span's share of the lanes: `count` lanes from `lane`, for its pixels from `pixels`.
@@ -2009,51 +2036,25 @@ template <bool ZTEST, bool MODULATE>
         if constexpr (ZTEST)
         {
             const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(lanes, kOffset));
-            const __m256 z = _mm256_add_ps(z0, _mm256_mul_ps(k, dz));
-            const __m256 zc =
-                _mm256_max_ps(_mm256_min_ps(_mm256_set1_ps(1.0f), z), _mm256_setzero_ps());
-            depth = _mm256_cvttps_epi32(
-                _mm256_add_ps(_mm256_mul_ps(zc, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f)));
+            depth = depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)));
             pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, stored), pass);
             if (_mm256_testz_si256(pass, pass))
             {
                 return;
             }
         }
-        const __m256i lu = _mm256_sub_epi32(u, half); // texel centres sit half a texel in
-        const __m256i lv = _mm256_sub_epi32(v, half);
-        const __m256i iu = _mm256_srai_epi32(lu, 8);
-        const __m256i iv = _mm256_srai_epi32(lv, 8);
-        const __m256i u0 = _mm256_and_si256(iu, maskU);
-        const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, maskV), widthLog2);
-        const __m256i row1 =
-            _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), maskV), widthLog2);
-        __m256i t00, t01, t10, t11;
-        if (_mm256_testz_si256(_mm256_cmpeq_epi32(u0, maskU), _mm256_cmpeq_epi32(u0, maskU)))
-        {
-            // No pixel wraps round the right edge: each right texel follows its left one.
-            pairs8(texels, _mm256_add_epi32(row0, u0), t00, t01);
-            pairs8(texels, _mm256_add_epi32(row1, u0), t10, t11);
-        }
-        else
-        {
-            const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), maskU);
-            t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
-            t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
-            t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
-            t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
-        }
         __m256i redBlue;
         __m256i alphaGreen;
-        bilinearPairs8({t00, t01, t10, t11, lu, lv}, redBlue, alphaGreen);
+        // bilinearPairs8 takes the weights from the coordinates' low bytes.
+        QuadLanes8 quad;
+        quad.wu = _mm256_sub_epi32(u, half); // texel centres sit half a texel in
+        quad.wv = _mm256_sub_epi32(v, half);
+        wrappedTexels8(texels, quad.wu, quad.wv, maskU, maskV, widthLog2, quad);
+        bilinearPairs8(quad, redBlue, alphaGreen);
         if constexpr (MODULATE)
         {
-            __m256i diffuseRedBlue;
-            __m256i diffuseGreen;
-            diffusePairs8(_mm256_add_epi32(r0, laneSteps[0]), _mm256_add_epi32(g0, laneSteps[1]),
-                          _mm256_add_epi32(b0, laneSteps[2]), diffuseRedBlue, diffuseGreen);
-            redBlue = mul255x16(redBlue, diffuseRedBlue);
-            alphaGreen = mul255x16(alphaGreen, diffuseGreen);
+            modulatePairs8(_mm256_add_epi32(r0, laneSteps[0]), _mm256_add_epi32(g0, laneSteps[1]),
+                           _mm256_add_epi32(b0, laneSteps[2]), redBlue, alphaGreen);
         }
         const __m256i c565 = pack565Pairs8(redBlue, alphaGreen);
         if (segmentCount == 1 && segments[0].lane == 0)
