@@ -80,18 +80,15 @@ void CLooseFileIndex::dropChanged()
 
 CLooseFileIndex::FolderState CLooseFileIndex::list(const std::string& folder, Listing& listing)
 {
-    if (!folder.empty() && !resolvePath(folder, listing.actual))
-    {
-        return FolderState::MISSING;
-    }
+    const bool resolved = folder.empty() || resolvePath(folder, listing.actual);
     const std::string directory = folder.empty() ? "." : listing.actual;
-    if (m_changes >= 0)
+    if (resolved && m_changes >= 0)
     {
         listing.watch = inotify_add_watch(m_changes, directory.c_str(), WATCHED_CHANGES);
     }
-    if (listing.watch < 0 && !isDirectory(directory))
+    if (!resolved || (listing.watch < 0 && !isDirectory(directory)))
     {
-        return FolderState::MISSING;
+        return watchFromAbove(folder, listing);
     }
     std::vector<DirectoryEntry> entries;
     if (!listDirectory(directory, "*", entries))
@@ -109,15 +106,63 @@ CLooseFileIndex::FolderState CLooseFileIndex::list(const std::string& folder, Li
     return FolderState::LISTED;
 }
 
+CLooseFileIndex::FolderState CLooseFileIndex::watchFromAbove(const std::string& folder,
+                                                             Listing& listing)
+{
+    listing = {};
+    if (m_changes < 0)
+    {
+        return FolderState::MISSING;
+    }
+    std::string above = folder;
+    std::string actual;
+    do
+    {
+        above = enclosingFolder(above);
+    } while (!above.empty() && !(resolvePath(above, actual) && isDirectory(actual)));
+    listing.watch =
+        inotify_add_watch(m_changes, above.empty() ? "." : actual.c_str(), WATCHED_CHANGES);
+    // Looked for again once the watch stands: a folder made just before it would go unreported.
+    std::string now;
+    if (listing.watch < 0 || (resolvePath(folder, now) && isDirectory(now)))
+    {
+        listing.watch = -1;
+        return FolderState::MISSING;
+    }
+    return FolderState::LISTED;
+}
+
+std::string CLooseFileIndex::enclosingFolder(const std::string& folder)
+{
+    const size_t end = folder.find_last_not_of("/\\");
+    if (end == std::string::npos)
+    {
+        return "";
+    }
+    const size_t slash = folder.find_last_of("/\\", end);
+    if (slash == std::string::npos)
+    {
+        return "";
+    }
+    return slash == 0 ? folder.substr(0, 1) : folder.substr(0, slash);
+}
+
 bool CLooseFileIndex::mayHoldAsListed(const std::string& folder,
                                       const std::string& name,
                                       std::string& path)
 {
     path.clear();
-    if (name.find_first_of("/\\") != std::string::npos)
+    if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
     {
-        ++m_stamp;
-        return true; // a path of its own: left to the full lookup
+        // A path of its own: asked of the folder it leads to, as the file functions would open it.
+        const std::string leaf = name.substr(slash + 1);
+        if (leaf.empty() || leaf == "." || leaf == "..")
+        {
+            ++m_stamp;
+            return true; // names a folder: left to the full lookup
+        }
+        const std::string within = name.substr(0, slash == 0 ? 1 : slash);
+        return mayHoldAsListed(folder.empty() ? within : folder + "/" + within, leaf, path);
     }
     Listing fresh;
     const Listing* listing = nullptr;

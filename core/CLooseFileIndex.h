@@ -9,9 +9,10 @@
 // kernel reports a change to it (a file added, removed or renamed, the folder itself moved or
 // gone), so that a record that is not there loose costs no look at the disk, and one that is
 // opens by its listed name. The folders are watched from before they are listed, so no change is
-// missed; pending reports are read before each question. Folders are known by the name asked for,
-// "" being the working folder: forget() drops every listing when the working folder may have
-// moved.
+// missed; pending reports are read before each question. A folder that is not there is kept as
+// an empty listing, watched through the nearest folder above it that is: it cannot appear without
+// a change to that one. Folders are known by the name asked for, "" being the working folder:
+// forget() drops every listing when the working folder may have moved.
 class CLooseFileIndex
 {
   public:
@@ -26,13 +27,14 @@ class CLooseFileIndex
     void readChanges();
     // False only when the folder (as the file functions resolve it, "" for the current one)
     // surely holds no file of that name in any case; true when it may, with path the file to
-    // open as listed, or empty when the name is left to the full case-insensitive lookup.
+    // open as listed, or empty when the name is left to the full case-insensitive lookup. A name
+    // with a path of its own is asked of the folder that path leads to.
     bool mayHoldAsListed(const std::string& folder, const std::string& name, std::string& path);
     void forget();
     // Moves on whenever an answer given before may no longer hold: a kept listing dropped or
-    // forgotten, or an answer given without a watched listing behind it (a folder missing or
-    // unreadable, a name with a path of its own). While it stands still every earlier answer
-    // holds, so a caller may keep them.
+    // forgotten, or an answer given without a watched listing behind it (a folder unreadable or
+    // that nothing could watch, a name that leads to a folder). While it stands still every
+    // earlier answer holds, so a caller may keep them.
     uint64_t stamp() const { return m_stamp; }
 
   private:
@@ -53,6 +55,11 @@ class CLooseFileIndex
     void dropChanged();
     // Watches the folder, then lists it.
     FolderState list(const std::string& folder, Listing& listing);
+    // Makes the listing of a folder that is not there: empty, watched through the nearest folder
+    // above it; MISSING when no watch could stand for it.
+    FolderState watchFromAbove(const std::string& folder, Listing& listing);
+    // The folder above: "" (the working folder) for a bare name, "/" for one at the root.
+    static std::string enclosingFolder(const std::string& folder);
 
     int m_changes = -1; // the inotify descriptor, made on first use
     uint64_t m_stamp = 0;

@@ -40,7 +40,11 @@ TEST(CLooseFileIndex, AnswersByNameWithoutRegardToCase)
         {folder.path(), "top.TXT", true, folder / "Top.txt"},
         {folder / "none", "CAR.SIX", false, ""},
         {folder / "Top.txt", "CAR.SIX", false, ""},
-        {folder.path(), "meshes/Car.six", true, ""},
+        {folder.path(), "meshes/Car.six", true, meshes + "/Car.six"},
+        {folder.path(), "MESHES\\car.SIX", true, meshes + "/Car.six"},
+        {folder.path(), "meshes/TRUCK.SIX", false, ""},
+        {folder.path(), "none/CAR.SIX", false, ""},
+        {folder.path(), "meshes/", true, ""},
     };
     for (int pass = 0; pass < 2; ++pass) // the second from the kept listings
     {
@@ -78,6 +82,58 @@ TEST(CLooseFileIndex, SeesChangesToAListedFolder)
     std::filesystem::create_directory(folder.path());
     folder.write("D.TXT", "x");
     EXPECT_TRUE(holds("D.TXT"));
+}
+
+// A folder that is not there answers from an empty listing until it is made: the file written in
+// it is found at the next question, however deep the folder and whatever stood in its place.
+TEST(CLooseFileIndex, FindsFilesInAFolderMadeAfterItWasAskedFor)
+{
+    const struct
+    {
+        const char* folder; // asked for, under the test's folder
+        const char* name;
+        const char* before; // written before the first question, "" for nothing
+        const char* made;   // the file written after it
+    } cases[] = {
+        {"fonts", "F.MET", "", "fonts/F.MET"},
+        {"FONTS", "f.met", "", "fonts/F.MET"},
+        {"data/missions/deep", "M.MSA", "", "data/missions/deep/m.msa"},
+        {"data/missions", "M.MSA", "data/OTHER.TXT", "data/missions/M.MSA"},
+        {"", "scripts/S.AIM", "", "scripts/S.AIM"},
+        {"", "data/scripts/S.AIM", "data/x/Y.TXT", "data/Scripts/S.AIM"},
+    };
+    for (const auto& c : cases)
+    {
+        CTempFolder folder;
+        if (*c.before != 0)
+        {
+            folder.write(c.before, "x");
+        }
+        const std::string asked = *c.folder == 0 ? folder.path() : folder / c.folder;
+        CLooseFileIndex index;
+        std::string path;
+        EXPECT_FALSE(mayHold(index, asked, c.name, path)) << c.folder << " " << c.name;
+        const uint64_t stamp = index.stamp();
+        EXPECT_FALSE(mayHold(index, asked, c.name, path)) << c.folder << " " << c.name;
+        EXPECT_EQ(index.stamp(), stamp) << c.folder << " " << c.name;
+        folder.write(c.made, "x");
+        EXPECT_TRUE(mayHold(index, asked, c.name, path)) << c.folder << " " << c.name;
+        EXPECT_EQ(path, folder / c.made) << c.folder << " " << c.name;
+    }
+}
+
+// A file standing where the folder is asked for: the folder made in its place is seen.
+TEST(CLooseFileIndex, SeesAFolderMadeWhereAFileStood)
+{
+    CTempFolder folder;
+    folder.write("fonts", "x");
+    CLooseFileIndex index;
+    std::string path;
+    EXPECT_FALSE(mayHold(index, folder / "fonts", "F.MET", path));
+    std::filesystem::remove(folder / "fonts");
+    folder.write("fonts/F.MET", "x");
+    EXPECT_TRUE(mayHold(index, folder / "fonts", "F.MET", path));
+    EXPECT_EQ(path, folder / "fonts/F.MET");
 }
 
 // Two names that differ only in case leave the choice to the full lookup.
@@ -158,8 +214,12 @@ TEST(CLooseFileIndex, StampMovesOnlyWhenAnEarlierAnswerMayNoLongerHold)
     EXPECT_FALSE(moves([&] { folder.write("a/OLD.TXT", "y"); }));     // the same names
     EXPECT_TRUE(moves([&] { folder.write("a/NEW.TXT", "x"); }));
     EXPECT_TRUE(moves([&] { std::filesystem::remove(folder / "b/OLD.TXT"); }));
-    EXPECT_TRUE(moves([&] { mayHold(index, folder / "none", "NEW.TXT", path); }));
-    EXPECT_TRUE(moves([&] { mayHold(index, folder.path(), "a/NEW.TXT", path); }));
+    EXPECT_FALSE(moves([&] { mayHold(index, folder / "none", "NEW.TXT", path); }));
+    EXPECT_FALSE(moves([&] { mayHold(index, folder / "none/deeper", "NEW.TXT", path); }));
+    EXPECT_FALSE(moves([&] { mayHold(index, folder.path(), "a/NEW.TXT", path); }));
+    EXPECT_FALSE(moves([&] { mayHold(index, folder.path(), "none/NEW.TXT", path); }));
+    EXPECT_TRUE(moves([&] { mayHold(index, folder.path(), "a/", path); })); // names a folder
+    EXPECT_TRUE(moves([&] { folder.write("none/NEW.TXT", "x"); }));
     EXPECT_TRUE(moves([&] { index.forget(); }));
     // Listings dropped for a change are made again, and stand as long as their folders do.
     mayHold(index, a, "NEW.TXT", path);
