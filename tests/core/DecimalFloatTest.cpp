@@ -51,3 +51,94 @@ TEST(DecimalFloat, ReadsNothingPastTheEnd)
     EXPECT_EQ(value, 123.0f);
     EXPECT_EQ(stop, text + 3);
 }
+
+namespace
+{
+template <typename T> T readWithLibrary(const char* text, char** end);
+template <> float readWithLibrary<float>(const char* text, char** end)
+{
+    return std::strtof(text, end);
+}
+template <> double readWithLibrary<double>(const char* text, char** end)
+{
+    return std::strtod(text, end);
+}
+
+// Where the short read answers, it answers as the library reader does, bit for bit and to the same
+// stop; otherwise it leaves value and stop alone.
+template <typename T> void expectShortDecimalReadsAsLibrary(const std::string& text, bool quick)
+{
+    T value = T(-7);
+    const char* stop = nullptr;
+    ASSERT_EQ(readShortDecimal(text.data(), text.data() + text.size(), value, stop), quick);
+    if (!quick)
+    {
+        EXPECT_EQ(value, T(-7));
+        EXPECT_EQ(stop, nullptr);
+        return;
+    }
+    char* end = nullptr;
+    const T expected = readWithLibrary<T>(text.c_str(), &end);
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
+    EXPECT_EQ(stop, end);
+}
+} // namespace
+
+TEST(DecimalFloat, ShortDecimalsReadAsStrtofAndStrtodOrAreLeftToThem)
+{
+    const struct
+    {
+        const char* text;
+        bool quickFloat;
+        bool quickDouble;
+    } cases[] = {
+        {"2224.000000", true, true},
+        {"-0.5;", true, true},
+        {"-0", true, true},
+        {"-0.000000", true, true},
+        {"5.", true, true},
+        {"7}", true, true},
+        {"1.5abc", true, true},
+        {"0.1", true, true},
+        {"00012.250", true, true},
+        {"16777216", true, true},
+        {"16777217", false, true},         // above 2^24: a float would round it
+        {"0.0000000001", true, true},      // 10^-10
+        {"0.00000000001", false, true},    // 10^-11: finer than a float's exact powers
+        {"9007199254740992", false, true}, // 2^53
+        {"9007199254740993", false, false},
+        {"1234567890123456789", false, false},   // 19 digits, above 2^53
+        {"12345678901234567890", false, false},  // 20 digits
+        {"1.0000000000000000000", false, false}, // 20 digits, the fraction all zeros
+        {"1e5", false, false},
+        {"1.5E-2", false, false},
+        {"1..5", false, false},
+        {"0x10", false, false},
+        {"+2.5", false, false},
+        {".5", false, false},
+        {"-", false, false},
+        {"-.5", false, false},
+        {"inf", false, false},
+        {"", false, false},
+        {" 1", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        expectShortDecimalReadsAsLibrary<float>(c.text, c.quickFloat);
+        expectShortDecimalReadsAsLibrary<double>(c.text, c.quickDouble);
+    }
+}
+
+TEST(DecimalFloat, ShortDecimalReadsNothingPastTheEnd)
+{
+    const char text[] = "12.5e3";
+    double value = 0.0;
+    const char* stop = nullptr;
+    ASSERT_TRUE(readShortDecimal(text, text + 3, value, stop));
+    EXPECT_EQ(value, 12.0);
+    EXPECT_EQ(stop, text + 3);
+    ASSERT_TRUE(readShortDecimal(text, text + 4, value, stop));
+    EXPECT_EQ(value, 12.5);
+    EXPECT_EQ(stop, text + 4);
+}
