@@ -384,8 +384,8 @@ void CTerrainEditorView::getUndergroundFog(FogRecord* record) const
 }
 
 // The controller applies its keys in level order, so the newest key of the highest level is the
-// one that shows, and a new key masks every older key of its level: those go, or every mission
-// load and fog change would leave one more key for the controller to fold each frame.
+// one that shows; the older keys of its level are replaced, or every mission load and fog change
+// would leave one more key for the controller to fold each frame.
 void CTerrainEditorView::addFogKey(const FogRecord& fog, int32_t level)
 {
     CCameraView* view = m_world->mainCameraView;
@@ -396,10 +396,7 @@ void CTerrainEditorView::addFogKey(const FogRecord& fog, int32_t level)
     auto key = CRef<CFogKey>::adopt(new CFogKey());
     key->setColour(float(fog.red) / 255.0f, float(fog.green) / 255.0f, float(fog.blue) / 255.0f);
     key->setRange(fog.minimum, fog.maximum, fog.intensity);
-    CFogController& controller = *view->fogController;
-    std::erase_if(controller.keys,
-                  [level](const CRef<CFogKey>& old) { return old->level == level; });
-    controller.addKey(key.get(), level);
+    view->fogController->replaceKeys(key.get(), level);
 }
 
 void CTerrainEditorView::setFog(const FogRecord* record)

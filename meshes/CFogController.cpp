@@ -90,6 +90,12 @@ void CFogController::addKey(CFogKey* key, int32_t keyLevel)
     keys.insert(after, CRef<CFogKey>(key));
 }
 
+void CFogController::replaceKeys(CFogKey* key, int32_t keyLevel)
+{
+    std::erase_if(keys, [keyLevel](const CRef<CFogKey>& k) { return k->level == keyLevel; });
+    addKey(key, keyLevel);
+}
+
 void CFogController::update(float dt)
 {
     const FogState before = stateOf(primary, secondary);

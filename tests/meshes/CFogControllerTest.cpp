@@ -73,6 +73,26 @@ TEST(CFogController, LastKeyOfAllGivesTheColour)
     EXPECT_FLOAT_EQ(fog->primary.end, 10.0f);
 }
 
+TEST(CFogController, ReplacedKeysLeaveOnlyTheNewOneOfTheirLevel)
+{
+    CRef<CFogController> fog = CRef<CFogController>::adopt(new CFogController);
+    std::vector<CRef<CFogKey>> made;
+    for (const int32_t level : {0, 1, 1, 2})
+    {
+        made.push_back(CRef<CFogKey>::adopt(new CFogKey));
+        fog->addKey(made.back().get(), level);
+    }
+    made.push_back(CRef<CFogKey>::adopt(new CFogKey));
+    fog->replaceKeys(made.back().get(), 1);
+    ASSERT_EQ(fog->keys.size(), 3u);
+    EXPECT_EQ(fog->keys[0].get(), made[0].get());
+    EXPECT_EQ(fog->keys[1].get(), made[4].get());
+    EXPECT_EQ(fog->keys[2].get(), made[3].get());
+    EXPECT_EQ(made[1]->refCount(), 1); // the controller let go of the replaced keys
+    EXPECT_EQ(made[2]->refCount(), 1);
+    EXPECT_EQ(made[4]->refCount(), 2);
+}
+
 TEST(CFogController, RetiredKeyIsAppliedOnceMore)
 {
     CRef<CFogController> fog = foldedFog({{0, 10, 110, 1.0f}});
