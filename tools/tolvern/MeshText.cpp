@@ -200,7 +200,7 @@ void appendValue(std::vector<uint8_t>& out, ValueType& type, std::string_view to
         appendLittleEndian(out, readHexInteger(token), 4);
         break;
     case ValueType::Float:
-        appendFloat(out, readDecimalFloat(token));
+        appendFloat(out, readDecimalNumber(token));
         break;
     case ValueType::String:
         out.insert(out.end(), token.begin(), token.end());
@@ -233,7 +233,7 @@ uint32_t readHexInteger(std::string_view token)
     return negative ? 0u - value : value;
 }
 
-float readDecimalFloat(std::string_view token)
+float readDecimalNumber(std::string_view token)
 {
     bool negative = false;
     const size_t i = skipSignAndBlanks(token, negative);

@@ -17,4 +17,4 @@ uint32_t readHexInteger(std::string_view token);
 
 // A decimal number: optional blanks, optional sign, digits with an optional fraction and exponent
 // (0 when the token does not start with one), read as a double and narrowed to a float.
-float readDecimalFloat(std::string_view token);
+float readDecimalNumber(std::string_view token);
