@@ -104,6 +104,13 @@ inline int floorToInt(float f)
     return i - (f < static_cast<float>(i) ? 1 : 0);
 }
 
+// The depth a pixel at z writes: z held to 0..1 (a NaN becomes 0), scaled to 16 bits and rounded.
+inline uint32_t depthOf(float z)
+{
+    const float zc = std::max(0.0f, std::min(z, 1.0f));
+    return static_cast<uint32_t>(zc * 65535.0f + 0.5f);
+}
+
 inline bool compare(uint32_t func, uint32_t value, uint32_t reference)
 {
     switch (func)
@@ -709,6 +716,8 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     {
         bin.clear();
     }
+    m_bandCover.assign(static_cast<size_t>(bands), 0.0f);
+    m_binNearest.resize(static_cast<size_t>(bands));
     Setup prepared{};
     prepare(prepared);
     float covered = 0.0f; // the drawn triangles' bounding boxes within the target
@@ -732,22 +741,22 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
         const float left = std::max(std::min({setup.x[0], setup.x[1], setup.x[2]}), 0.0f);
         const float right = std::min(std::max({setup.x[0], setup.x[1], setup.x[2]}),
                                      static_cast<float>(m_target.width));
-        covered += std::max(right - left, 0.0f) * static_cast<float>(end - first);
+        const float across = std::max(right - left, 0.0f);
+        covered += across * static_cast<float>(end - first);
         const auto index = static_cast<uint32_t>(m_setups.size() - 1);
         for (int band = first / BAND_ROWS; band <= (end - 1) / BAND_ROWS; ++band)
         {
             m_bins[static_cast<size_t>(band)].push_back(index);
+            const int rows =
+                std::min(end, (band + 1) * BAND_ROWS) - std::max(first, band * BAND_ROWS);
+            m_bandCover[static_cast<size_t>(band)] += across * static_cast<float>(rows);
         }
     }
-    const auto drawBand = [this](int band)
-    {
-        const int top = band * BAND_ROWS;
-        const int bottom = std::min(top + BAND_ROWS, m_target.height);
-        for (const uint32_t index : m_bins[static_cast<size_t>(band)])
-        {
-            fill(m_setups[index], top, bottom);
-        }
-    };
+    // Only the last triangle at a pixel's final depth writes it, and its colour does not depend
+    // on what lies below.
+    const bool depthFirst = prepared.zWrite && m_state.zFunc == D3DCMP_LESSEQUAL &&
+                            !m_state.alphaTest && !m_state.blend;
+    const auto drawBand = [this, depthFirst](int band) { this->drawBand(band, depthFirst); };
     if (threads <= 1 || (m_setups.size() < THREADED_TRIANGLES && covered < THREADED_PIXELS))
     {
         for (int band = 0; band < bands; ++band)
@@ -761,6 +770,83 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
         m_workers = std::make_unique<CRasterWorkers>(threads);
     }
     m_workers->run(bands, drawBand);
+}
+
+void CRasterizer::drawBand(int band, bool depthFirst)
+{
+    const int top = band * BAND_ROWS;
+    const int bottom = std::min(top + BAND_ROWS, m_target.height);
+    const std::vector<uint32_t>& bin = m_bins[static_cast<size_t>(band)];
+    const float pixels = static_cast<float>((bottom - top) * m_target.width);
+    if (!depthFirst || m_bandCover[static_cast<size_t>(band)] < DEPTH_FIRST_COVER * pixels)
+    {
+        for (const uint32_t index : bin)
+        {
+            fill(m_setups[index], top, bottom);
+        }
+        return;
+    }
+    // With LESSEQUAL a triangle passes the z test exactly where its depth is the pixel's final
+    // one, and the last such triangle in list order is the one the one-pass draw leaves there.
+    std::vector<uint32_t>& nearest = m_binNearest[static_cast<size_t>(band)];
+    nearest.resize(bin.size());
+    for (size_t i = 0; i < bin.size(); ++i)
+    {
+#if defined(__x86_64__)
+        if (m_path >= RasterPath::AVX2)
+        {
+            nearest[i] = depthFill8(m_setups[bin[i]], top, bottom);
+            continue;
+        }
+#endif
+        nearest[i] = depthFill(m_setups[bin[i]], top, bottom);
+    }
+    // A triangle whose nearest depth lies beyond every stored one passes the z test nowhere.
+    uint32_t farthest = 0;
+    for (int y = top; y < bottom; ++y)
+    {
+        const auto* depths = reinterpret_cast<const uint16_t*>(
+            m_depth.bits + static_cast<size_t>(y) * m_depth.pitch);
+        for (int x = 0; x < m_target.width; ++x)
+        {
+            farthest = std::max(farthest, static_cast<uint32_t>(depths[x]));
+        }
+    }
+    for (size_t i = 0; i < bin.size(); ++i)
+    {
+        if (nearest[i] <= farthest)
+        {
+            fill(m_setups[bin[i]], top, bottom);
+        }
+    }
+}
+
+uint32_t CRasterizer::depthFill(const Setup& setup, int top, int bottom)
+{
+    const RowWalk& walk = setup.walk;
+    const float dz = setup.ddx[ATTR_Z];
+    uint32_t nearest = 0x10000;
+    for (int row = std::max(walk.rowStart, top); row < std::min(walk.rowEnd, bottom); ++row)
+    {
+        int first = 0;
+        int last = 0;
+        if (!walk.span(row, m_target.width, first, last))
+        {
+            continue;
+        }
+        auto* depths =
+            reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(row) * m_depth.pitch);
+        // As the spans work the depths out: from the span's first pixel, not stepped.
+        const float z0 =
+            setup.at(ATTR_Z, static_cast<float>(first) + 0.5f, static_cast<float>(row) + 0.5f);
+        for (int x = first; x < last; ++x)
+        {
+            const uint32_t depth = depthOf(z0 + static_cast<float>(x - first) * dz);
+            nearest = std::min(nearest, depth);
+            depths[x] = static_cast<uint16_t>(std::min(depth, static_cast<uint32_t>(depths[x])));
+        }
+    }
+    return nearest;
 }
 
 void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, float y1)
@@ -2198,6 +2284,63 @@ template <bool ZTEST, bool MODULATE>
     }
 }
 
+// depthFill eight pixels at a time, the spans and their first depths worked out as eightFill
+// works them out, eight rows at once.
+[[gnu::target("avx2")]] uint32_t CRasterizer::depthFill8(const Setup& setup, int top, int bottom)
+{
+    const RowWalk& walk = setup.walk;
+    const int rowStart = std::max(walk.rowStart, top);
+    const int rowEnd = std::min(walk.rowEnd, bottom);
+    const int width = m_target.width;
+    const __m256 steps = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 dz = _mm256_set1_ps(setup.ddx[ATTR_Z]);
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i none = _mm_set1_epi16(-1);
+    __m128i nearest = none;
+    bool any = false;
+    RowChunk chunk;
+    for (int chunkRow = rowStart; chunkRow < rowEnd; chunkRow += 8)
+    {
+        rowChunk(walk, chunkRow, width, setup.base, setup.ddx, setup.ddy, setup.originX,
+                 setup.originY, false, chunk);
+        for (int slot = 0; slot < std::min(8, rowEnd - chunkRow); ++slot)
+        {
+            const int first = chunk.first[slot];
+            const int last = chunk.last[slot];
+            any = any || first < last;
+            auto* depths = reinterpret_cast<uint16_t*>(
+                m_depth.bits + static_cast<size_t>(chunkRow + slot) * m_depth.pitch);
+            const __m256 z0 = _mm256_set1_ps(chunk.values[0][slot]);
+            for (int x = first; x < last; x += 8)
+            {
+                const __m256 k =
+                    _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - first)), steps);
+                // Lanes past the span's end hold 0xFFFF, which changes no stored depth.
+                const __m128i inside =
+                    _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(last - x)), lanes);
+                const __m128i depth =
+                    _mm_or_si128(narrow8(depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)))),
+                                 _mm_andnot_si128(inside, none));
+                nearest = _mm_min_epu16(nearest, depth);
+                if (x + 8 <= width)
+                {
+                    auto* p = reinterpret_cast<__m128i*>(depths + x);
+                    _mm_storeu_si128(p, _mm_min_epu16(_mm_loadu_si128(p), depth));
+                    continue;
+                }
+                const auto count = static_cast<size_t>(width - x);
+                alignas(16) uint16_t stored[8] = {};
+                std::memcpy(stored, depths + x, count * sizeof(uint16_t));
+                _mm_store_si128(
+                    reinterpret_cast<__m128i*>(stored),
+                    _mm_min_epu16(_mm_load_si128(reinterpret_cast<__m128i*>(stored)), depth));
+                std::memcpy(depths + x, stored, count * sizeof(uint16_t));
+            }
+        }
+    }
+    return any ? static_cast<uint32_t>(_mm_extract_epi16(_mm_minpos_epu16(nearest), 0)) : 0x10000;
+}
+
 namespace
 {
 
@@ -3345,8 +3488,7 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
         uint32_t depth = 0;
         if (ZTEST && (!GENERAL || setup.zTest))
         {
-            const float zc = std::max(0.0f, std::min(z, 1.0f));
-            depth = static_cast<uint32_t>(zc * 65535.0f + 0.5f);
+            depth = depthOf(z);
             if (zFunc == D3DCMP_LESSEQUAL ? depth > depths[x] : !compare(zFunc, depth, depths[x]))
             {
                 continue;
