@@ -1477,19 +1477,16 @@ GS_AVX2 __m256 attributeAt8(float base, float ddx, float ddy, __m256 across, __m
         _mm256_mul_ps(_mm256_set1_ps(ddy), down));
 }
 
-// Rows `row` to row + 7 of the walk within a target `width` wide; the
-// attributes as Setup holds them (base at the origin, steps across and down),
-// fog only where asked.
-GS_AVX2 void rowChunk(const RowWalk& walk,
+// The spans of rows `row` to row + 7 of the walk within a target `width` wide, and the offsets of
+// their first pixels' centres from the origin (originX, originY).
+GS_AVX2 void rowSpans(const RowWalk& walk,
                       int row,
                       int width,
-                      const float* base,
-                      const float* ddx,
-                      const float* ddy,
                       float originX,
                       float originY,
-                      bool fog,
-                      RowChunk& chunk)
+                      RowChunk& chunk,
+                      __m256& across,
+                      __m256& down)
 {
     const __m256i rows =
         _mm256_add_epi32(_mm256_set1_epi32(row), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -1514,10 +1511,27 @@ GS_AVX2 void rowChunk(const RowWalk& walk,
         _mm256_min_epi32(ceilToInt8(_mm256_sub_ps(right, half)), _mm256_set1_epi32(width));
     _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.first), first);
     _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.last), last);
+    across = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), _mm256_set1_ps(originX));
+    down = _mm256_sub_ps(yc, _mm256_set1_ps(originY));
+}
 
-    const __m256 across =
-        _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), _mm256_set1_ps(originX));
-    const __m256 down = _mm256_sub_ps(yc, _mm256_set1_ps(originY));
+// Rows `row` to row + 7 of the walk within a target `width` wide; the
+// attributes as Setup holds them (base at the origin, steps across and down),
+// fog only where asked.
+GS_AVX2 void rowChunk(const RowWalk& walk,
+                      int row,
+                      int width,
+                      const float* base,
+                      const float* ddx,
+                      const float* ddy,
+                      float originX,
+                      float originY,
+                      bool fog,
+                      RowChunk& chunk)
+{
+    __m256 across;
+    __m256 down;
+    rowSpans(walk, row, width, originX, originY, chunk, across, down);
     for (int i = 0; i < 4; ++i)
     {
         _mm256_store_ps(chunk.values[i], attributeAt8(base[ATTR_Z + i], ddx[ATTR_Z + i],
@@ -2284,8 +2298,9 @@ template <bool ZTEST, bool MODULATE>
     }
 }
 
-// depthFill eight pixels at a time, the spans and their first depths worked out as eightFill
-// works them out, eight rows at once.
+// depthFill eight or sixteen pixels at a time, the spans and their first depths worked out as
+// rowChunk works them out, eight rows at once. The distances from a span's first pixel are
+// stepped in floats, exactly while below 2^24, so they equal the spans' converted ones.
 [[gnu::target("avx2")]] uint32_t CRasterizer::depthFill8(const Setup& setup, int top, int bottom)
 {
     const RowWalk& walk = setup.walk;
@@ -2293,35 +2308,54 @@ template <bool ZTEST, bool MODULATE>
     const int rowEnd = std::min(walk.rowEnd, bottom);
     const int width = m_target.width;
     const __m256 steps = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 eight = _mm256_set1_ps(8.0f);
     const __m256 dz = _mm256_set1_ps(setup.ddx[ATTR_Z]);
     const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     const __m128i none = _mm_set1_epi16(-1);
-    __m128i nearest = none;
+    __m256i nearest = _mm256_set1_epi16(-1);
+    __m128i nearestEight = none;
     bool any = false;
     RowChunk chunk;
     for (int chunkRow = rowStart; chunkRow < rowEnd; chunkRow += 8)
     {
-        rowChunk(walk, chunkRow, width, setup.base, setup.ddx, setup.ddy, setup.originX,
-                 setup.originY, false, chunk);
+        __m256 across;
+        __m256 down;
+        rowSpans(walk, chunkRow, width, setup.originX, setup.originY, chunk, across, down);
+        _mm256_store_ps(chunk.values[0], attributeAt8(setup.base[ATTR_Z], setup.ddx[ATTR_Z],
+                                                      setup.ddy[ATTR_Z], across, down));
         for (int slot = 0; slot < std::min(8, rowEnd - chunkRow); ++slot)
         {
-            const int first = chunk.first[slot];
             const int last = chunk.last[slot];
-            any = any || first < last;
+            int x = chunk.first[slot];
+            any = any || x < last;
             auto* depths = reinterpret_cast<uint16_t*>(
                 m_depth.bits + static_cast<size_t>(chunkRow + slot) * m_depth.pitch);
             const __m256 z0 = _mm256_set1_ps(chunk.values[0][slot]);
-            for (int x = first; x < last; x += 8)
+            __m256 k = steps;
+            const auto depthsAt = [&]() __attribute__((target("avx2"), always_inline))
             {
-                const __m256 k =
-                    _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - first)), steps);
+                const __m256i depth = depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)));
+                k = _mm256_add_ps(k, eight);
+                return depth;
+            };
+            for (; x + 16 <= last; x += 16)
+            {
+                const __m256i low = depthsAt();
+                const __m256i depth =
+                    _mm256_permute4x64_epi64(_mm256_packus_epi32(low, depthsAt()), 0xD8);
+                nearest = _mm256_min_epu16(nearest, depth);
+                auto* p = reinterpret_cast<__m256i*>(depths + x);
+                _mm256_storeu_si256(p, _mm256_min_epu16(_mm256_loadu_si256(p), depth));
+            }
+            for (; x < last; x += 8)
+            {
                 // Lanes past the span's end hold 0xFFFF, which changes no stored depth.
-                const __m128i inside =
-                    _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(last - x)), lanes);
-                const __m128i depth =
-                    _mm_or_si128(narrow8(depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)))),
-                                 _mm_andnot_si128(inside, none));
-                nearest = _mm_min_epu16(nearest, depth);
+                const __m128i depth = _mm_or_si128(
+                    narrow8(depthsAt()),
+                    _mm_andnot_si128(
+                        _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(last - x)), lanes),
+                        none));
+                nearestEight = _mm_min_epu16(nearestEight, depth);
                 if (x + 8 <= width)
                 {
                     auto* p = reinterpret_cast<__m128i*>(depths + x);
@@ -2338,7 +2372,10 @@ template <bool ZTEST, bool MODULATE>
             }
         }
     }
-    return any ? static_cast<uint32_t>(_mm_extract_epi16(_mm_minpos_epu16(nearest), 0)) : 0x10000;
+    const __m128i halves =
+        _mm_min_epu16(nearestEight, _mm_min_epu16(_mm256_castsi256_si128(nearest),
+                                                  _mm256_extracti128_si256(nearest, 1)));
+    return any ? static_cast<uint32_t>(_mm_extract_epi16(_mm_minpos_epu16(halves), 0)) : 0x10000;
 }
 
 namespace
