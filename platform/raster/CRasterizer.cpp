@@ -1829,13 +1829,14 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
         u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
         v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
     };
-    // Each set of eight works out the next set's coordinates before its own texel reads and
-    // blends, so that their chain (a division) overlaps those.
-    __m256i u;
-    __m256i v;
-    texelCoordinates(0, u, v);
-    __m256i uNext = u;
-    __m256i vNext = v;
+    // A set of eight that passes the z test works out the next set's coordinates before its own
+    // texel reads and blends, so that their chain (a division) overlaps those; a set that fails
+    // works out none.
+    __m256i u = zero;
+    __m256i v = zero;
+    __m256i uNext = zero;
+    __m256i vNext = zero;
+    bool ahead = false; // u and v hold this set's coordinates
     for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
              b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df), a = _mm256_add_epi32(a, da),
              u = uNext, v = vNext)
@@ -1845,10 +1846,6 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
         // span's end.
         const bool whole = x + 8 <= width;
         const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - x0)), steps);
-        if (x + 8 < x1)
-        {
-            texelCoordinates(x + 8 - x0, uNext, vNext);
-        }
         __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
         __m256i depth = zero;
         if constexpr (ZTEST)
@@ -1857,8 +1854,18 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
                        pass);
             if (_mm256_testz_si256(pass, pass))
             {
+                ahead = false;
                 continue;
             }
+        }
+        if (!ahead)
+        {
+            texelCoordinates(x - x0, u, v);
+        }
+        ahead = x + 8 < x1;
+        if (ahead)
+        {
+            texelCoordinates(x + 8 - x0, uNext, vNext);
         }
 
         __m256i lo;
@@ -2126,23 +2133,27 @@ template <bool ZTEST, bool MODULATE>
         u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
         v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
     };
-    // Shades the first `filled` lanes against their stored depths, from their texel coordinates,
-    // and writes the pixels that pass to the spans' places.
-    const auto shade = [&](int filled, __m256i stored, const Segment* segments, int segmentCount,
-                           __m256i u, __m256i v) __attribute__((target("avx2"), always_inline))
+    // The z test of the first `filled` lanes against their stored depths: the depths they would
+    // write and the lanes that pass; false where none does.
+    const auto depthTest = [&](int filled, __m256i stored, __m256i& depth, __m256i& pass)
+        __attribute__((target("avx2"), always_inline))
     {
-        __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(filled), lanes);
-        __m256i depth = zero;
+        pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(filled), lanes);
+        depth = zero;
         if constexpr (ZTEST)
         {
             const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(lanes, kOffset));
             depth = depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)));
             pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, stored), pass);
-            if (_mm256_testz_si256(pass, pass))
-            {
-                return;
-            }
+            return !_mm256_testz_si256(pass, pass);
         }
+        return true;
+    };
+    // Shades the lanes that pass from their texel coordinates and writes them to the spans'
+    // places.
+    const auto shade = [&](__m256i depth, __m256i pass, const Segment* segments, int segmentCount,
+                           __m256i u, __m256i v) __attribute__((target("avx2"), always_inline))
+    {
         __m256i redBlue;
         __m256i alphaGreen;
         // bilinearPairs8 takes the weights from the coordinates' low bytes.
@@ -2255,19 +2266,42 @@ template <bool ZTEST, bool MODULATE>
             x += n;
             if (n == 8)
             {
-                // A row's whole sets of eight: the lanes only step on between them, each set's
-                // texel coordinates worked out while the set before it is shaded.
-                __m256i u;
-                __m256i v;
-                texelCoordinates(0, u, v);
-                while (xEnd - x >= 8)
+                // A row's whole sets of eight: the lanes only step on between them. A set that
+                // passes the z test works out the next set's texel coordinates before it is
+                // shaded; one that fails works out none.
+                __m256i u = zero;
+                __m256i v = zero;
+                bool ahead = false; // u and v hold this set's coordinates
+                for (;;)
                 {
-                    __m256i uNext;
-                    __m256i vNext;
-                    texelCoordinates(1, uNext, vNext);
-                    shade(8, stored, segments, 1, u, v);
-                    u = uNext;
-                    v = vNext;
+                    const bool more = xEnd - x >= 8;
+                    __m256i depth;
+                    __m256i pass;
+                    if (depthTest(8, stored, depth, pass))
+                    {
+                        if (!ahead)
+                        {
+                            texelCoordinates(0, u, v);
+                        }
+                        __m256i uNext = zero;
+                        __m256i vNext = zero;
+                        if (more)
+                        {
+                            texelCoordinates(1, uNext, vNext);
+                        }
+                        shade(depth, pass, segments, 1, u, v);
+                        u = uNext;
+                        v = vNext;
+                        ahead = more;
+                    }
+                    else
+                    {
+                        ahead = false;
+                    }
+                    if (!more)
+                    {
+                        break;
+                    }
                     kOffset = _mm256_add_epi32(kOffset, _mm256_set1_epi32(8));
                     r0 = _mm256_add_epi32(r0, eightSteps[0]);
                     g0 = _mm256_add_epi32(g0, eightSteps[1]);
@@ -2281,7 +2315,6 @@ template <bool ZTEST, bool MODULATE>
                     }
                     x += 8;
                 }
-                shade(8, stored, segments, 1, u, v);
                 filled = 0;
                 segmentCount = 0;
                 stored = zero;
@@ -2291,10 +2324,15 @@ template <bool ZTEST, bool MODULATE>
         {
             return;
         }
-        __m256i u;
-        __m256i v;
-        texelCoordinates(0, u, v);
-        shade(filled, stored, segments, segmentCount, u, v);
+        __m256i depth;
+        __m256i pass;
+        if (depthTest(filled, stored, depth, pass))
+        {
+            __m256i u;
+            __m256i v;
+            texelCoordinates(0, u, v);
+            shade(depth, pass, segments, segmentCount, u, v);
+        }
     }
 }
 
