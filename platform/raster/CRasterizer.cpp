@@ -2336,9 +2336,11 @@ template <bool ZTEST, bool MODULATE>
     }
 }
 
-// depthFill eight or sixteen pixels at a time, the spans and their first depths worked out as
-// rowChunk works them out, eight rows at once. The distances from a span's first pixel are
-// stepped in floats, exactly while below 2^24, so they equal the spans' converted ones.
+// depthFill sixteen pixels at a time, the spans and their first depths worked out as rowChunk
+// works them out, eight rows at once. A span's last one to sixteen pixels go in one set whatever
+// their number, which spares short spans a branch on their length. The distances from a span's
+// first pixel are stepped in floats, exactly while below 2^24, so they equal the spans'
+// converted ones.
 [[gnu::target("avx2")]] uint32_t CRasterizer::depthFill8(const Setup& setup, int top, int bottom)
 {
     const RowWalk& walk = setup.walk;
@@ -2348,10 +2350,9 @@ template <bool ZTEST, bool MODULATE>
     const __m256 steps = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
     const __m256 eight = _mm256_set1_ps(8.0f);
     const __m256 dz = _mm256_set1_ps(setup.ddx[ATTR_Z]);
-    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i none = _mm_set1_epi16(-1);
-    __m256i nearest = _mm256_set1_epi16(-1);
-    __m128i nearestEight = none;
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i none = _mm256_set1_epi16(-1);
+    __m256i nearest = none;
     bool any = false;
     RowChunk chunk;
     for (int chunkRow = rowStart; chunkRow < rowEnd; chunkRow += 8)
@@ -2365,54 +2366,55 @@ template <bool ZTEST, bool MODULATE>
         {
             const int last = chunk.last[slot];
             int x = chunk.first[slot];
-            any = any || x < last;
+            if (x >= last)
+            {
+                continue;
+            }
+            any = true;
             auto* depths = reinterpret_cast<uint16_t*>(
                 m_depth.bits + static_cast<size_t>(chunkRow + slot) * m_depth.pitch);
             const __m256 z0 = _mm256_set1_ps(chunk.values[0][slot]);
             __m256 k = steps;
-            const auto depthsAt = [&]() __attribute__((target("avx2"), always_inline))
+            // The depths of the next sixteen pixels, in order.
+            const auto sixteenDepths = [&]() __attribute__((target("avx2"), always_inline))
             {
-                const __m256i depth = depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)));
+                const __m256i low = depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)));
                 k = _mm256_add_ps(k, eight);
-                return depth;
+                const __m256i high = depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)));
+                k = _mm256_add_ps(k, eight);
+                return _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
             };
-            for (; x + 16 <= last; x += 16)
+            for (; last - x > 16; x += 16)
             {
-                const __m256i low = depthsAt();
-                const __m256i depth =
-                    _mm256_permute4x64_epi64(_mm256_packus_epi32(low, depthsAt()), 0xD8);
+                const __m256i depth = sixteenDepths();
                 nearest = _mm256_min_epu16(nearest, depth);
                 auto* p = reinterpret_cast<__m256i*>(depths + x);
                 _mm256_storeu_si256(p, _mm256_min_epu16(_mm256_loadu_si256(p), depth));
             }
-            for (; x < last; x += 8)
+            // Lanes past the span's end hold 0xFFFF, which changes no stored depth.
+            const __m256i depth = _mm256_or_si256(
+                sixteenDepths(),
+                _mm256_andnot_si256(
+                    _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<short>(last - x)), lanes),
+                    none));
+            nearest = _mm256_min_epu16(nearest, depth);
+            if (x + 16 <= width)
             {
-                // Lanes past the span's end hold 0xFFFF, which changes no stored depth.
-                const __m128i depth = _mm_or_si128(
-                    narrow8(depthsAt()),
-                    _mm_andnot_si128(
-                        _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(last - x)), lanes),
-                        none));
-                nearestEight = _mm_min_epu16(nearestEight, depth);
-                if (x + 8 <= width)
-                {
-                    auto* p = reinterpret_cast<__m128i*>(depths + x);
-                    _mm_storeu_si128(p, _mm_min_epu16(_mm_loadu_si128(p), depth));
-                    continue;
-                }
-                const auto count = static_cast<size_t>(width - x);
-                alignas(16) uint16_t stored[8] = {};
-                std::memcpy(stored, depths + x, count * sizeof(uint16_t));
-                _mm_store_si128(
-                    reinterpret_cast<__m128i*>(stored),
-                    _mm_min_epu16(_mm_load_si128(reinterpret_cast<__m128i*>(stored)), depth));
-                std::memcpy(depths + x, stored, count * sizeof(uint16_t));
+                auto* p = reinterpret_cast<__m256i*>(depths + x);
+                _mm256_storeu_si256(p, _mm256_min_epu16(_mm256_loadu_si256(p), depth));
+                continue;
             }
+            const auto count = static_cast<size_t>(width - x);
+            alignas(32) uint16_t stored[16] = {};
+            std::memcpy(stored, depths + x, count * sizeof(uint16_t));
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(stored),
+                _mm256_min_epu16(_mm256_load_si256(reinterpret_cast<__m256i*>(stored)), depth));
+            std::memcpy(depths + x, stored, count * sizeof(uint16_t));
         }
     }
     const __m128i halves =
-        _mm_min_epu16(nearestEight, _mm_min_epu16(_mm256_castsi256_si128(nearest),
-                                                  _mm256_extracti128_si256(nearest, 1)));
+        _mm_min_epu16(_mm256_castsi256_si128(nearest), _mm256_extracti128_si256(nearest, 1));
     return any ? static_cast<uint32_t>(_mm_extract_epi16(_mm_minpos_epu16(halves), 0)) : 0x10000;
 }
 
