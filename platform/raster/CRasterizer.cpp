@@ -104,6 +104,13 @@ inline int floorToInt(float f)
     return i - (f < static_cast<float>(i) ? 1 : 0);
 }
 
+// The depth a pixel at z writes: z held to 0..1 (a NaN becomes 0), scaled to 16 bits and rounded.
+inline uint32_t depthOf(float z)
+{
+    const float zc = std::max(0.0f, std::min(z, 1.0f));
+    return static_cast<uint32_t>(zc * 65535.0f + 0.5f);
+}
+
 inline bool compare(uint32_t func, uint32_t value, uint32_t reference)
 {
     switch (func)
@@ -709,6 +716,8 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     {
         bin.clear();
     }
+    m_bandCover.assign(static_cast<size_t>(bands), 0.0f);
+    m_binNearest.resize(static_cast<size_t>(bands));
     Setup prepared{};
     prepare(prepared);
     float covered = 0.0f; // the drawn triangles' bounding boxes within the target
@@ -732,22 +741,22 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
         const float left = std::max(std::min({setup.x[0], setup.x[1], setup.x[2]}), 0.0f);
         const float right = std::min(std::max({setup.x[0], setup.x[1], setup.x[2]}),
                                      static_cast<float>(m_target.width));
-        covered += std::max(right - left, 0.0f) * static_cast<float>(end - first);
+        const float across = std::max(right - left, 0.0f);
+        covered += across * static_cast<float>(end - first);
         const auto index = static_cast<uint32_t>(m_setups.size() - 1);
         for (int band = first / BAND_ROWS; band <= (end - 1) / BAND_ROWS; ++band)
         {
             m_bins[static_cast<size_t>(band)].push_back(index);
+            const int rows =
+                std::min(end, (band + 1) * BAND_ROWS) - std::max(first, band * BAND_ROWS);
+            m_bandCover[static_cast<size_t>(band)] += across * static_cast<float>(rows);
         }
     }
-    const auto drawBand = [this](int band)
-    {
-        const int top = band * BAND_ROWS;
-        const int bottom = std::min(top + BAND_ROWS, m_target.height);
-        for (const uint32_t index : m_bins[static_cast<size_t>(band)])
-        {
-            fill(m_setups[index], top, bottom);
-        }
-    };
+    // Only the last triangle at a pixel's final depth writes it, and its colour does not depend
+    // on what lies below.
+    const bool depthFirst = prepared.zWrite && m_state.zFunc == D3DCMP_LESSEQUAL &&
+                            !m_state.alphaTest && !m_state.blend;
+    const auto drawBand = [this, depthFirst](int band) { this->drawBand(band, depthFirst); };
     if (threads <= 1 || (m_setups.size() < THREADED_TRIANGLES && covered < THREADED_PIXELS))
     {
         for (int band = 0; band < bands; ++band)
@@ -761,6 +770,83 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
         m_workers = std::make_unique<CRasterWorkers>(threads);
     }
     m_workers->run(bands, drawBand);
+}
+
+void CRasterizer::drawBand(int band, bool depthFirst)
+{
+    const int top = band * BAND_ROWS;
+    const int bottom = std::min(top + BAND_ROWS, m_target.height);
+    const std::vector<uint32_t>& bin = m_bins[static_cast<size_t>(band)];
+    const float pixels = static_cast<float>((bottom - top) * m_target.width);
+    if (!depthFirst || m_bandCover[static_cast<size_t>(band)] < DEPTH_FIRST_COVER * pixels)
+    {
+        for (const uint32_t index : bin)
+        {
+            fill(m_setups[index], top, bottom);
+        }
+        return;
+    }
+    // With LESSEQUAL a triangle passes the z test exactly where its depth is the pixel's final
+    // one, and the last such triangle in list order is the one the one-pass draw leaves there.
+    std::vector<uint32_t>& nearest = m_binNearest[static_cast<size_t>(band)];
+    nearest.resize(bin.size());
+    for (size_t i = 0; i < bin.size(); ++i)
+    {
+#if defined(__x86_64__)
+        if (m_path >= RasterPath::AVX2)
+        {
+            nearest[i] = depthFill8(m_setups[bin[i]], top, bottom);
+            continue;
+        }
+#endif
+        nearest[i] = depthFill(m_setups[bin[i]], top, bottom);
+    }
+    // A triangle whose nearest depth lies beyond every stored one passes the z test nowhere.
+    uint32_t farthest = 0;
+    for (int y = top; y < bottom; ++y)
+    {
+        const auto* depths = reinterpret_cast<const uint16_t*>(
+            m_depth.bits + static_cast<size_t>(y) * m_depth.pitch);
+        for (int x = 0; x < m_target.width; ++x)
+        {
+            farthest = std::max(farthest, static_cast<uint32_t>(depths[x]));
+        }
+    }
+    for (size_t i = 0; i < bin.size(); ++i)
+    {
+        if (nearest[i] <= farthest)
+        {
+            fill(m_setups[bin[i]], top, bottom);
+        }
+    }
+}
+
+uint32_t CRasterizer::depthFill(const Setup& setup, int top, int bottom)
+{
+    const RowWalk& walk = setup.walk;
+    const float dz = setup.ddx[ATTR_Z];
+    uint32_t nearest = 0x10000;
+    for (int row = std::max(walk.rowStart, top); row < std::min(walk.rowEnd, bottom); ++row)
+    {
+        int first = 0;
+        int last = 0;
+        if (!walk.span(row, m_target.width, first, last))
+        {
+            continue;
+        }
+        auto* depths =
+            reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(row) * m_depth.pitch);
+        // As the spans work the depths out: from the span's first pixel, not stepped.
+        const float z0 =
+            setup.at(ATTR_Z, static_cast<float>(first) + 0.5f, static_cast<float>(row) + 0.5f);
+        for (int x = first; x < last; ++x)
+        {
+            const uint32_t depth = depthOf(z0 + static_cast<float>(x - first) * dz);
+            nearest = std::min(nearest, depth);
+            depths[x] = static_cast<uint16_t>(std::min(depth, static_cast<uint32_t>(depths[x])));
+        }
+    }
+    return nearest;
 }
 
 void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, float y1)
@@ -1391,19 +1477,16 @@ GS_AVX2 __m256 attributeAt8(float base, float ddx, float ddy, __m256 across, __m
         _mm256_mul_ps(_mm256_set1_ps(ddy), down));
 }
 
-// Rows `row` to row + 7 of the walk within a target `width` wide; the
-// attributes as Setup holds them (base at the origin, steps across and down),
-// fog only where asked.
-GS_AVX2 void rowChunk(const RowWalk& walk,
+// The spans of rows `row` to row + 7 of the walk within a target `width` wide, and the offsets of
+// their first pixels' centres from the origin (originX, originY).
+GS_AVX2 void rowSpans(const RowWalk& walk,
                       int row,
                       int width,
-                      const float* base,
-                      const float* ddx,
-                      const float* ddy,
                       float originX,
                       float originY,
-                      bool fog,
-                      RowChunk& chunk)
+                      RowChunk& chunk,
+                      __m256& across,
+                      __m256& down)
 {
     const __m256i rows =
         _mm256_add_epi32(_mm256_set1_epi32(row), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -1428,10 +1511,27 @@ GS_AVX2 void rowChunk(const RowWalk& walk,
         _mm256_min_epi32(ceilToInt8(_mm256_sub_ps(right, half)), _mm256_set1_epi32(width));
     _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.first), first);
     _mm256_store_si256(reinterpret_cast<__m256i*>(chunk.last), last);
+    across = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), _mm256_set1_ps(originX));
+    down = _mm256_sub_ps(yc, _mm256_set1_ps(originY));
+}
 
-    const __m256 across =
-        _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), _mm256_set1_ps(originX));
-    const __m256 down = _mm256_sub_ps(yc, _mm256_set1_ps(originY));
+// Rows `row` to row + 7 of the walk within a target `width` wide; the
+// attributes as Setup holds them (base at the origin, steps across and down),
+// fog only where asked.
+GS_AVX2 void rowChunk(const RowWalk& walk,
+                      int row,
+                      int width,
+                      const float* base,
+                      const float* ddx,
+                      const float* ddy,
+                      float originX,
+                      float originY,
+                      bool fog,
+                      RowChunk& chunk)
+{
+    __m256 across;
+    __m256 down;
+    rowSpans(walk, row, width, originX, originY, chunk, across, down);
     for (int i = 0; i < 4; ++i)
     {
         _mm256_store_ps(chunk.values[i], attributeAt8(base[ATTR_Z + i], ddx[ATTR_Z + i],
@@ -1729,13 +1829,14 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
         u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
         v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
     };
-    // Each set of eight works out the next set's coordinates before its own texel reads and
-    // blends, so that their chain (a division) overlaps those.
-    __m256i u;
-    __m256i v;
-    texelCoordinates(0, u, v);
-    __m256i uNext = u;
-    __m256i vNext = v;
+    // A set of eight that passes the z test works out the next set's coordinates before its own
+    // texel reads and blends, so that their chain (a division) overlaps those; a set that fails
+    // works out none.
+    __m256i u = zero;
+    __m256i v = zero;
+    __m256i uNext = zero;
+    __m256i vNext = zero;
+    bool ahead = false; // u and v hold this set's coordinates
     for (int x = x0; x < x1; x += 8, r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
              b = _mm256_add_epi32(b, db), f = _mm256_add_epi32(f, df), a = _mm256_add_epi32(a, da),
              u = uNext, v = vNext)
@@ -1745,10 +1846,6 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
         // span's end.
         const bool whole = x + 8 <= width;
         const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - x0)), steps);
-        if (x + 8 < x1)
-        {
-            texelCoordinates(x + 8 - x0, uNext, vNext);
-        }
         __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
         __m256i depth = zero;
         if constexpr (ZTEST)
@@ -1757,8 +1854,18 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
                        pass);
             if (_mm256_testz_si256(pass, pass))
             {
+                ahead = false;
                 continue;
             }
+        }
+        if (!ahead)
+        {
+            texelCoordinates(x - x0, u, v);
+        }
+        ahead = x + 8 < x1;
+        if (ahead)
+        {
+            texelCoordinates(x + 8 - x0, uNext, vNext);
         }
 
         __m256i lo;
@@ -2026,23 +2133,27 @@ template <bool ZTEST, bool MODULATE>
         u = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(sq, w), texWidth));
         v = toTexelFixed8(_mm256_mul_ps(_mm256_mul_ps(tq, w), texHeight));
     };
-    // Shades the first `filled` lanes against their stored depths, from their texel coordinates,
-    // and writes the pixels that pass to the spans' places.
-    const auto shade = [&](int filled, __m256i stored, const Segment* segments, int segmentCount,
-                           __m256i u, __m256i v) __attribute__((target("avx2"), always_inline))
+    // The z test of the first `filled` lanes against their stored depths: the depths they would
+    // write and the lanes that pass; false where none does.
+    const auto depthTest = [&](int filled, __m256i stored, __m256i& depth, __m256i& pass)
+        __attribute__((target("avx2"), always_inline))
     {
-        __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(filled), lanes);
-        __m256i depth = zero;
+        pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(filled), lanes);
+        depth = zero;
         if constexpr (ZTEST)
         {
             const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(lanes, kOffset));
             depth = depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)));
             pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(depth, stored), pass);
-            if (_mm256_testz_si256(pass, pass))
-            {
-                return;
-            }
+            return !_mm256_testz_si256(pass, pass);
         }
+        return true;
+    };
+    // Shades the lanes that pass from their texel coordinates and writes them to the spans'
+    // places.
+    const auto shade = [&](__m256i depth, __m256i pass, const Segment* segments, int segmentCount,
+                           __m256i u, __m256i v) __attribute__((target("avx2"), always_inline))
+    {
         __m256i redBlue;
         __m256i alphaGreen;
         // bilinearPairs8 takes the weights from the coordinates' low bytes.
@@ -2155,19 +2266,42 @@ template <bool ZTEST, bool MODULATE>
             x += n;
             if (n == 8)
             {
-                // A row's whole sets of eight: the lanes only step on between them, each set's
-                // texel coordinates worked out while the set before it is shaded.
-                __m256i u;
-                __m256i v;
-                texelCoordinates(0, u, v);
-                while (xEnd - x >= 8)
+                // A row's whole sets of eight: the lanes only step on between them. A set that
+                // passes the z test works out the next set's texel coordinates before it is
+                // shaded; one that fails works out none.
+                __m256i u = zero;
+                __m256i v = zero;
+                bool ahead = false; // u and v hold this set's coordinates
+                for (;;)
                 {
-                    __m256i uNext;
-                    __m256i vNext;
-                    texelCoordinates(1, uNext, vNext);
-                    shade(8, stored, segments, 1, u, v);
-                    u = uNext;
-                    v = vNext;
+                    const bool more = xEnd - x >= 8;
+                    __m256i depth;
+                    __m256i pass;
+                    if (depthTest(8, stored, depth, pass))
+                    {
+                        if (!ahead)
+                        {
+                            texelCoordinates(0, u, v);
+                        }
+                        __m256i uNext = zero;
+                        __m256i vNext = zero;
+                        if (more)
+                        {
+                            texelCoordinates(1, uNext, vNext);
+                        }
+                        shade(depth, pass, segments, 1, u, v);
+                        u = uNext;
+                        v = vNext;
+                        ahead = more;
+                    }
+                    else
+                    {
+                        ahead = false;
+                    }
+                    if (!more)
+                    {
+                        break;
+                    }
                     kOffset = _mm256_add_epi32(kOffset, _mm256_set1_epi32(8));
                     r0 = _mm256_add_epi32(r0, eightSteps[0]);
                     g0 = _mm256_add_epi32(g0, eightSteps[1]);
@@ -2181,7 +2315,6 @@ template <bool ZTEST, bool MODULATE>
                     }
                     x += 8;
                 }
-                shade(8, stored, segments, 1, u, v);
                 filled = 0;
                 segmentCount = 0;
                 stored = zero;
@@ -2191,11 +2324,98 @@ template <bool ZTEST, bool MODULATE>
         {
             return;
         }
-        __m256i u;
-        __m256i v;
-        texelCoordinates(0, u, v);
-        shade(filled, stored, segments, segmentCount, u, v);
+        __m256i depth;
+        __m256i pass;
+        if (depthTest(filled, stored, depth, pass))
+        {
+            __m256i u;
+            __m256i v;
+            texelCoordinates(0, u, v);
+            shade(depth, pass, segments, segmentCount, u, v);
+        }
     }
+}
+
+// depthFill sixteen pixels at a time, the spans and their first depths worked out as rowChunk
+// works them out, eight rows at once. A span's last one to sixteen pixels go in one set whatever
+// their number, which spares short spans a branch on their length. The distances from a span's
+// first pixel are stepped in floats, exactly while below 2^24, so they equal the spans'
+// converted ones.
+[[gnu::target("avx2")]] uint32_t CRasterizer::depthFill8(const Setup& setup, int top, int bottom)
+{
+    const RowWalk& walk = setup.walk;
+    const int rowStart = std::max(walk.rowStart, top);
+    const int rowEnd = std::min(walk.rowEnd, bottom);
+    const int width = m_target.width;
+    const __m256 steps = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 eight = _mm256_set1_ps(8.0f);
+    const __m256 dz = _mm256_set1_ps(setup.ddx[ATTR_Z]);
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i none = _mm256_set1_epi16(-1);
+    __m256i nearest = none;
+    bool any = false;
+    RowChunk chunk;
+    for (int chunkRow = rowStart; chunkRow < rowEnd; chunkRow += 8)
+    {
+        __m256 across;
+        __m256 down;
+        rowSpans(walk, chunkRow, width, setup.originX, setup.originY, chunk, across, down);
+        _mm256_store_ps(chunk.values[0], attributeAt8(setup.base[ATTR_Z], setup.ddx[ATTR_Z],
+                                                      setup.ddy[ATTR_Z], across, down));
+        for (int slot = 0; slot < std::min(8, rowEnd - chunkRow); ++slot)
+        {
+            const int last = chunk.last[slot];
+            int x = chunk.first[slot];
+            if (x >= last)
+            {
+                continue;
+            }
+            any = true;
+            auto* depths = reinterpret_cast<uint16_t*>(
+                m_depth.bits + static_cast<size_t>(chunkRow + slot) * m_depth.pitch);
+            const __m256 z0 = _mm256_set1_ps(chunk.values[0][slot]);
+            __m256 k = steps;
+            // The depths of the next sixteen pixels, in order.
+            const auto sixteenDepths = [&]() __attribute__((target("avx2"), always_inline))
+            {
+                const __m256i low = depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)));
+                k = _mm256_add_ps(k, eight);
+                const __m256i high = depth8(_mm256_add_ps(z0, _mm256_mul_ps(k, dz)));
+                k = _mm256_add_ps(k, eight);
+                return _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+            };
+            for (; last - x > 16; x += 16)
+            {
+                const __m256i depth = sixteenDepths();
+                nearest = _mm256_min_epu16(nearest, depth);
+                auto* p = reinterpret_cast<__m256i*>(depths + x);
+                _mm256_storeu_si256(p, _mm256_min_epu16(_mm256_loadu_si256(p), depth));
+            }
+            // Lanes past the span's end hold 0xFFFF, which changes no stored depth.
+            const __m256i depth = _mm256_or_si256(
+                sixteenDepths(),
+                _mm256_andnot_si256(
+                    _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<short>(last - x)), lanes),
+                    none));
+            nearest = _mm256_min_epu16(nearest, depth);
+            if (x + 16 <= width)
+            {
+                auto* p = reinterpret_cast<__m256i*>(depths + x);
+                _mm256_storeu_si256(p, _mm256_min_epu16(_mm256_loadu_si256(p), depth));
+                continue;
+            }
+            const auto count = static_cast<size_t>(width - x);
+            alignas(32) uint16_t stored[16] = {};
+            std::memcpy(stored, depths + x, count * sizeof(uint16_t));
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(stored),
+                _mm256_min_epu16(_mm256_load_si256(reinterpret_cast<__m256i*>(stored)), depth));
+            std::memcpy(depths + x, stored, count * sizeof(uint16_t));
+        }
+    }
+    const __m128i halves =
+        _mm_min_epu16(_mm256_castsi256_si128(nearest), _mm256_extracti128_si256(nearest, 1));
+    return any ? static_cast<uint32_t>(_mm_extract_epi16(_mm_minpos_epu16(halves), 0)) : 0x10000;
 }
 
 namespace
@@ -3345,8 +3565,7 @@ void CRasterizer::spanLoop(const Setup& setup, int y, int x0, int x1)
         uint32_t depth = 0;
         if (ZTEST && (!GENERAL || setup.zTest))
         {
-            const float zc = std::max(0.0f, std::min(z, 1.0f));
-            depth = static_cast<uint32_t>(zc * 65535.0f + 0.5f);
+            depth = depthOf(z);
             if (zFunc == D3DCMP_LESSEQUAL ? depth > depths[x] : !compare(zFunc, depth, depths[x]))
             {
                 continue;

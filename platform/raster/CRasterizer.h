@@ -122,6 +122,12 @@ class CRasterizer
     static constexpr size_t THREADED_TRIANGLES = 32;
     // A pair of triangles filling a third of a 640 x 480 window (the sky) is worth the threads.
     static constexpr float THREADED_PIXELS = 32768.0f;
+    // Where only the nearest triangle shows (z LESSEQUAL with z write, no alpha test or
+    // blending), a band whose triangles' bounding boxes cover it at least this many times over
+    // is drawn depth first: the triangles' depths alone, then the triangles shaded against them,
+    // so that each pixel is shaded by the triangles at its final depth only. The picture and the
+    // z-buffer are those of the one-pass draw.
+    static constexpr float DEPTH_FIRST_COVER = 4.0f;
 
   private:
     struct Setup;
@@ -137,6 +143,13 @@ class CRasterizer
     void fill(const Setup& setup, int top, int bottom);
     void drawEdge(const Setup& setup, float x0, float y0, float x1, float y1);
     void prepare(Setup& setup) const;
+    // The band's triangles in list order; depth first, as DEPTH_FIRST_COVER says.
+    void drawBand(int band, bool depthFirst);
+    // The triangle's depths over its rows from top to bottom (exclusive) kept where they are not
+    // above the stored ones, without shading: the nearest of them is returned (0x10000 for no
+    // pixel).
+    uint32_t depthFill(const Setup& setup, int top, int bottom);
+    uint32_t depthFill8(const Setup& setup, int top, int bottom);
     void shadeSpan(const Setup& setup, int y, int x0, int x1);
     template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
     void spanLoop(const Setup& setup, int y, int x0, int x1);
@@ -157,6 +170,8 @@ class CRasterizer
     RasterState m_state;
     const RasterTexture* m_texture = nullptr;
     RasterPath m_path = bestPath();
+    std::vector<float> m_bandCover; // for each band, its setups' bounding boxes' pixels in it
+    std::vector<std::vector<uint32_t>> m_binNearest; // for each band, its setups' nearest depths
     std::vector<Setup> m_setups;
     std::vector<std::vector<uint32_t>> m_bins; // for each band, the indices of its setups
     std::unique_ptr<CRasterWorkers> m_workers;

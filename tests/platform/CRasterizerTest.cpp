@@ -140,13 +140,14 @@ struct Picture
     std::vector<uint16_t> depths = std::vector<uint16_t>(WIDTH * HEIGHT, 0xFFFF);
 };
 
-// threads 0: one triangle at a time; otherwise the list shared among that many threads.
-Picture drawVertices(const std::vector<TLVertex>& vertices,
-                     const RasterState& state,
-                     RasterPath path,
-                     int threads,
-                     const PixelLayout& layout,
-                     const RasterTexture* texture)
+// The lists drawn in turn; threads 0: one triangle at a time, otherwise each list shared among
+// that many threads.
+Picture drawLists(const std::vector<std::vector<TLVertex>>& lists,
+                  const RasterState& state,
+                  RasterPath path,
+                  int threads,
+                  const PixelLayout& layout,
+                  const RasterTexture* texture)
 {
     Picture picture;
     CRasterizer rasterizer;
@@ -156,18 +157,31 @@ Picture drawVertices(const std::vector<TLVertex>& vertices,
     rasterizer.setState(state);
     rasterizer.setTexture(texture);
     rasterizer.setPath(path);
-    if (threads == 0)
+    for (const std::vector<TLVertex>& vertices : lists)
     {
-        for (size_t i = 0; i + 2 < vertices.size(); i += 3)
+        if (threads == 0)
         {
-            rasterizer.drawTriangle(vertices[i], vertices[i + 1], vertices[i + 2]);
+            for (size_t i = 0; i + 2 < vertices.size(); i += 3)
+            {
+                rasterizer.drawTriangle(vertices[i], vertices[i + 1], vertices[i + 2]);
+            }
+        }
+        else
+        {
+            rasterizer.drawTriangleList(vertices.data(), vertices.size() / 3, threads);
         }
     }
-    else
-    {
-        rasterizer.drawTriangleList(vertices.data(), vertices.size() / 3, threads);
-    }
     return picture;
+}
+
+Picture drawVertices(const std::vector<TLVertex>& vertices,
+                     const RasterState& state,
+                     RasterPath path,
+                     int threads,
+                     const PixelLayout& layout,
+                     const RasterTexture* texture)
+{
+    return drawLists({vertices}, state, path, threads, layout, texture);
 }
 
 const std::vector<TLVertex>& sceneVertices()
@@ -336,9 +350,9 @@ std::vector<RasterPath> paths()
 void expectThePlainPicture(const RasterState& state,
                            const PixelLayout& layout,
                            const RasterTexture* texture,
-                           const std::vector<TLVertex>& vertices = sceneVertices())
+                           const std::vector<std::vector<TLVertex>>& lists = {sceneVertices()})
 {
-    const Picture plain = drawVertices(vertices, state, RasterPath::PLAIN, 0, layout, texture);
+    const Picture plain = drawLists(lists, state, RasterPath::PLAIN, 0, layout, texture);
     size_t drawn = 0;
     for (uint16_t p : plain.pixels)
     {
@@ -362,7 +376,7 @@ void expectThePlainPicture(const RasterState& state,
     {
         SCOPED_TRACE("path " + std::to_string(static_cast<int>(v.path)) + ", threads " +
                      std::to_string(v.threads));
-        const Picture other = drawVertices(vertices, state, v.path, v.threads, layout, texture);
+        const Picture other = drawLists(lists, state, v.path, v.threads, layout, texture);
         EXPECT_EQ(other.pixels, plain.pixels);
         EXPECT_EQ(other.depths, plain.depths);
     }
@@ -496,7 +510,210 @@ TEST(CRasterizer, MagnifiedTexturesDrawThePlainPicture)
                          std::to_string(1 << size.heightLog2) + " texels");
             RasterState state = bilinearModulated();
             c.change(state);
-            expectThePlainPicture(state, layoutOf(formatRgb565()), &texture.raster, vertices);
+            expectThePlainPicture(state, layoutOf(formatRgb565()), &texture.raster, {vertices});
+        }
+    }
+}
+
+// A vertex of its own colours, fog and coordinates at x, y and depth z.
+TLVertex vertexAt(float x, float y, float z, uint32_t& state)
+{
+    TLVertex v;
+    v.sx = x;
+    v.sy = y;
+    v.sz = z;
+    v.rhw = uniform(state, 0.5f, 1.5f);
+    v.diffuse = nextRandom(state) | (nextRandom(state) << 24);
+    v.specular = nextRandom(state) << 8;
+    v.tu0 = 0.05f * x + uniform(state, -0.5f, 0.5f);
+    v.tv0 = 0.05f * y + uniform(state, -0.5f, 0.5f);
+    return v;
+}
+
+// Layers of quads over the whole target, back to front or front to back, their depths varying
+// enough that neighbouring layers cross. With gaps, every layer but the first has its quads
+// shrunk by random amounts, so that their edges fall anywhere and what lies below shows there.
+std::vector<TLVertex> layeredScene(int layers, int columns, int rows, bool backToFront, bool gaps)
+{
+    std::vector<TLVertex> vertices;
+    uint32_t state = 31 + static_cast<uint32_t>(layers * columns * rows);
+    const float cellWidth = static_cast<float>(WIDTH) / static_cast<float>(columns);
+    const float cellHeight = static_cast<float>(HEIGHT) / static_cast<float>(rows);
+    for (int layer = 0; layer < layers; ++layer)
+    {
+        const int depthRank = backToFront ? layers - 1 - layer : layer;
+        const float z = 0.1f + 0.8f * static_cast<float>(depthRank) / static_cast<float>(layers);
+        for (int j = 0; j < rows; ++j)
+        {
+            for (int i = 0; i < columns; ++i)
+            {
+                const float shrink = gaps && layer > 0 ? uniform(state, 0.0f, 0.3f) : 0.0f;
+                const float x0 = cellWidth * (static_cast<float>(i) + shrink);
+                const float x1 = cellWidth * (static_cast<float>(i + 1) - shrink);
+                const float y0 = cellHeight * (static_cast<float>(j) + shrink);
+                const float y1 = cellHeight * (static_cast<float>(j + 1) - shrink);
+                const auto corner = [&](float x, float y)
+                { return vertexAt(x, y, z + uniform(state, -0.15f, 0.15f), state); };
+                const TLVertex a = corner(x0, y0);
+                const TLVertex b = corner(x1, y0);
+                const TLVertex c = corner(x1, y1);
+                const TLVertex d = corner(x0, y1);
+                vertices.insert(vertices.end(), {a, b, c, a, c, d});
+            }
+        }
+    }
+    return vertices;
+}
+
+// Coplanar copies of triangles in other colours, exactly as given (equal depths: the last copy
+// wins) and with their vertices turned round (depths worked out from another corner, which may
+// round otherwise). The quad over the whole target lies at one depth, the others slope through
+// it.
+std::vector<TLVertex> coplanarScene()
+{
+    uint32_t state = 17;
+    std::vector<TLVertex> shapes;
+    const float quads[][5] = {{0.0f, 0.0f, 71.0f, 45.0f, 0.0f},
+                              {3.5f, 2.25f, 40.0f, 30.0f, 1.0f},
+                              {20.0f, 9.0f, 29.0f, 17.0f, -1.0f},
+                              {50.0f, 30.0f, 90.0f, 60.0f, 1.0f}};
+    for (const auto& q : quads)
+    {
+        const float xs[] = {q[0], q[2], q[2], q[0], q[2], q[0]};
+        const float ys[] = {q[1], q[1], q[3], q[1], q[3], q[3]};
+        for (int k = 0; k < 6; ++k)
+        {
+            const float z = 0.5f + q[4] * (0.007f * (xs[k] - 30.0f) + 0.004f * (ys[k] - 20.0f));
+            shapes.push_back(vertexAt(xs[k], ys[k], z, state));
+        }
+    }
+    std::vector<TLVertex> vertices;
+    for (int copy = 0; copy < 6; ++copy)
+    {
+        for (size_t i = 0; i < shapes.size(); i += 3)
+        {
+            const int turn = copy % 2 == 0 ? 0 : copy / 2 + 1;
+            for (int k = 0; k < 3; ++k)
+            {
+                TLVertex v = shapes[i + static_cast<size_t>((k + turn) % 3)];
+                v.diffuse = nextRandom(state) | (nextRandom(state) << 24);
+                v.tu0 += static_cast<float>(copy) * 0.3f;
+                vertices.push_back(v);
+            }
+        }
+    }
+    return vertices;
+}
+
+// A far quad over the target, then nearer triangles whose edges run through pixel centres, along
+// band boundaries and beyond the target's sides, tiny ones, slivers, and huge ones reaching far
+// out; each of their edges shows against what lies behind it.
+std::vector<TLVertex> edgeScene()
+{
+    uint32_t state = 23;
+    std::vector<TLVertex> vertices;
+    const auto triangle = [&](float x0, float y0, float x1, float y1, float x2, float y2, float z)
+    {
+        vertices.push_back(vertexAt(x0, y0, z, state));
+        vertices.push_back(vertexAt(x1, y1, z + 0.05f, state));
+        vertices.push_back(vertexAt(x2, y2, z - 0.05f, state));
+    };
+    triangle(-1.0f, -1.0f, 80.0f, -1.0f, 80.0f, 50.0f, 0.95f);
+    triangle(-1.0f, -1.0f, 80.0f, 50.0f, -1.0f, 50.0f, 0.95f);
+    triangle(10.5f, 0.5f, 30.5f, 8.0f, 10.5f, 16.0f, 0.5f);         // centres on the left edge
+    triangle(30.0f, 8.0f, 50.0f, 8.0f, 40.0f, 24.0f, 0.4f);         // the top along a band boundary
+    triangle(40.0f, 24.0f, 30.0f, 8.0f, 20.0f, 24.0f, 0.45f);       // sharing an edge with the last
+    triangle(-20.0f, 30.0f, 15.0f, 33.5f, -5.0f, 60.0f, 0.3f);      // past the left and the bottom
+    triangle(60.0f, -9.0f, 90.0f, 5.5f, 66.5f, 20.5f, 0.3f);        // past the right and the top
+    triangle(5.2f, 40.1f, 5.6f, 40.3f, 5.3f, 40.7f, 0.1f);          // under a pixel
+    triangle(7.0f, 7.5f, 8.0f, 7.5f, 7.5f, 8.5f, 0.1f);             // one pixel centre
+    triangle(0.0f, 23.7f, 71.0f, 23.9f, 0.0f, 24.4f, 0.2f);         // a sliver across the target
+    triangle(33.3f, 0.0f, 33.9f, 0.0f, 34.1f, 45.0f, 0.2f);         // a sliver down it
+    triangle(-4.0e5f, -3.0e5f, 3.0e5f, 12.5f, 35.5f, 4.0e5f, 0.6f); // huge, over everything
+    triangle(20.25f, 40.75f, 60.75f, 41.25f, 45.5f, 3.5f, 0.05f);
+    // A huge triangle whose depth falls steeply across the target, in front at one side only.
+    vertices.push_back(vertexAt(-1.0e4f, -10.0f, -50.0f, state));
+    vertices.push_back(vertexAt(1.0e4f, -10.0f, 50.0f, state));
+    vertices.push_back(vertexAt(0.0f, 1.0e4f, 0.0f, state));
+    return vertices;
+}
+
+// Overdrawn lists whose states let a band's depths be found before it is shaded, and states that
+// do not: every path and thread count draws them as the plain loop draws their triangles one by
+// one, picture and z-buffer. A pixel the depth pass covered but the shading does not, or a depth
+// the two work out apart, leaves the pixel to a triangle behind it or to no triangle at all.
+TEST(CRasterizer, OverdrawnListsDrawAsTheirTrianglesOneByOne)
+{
+    struct SceneCase
+    {
+        const char* name;
+        std::vector<std::vector<TLVertex>> lists;
+    };
+    const SceneCase scenes[] = {
+        {"small quads back to front, with gaps", {layeredScene(6, 5, 3, true, true)}},
+        {"small quads front to back, with gaps", {layeredScene(6, 5, 3, false, true)}},
+        {"wide quads back to front, with gaps", {layeredScene(5, 2, 1, true, true)}},
+        {"wide quads front to back", {layeredScene(4, 2, 2, false, false)}},
+        {"coplanar copies", {coplanarScene()}},
+        {"edges", {edgeScene()}},
+        {"random triangles over layers drawn before",
+         {layeredScene(3, 3, 2, true, true), sceneVertices()}},
+    };
+    const PathCase states[] = {
+        {"bilinear, modulated, z LESSEQUAL", [](RasterState&) {}, formatRgb565},
+        {"point, texture only",
+         [](RasterState& s)
+         {
+             s.magFilter = D3DTFG_POINT;
+             s.minFilter = D3DTFN_POINT;
+             s.colorOp = D3DTOP_SELECTARG1;
+         },
+         formatRgb565},
+        {"fog, trilinear mip levels",
+         [](RasterState& s)
+         {
+             s.fog = true;
+             s.fogColor = 0xFF8040C0;
+             s.mipFilter = D3DTFP_LINEAR;
+         },
+         formatRgb565},
+        {"specular, 4444 target", [](RasterState& s) { s.specular = true; }, formatArgb4444},
+        {"no texture, fog",
+         [](RasterState& s)
+         {
+             s.fog = true;
+             s.fogColor = 0xFF8040C0;
+         },
+         formatRgb565, false},
+        {"z LESS", [](RasterState& s) { s.zFunc = D3DCMP_LESS; }, formatRgb565},
+        {"no z write", [](RasterState& s) { s.zWrite = false; }, formatRgb565},
+        {"alpha test",
+         [](RasterState& s)
+         {
+             s.alphaTest = true;
+             s.alphaFunc = D3DCMP_GREATER;
+             s.alphaRef = 0x20;
+         },
+         formatRgb565},
+        {"blended",
+         [](RasterState& s)
+         {
+             s.blend = true;
+             s.srcBlend = D3DBLEND_SRCALPHA;
+             s.destBlend = D3DBLEND_INVSRCALPHA;
+         },
+         formatRgb565},
+    };
+    static const Texture texture;
+    for (const SceneCase& scene : scenes)
+    {
+        for (const PathCase& c : states)
+        {
+            SCOPED_TRACE(std::string(scene.name) + ", " + c.name);
+            RasterState state = bilinearModulated();
+            c.change(state);
+            expectThePlainPicture(state, layoutOf(c.format()),
+                                  c.textured ? &texture.raster : nullptr, scene.lists);
         }
     }
 }
