@@ -4,6 +4,7 @@
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "platform/CPlatform.h"
+#include "platform/CWorkerThreads.h"
 #include "platform/Files.h"
 #include "terrain/CByteStream.h"
 #include "terrain/CHeightCluster.h"
@@ -17,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <thread>
 #include <typeinfo>
 
 namespace
@@ -28,6 +31,12 @@ constexpr int ZONE_NAME_BYTES = 128;
 constexpr int ZONE_HEADER_BYTES = 16;
 constexpr int32_t ZONE_CHUNK_SIZE = 24;
 constexpr int MAP_WALL_VERSION = 2; // first version with the map-wall tail
+constexpr int MAX_LOAD_THREADS = 8;
+// Cells per task of a load's shared work: a few hundred clusters, so that waking the threads and
+// sharing the tasks cost little beside them.
+constexpr int32_t CELLS_PER_TASK = 256;
+// Height chunks below which a file is read on the calling thread alone.
+constexpr int32_t MIN_SHARED_HEIGHT_CHUNKS = 1024;
 
 const ClusterRect WHOLE_GRID{0, 0, GRID_CLUSTERS - 1, GRID_CLUSTERS - 1};
 
@@ -83,6 +92,21 @@ bool writeMapWalls(CMapWallSet& walls, std::vector<uint8_t>& out)
     return written && closed;
 }
 
+enum class ChunkKind : uint8_t
+{
+    HEIGHTS, // "CLHM": a height cluster's payload and grids
+    EMPTY,   // "CLMS": a height cluster made as new
+    KEPT,    // "CLST": a plain cluster's payload, passed over; the cell keeps its cluster
+};
+
+// A grid cell's chunk as the check found it, and how the load makes the cell's cluster again.
+struct CellChunk
+{
+    uint32_t body = 0; // the chunk's body, as an offset from the first chunk
+    ChunkKind kind = ChunkKind::KEPT;
+    bool inPlace = false; // the cluster is made again where it lies, beside other cells' work
+};
+
 // A file's content before it is taken into the terrain: everything is read and checked first,
 // so a damaged file leaves the terrain as it was. The cluster chunks and the zone indices stay in
 // the file's bytes, to be read from there straight into the clusters.
@@ -91,7 +115,9 @@ struct TerrainFileContent
     int32_t version = 0;
     std::vector<std::string> zoneNames;
     int32_t bounds[4] = {};
-    size_t clustersAt = 0;                // offset of the first cluster chunk
+    size_t clustersAt = 0;        // offset of the first cluster chunk
+    std::vector<CellChunk> cells; // one per grid cell
+    int32_t heightChunks = 0;
     const uint8_t* zoneIndices = nullptr; // four int32 per cell
     int32_t paletteCount = 0;
     CVector3 palette[PALETTE_ENTRIES];
@@ -131,13 +157,6 @@ bool readZones(CByteReader& file, TerrainFileContent& content)
     }
     return !file.failed();
 }
-
-enum class ChunkKind
-{
-    HEIGHTS, // "CLHM": a height cluster's payload and grids
-    EMPTY,   // "CLMS": a height cluster made as new
-    KEPT,    // "CLST": a plain cluster's payload, passed over; the cell keeps its cluster
-};
 
 // clusters -> chunk{16384}
 // chunk -> "CLHM" size payload grids | "CLMS" size | "CLST" size payload
@@ -188,11 +207,22 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
         ok = ok && file.readI32(bound, "terrain bounds");
     }
     content.clustersAt = file.offset();
-    ok = ok && walkClusters(file, content.version,
-                            [&](int32_t, ChunkKind kind) {
-                                return kind != ChunkKind::HEIGHTS ||
-                                       CHeightCluster::skipChunk(file, content.version);
-                            });
+    content.cells.resize(size_t(OUTSIDE_INDEX));
+    ok =
+        ok &&
+        walkClusters(
+            file, content.version,
+            [&](int32_t index, ChunkKind kind)
+            {
+                // A chunk is under 200 bytes: the offsets of 16,384 fit.
+                content.cells[size_t(index)] = {uint32_t(file.offset() - content.clustersAt), kind};
+                if (kind != ChunkKind::HEIGHTS)
+                {
+                    return true;
+                }
+                ++content.heightChunks;
+                return CHeightCluster::skipChunk(file, content.version);
+            });
     content.zoneIndices = file.position();
     constexpr size_t ZONE_INDEX_BYTES = size_t(OUTSIDE_INDEX) * 4 * 4;
     if (ok && file.remaining() < ZONE_INDEX_BYTES)
@@ -272,29 +302,47 @@ void addZones(CZoneList& zones, const std::vector<std::string>& names)
     }
 }
 
-// The cell's cluster at its place in the grid with the zones the file gives its quadrants (four
-// indices per cell), at level 1.
+// The zones the file gives the cell's quadrants (four indices per cell), null where it gives none.
+void zonesOf(const CZoneList& zones,
+             const uint8_t* zoneIndices,
+             int32_t cell,
+             CMaterial* (&zone)[4])
+{
+    int32_t indices[4];
+    std::memcpy(indices, zoneIndices + sizeof indices * size_t(cell), sizeof indices);
+    for (int q = 0; q < 4; ++q)
+    {
+        zone[q] = zones.zoneAt(indices[q]);
+    }
+}
+
+void placeAt(CCluster& cluster, int32_t cell)
+{
+    cluster.originX = int16_t(32 * (cell % GRID_CLUSTERS));
+    cluster.originZ = int16_t(32 * (cell / GRID_CLUSTERS));
+}
+
+// The cell's cluster at its place in the grid with the zones the file gives its quadrants, at
+// level 1.
 void placeCluster(CCluster& cluster,
                   int32_t cell,
                   const CZoneList& zones,
                   const uint8_t* zoneIndices)
 {
-    cluster.originX = int16_t(32 * (cell % GRID_CLUSTERS));
-    cluster.originZ = int16_t(32 * (cell / GRID_CLUSTERS));
-    int32_t indices[4];
-    std::memcpy(indices, zoneIndices + sizeof indices * size_t(cell), sizeof indices);
+    placeAt(cluster, cell);
+    CMaterial* zone[4];
+    zonesOf(zones, zoneIndices, cell, zone);
     for (int q = 0; q < 4; ++q)
     {
-        CMaterial* zone = zones.zoneAt(indices[q]);
-        if (zone != nullptr)
+        if (zone[q] != nullptr)
         {
-            zone->addRef();
+            zone[q]->addRef();
             if (cluster.quadrantZone[q] != nullptr)
             {
                 cluster.quadrantZone[q]->release();
                 --cluster.zoneCount;
             }
-            cluster.quadrantZone[q] = zone;
+            cluster.quadrantZone[q] = zone[q];
             ++cluster.zoneCount;
         }
     }
@@ -302,6 +350,143 @@ void placeCluster(CCluster& cluster,
     {
         cluster.refine(1);
     }
+}
+
+// A plain height cluster that only the terrain holds and that holds nothing but its zones: once
+// they are given back, making it again where it lies touches nothing beyond its own memory.
+bool remakesInPlace(const CCluster* slot)
+{
+    return slot != nullptr && slot->refCount() == 1 && typeid(*slot) == typeid(CHeightCluster) &&
+           slot->isBare();
+}
+
+// The part of a load that touches what the cells share (references, the heaps, the slots), in
+// cell order as the chunks lie, as a walk reading each cluster in turn would do it: a cell that
+// keeps its cluster gives it the file's zones; a cell whose cluster is made again gives back
+// what that held, or has it replaced now where it cannot be made again in place, and takes the
+// references of its new zones. Cells left without a cluster are listed in `unfilled`. Answers
+// whether any slot changed.
+bool takeCells(std::vector<CCluster*>& clusters,
+               const CZoneList& zones,
+               TerrainFileContent& content,
+               std::vector<int32_t>& unfilled)
+{
+    bool moved = false;
+    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    {
+        CellChunk& cell = content.cells[size_t(i)];
+        CCluster*& slot = clusters[size_t(i)];
+        if (cell.kind == ChunkKind::KEPT)
+        {
+            if (slot == nullptr)
+            {
+                unfilled.push_back(i);
+                moved = true;
+            }
+            else
+            {
+                placeCluster(*slot, i, zones, content.zoneIndices);
+            }
+            continue;
+        }
+        cell.inPlace = remakesInPlace(slot);
+        if (cell.inPlace)
+        {
+            slot->releaseZones();
+        }
+        else
+        {
+            remade(slot, moved);
+        }
+        CMaterial* zone[4];
+        zonesOf(zones, content.zoneIndices, i, zone);
+        for (CMaterial* taken : zone)
+        {
+            if (taken != nullptr)
+            {
+                taken->addRef();
+            }
+        }
+    }
+    return moved;
+}
+
+CCluster* clusterAt(const std::vector<CCluster*>& clusters, int row, int column)
+{
+    return row < 0 || row >= GRID_CLUSTERS || column < 0 || column >= GRID_CLUSTERS
+               ? nullptr
+               : clusters[size_t(GRID_CLUSTERS * row + column)];
+}
+
+// The per-cell part of a load, over the cells first to end - 1, once takeCells has run: each
+// cluster made again is made where planned, read from its chunk, marked steep and placed with
+// the zones whose references takeCells took; every cluster is linked to the clusters beside it.
+// It writes only these cells' clusters, so tasks over other cells can run beside it.
+void readCells(std::vector<CCluster*>& clusters,
+               const CZoneList& zones,
+               const TerrainFileContent& content,
+               CByteReader& chunks,
+               int32_t first,
+               int32_t end)
+{
+    for (int32_t i = first; i < end; ++i)
+    {
+        const CellChunk& cell = content.cells[size_t(i)];
+        CCluster* slot = clusters[size_t(i)];
+        if (slot == nullptr)
+        {
+            continue;
+        }
+        if (cell.kind != ChunkKind::KEPT)
+        {
+            auto* cluster = static_cast<CHeightCluster*>(slot);
+            if (cell.inPlace)
+            {
+                // In its own block, so that a load fills the memory of one grid.
+                cluster->~CHeightCluster();
+                cluster = ::new (static_cast<void*>(cluster)) CHeightCluster(0, 0);
+            }
+            if (cell.kind == ChunkKind::HEIGHTS)
+            {
+                chunks.skip(content.clustersAt + cell.body - chunks.offset(), "cluster chunks");
+                [[maybe_unused]] const bool read = cluster->readChunk(chunks, content.version);
+                assert(read);
+                cluster->classifySteepness();
+            }
+            placeAt(*cluster, i);
+            CMaterial* zone[4];
+            zonesOf(zones, content.zoneIndices, i, zone);
+            for (int q = 0; q < 4; ++q)
+            {
+                if (zone[q] != nullptr)
+                {
+                    cluster->quadrantZone[q] = zone[q];
+                    ++cluster->zoneCount;
+                }
+            }
+            if (cluster->level == 0)
+            {
+                cluster->refine(1);
+            }
+        }
+        const int row = i / GRID_CLUSTERS;
+        const int column = i % GRID_CLUSTERS;
+        slot->setNeighbours(
+            clusterAt(clusters, row - 1, column), clusterAt(clusters, row + 1, column),
+            clusterAt(clusters, row, column - 1), clusterAt(clusters, row, column + 1));
+    }
+}
+
+// The load's threads: made on the first load that shares its work out, again when a load asks
+// for another count.
+CWorkerThreads& loadWorkers(int threads)
+{
+    static std::unique_ptr<CWorkerThreads> workers;
+    if (!workers || workers->threads() != threads)
+    {
+        workers = std::make_unique<CWorkerThreads>(threads);
+    }
+    return *workers;
 }
 
 } // namespace
@@ -450,7 +635,15 @@ bool CTerrain::loadFileFrom(const std::string& folder)
     return false;
 }
 
-bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data, size_t size)
+int terrainLoadThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, MAX_LOAD_THREADS);
+}
+
+bool CTerrain::readTerrainFile(const std::string& fileName,
+                               const uint8_t* data,
+                               size_t size,
+                               int threads)
 {
     CByteReader file(fileName, data, size);
     TerrainFileContent content;
@@ -465,39 +658,30 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
     endZ = content.bounds[1];
     minX = content.bounds[2];
     endX = content.bounds[3];
-    // Each cluster is read and placed while it is at hand; only cells that gain a cluster are
-    // placed once the grid is complete.
-    const auto place = [this, &content](int32_t i)
-    { placeCluster(*clusters[size_t(i)], i, *zones, content.zoneIndices); };
-    // The chunks again, checked whole by now, each read straight into its cell's cluster.
-    CByteReader chunks(fileName, data, size);
-    chunks.skip(content.clustersAt, "cluster chunks");
-    bool moved = false;
     std::vector<int32_t> unfilled;
-    walkClusters(chunks, content.version,
-                 [&](int32_t i, ChunkKind kind)
-                 {
-                     if (kind == ChunkKind::KEPT && clusters[size_t(i)] == nullptr)
-                     {
-                         unfilled.push_back(i);
-                         moved = true;
-                         return true;
-                     }
-                     if (kind != ChunkKind::KEPT)
-                     {
-                         CHeightCluster* cluster = remade(clusters[size_t(i)], moved);
-                         if (kind == ChunkKind::HEIGHTS)
-                         {
-                             [[maybe_unused]] const bool read =
-                                 cluster->readChunk(chunks, content.version);
-                             assert(read);
-                             cluster->classifySteepness();
-                         }
-                     }
-                     linkNeighbours(i);
-                     place(i);
-                     return true;
-                 });
+    bool moved = takeCells(clusters, *zones, content, unfilled);
+    // The chunks again, checked whole by now, each read straight into its cell's cluster; the
+    // cells are shared out in tasks of consecutive cells.
+    const CByteReader chunks(fileName, data, size);
+    constexpr int TASKS = (OUTSIDE_INDEX + CELLS_PER_TASK - 1) / CELLS_PER_TASK;
+    const auto readTask = [&](int task)
+    {
+        CByteReader reader = chunks;
+        const int32_t first = task * CELLS_PER_TASK;
+        readCells(clusters, *zones, content, reader, first,
+                  std::min(first + CELLS_PER_TASK, OUTSIDE_INDEX));
+    };
+    if (threads > 1 && content.heightChunks >= MIN_SHARED_HEIGHT_CHUNKS)
+    {
+        loadWorkers(threads).run(TASKS, readTask);
+    }
+    else
+    {
+        for (int task = 0; task < TASKS; ++task)
+        {
+            readTask(task);
+        }
+    }
     remade(clusters[OUTSIDE_INDEX], moved)->setFlatHeight(10);
     outsideIndex = OUTSIDE_INDEX;
     if (moved)
@@ -506,7 +690,7 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
     }
     for (const int32_t i : unfilled)
     {
-        place(i);
+        placeCluster(*clusters[size_t(i)], i, *zones, content.zoneIndices);
     }
     paletteCount = content.paletteCount;
     std::copy(content.palette, content.palette + PALETTE_ENTRIES, palette);
