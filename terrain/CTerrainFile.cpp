@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
@@ -99,12 +100,27 @@ enum class ChunkKind : uint8_t
     KEPT,    // "CLST": a plain cluster's payload, passed over; the cell keeps its cluster
 };
 
-// A grid cell's chunk as the check found it, and how the load makes the cell's cluster again.
+// A grid cell's chunk as the check found it.
 struct CellChunk
 {
-    uint32_t body = 0; // the chunk's body, as an offset from the first chunk
+    uint32_t body = 0; // a height chunk's body, as an offset from the first chunk
     ChunkKind kind = ChunkKind::KEPT;
-    bool inPlace = false; // the cluster is made again where it lies, beside other cells' work
+};
+
+// A cluster made again in place and the zones it held, whose references the ordered pass gives
+// back.
+struct SetAsideZones
+{
+    int32_t cell;
+    CMaterial* zones[4];
+};
+
+// What a task over consecutive cells leaves the ordered pass, in cell order. Written by one task
+// and read after all of them, each on lines of its own.
+struct alignas(64) TaskCells
+{
+    std::vector<int32_t> notInPlace; // cells to be read whose cluster was not made again in place
+    std::vector<SetAsideZones> setAside; // clusters made again in place that held zones
 };
 
 // A file's content before it is taken into the terrain: everything is read and checked first,
@@ -352,63 +368,12 @@ void placeCluster(CCluster& cluster,
     }
 }
 
-// A plain height cluster that only the terrain holds and that holds nothing but its zones: once
-// they are given back, making it again where it lies touches nothing beyond its own memory.
+// A plain height cluster that only the terrain holds and that holds nothing but its zones: with
+// its zones set aside, making it again where it lies touches nothing beyond its own memory.
 bool remakesInPlace(const CCluster* slot)
 {
     return slot != nullptr && slot->refCount() == 1 && typeid(*slot) == typeid(CHeightCluster) &&
            slot->isBare();
-}
-
-// The part of a load that touches what the cells share (references, the heaps, the slots), in
-// cell order as the chunks lie, as a walk reading each cluster in turn would do it: a cell that
-// keeps its cluster gives it the file's zones; a cell whose cluster is made again gives back
-// what that held, or has it replaced now where it cannot be made again in place, and takes the
-// references of its new zones. Cells left without a cluster are listed in `unfilled`. Answers
-// whether any slot changed.
-bool takeCells(std::vector<CCluster*>& clusters,
-               const CZoneList& zones,
-               TerrainFileContent& content,
-               std::vector<int32_t>& unfilled)
-{
-    bool moved = false;
-    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
-    {
-        CellChunk& cell = content.cells[size_t(i)];
-        CCluster*& slot = clusters[size_t(i)];
-        if (cell.kind == ChunkKind::KEPT)
-        {
-            if (slot == nullptr)
-            {
-                unfilled.push_back(i);
-                moved = true;
-            }
-            else
-            {
-                placeCluster(*slot, i, zones, content.zoneIndices);
-            }
-            continue;
-        }
-        cell.inPlace = remakesInPlace(slot);
-        if (cell.inPlace)
-        {
-            slot->releaseZones();
-        }
-        else
-        {
-            remade(slot, moved);
-        }
-        CMaterial* zone[4];
-        zonesOf(zones, content.zoneIndices, i, zone);
-        for (CMaterial* taken : zone)
-        {
-            if (taken != nullptr)
-            {
-                taken->addRef();
-            }
-        }
-    }
-    return moved;
 }
 
 CCluster* clusterAt(const std::vector<CCluster*>& clusters, int row, int column)
@@ -418,63 +383,158 @@ CCluster* clusterAt(const std::vector<CCluster*>& clusters, int row, int column)
                : clusters[size_t(GRID_CLUSTERS * row + column)];
 }
 
-// The per-cell part of a load, over the cells first to end - 1, once takeCells has run: each
-// cluster made again is made where planned, read from its chunk, marked steep and placed with
-// the zones whose references takeCells took; every cluster is linked to the clusters beside it.
-// It writes only these cells' clusters, so tasks over other cells can run beside it.
-void readCells(std::vector<CCluster*>& clusters,
-               const CZoneList& zones,
-               const TerrainFileContent& content,
-               CByteReader& chunks,
-               int32_t first,
-               int32_t end)
+void linkCell(const std::vector<CCluster*>& clusters, int32_t cell)
+{
+    const int row = cell / GRID_CLUSTERS;
+    const int column = cell % GRID_CLUSTERS;
+    clusters[size_t(cell)]->setNeighbours(
+        clusterAt(clusters, row - 1, column), clusterAt(clusters, row + 1, column),
+        clusterAt(clusters, row, column - 1), clusterAt(clusters, row, column + 1));
+}
+
+// A cell's new cluster read from its chunk, marked steep and placed, at level 1, with the zones
+// the file gives it: their references are the ordered pass's to take.
+void readCell(CHeightCluster& cluster,
+              int32_t cell,
+              const CZoneList& zones,
+              const TerrainFileContent& content,
+              CByteReader& chunks)
+{
+    const CellChunk& chunk = content.cells[size_t(cell)];
+    if (chunk.kind == ChunkKind::HEIGHTS)
+    {
+        chunks.skip(content.clustersAt + chunk.body - chunks.offset(), "cluster chunks");
+        [[maybe_unused]] const bool read = cluster.readChunk(chunks, content.version);
+        assert(read);
+        cluster.classifySteepness();
+    }
+    placeAt(cluster, cell);
+    CMaterial* zone[4];
+    zonesOf(zones, content.zoneIndices, cell, zone);
+    for (int q = 0; q < 4; ++q)
+    {
+        if (zone[q] != nullptr)
+        {
+            cluster.quadrantZone[q] = zone[q];
+            ++cluster.zoneCount;
+        }
+    }
+    if (cluster.level == 0)
+    {
+        cluster.refine(1);
+    }
+}
+
+// The work of the task's cells that touches only their own clusters, before the ordered pass: a
+// cluster that can be made again in place sets its zones aside and is made again, read and
+// placed; every cluster is linked to the ones now beside it (the grid is linked again if the
+// ordered pass changes a slot). Tasks over other cells run beside it.
+void remakeCells(const std::vector<CCluster*>& clusters,
+                 const CZoneList& zones,
+                 const TerrainFileContent& content,
+                 CByteReader& chunks,
+                 int32_t first,
+                 int32_t end,
+                 TaskCells& out)
 {
     for (int32_t i = first; i < end; ++i)
     {
         const CellChunk& cell = content.cells[size_t(i)];
-        CCluster* slot = clusters[size_t(i)];
+        CCluster* const slot = clusters[size_t(i)];
+        const bool kept = cell.kind == ChunkKind::KEPT;
+        if (!kept && !remakesInPlace(slot))
+        {
+            out.notInPlace.push_back(i);
+            continue;
+        }
         if (slot == nullptr)
         {
             continue;
         }
-        if (cell.kind != ChunkKind::KEPT)
+        if (!kept)
         {
-            auto* cluster = static_cast<CHeightCluster*>(slot);
-            if (cell.inPlace)
+            if (std::any_of(slot->quadrantZone, slot->quadrantZone + 4,
+                            [](const CMaterial* zone) { return zone != nullptr; }))
             {
-                // In its own block, so that a load fills the memory of one grid.
-                cluster->~CHeightCluster();
-                cluster = ::new (static_cast<void*>(cluster)) CHeightCluster(0, 0);
+                SetAsideZones& aside = out.setAside.emplace_back();
+                aside.cell = i;
+                std::copy(slot->quadrantZone, slot->quadrantZone + 4, aside.zones);
+                std::fill(slot->quadrantZone, slot->quadrantZone + 4, nullptr);
             }
-            if (cell.kind == ChunkKind::HEIGHTS)
+            // In its own block, so that a load fills the memory of one grid.
+            auto* const cluster = static_cast<CHeightCluster*>(slot);
+            cluster->~CHeightCluster();
+            readCell(*::new (static_cast<void*>(cluster)) CHeightCluster(0, 0), i, zones, content,
+                     chunks);
+        }
+        linkCell(clusters, i);
+    }
+}
+
+// The part of a load that touches what the cells share (references, the heaps, the slots), in
+// cell order as the chunks lie, as a walk reading each cluster in turn would do it: a cell that
+// keeps its cluster gives it the file's zones; a cell whose cluster is made again gives back the
+// zones that held, or has it replaced now where it could not be made again in place, and takes
+// the references of its new zones. Cells left without a cluster are listed in `unfilled`, cells
+// given a cluster to read in `replaced`. Answers whether any slot changed.
+bool takeCells(std::vector<CCluster*>& clusters,
+               const CZoneList& zones,
+               const TerrainFileContent& content,
+               const std::vector<TaskCells>& tasks,
+               std::vector<int32_t>& unfilled,
+               std::vector<int32_t>& replaced)
+{
+    bool moved = false;
+    for (const TaskCells& task : tasks)
+    {
+        auto notInPlace = task.notInPlace.begin();
+        auto setAside = task.setAside.begin();
+        const int32_t first = int32_t(&task - tasks.data()) * CELLS_PER_TASK;
+        for (int32_t i = first; i < std::min(first + CELLS_PER_TASK, OUTSIDE_INDEX); ++i)
+        {
+            CCluster*& slot = clusters[size_t(i)];
+            if (content.cells[size_t(i)].kind == ChunkKind::KEPT)
             {
-                chunks.skip(content.clustersAt + cell.body - chunks.offset(), "cluster chunks");
-                [[maybe_unused]] const bool read = cluster->readChunk(chunks, content.version);
-                assert(read);
-                cluster->classifySteepness();
+                if (slot == nullptr)
+                {
+                    unfilled.push_back(i);
+                    moved = true;
+                }
+                else
+                {
+                    placeCluster(*slot, i, zones, content.zoneIndices);
+                }
+                continue;
             }
-            placeAt(*cluster, i);
+            if (notInPlace != task.notInPlace.end() && *notInPlace == i)
+            {
+                remade(slot, moved);
+                replaced.push_back(i);
+                ++notInPlace;
+            }
+            else if (setAside != task.setAside.end() && setAside->cell == i)
+            {
+                for (CMaterial* zone : setAside->zones)
+                {
+                    if (zone != nullptr)
+                    {
+                        zone->release();
+                    }
+                }
+                ++setAside;
+            }
             CMaterial* zone[4];
             zonesOf(zones, content.zoneIndices, i, zone);
-            for (int q = 0; q < 4; ++q)
+            for (CMaterial* taken : zone)
             {
-                if (zone[q] != nullptr)
+                if (taken != nullptr)
                 {
-                    cluster->quadrantZone[q] = zone[q];
-                    ++cluster->zoneCount;
+                    taken->addRef();
                 }
             }
-            if (cluster->level == 0)
-            {
-                cluster->refine(1);
-            }
         }
-        const int row = i / GRID_CLUSTERS;
-        const int column = i % GRID_CLUSTERS;
-        slot->setNeighbours(
-            clusterAt(clusters, row - 1, column), clusterAt(clusters, row + 1, column),
-            clusterAt(clusters, row, column - 1), clusterAt(clusters, row, column + 1));
     }
+    return moved;
 }
 
 // The load's threads: made on the first load that shares its work out, again when a load asks
@@ -658,29 +718,48 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
     endZ = content.bounds[1];
     minX = content.bounds[2];
     endX = content.bounds[3];
-    std::vector<int32_t> unfilled;
-    bool moved = takeCells(clusters, *zones, content, unfilled);
     // The chunks again, checked whole by now, each read straight into its cell's cluster; the
     // cells are shared out in tasks of consecutive cells.
     const CByteReader chunks(fileName, data, size);
-    constexpr int TASKS = (OUTSIDE_INDEX + CELLS_PER_TASK - 1) / CELLS_PER_TASK;
-    const auto readTask = [&](int task)
+    const bool shared = threads > 1 && content.heightChunks >= MIN_SHARED_HEIGHT_CHUNKS;
+    std::vector<TaskCells> tasks(size_t(OUTSIDE_INDEX + CELLS_PER_TASK - 1) / CELLS_PER_TASK);
+    const auto share = [&](const auto& work)
     {
-        CByteReader reader = chunks;
-        const int32_t first = task * CELLS_PER_TASK;
-        readCells(clusters, *zones, content, reader, first,
-                  std::min(first + CELLS_PER_TASK, OUTSIDE_INDEX));
-    };
-    if (threads > 1 && content.heightChunks >= MIN_SHARED_HEIGHT_CHUNKS)
-    {
-        loadWorkers(threads).run(TASKS, readTask);
-    }
-    else
-    {
-        for (int task = 0; task < TASKS; ++task)
+        const std::function<void(int)> task = [&](int k)
         {
-            readTask(task);
+            CByteReader reader = chunks;
+            const int32_t first = k * CELLS_PER_TASK;
+            work(reader, first, std::min(first + CELLS_PER_TASK, OUTSIDE_INDEX), tasks[size_t(k)]);
+        };
+        if (shared)
+        {
+            loadWorkers(threads).run(int(tasks.size()), task);
+            return;
         }
+        for (int k = 0; k < int(tasks.size()); ++k)
+        {
+            task(k);
+        }
+    };
+    share([&](CByteReader& reader, int32_t first, int32_t end, TaskCells& out)
+          { remakeCells(clusters, *zones, content, reader, first, end, out); });
+    std::vector<int32_t> unfilled;
+    std::vector<int32_t> replaced;
+    bool moved = takeCells(clusters, *zones, content, tasks, unfilled, replaced);
+    if (!replaced.empty())
+    {
+        // The clusters made in the ordered pass, each task reading those among its cells.
+        share(
+            [&](CByteReader& reader, int32_t first, int32_t end, TaskCells&)
+            {
+                auto cell = std::lower_bound(replaced.begin(), replaced.end(), first);
+                for (; cell != replaced.end() && *cell < end; ++cell)
+                {
+                    readCell(*static_cast<CHeightCluster*>(clusters[size_t(*cell)]), *cell, *zones,
+                             content, reader);
+                    linkCell(clusters, *cell);
+                }
+            });
     }
     remade(clusters[OUTSIDE_INDEX], moved)->setFlatHeight(10);
     outsideIndex = OUTSIDE_INDEX;
