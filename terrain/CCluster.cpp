@@ -72,19 +72,8 @@ CCluster::CCluster(int x, int z)
 // lists at all, and a load remakes 16,384 of them: one test passes the lists by.
 CCluster::~CCluster()
 {
-    for (CMaterial*& zone : quadrantZone)
-    {
-        if (zone != nullptr)
-        {
-            zone->release();
-            zone = nullptr;
-        }
-    }
-    const bool bare = objects == nullptr && lightsTag1 == nullptr && lightsTag2 == nullptr &&
-                      lightsTag3 == nullptr && projectors == nullptr && effects == nullptr &&
-                      roadSpans == nullptr && roadPieces.empty() && staticVolumes == nullptr &&
-                      movingVolumes == nullptr;
-    if (!bare) [[unlikely]]
+    releaseZones();
+    if (!isBare()) [[unlikely]]
     {
         clearRoadSpans();
         releaseCounted(objects);
@@ -96,6 +85,27 @@ CCluster::~CCluster()
         deleteList(movingVolumes);
         deleteList(staticVolumes);
     }
+}
+
+void CCluster::releaseZones()
+{
+    for (CMaterial*& zone : quadrantZone)
+    {
+        if (zone != nullptr)
+        {
+            zone->release();
+            zone = nullptr;
+        }
+    }
+    zoneCount = 0;
+}
+
+bool CCluster::isBare() const
+{
+    return objects == nullptr && lightsTag1 == nullptr && lightsTag2 == nullptr &&
+           lightsTag3 == nullptr && projectors == nullptr && effects == nullptr &&
+           roadSpans == nullptr && roadPieces.empty() && staticVolumes == nullptr &&
+           movingVolumes == nullptr;
 }
 
 void CCluster::setHeightAt(float, float, float, int) {}

@@ -112,6 +112,11 @@ class CCluster : public CNamedObject, public CLitCluster
     int32_t getSelection() const { return selection; }
     void clearSelection() { selection = 0; }
 
+    // Gives back the quadrants' zones, in quadrant order, and leaves none.
+    void releaseZones();
+    // True while the cluster holds no registry: no list and no road piece.
+    bool isBare() const;
+
     CMaterial* getQuadrantZone(float x, float z) const;
     // A zone without a texture (first id -1) is refused; null clears the quadrant.
     void setQuadrantZone(float x, float z, CMaterial* zone);

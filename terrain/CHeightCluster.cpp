@@ -623,15 +623,7 @@ void CHeightCluster::pasteFrom(const CHeightCluster& source)
 
 void CHeightCluster::resetCluster()
 {
-    for (CMaterial*& zone : quadrantZone)
-    {
-        if (zone != nullptr)
-        {
-            zone->release();
-            zone = nullptr;
-        }
-    }
-    zoneCount = 0;
+    releaseZones();
     const int corners[4][2] = {{0, 0}, {32, 0}, {0, 32}, {32, 32}};
     for (const auto& corner : corners)
     {

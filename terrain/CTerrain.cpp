@@ -213,27 +213,6 @@ void CTerrain::completeGrid()
     }
 }
 
-void CTerrain::linkNeighbours(int32_t index)
-{
-    const int r = index / GRID_CLUSTERS;
-    const int c = index % GRID_CLUSTERS;
-    CCluster* const self = clusters[size_t(index)];
-    CCluster* const minusZ = r > 0 ? clusters[size_t(index - GRID_CLUSTERS)] : nullptr;
-    CCluster* const plusZ =
-        r + 1 < GRID_CLUSTERS ? clusters[size_t(index + GRID_CLUSTERS)] : nullptr;
-    CCluster* const minusX = c > 0 ? clusters[size_t(index - 1)] : nullptr;
-    CCluster* const plusX = c + 1 < GRID_CLUSTERS ? clusters[size_t(index + 1)] : nullptr;
-    self->setNeighbours(minusZ, plusZ, minusX, plusX);
-    if (minusZ != nullptr)
-    {
-        minusZ->neighbourPlusZ = self;
-    }
-    if (minusX != nullptr)
-    {
-        minusX->neighbourPlusX = self;
-    }
-}
-
 uint32_t CTerrain::memoryUsed() const
 {
     uint32_t total = 0;

@@ -90,6 +90,9 @@ struct ClusterClipboard
     std::vector<ClusterClipboardEntry> clipEntries;
 };
 
+// The threads a terrain load shares its work among: the processor's, up to 8.
+int terrainLoadThreads();
+
 // The ground of the world: 4096 x 4096 units cut into 128 x 128 clusters of 32 x 32, plus one
 // outside cluster that answers for every point beyond them. It owns the clusters, the zones,
 // the normal palette and the map walls, files objects and lights on the clusters they reach, and
@@ -114,8 +117,13 @@ class CTerrain : public CObjectHeader
     bool save(FILE* stream) override;
 
     // The terrain file's bytes, read into the terrain; a damaged file is reported (naming the
-    // file and the offset) and leaves the terrain as it was.
-    bool readTerrainFile(const std::string& fileName, const uint8_t* data, size_t size);
+    // file and the offset) and leaves the terrain as it was. The clusters' own work is shared
+    // among the threads (a file with few height chunks is read on the calling thread); the
+    // terrain comes out the same whatever their count.
+    bool readTerrainFile(const std::string& fileName,
+                         const uint8_t* data,
+                         size_t size,
+                         int threads = terrainLoadThreads());
 
     // A new flat terrain at height 10 with its normal palette.
     void reset();
@@ -211,10 +219,6 @@ class CTerrain : public CObjectHeader
   private:
     std::vector<TerrainLightRecord>* lightRecordsOf(int tag);
     void setCluster(int32_t index, CCluster* cluster);
-    // Points the grid cell's cluster at the clusters beside it (none beyond the grid), and the
-    // ones before it in index order at it: cells visited in index order come out linked as
-    // completeGrid links them.
-    void linkNeighbours(int32_t index);
     // Makes the seams agree and builds the normal palette, as a save does, unless the terrain is
     // still as the last of these left it; after an edit, over what the edit reaches.
     void prepareForSave();

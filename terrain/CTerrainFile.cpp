@@ -4,6 +4,7 @@
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "platform/CPlatform.h"
+#include "platform/CWorkerThreads.h"
 #include "platform/Files.h"
 #include "terrain/CByteStream.h"
 #include "terrain/CHeightCluster.h"
@@ -17,7 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
+#include <thread>
 #include <typeinfo>
 
 namespace
@@ -28,6 +32,12 @@ constexpr int ZONE_NAME_BYTES = 128;
 constexpr int ZONE_HEADER_BYTES = 16;
 constexpr int32_t ZONE_CHUNK_SIZE = 24;
 constexpr int MAP_WALL_VERSION = 2; // first version with the map-wall tail
+constexpr int MAX_LOAD_THREADS = 8;
+// Cells per task of a load's shared work: a few hundred clusters, so that waking the threads and
+// sharing the tasks cost little beside them.
+constexpr int32_t CELLS_PER_TASK = 256;
+// Height chunks below which a file is read on the calling thread alone.
+constexpr int32_t MIN_SHARED_HEIGHT_CHUNKS = 1024;
 
 const ClusterRect WHOLE_GRID{0, 0, GRID_CLUSTERS - 1, GRID_CLUSTERS - 1};
 
@@ -83,6 +93,36 @@ bool writeMapWalls(CMapWallSet& walls, std::vector<uint8_t>& out)
     return written && closed;
 }
 
+enum class ChunkKind : uint8_t
+{
+    HEIGHTS, // "CLHM": a height cluster's payload and grids
+    EMPTY,   // "CLMS": a height cluster made as new
+    KEPT,    // "CLST": a plain cluster's payload, passed over; the cell keeps its cluster
+};
+
+// A grid cell's chunk as the check found it.
+struct CellChunk
+{
+    uint32_t body = 0; // a height chunk's body, as an offset from the first chunk
+    ChunkKind kind = ChunkKind::KEPT;
+};
+
+// A cluster made again in place and the zones it held, whose references the ordered pass gives
+// back.
+struct SetAsideZones
+{
+    int32_t cell;
+    CMaterial* zones[4];
+};
+
+// What a task over consecutive cells leaves the ordered pass, in cell order. Written by one task
+// and read after all of them, each on lines of its own.
+struct alignas(64) TaskCells
+{
+    std::vector<int32_t> notInPlace; // cells to be read whose cluster was not made again in place
+    std::vector<SetAsideZones> setAside; // clusters made again in place that held zones
+};
+
 // A file's content before it is taken into the terrain: everything is read and checked first,
 // so a damaged file leaves the terrain as it was. The cluster chunks and the zone indices stay in
 // the file's bytes, to be read from there straight into the clusters.
@@ -91,7 +131,9 @@ struct TerrainFileContent
     int32_t version = 0;
     std::vector<std::string> zoneNames;
     int32_t bounds[4] = {};
-    size_t clustersAt = 0;                // offset of the first cluster chunk
+    size_t clustersAt = 0;        // offset of the first cluster chunk
+    std::vector<CellChunk> cells; // one per grid cell
+    int32_t heightChunks = 0;
     const uint8_t* zoneIndices = nullptr; // four int32 per cell
     int32_t paletteCount = 0;
     CVector3 palette[PALETTE_ENTRIES];
@@ -131,13 +173,6 @@ bool readZones(CByteReader& file, TerrainFileContent& content)
     }
     return !file.failed();
 }
-
-enum class ChunkKind
-{
-    HEIGHTS, // "CLHM": a height cluster's payload and grids
-    EMPTY,   // "CLMS": a height cluster made as new
-    KEPT,    // "CLST": a plain cluster's payload, passed over; the cell keeps its cluster
-};
 
 // clusters -> chunk{16384}
 // chunk -> "CLHM" size payload grids | "CLMS" size | "CLST" size payload
@@ -188,11 +223,22 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
         ok = ok && file.readI32(bound, "terrain bounds");
     }
     content.clustersAt = file.offset();
-    ok = ok && walkClusters(file, content.version,
-                            [&](int32_t, ChunkKind kind) {
-                                return kind != ChunkKind::HEIGHTS ||
-                                       CHeightCluster::skipChunk(file, content.version);
-                            });
+    content.cells.resize(size_t(OUTSIDE_INDEX));
+    ok =
+        ok &&
+        walkClusters(
+            file, content.version,
+            [&](int32_t index, ChunkKind kind)
+            {
+                // A chunk is under 200 bytes: the offsets of 16,384 fit.
+                content.cells[size_t(index)] = {uint32_t(file.offset() - content.clustersAt), kind};
+                if (kind != ChunkKind::HEIGHTS)
+                {
+                    return true;
+                }
+                ++content.heightChunks;
+                return CHeightCluster::skipChunk(file, content.version);
+            });
     content.zoneIndices = file.position();
     constexpr size_t ZONE_INDEX_BYTES = size_t(OUTSIDE_INDEX) * 4 * 4;
     if (ok && file.remaining() < ZONE_INDEX_BYTES)
@@ -272,29 +318,47 @@ void addZones(CZoneList& zones, const std::vector<std::string>& names)
     }
 }
 
-// The cell's cluster at its place in the grid with the zones the file gives its quadrants (four
-// indices per cell), at level 1.
+// The zones the file gives the cell's quadrants (four indices per cell), null where it gives none.
+void zonesOf(const CZoneList& zones,
+             const uint8_t* zoneIndices,
+             int32_t cell,
+             CMaterial* (&zone)[4])
+{
+    int32_t indices[4];
+    std::memcpy(indices, zoneIndices + sizeof indices * size_t(cell), sizeof indices);
+    for (int q = 0; q < 4; ++q)
+    {
+        zone[q] = zones.zoneAt(indices[q]);
+    }
+}
+
+void placeAt(CCluster& cluster, int32_t cell)
+{
+    cluster.originX = int16_t(32 * (cell % GRID_CLUSTERS));
+    cluster.originZ = int16_t(32 * (cell / GRID_CLUSTERS));
+}
+
+// The cell's cluster at its place in the grid with the zones the file gives its quadrants, at
+// level 1.
 void placeCluster(CCluster& cluster,
                   int32_t cell,
                   const CZoneList& zones,
                   const uint8_t* zoneIndices)
 {
-    cluster.originX = int16_t(32 * (cell % GRID_CLUSTERS));
-    cluster.originZ = int16_t(32 * (cell / GRID_CLUSTERS));
-    int32_t indices[4];
-    std::memcpy(indices, zoneIndices + sizeof indices * size_t(cell), sizeof indices);
+    placeAt(cluster, cell);
+    CMaterial* zone[4];
+    zonesOf(zones, zoneIndices, cell, zone);
     for (int q = 0; q < 4; ++q)
     {
-        CMaterial* zone = zones.zoneAt(indices[q]);
-        if (zone != nullptr)
+        if (zone[q] != nullptr)
         {
-            zone->addRef();
+            zone[q]->addRef();
             if (cluster.quadrantZone[q] != nullptr)
             {
                 cluster.quadrantZone[q]->release();
                 --cluster.zoneCount;
             }
-            cluster.quadrantZone[q] = zone;
+            cluster.quadrantZone[q] = zone[q];
             ++cluster.zoneCount;
         }
     }
@@ -302,6 +366,187 @@ void placeCluster(CCluster& cluster,
     {
         cluster.refine(1);
     }
+}
+
+// A plain height cluster that only the terrain holds and that holds nothing but its zones: with
+// its zones set aside, making it again where it lies touches nothing beyond its own memory.
+bool remakesInPlace(const CCluster* slot)
+{
+    return slot != nullptr && slot->refCount() == 1 && typeid(*slot) == typeid(CHeightCluster) &&
+           slot->isBare();
+}
+
+CCluster* clusterAt(const std::vector<CCluster*>& clusters, int row, int column)
+{
+    return row < 0 || row >= GRID_CLUSTERS || column < 0 || column >= GRID_CLUSTERS
+               ? nullptr
+               : clusters[size_t(GRID_CLUSTERS * row + column)];
+}
+
+void linkCell(const std::vector<CCluster*>& clusters, int32_t cell)
+{
+    const int row = cell / GRID_CLUSTERS;
+    const int column = cell % GRID_CLUSTERS;
+    clusters[size_t(cell)]->setNeighbours(
+        clusterAt(clusters, row - 1, column), clusterAt(clusters, row + 1, column),
+        clusterAt(clusters, row, column - 1), clusterAt(clusters, row, column + 1));
+}
+
+// A cell's new cluster read from its chunk, marked steep and placed, at level 1, with the zones
+// the file gives it: their references are the ordered pass's to take.
+void readCell(CHeightCluster& cluster,
+              int32_t cell,
+              const CZoneList& zones,
+              const TerrainFileContent& content,
+              CByteReader& chunks)
+{
+    const CellChunk& chunk = content.cells[size_t(cell)];
+    if (chunk.kind == ChunkKind::HEIGHTS)
+    {
+        chunks.skip(content.clustersAt + chunk.body - chunks.offset(), "cluster chunks");
+        [[maybe_unused]] const bool read = cluster.readChunk(chunks, content.version);
+        assert(read);
+        cluster.classifySteepness();
+    }
+    placeAt(cluster, cell);
+    CMaterial* zone[4];
+    zonesOf(zones, content.zoneIndices, cell, zone);
+    for (int q = 0; q < 4; ++q)
+    {
+        if (zone[q] != nullptr)
+        {
+            cluster.quadrantZone[q] = zone[q];
+            ++cluster.zoneCount;
+        }
+    }
+    if (cluster.level == 0)
+    {
+        cluster.refine(1);
+    }
+}
+
+// The work of the task's cells that touches only their own clusters, before the ordered pass: a
+// cluster that can be made again in place sets its zones aside and is made again, read and
+// placed; every cluster is linked to the ones now beside it (the grid is linked again if the
+// ordered pass changes a slot). Tasks over other cells run beside it.
+void remakeCells(const std::vector<CCluster*>& clusters,
+                 const CZoneList& zones,
+                 const TerrainFileContent& content,
+                 CByteReader& chunks,
+                 int32_t first,
+                 int32_t end,
+                 TaskCells& out)
+{
+    for (int32_t i = first; i < end; ++i)
+    {
+        const CellChunk& cell = content.cells[size_t(i)];
+        CCluster* const slot = clusters[size_t(i)];
+        const bool kept = cell.kind == ChunkKind::KEPT;
+        if (!kept && !remakesInPlace(slot))
+        {
+            out.notInPlace.push_back(i);
+            continue;
+        }
+        if (slot == nullptr)
+        {
+            continue;
+        }
+        if (!kept)
+        {
+            if (std::any_of(slot->quadrantZone, slot->quadrantZone + 4,
+                            [](const CMaterial* zone) { return zone != nullptr; }))
+            {
+                SetAsideZones& aside = out.setAside.emplace_back();
+                aside.cell = i;
+                std::copy(slot->quadrantZone, slot->quadrantZone + 4, aside.zones);
+                std::fill(slot->quadrantZone, slot->quadrantZone + 4, nullptr);
+            }
+            // In its own block, so that a load fills the memory of one grid.
+            auto* const cluster = static_cast<CHeightCluster*>(slot);
+            cluster->~CHeightCluster();
+            readCell(*::new (static_cast<void*>(cluster)) CHeightCluster(0, 0), i, zones, content,
+                     chunks);
+        }
+        linkCell(clusters, i);
+    }
+}
+
+// The part of a load that touches what the cells share (references, the heaps, the slots), in
+// cell order as the chunks lie, as a walk reading each cluster in turn would do it: a cell that
+// keeps its cluster gives it the file's zones; a cell whose cluster is made again gives back the
+// zones that held, or has it replaced now where it could not be made again in place, and takes
+// the references of its new zones. Cells left without a cluster are listed in `unfilled`, cells
+// given a cluster to read in `replaced`. Answers whether any slot changed.
+bool takeCells(std::vector<CCluster*>& clusters,
+               const CZoneList& zones,
+               const TerrainFileContent& content,
+               const std::vector<TaskCells>& tasks,
+               std::vector<int32_t>& unfilled,
+               std::vector<int32_t>& replaced)
+{
+    bool moved = false;
+    for (const TaskCells& task : tasks)
+    {
+        auto notInPlace = task.notInPlace.begin();
+        auto setAside = task.setAside.begin();
+        const int32_t first = int32_t(&task - tasks.data()) * CELLS_PER_TASK;
+        for (int32_t i = first; i < std::min(first + CELLS_PER_TASK, OUTSIDE_INDEX); ++i)
+        {
+            CCluster*& slot = clusters[size_t(i)];
+            if (content.cells[size_t(i)].kind == ChunkKind::KEPT)
+            {
+                if (slot == nullptr)
+                {
+                    unfilled.push_back(i);
+                    moved = true;
+                }
+                else
+                {
+                    placeCluster(*slot, i, zones, content.zoneIndices);
+                }
+                continue;
+            }
+            if (notInPlace != task.notInPlace.end() && *notInPlace == i)
+            {
+                remade(slot, moved);
+                replaced.push_back(i);
+                ++notInPlace;
+            }
+            else if (setAside != task.setAside.end() && setAside->cell == i)
+            {
+                for (CMaterial* zone : setAside->zones)
+                {
+                    if (zone != nullptr)
+                    {
+                        zone->release();
+                    }
+                }
+                ++setAside;
+            }
+            CMaterial* zone[4];
+            zonesOf(zones, content.zoneIndices, i, zone);
+            for (CMaterial* taken : zone)
+            {
+                if (taken != nullptr)
+                {
+                    taken->addRef();
+                }
+            }
+        }
+    }
+    return moved;
+}
+
+// The load's threads: made on the first load that shares its work out, again when a load asks
+// for another count.
+CWorkerThreads& loadWorkers(int threads)
+{
+    static std::unique_ptr<CWorkerThreads> workers;
+    if (!workers || workers->threads() != threads)
+    {
+        workers = std::make_unique<CWorkerThreads>(threads);
+    }
+    return *workers;
 }
 
 } // namespace
@@ -450,7 +695,15 @@ bool CTerrain::loadFileFrom(const std::string& folder)
     return false;
 }
 
-bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data, size_t size)
+int terrainLoadThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, MAX_LOAD_THREADS);
+}
+
+bool CTerrain::readTerrainFile(const std::string& fileName,
+                               const uint8_t* data,
+                               size_t size,
+                               int threads)
 {
     CByteReader file(fileName, data, size);
     TerrainFileContent content;
@@ -465,39 +718,49 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
     endZ = content.bounds[1];
     minX = content.bounds[2];
     endX = content.bounds[3];
-    // Each cluster is read and placed while it is at hand; only cells that gain a cluster are
-    // placed once the grid is complete.
-    const auto place = [this, &content](int32_t i)
-    { placeCluster(*clusters[size_t(i)], i, *zones, content.zoneIndices); };
-    // The chunks again, checked whole by now, each read straight into its cell's cluster.
-    CByteReader chunks(fileName, data, size);
-    chunks.skip(content.clustersAt, "cluster chunks");
-    bool moved = false;
+    // The chunks again, checked whole by now, each read straight into its cell's cluster; the
+    // cells are shared out in tasks of consecutive cells.
+    const CByteReader chunks(fileName, data, size);
+    const bool shared = threads > 1 && content.heightChunks >= MIN_SHARED_HEIGHT_CHUNKS;
+    std::vector<TaskCells> tasks(size_t(OUTSIDE_INDEX + CELLS_PER_TASK - 1) / CELLS_PER_TASK);
+    const auto share = [&](const auto& work)
+    {
+        const std::function<void(int)> task = [&](int k)
+        {
+            CByteReader reader = chunks;
+            const int32_t first = k * CELLS_PER_TASK;
+            work(reader, first, std::min(first + CELLS_PER_TASK, OUTSIDE_INDEX), tasks[size_t(k)]);
+        };
+        if (shared)
+        {
+            loadWorkers(threads).run(int(tasks.size()), task);
+            return;
+        }
+        for (int k = 0; k < int(tasks.size()); ++k)
+        {
+            task(k);
+        }
+    };
+    share([&](CByteReader& reader, int32_t first, int32_t end, TaskCells& out)
+          { remakeCells(clusters, *zones, content, reader, first, end, out); });
     std::vector<int32_t> unfilled;
-    walkClusters(chunks, content.version,
-                 [&](int32_t i, ChunkKind kind)
-                 {
-                     if (kind == ChunkKind::KEPT && clusters[size_t(i)] == nullptr)
-                     {
-                         unfilled.push_back(i);
-                         moved = true;
-                         return true;
-                     }
-                     if (kind != ChunkKind::KEPT)
-                     {
-                         CHeightCluster* cluster = remade(clusters[size_t(i)], moved);
-                         if (kind == ChunkKind::HEIGHTS)
-                         {
-                             [[maybe_unused]] const bool read =
-                                 cluster->readChunk(chunks, content.version);
-                             assert(read);
-                             cluster->classifySteepness();
-                         }
-                     }
-                     linkNeighbours(i);
-                     place(i);
-                     return true;
-                 });
+    std::vector<int32_t> replaced;
+    bool moved = takeCells(clusters, *zones, content, tasks, unfilled, replaced);
+    if (!replaced.empty())
+    {
+        // The clusters made in the ordered pass, each task reading those among its cells.
+        share(
+            [&](CByteReader& reader, int32_t first, int32_t end, TaskCells&)
+            {
+                auto cell = std::lower_bound(replaced.begin(), replaced.end(), first);
+                for (; cell != replaced.end() && *cell < end; ++cell)
+                {
+                    readCell(*static_cast<CHeightCluster*>(clusters[size_t(*cell)]), *cell, *zones,
+                             content, reader);
+                    linkCell(clusters, *cell);
+                }
+            });
+    }
     remade(clusters[OUTSIDE_INDEX], moved)->setFlatHeight(10);
     outsideIndex = OUTSIDE_INDEX;
     if (moved)
@@ -506,7 +769,7 @@ bool CTerrain::readTerrainFile(const std::string& fileName, const uint8_t* data,
     }
     for (const int32_t i : unfilled)
     {
-        place(i);
+        placeCluster(*clusters[size_t(i)], i, *zones, content.zoneIndices);
     }
     paletteCount = content.paletteCount;
     std::copy(content.palette, content.palette + PALETTE_ENTRIES, palette);

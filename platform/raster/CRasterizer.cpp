@@ -1,6 +1,6 @@
 #include "platform/raster/CRasterizer.h"
 
-#include "platform/raster/CRasterWorkers.h"
+#include "platform/CWorkerThreads.h"
 
 #include <algorithm>
 #include <array>
@@ -767,7 +767,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     }
     if (!m_workers || m_workers->threads() != threads)
     {
-        m_workers = std::make_unique<CRasterWorkers>(threads);
+        m_workers = std::make_unique<CWorkerThreads>(threads);
     }
     m_workers->run(bands, drawBand);
 }

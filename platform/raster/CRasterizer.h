@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class CRasterWorkers;
+class CWorkerThreads;
 
 // The 16-bit colour buffer a frame is drawn into: 565, 555, 1555 or 4444.
 struct RasterTarget
@@ -174,5 +174,5 @@ class CRasterizer
     std::vector<std::vector<uint32_t>> m_binNearest; // for each band, its setups' nearest depths
     std::vector<Setup> m_setups;
     std::vector<std::vector<uint32_t>> m_bins; // for each band, the indices of its setups
-    std::unique_ptr<CRasterWorkers> m_workers;
+    std::unique_ptr<CWorkerThreads> m_workers;
 };

@@ -717,3 +717,212 @@ TEST_F(TerrainFileTest, ASaveAfterEditsWritesWhatAWholeRebuildWrites)
         EXPECT_TRUE(readBytes(folder / "ROUGH.MRM") == incremental);
     }
 }
+
+namespace
+{
+
+constexpr size_t ZONE_NAME_BYTES = 128;
+
+// Where each cell's chunk starts in a terrain file, and where the zone indices follow them.
+std::vector<size_t> chunkOffsets(const std::vector<uint8_t>& file)
+{
+    std::vector<size_t> offsets{16 + ZONE_NAME_BYTES * size_t(i32At(file, 12)) + 24};
+    for (int32_t i = 0; i < 16384; ++i)
+    {
+        const size_t at = offsets.back();
+        const std::string tag(file.begin() + std::ptrdiff_t(at),
+                              file.begin() + std::ptrdiff_t(at + 4));
+        const auto grid = size_t(i32At(file, at + 8 + 48));
+        offsets.push_back(at + (tag == "CLMS" ? 8 : tag == "CLST" ? 128 : 130 + 4 * grid * grid));
+    }
+    return offsets;
+}
+
+// The saved file with every `plainEvery`-th cell's chunk as a plain cluster's ("CLST", its
+// payload kept) and every `emptyEvery`-th as an empty height cluster's ("CLMS").
+std::vector<uint8_t>
+withMixedChunks(const std::vector<uint8_t>& file, int plainEvery, int emptyEvery)
+{
+    const std::vector<size_t> offsets = chunkOffsets(file);
+    std::vector<uint8_t> mixed(file.begin(), file.begin() + std::ptrdiff_t(offsets[0]));
+    for (int32_t i = 0; i < 16384; ++i)
+    {
+        const auto chunk = file.begin() + std::ptrdiff_t(offsets[size_t(i)]);
+        if (i % plainEvery == 0)
+        {
+            mixed.insert(mixed.end(), {'C', 'L', 'S', 'T', 0x6C, 0, 0, 0});
+            mixed.insert(mixed.end(), chunk + 8, chunk + 8 + 120);
+        }
+        else if (i % emptyEvery == 0)
+        {
+            mixed.insert(mixed.end(), {'C', 'L', 'M', 'S', 0, 0, 0, 0});
+        }
+        else
+        {
+            mixed.insert(mixed.end(), chunk, file.begin() + std::ptrdiff_t(offsets[size_t(i) + 1]));
+        }
+    }
+    mixed.insert(mixed.end(), file.begin() + std::ptrdiff_t(offsets.back()), file.end());
+    return mixed;
+}
+
+// Everything a load leaves: each cell's cluster, the zones' references and the palette.
+std::vector<double> terrainState(const CTerrain& terrain)
+{
+    std::vector<double> state;
+    for (int32_t i = 0; i < OUTSIDE_INDEX; ++i)
+    {
+        const std::vector<double> cluster = clusterState(terrain, i);
+        state.insert(state.end(), cluster.begin(), cluster.end());
+    }
+    for (int32_t k = 0; k < terrain.zones->listCount; ++k)
+    {
+        state.push_back(terrain.zones->zoneAt(k)->refCount());
+    }
+    state.push_back(terrain.paletteCount);
+    for (const CVector3& entry : terrain.palette)
+    {
+        state.insert(state.end(), {entry.x, entry.y, entry.z});
+    }
+    return state;
+}
+
+} // namespace
+
+// A load shares its clusters among threads: the terrain it leaves and the bytes that terrain
+// saves are the same whatever their count, for a hilly terrain with zones on every quadrant and
+// for one mixing coarse, plain and empty chunks, read into a new terrain and over one in use
+// (zones of its own, a cluster someone else holds, registries, a coarse cluster).
+TEST_F(TerrainFileTest, ALoadGivesTheSameTerrainWhateverTheThreadCount)
+{
+    {
+        CTerrain hills;
+        hills.setName("HILLS.MRM");
+        hills.reset();
+        for (int z = 0; z < TERRAIN_SIZE; z += 16)
+        {
+            for (int x = 0; x < TERRAIN_SIZE; x += 16)
+            {
+                hills.setHeightAt(float(x), float(z),
+                                  30.0f + 20.0f * std::sin(float(x) * 0.004f) *
+                                              std::cos(float(z) * 0.003f));
+            }
+        }
+        for (const char* name : {"gdirt1.bmp", "tgrass2.bmp", "rock3.bmp"})
+        {
+            auto* zone = new CMaterial();
+            zone->textures[0] = 7;
+            hills.zones->addZone(zone, name);
+        }
+        for (int z = 8; z < TERRAIN_SIZE; z += 16)
+        {
+            for (int x = 8; x < TERRAIN_SIZE; x += 16)
+            {
+                hills.getCluster(hills.clusterIndexAt(float(x), float(z)))
+                    ->setQuadrantZone(float(x), float(z),
+                                      hills.zones->zoneAt((x / 16 + z / 48) % 3));
+            }
+        }
+        ASSERT_TRUE(hills.saveFile());
+        CTerrain rough;
+        makeRough(rough);
+        rough.zones->addZone(zoneWithTexture(5).get(), "sand.bmp");
+        rough.zones->zoneAt(0)->addRef();
+        for (int32_t i = 0; i < OUTSIDE_INDEX; i += 5)
+        {
+            const CCluster* cluster = rough.getCluster(i);
+            rough.getCluster(i)->setQuadrantZone(
+                float(cluster->originX + 20), float(cluster->originZ + 4), rough.zones->zoneAt(0));
+        }
+        ASSERT_TRUE(rough.saveFile());
+    }
+    writeBytes(folder / "MIXED.MRM", withMixedChunks(readBytes(folder / "ROUGH.MRM"), 7, 11));
+
+    const struct
+    {
+        const char* file;
+        bool used;
+    } cases[] = {
+        {"HILLS.MRM", false}, {"HILLS.MRM", true}, {"MIXED.MRM", false}, {"MIXED.MRM", true}};
+    for (const auto& c : cases)
+    {
+        const std::vector<uint8_t> bytes = readBytes(folder / c.file);
+        std::vector<double> single;
+        std::vector<uint8_t> singleSaved;
+        for (const int threads : {1, 2, 3, 8})
+        {
+            SCOPED_TRACE(std::string(c.file) + (c.used ? " over a terrain in use" : "") +
+                         ", threads " + std::to_string(threads));
+            CTerrain terrain;
+            auto object = CRef<CObjectHeader>::adopt(new CObjectHeader("crate"));
+            CRef<CCluster> held;
+            CRef<CMaterial> oldZone;
+            if (c.used)
+            {
+                terrain.setName(c.file[0] == 'H' ? "ROUGH.MRM" : "HILLS.MRM");
+                ASSERT_TRUE(terrain.loadFile());
+                oldZone = CRef<CMaterial>(terrain.zones->zoneAt(0));
+                terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
+                object->transform.setRow(3, CVector3{1000, 0, 1000});
+                object->localRadius = 40;
+                terrain.insertObject(object.get(), false);
+                held = CRef<CCluster>(terrain.getCluster(300));
+                terrain.coarsenClusterAt(2000, 2000);
+            }
+            ASSERT_TRUE(terrain.readTerrainFile(c.file, bytes.data(), bytes.size(), threads))
+                << testing::PrintToString(messages());
+            std::vector<double> state = terrainState(terrain);
+            state.push_back(oldZone ? oldZone->refCount() : 0);
+            terrain.setName("SAVED.MRM");
+            ASSERT_TRUE(terrain.saveFile());
+            const std::vector<uint8_t> saved = readBytes(folder / "SAVED.MRM");
+            if (threads == 1)
+            {
+                single = state;
+                singleSaved = saved;
+            }
+            else
+            {
+                EXPECT_TRUE(state == single);
+                EXPECT_TRUE(saved == singleSaved);
+            }
+            terrain.removeObject(object.get(), false);
+        }
+    }
+}
+
+// A damaged file is refused before any thread touches the terrain: the message names the place,
+// and the terrain in use is as it was.
+TEST_F(TerrainFileTest, ADamagedFileLeavesATerrainInUseAsItWas)
+{
+    CTerrain rough;
+    makeRough(rough);
+    ASSERT_TRUE(rough.saveFile());
+    const std::vector<uint8_t> mixed = withMixedChunks(readBytes(folder / "ROUGH.MRM"), 7, 11);
+    const std::vector<size_t> offsets = chunkOffsets(mixed);
+    const size_t lastChunk = offsets[16383];
+    const size_t palette = offsets.back() + ZONE_INDEX_BYTES;
+    const struct
+    {
+        size_t offset;
+        int32_t value;
+        const char* message;
+    } cases[] = {
+        {lastChunk + 8 + 76, 0x04000000, "BAD.MRM:2428978: quadrant rotation outside 0..3"},
+        {palette, -1, "BAD.MRM:2691208: palette count out of range"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::vector<uint8_t> bad = mixed;
+        putI32(bad, c.offset, c.value);
+        CTerrain used;
+        used.setName("ROUGH.MRM");
+        ASSERT_TRUE(used.loadFile());
+        const std::vector<double> before = terrainState(used);
+        platform.userInterface().clearMessageBoxes();
+        EXPECT_FALSE(used.readTerrainFile("BAD.MRM", bad.data(), bad.size(), 8));
+        EXPECT_EQ(messages(), (std::vector<std::string>{c.message}));
+        EXPECT_TRUE(terrainState(used) == before);
+    }
+}

@@ -1,6 +1,6 @@
-#include "platform/raster/CRasterWorkers.h"
+#include "platform/CWorkerThreads.h"
 
-CRasterWorkers::CRasterWorkers(int threads)
+CWorkerThreads::CWorkerThreads(int threads)
 {
     for (int i = 1; i < threads; ++i)
     {
@@ -8,7 +8,7 @@ CRasterWorkers::CRasterWorkers(int threads)
     }
 }
 
-CRasterWorkers::~CRasterWorkers()
+CWorkerThreads::~CWorkerThreads()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -21,7 +21,7 @@ CRasterWorkers::~CRasterWorkers()
     }
 }
 
-void CRasterWorkers::run(int count, const std::function<void(int)>& task)
+void CWorkerThreads::run(int count, const std::function<void(int)>& task)
 {
     if (count <= 0)
     {
@@ -45,7 +45,7 @@ void CRasterWorkers::run(int count, const std::function<void(int)>& task)
     }
 }
 
-void CRasterWorkers::work()
+void CWorkerThreads::work()
 {
     uint32_t seen = 0;
     for (;;)
@@ -73,7 +73,7 @@ void CRasterWorkers::work()
     }
 }
 
-void CRasterWorkers::take(uint32_t generation, const std::function<void(int)>* task, int count)
+void CWorkerThreads::take(uint32_t generation, const std::function<void(int)>* task, int count)
 {
     // The task object is only touched after a claim succeeds, which proves its run still going.
     uint64_t claim = m_claim.load(std::memory_order_acquire);

@@ -1,4 +1,4 @@
-#include "platform/raster/CRasterWorkers.h"
+#include "platform/CWorkerThreads.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -9,12 +9,12 @@ namespace
 
 // Many runs back to back, of few tasks and of many: every task of a run is done exactly once and
 // before run returns, whatever the thread count, even while workers still wake from the run before.
-TEST(CRasterWorkers, EveryTaskRunsOnceBeforeRunReturns)
+TEST(CWorkerThreads, EveryTaskRunsOnceBeforeRunReturns)
 {
     for (const int threads : {1, 2, 3, 8})
     {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        CRasterWorkers workers(threads);
+        CWorkerThreads workers(threads);
         EXPECT_EQ(workers.threads(), threads);
         std::vector<std::atomic<int>> done(64);
         for (int round = 0; round < 2000; ++round)

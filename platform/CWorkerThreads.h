@@ -10,13 +10,13 @@
 
 // A fixed set of threads that share out numbered tasks; the calling thread takes part, so a set
 // of n threads starts n - 1 of its own. They wait between runs and stop with the set.
-class CRasterWorkers
+class CWorkerThreads
 {
   public:
-    explicit CRasterWorkers(int threads);
-    ~CRasterWorkers();
-    CRasterWorkers(const CRasterWorkers&) = delete;
-    CRasterWorkers& operator=(const CRasterWorkers&) = delete;
+    explicit CWorkerThreads(int threads);
+    ~CWorkerThreads();
+    CWorkerThreads(const CWorkerThreads&) = delete;
+    CWorkerThreads& operator=(const CWorkerThreads&) = delete;
 
     int threads() const { return static_cast<int>(m_threads.size()) + 1; }
 
