@@ -717,7 +717,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
         bin.clear();
     }
     m_bandCover.assign(static_cast<size_t>(bands), 0.0f);
-    m_binNearest.resize(static_cast<size_t>(bands));
+    m_bandDepths.resize(static_cast<size_t>(bands));
     Setup prepared{};
     prepare(prepared);
     float covered = 0.0f; // the drawn triangles' bounding boxes within the target
@@ -772,6 +772,32 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     m_workers->run(bands, drawBand);
 }
 
+#if defined(__x86_64__)
+namespace
+{
+
+// The farthest of the sixteen 16-bit depths from `depths` on each row from top to bottom
+// (exclusive), `pitch` bytes apart.
+[[gnu::target("avx2")]] uint32_t
+farthestOfSixteen(const uint8_t* depths, int pitch, int top, int bottom)
+{
+    __m256i farthest = _mm256_setzero_si256();
+    for (int y = top; y < bottom; ++y)
+    {
+        farthest = _mm256_max_epu16(
+            farthest, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                          depths + static_cast<size_t>(y) * static_cast<size_t>(pitch))));
+    }
+    // The largest is the complement of the smallest complement.
+    const __m128i complement = _mm_xor_si128(
+        _mm_max_epu16(_mm256_castsi256_si128(farthest), _mm256_extracti128_si256(farthest, 1)),
+        _mm_set1_epi16(-1));
+    return 0xFFFFu - static_cast<uint32_t>(_mm_extract_epi16(_mm_minpos_epu16(complement), 0));
+}
+
+} // namespace
+#endif
+
 void CRasterizer::drawBand(int band, bool depthFirst)
 {
     const int top = band * BAND_ROWS;
@@ -788,44 +814,67 @@ void CRasterizer::drawBand(int band, bool depthFirst)
     }
     // With LESSEQUAL a triangle passes the z test exactly where its depth is the pixel's final
     // one, and the last such triangle in list order is the one the one-pass draw leaves there.
-    std::vector<uint32_t>& nearest = m_binNearest[static_cast<size_t>(band)];
-    nearest.resize(bin.size());
+    BandDepths& found = m_bandDepths[static_cast<size_t>(band)];
+    found.reach.resize(bin.size());
     for (size_t i = 0; i < bin.size(); ++i)
     {
 #if defined(__x86_64__)
         if (m_path >= RasterPath::AVX2)
         {
-            nearest[i] = depthFill8(m_setups[bin[i]], top, bottom);
+            found.reach[i] = depthFill8(m_setups[bin[i]], top, bottom);
             continue;
         }
 #endif
-        nearest[i] = depthFill(m_setups[bin[i]], top, bottom);
+        found.reach[i] = depthFill(m_setups[bin[i]], top, bottom);
     }
-    // A triangle whose nearest depth lies beyond every stored one passes the z test nowhere.
-    uint32_t farthest = 0;
-    for (int y = top; y < bottom; ++y)
+    found.farthest.resize(static_cast<size_t>((m_target.width + DEPTH_TILE - 1) / DEPTH_TILE));
+    for (int tile = 0; tile < static_cast<int>(found.farthest.size()); ++tile)
     {
-        const auto* depths = reinterpret_cast<const uint16_t*>(
-            m_depth.bits + static_cast<size_t>(y) * m_depth.pitch);
-        for (int x = 0; x < m_target.width; ++x)
+        const int x0 = tile * DEPTH_TILE;
+        const int x1 = std::min(x0 + DEPTH_TILE, m_target.width);
+#if defined(__x86_64__)
+        if (m_path >= RasterPath::AVX2 && x1 - x0 == DEPTH_TILE)
         {
-            farthest = std::max(farthest, static_cast<uint32_t>(depths[x]));
+            found.farthest[static_cast<size_t>(tile)] =
+                farthestOfSixteen(m_depth.bits + static_cast<size_t>(x0) * sizeof(uint16_t),
+                                  m_depth.pitch, top, bottom);
+            continue;
         }
+#endif
+        uint32_t farthest = 0;
+        for (int y = top; y < bottom; ++y)
+        {
+            const auto* depths = reinterpret_cast<const uint16_t*>(
+                m_depth.bits + static_cast<size_t>(y) * m_depth.pitch);
+            for (int x = x0; x < x1; ++x)
+            {
+                farthest = std::max(farthest, static_cast<uint32_t>(depths[x]));
+            }
+        }
+        found.farthest[static_cast<size_t>(tile)] = farthest;
     }
+    // A triangle whose nearest depth lies beyond every depth stored where it reaches passes the
+    // z test nowhere.
     for (size_t i = 0; i < bin.size(); ++i)
     {
-        if (nearest[i] <= farthest)
+        const DepthReach& reach = found.reach[i];
+        uint32_t farthest = 0;
+        for (int tile = reach.left / DEPTH_TILE; tile * DEPTH_TILE < reach.right; ++tile)
+        {
+            farthest = std::max(farthest, found.farthest[static_cast<size_t>(tile)]);
+        }
+        if (reach.nearest <= farthest)
         {
             fill(m_setups[bin[i]], top, bottom);
         }
     }
 }
 
-uint32_t CRasterizer::depthFill(const Setup& setup, int top, int bottom)
+CRasterizer::DepthReach CRasterizer::depthFill(const Setup& setup, int top, int bottom)
 {
     const RowWalk& walk = setup.walk;
     const float dz = setup.ddx[ATTR_Z];
-    uint32_t nearest = 0x10000;
+    DepthReach reach{0x10000, m_target.width, 0};
     for (int row = std::max(walk.rowStart, top); row < std::min(walk.rowEnd, bottom); ++row)
     {
         int first = 0;
@@ -834,6 +883,8 @@ uint32_t CRasterizer::depthFill(const Setup& setup, int top, int bottom)
         {
             continue;
         }
+        reach.left = std::min(reach.left, first);
+        reach.right = std::max(reach.right, last);
         auto* depths =
             reinterpret_cast<uint16_t*>(m_depth.bits + static_cast<size_t>(row) * m_depth.pitch);
         // As the spans work the depths out: from the span's first pixel, not stepped.
@@ -842,11 +893,11 @@ uint32_t CRasterizer::depthFill(const Setup& setup, int top, int bottom)
         for (int x = first; x < last; ++x)
         {
             const uint32_t depth = depthOf(z0 + static_cast<float>(x - first) * dz);
-            nearest = std::min(nearest, depth);
+            reach.nearest = std::min(reach.nearest, depth);
             depths[x] = static_cast<uint16_t>(std::min(depth, static_cast<uint32_t>(depths[x])));
         }
     }
-    return nearest;
+    return reach;
 }
 
 void CRasterizer::drawEdge(const Setup& setup, float x0, float y0, float x1, float y1)
@@ -2341,7 +2392,8 @@ template <bool ZTEST, bool MODULATE>
 // their number, which spares short spans a branch on their length. The distances from a span's
 // first pixel are stepped in floats, exactly while below 2^24, so they equal the spans'
 // converted ones.
-[[gnu::target("avx2")]] uint32_t CRasterizer::depthFill8(const Setup& setup, int top, int bottom)
+[[gnu::target("avx2")]] CRasterizer::DepthReach
+CRasterizer::depthFill8(const Setup& setup, int top, int bottom)
 {
     const RowWalk& walk = setup.walk;
     const int rowStart = std::max(walk.rowStart, top);
@@ -2353,7 +2405,8 @@ template <bool ZTEST, bool MODULATE>
     const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m256i none = _mm256_set1_epi16(-1);
     __m256i nearest = none;
-    bool any = false;
+    int left = width;
+    int right = 0;
     RowChunk chunk;
     for (int chunkRow = rowStart; chunkRow < rowEnd; chunkRow += 8)
     {
@@ -2370,7 +2423,8 @@ template <bool ZTEST, bool MODULATE>
             {
                 continue;
             }
-            any = true;
+            left = std::min(left, x);
+            right = std::max(right, last);
             auto* depths = reinterpret_cast<uint16_t*>(
                 m_depth.bits + static_cast<size_t>(chunkRow + slot) * m_depth.pitch);
             const __m256 z0 = _mm256_set1_ps(chunk.values[0][slot]);
@@ -2415,7 +2469,11 @@ template <bool ZTEST, bool MODULATE>
     }
     const __m128i halves =
         _mm_min_epu16(_mm256_castsi256_si128(nearest), _mm256_extracti128_si256(nearest, 1));
-    return any ? static_cast<uint32_t>(_mm_extract_epi16(_mm_minpos_epu16(halves), 0)) : 0x10000;
+    if (right == 0)
+    {
+        return {};
+    }
+    return {static_cast<uint32_t>(_mm_extract_epi16(_mm_minpos_epu16(halves), 0)), left, right};
 }
 
 namespace

@@ -126,11 +126,28 @@ class CRasterizer
     // blending), a band whose triangles' bounding boxes cover it at least this many times over
     // is drawn depth first: the triangles' depths alone, then the triangles shaded against them,
     // so that each pixel is shaded by the triangles at its final depth only. The picture and the
-    // z-buffer are those of the one-pass draw.
+    // z-buffer are those of the one-pass draw. Drawn depth first, layers of quads (their boxes
+    // twice their area) draw about an eighth slower one layer deep, 1.5 times as fast two deep.
     static constexpr float DEPTH_FIRST_COVER = 4.0f;
 
   private:
     struct Setup;
+    // What the depth pass found of a triangle within a band: its nearest depth (0x10000 for no
+    // pixel) and the columns its spans reach, left to right (exclusive).
+    struct DepthReach
+    {
+        uint32_t nearest = 0x10000;
+        int left = 0;
+        int right = 0;
+    };
+    // A band's depth pass: each of its setups' reach, and the farthest stored depth of each run
+    // of DEPTH_TILE columns once every depth is in.
+    struct BandDepths
+    {
+        std::vector<DepthReach> reach;
+        std::vector<uint32_t> farthest;
+    };
+    static constexpr int DEPTH_TILE = 16;
 
     // The triangle's set-up from the state's (`prepared`, worked out once a draw); false for a
     // triangle not drawn.
@@ -146,10 +163,9 @@ class CRasterizer
     // The band's triangles in list order; depth first, as DEPTH_FIRST_COVER says.
     void drawBand(int band, bool depthFirst);
     // The triangle's depths over its rows from top to bottom (exclusive) kept where they are not
-    // above the stored ones, without shading: the nearest of them is returned (0x10000 for no
-    // pixel).
-    uint32_t depthFill(const Setup& setup, int top, int bottom);
-    uint32_t depthFill8(const Setup& setup, int top, int bottom);
+    // above the stored ones, without shading.
+    DepthReach depthFill(const Setup& setup, int top, int bottom);
+    DepthReach depthFill8(const Setup& setup, int top, int bottom);
     void shadeSpan(const Setup& setup, int y, int x0, int x1);
     template <bool TEXTURED, bool ZTEST, bool FOG, bool GENERAL>
     void spanLoop(const Setup& setup, int y, int x0, int x1);
@@ -171,7 +187,7 @@ class CRasterizer
     const RasterTexture* m_texture = nullptr;
     RasterPath m_path = bestPath();
     std::vector<float> m_bandCover; // for each band, its setups' bounding boxes' pixels in it
-    std::vector<std::vector<uint32_t>> m_binNearest; // for each band, its setups' nearest depths
+    std::vector<BandDepths> m_bandDepths;
     std::vector<Setup> m_setups;
     std::vector<std::vector<uint32_t>> m_bins; // for each band, the indices of its setups
     std::unique_ptr<CWorkerThreads> m_workers;
