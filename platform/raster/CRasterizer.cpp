@@ -698,6 +698,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     const int bands = (m_target.height + BAND_ROWS - 1) / BAND_ROWS;
     if (!solid || bands <= 1)
     {
+        m_bandCover.clear();
         for (size_t i = 0; i < triangles; ++i)
         {
             drawTriangle(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
@@ -754,9 +755,9 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     }
     // Only the last triangle at a pixel's final depth writes it, and its colour does not depend
     // on what lies below.
-    const bool depthFirst = prepared.zWrite && m_state.zFunc == D3DCMP_LESSEQUAL &&
-                            !m_state.alphaTest && !m_state.blend;
-    const auto drawBand = [this, depthFirst](int band) { this->drawBand(band, depthFirst); };
+    m_depthFirst = prepared.zWrite && m_state.zFunc == D3DCMP_LESSEQUAL && !m_state.alphaTest &&
+                   !m_state.blend;
+    const auto drawOne = [this](int band) { drawBand(band); };
     if (threads <= 1 || (m_setups.size() < THREADED_TRIANGLES && covered < THREADED_PIXELS))
     {
         for (int band = 0; band < bands; ++band)
@@ -769,7 +770,7 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     {
         m_workers = std::make_unique<CWorkerThreads>(threads);
     }
-    m_workers->run(bands, drawBand);
+    m_workers->run(bands, drawOne);
 }
 
 #if defined(__x86_64__)
@@ -798,13 +799,30 @@ farthestOfSixteen(const uint8_t* depths, int pitch, int top, int bottom)
 } // namespace
 #endif
 
-void CRasterizer::drawBand(int band, bool depthFirst)
+bool CRasterizer::drawsDepthFirst(int band) const
+{
+    const int top = band * BAND_ROWS;
+    const int bottom = std::min(top + BAND_ROWS, m_target.height);
+    const float pixels = static_cast<float>((bottom - top) * m_target.width);
+    return m_depthFirst && m_bandCover[static_cast<size_t>(band)] >= DEPTH_FIRST_COVER * pixels;
+}
+
+int CRasterizer::depthFirstBands() const
+{
+    int count = 0;
+    for (int band = 0; band < static_cast<int>(m_bandCover.size()); ++band)
+    {
+        count += drawsDepthFirst(band) ? 1 : 0;
+    }
+    return count;
+}
+
+void CRasterizer::drawBand(int band)
 {
     const int top = band * BAND_ROWS;
     const int bottom = std::min(top + BAND_ROWS, m_target.height);
     const std::vector<uint32_t>& bin = m_bins[static_cast<size_t>(band)];
-    const float pixels = static_cast<float>((bottom - top) * m_target.width);
-    if (!depthFirst || m_bandCover[static_cast<size_t>(band)] < DEPTH_FIRST_COVER * pixels)
+    if (!drawsDepthFirst(band))
     {
         for (const uint32_t index : bin)
         {

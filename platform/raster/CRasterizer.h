@@ -129,6 +129,8 @@ class CRasterizer
     // z-buffer are those of the one-pass draw. Drawn depth first, layers of quads (their boxes
     // twice their area) draw about an eighth slower one layer deep, 1.5 times as fast two deep.
     static constexpr float DEPTH_FIRST_COVER = 4.0f;
+    // The bands of the last list that were drawn depth first.
+    int depthFirstBands() const;
 
   private:
     struct Setup;
@@ -161,7 +163,8 @@ class CRasterizer
     void drawEdge(const Setup& setup, float x0, float y0, float x1, float y1);
     void prepare(Setup& setup) const;
     // The band's triangles in list order; depth first, as DEPTH_FIRST_COVER says.
-    void drawBand(int band, bool depthFirst);
+    void drawBand(int band);
+    bool drawsDepthFirst(int band) const;
     // The triangle's depths over its rows from top to bottom (exclusive) kept where they are not
     // above the stored ones, without shading.
     DepthReach depthFill(const Setup& setup, int top, int bottom);
@@ -186,6 +189,7 @@ class CRasterizer
     RasterState m_state;
     const RasterTexture* m_texture = nullptr;
     RasterPath m_path = bestPath();
+    bool m_depthFirst = false;      // the last list's state lets its overdrawn bands go depth first
     std::vector<float> m_bandCover; // for each band, its setups' bounding boxes' pixels in it
     std::vector<BandDepths> m_bandDepths;
     std::vector<Setup> m_setups;

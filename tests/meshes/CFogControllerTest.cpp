@@ -91,6 +91,10 @@ TEST(CFogController, ReplacedKeysLeaveOnlyTheNewOneOfTheirLevel)
     EXPECT_EQ(made[1]->refCount(), 1); // the controller let go of the replaced keys
     EXPECT_EQ(made[2]->refCount(), 1);
     EXPECT_EQ(made[4]->refCount(), 2);
+    fog->replaceKeys(made[4].get(), 1); // a key in place of itself stays, once
+    ASSERT_EQ(fog->keys.size(), 3u);
+    EXPECT_EQ(fog->keys[1].get(), made[4].get());
+    EXPECT_EQ(made[4]->refCount(), 2);
 }
 
 TEST(CFogController, RetiredKeyIsAppliedOnceMore)

@@ -138,6 +138,7 @@ struct Picture
 {
     std::vector<uint16_t> pixels = std::vector<uint16_t>(WIDTH * HEIGHT, 0x1234);
     std::vector<uint16_t> depths = std::vector<uint16_t>(WIDTH * HEIGHT, 0xFFFF);
+    int depthFirstBands = 0; // over all the lists
 };
 
 // The lists drawn in turn; threads 0: one triangle at a time, otherwise each list shared among
@@ -169,6 +170,7 @@ Picture drawLists(const std::vector<std::vector<TLVertex>>& lists,
         else
         {
             rasterizer.drawTriangleList(vertices.data(), vertices.size() / 3, threads);
+            picture.depthFirstBands += rasterizer.depthFirstBands();
         }
     }
     return picture;
@@ -642,6 +644,63 @@ std::vector<TLVertex> edgeScene()
 // do not: every path and thread count draws them as the plain loop draws their triangles one by
 // one, picture and z-buffer. A pixel the depth pass covered but the shading does not, or a depth
 // the two work out apart, leaves the pixel to a triangle behind it or to no triangle at all.
+// States for overdrawn lists: those that let an overdrawn band go depth first (only the nearest
+// triangle shows), then those that must not.
+const struct
+{
+    PathCase state;
+    bool depthFirst;
+} OVERDRAW_STATES[] = {
+    {{"bilinear, modulated, z LESSEQUAL", [](RasterState&) {}, formatRgb565}, true},
+    {{"point, texture only",
+      [](RasterState& s)
+      {
+          s.magFilter = D3DTFG_POINT;
+          s.minFilter = D3DTFN_POINT;
+          s.colorOp = D3DTOP_SELECTARG1;
+      },
+      formatRgb565},
+     true},
+    {{"fog, trilinear mip levels",
+      [](RasterState& s)
+      {
+          s.fog = true;
+          s.fogColor = 0xFF8040C0;
+          s.mipFilter = D3DTFP_LINEAR;
+      },
+      formatRgb565},
+     true},
+    {{"specular, 4444 target", [](RasterState& s) { s.specular = true; }, formatArgb4444}, true},
+    {{"no texture, fog",
+      [](RasterState& s)
+      {
+          s.fog = true;
+          s.fogColor = 0xFF8040C0;
+      },
+      formatRgb565, false},
+     true},
+    {{"z LESS", [](RasterState& s) { s.zFunc = D3DCMP_LESS; }, formatRgb565}, false},
+    {{"no z write", [](RasterState& s) { s.zWrite = false; }, formatRgb565}, false},
+    {{"alpha test",
+      [](RasterState& s)
+      {
+          s.alphaTest = true;
+          s.alphaFunc = D3DCMP_GREATER;
+          s.alphaRef = 0x20;
+      },
+      formatRgb565},
+     false},
+    {{"blended",
+      [](RasterState& s)
+      {
+          s.blend = true;
+          s.srcBlend = D3DBLEND_SRCALPHA;
+          s.destBlend = D3DBLEND_INVSRCALPHA;
+      },
+      formatRgb565},
+     false},
+};
+
 TEST(CRasterizer, OverdrawnListsDrawAsTheirTrianglesOneByOne)
 {
     struct SceneCase
@@ -659,61 +718,112 @@ TEST(CRasterizer, OverdrawnListsDrawAsTheirTrianglesOneByOne)
         {"random triangles over layers drawn before",
          {layeredScene(3, 3, 2, true, true), sceneVertices()}},
     };
-    const PathCase states[] = {
-        {"bilinear, modulated, z LESSEQUAL", [](RasterState&) {}, formatRgb565},
-        {"point, texture only",
-         [](RasterState& s)
-         {
-             s.magFilter = D3DTFG_POINT;
-             s.minFilter = D3DTFN_POINT;
-             s.colorOp = D3DTOP_SELECTARG1;
-         },
-         formatRgb565},
-        {"fog, trilinear mip levels",
-         [](RasterState& s)
-         {
-             s.fog = true;
-             s.fogColor = 0xFF8040C0;
-             s.mipFilter = D3DTFP_LINEAR;
-         },
-         formatRgb565},
-        {"specular, 4444 target", [](RasterState& s) { s.specular = true; }, formatArgb4444},
-        {"no texture, fog",
-         [](RasterState& s)
-         {
-             s.fog = true;
-             s.fogColor = 0xFF8040C0;
-         },
-         formatRgb565, false},
-        {"z LESS", [](RasterState& s) { s.zFunc = D3DCMP_LESS; }, formatRgb565},
-        {"no z write", [](RasterState& s) { s.zWrite = false; }, formatRgb565},
-        {"alpha test",
-         [](RasterState& s)
-         {
-             s.alphaTest = true;
-             s.alphaFunc = D3DCMP_GREATER;
-             s.alphaRef = 0x20;
-         },
-         formatRgb565},
-        {"blended",
-         [](RasterState& s)
-         {
-             s.blend = true;
-             s.srcBlend = D3DBLEND_SRCALPHA;
-             s.destBlend = D3DBLEND_INVSRCALPHA;
-         },
-         formatRgb565},
-    };
     static const Texture texture;
     for (const SceneCase& scene : scenes)
     {
-        for (const PathCase& c : states)
+        for (const auto& overdraw : OVERDRAW_STATES)
         {
+            const PathCase& c = overdraw.state;
             SCOPED_TRACE(std::string(scene.name) + ", " + c.name);
             RasterState state = bilinearModulated();
             c.change(state);
             expectThePlainPicture(state, layoutOf(c.format()),
                                   c.textured ? &texture.raster : nullptr, scene.lists);
+        }
+    }
+}
+
+// The comparisons above hold for the depth-first draw only if it is taken: it is, in the states
+// where only the nearest triangle shows, for bands covered many times over and not for a single
+// layer.
+TEST(CRasterizer, OverdrawnBandsOfTheNearestShowingStatesGoDepthFirst)
+{
+    static const Texture texture;
+    for (const auto& overdraw : OVERDRAW_STATES)
+    {
+        SCOPED_TRACE(overdraw.state.name);
+        RasterState state = bilinearModulated();
+        overdraw.state.change(state);
+        const RasterTexture* raster = overdraw.state.textured ? &texture.raster : nullptr;
+        const PixelLayout layout = layoutOf(overdraw.state.format());
+        const int bands = (HEIGHT + CRasterizer::BAND_ROWS - 1) / CRasterizer::BAND_ROWS;
+        EXPECT_EQ(drawLists({layeredScene(6, 5, 3, true, false)}, state, CRasterizer::bestPath(), 1,
+                            layout, raster)
+                      .depthFirstBands,
+                  overdraw.depthFirst ? bands : 0);
+        EXPECT_EQ(drawLists({layeredScene(1, 5, 3, true, false)}, state, CRasterizer::bestPath(), 1,
+                            layout, raster)
+                      .depthFirstBands,
+                  0);
+    }
+}
+
+// A target narrower than the depth pass's sets of sixteen, its rows padded apart: drawn depth
+// first on every path and thread count, it holds what its triangles drawn one by one leave, and
+// the padding is left alone.
+TEST(CRasterizer, ANarrowPaddedTargetDrawsDepthFirstAsOneByOne)
+{
+    constexpr int NARROW = 13;
+    constexpr int TALL = 20;
+    constexpr int ROW = 24; // the pixels a row of either buffer takes
+    static const Texture texture;
+    uint32_t random = 7;
+    std::vector<TLVertex> vertices; // eight layers over the whole target, back to front
+    for (int layer = 0; layer < 8; ++layer)
+    {
+        const float z = 0.9f - 0.1f * static_cast<float>(layer);
+        const auto corner = [&](float x, float y)
+        { return vertexAt(x, y, z + uniform(random, -0.08f, 0.08f), random); };
+        const TLVertex a = corner(-1.0f, -1.0f);
+        const TLVertex b = corner(NARROW + 1.0f, -1.0f);
+        const TLVertex c = corner(NARROW + 1.0f, TALL + 1.0f);
+        const TLVertex d = corner(-1.0f, TALL + 1.0f);
+        for (const TLVertex& v : {a, b, c, a, c, d})
+        {
+            vertices.push_back(v);
+        }
+    }
+    struct Drawn
+    {
+        std::vector<uint16_t> pixels = std::vector<uint16_t>(ROW * TALL, 0x1234);
+        std::vector<uint16_t> depths = std::vector<uint16_t>(ROW * TALL, 0xFFFF);
+        int depthFirstBands = 0;
+    };
+    const auto draw = [&](RasterPath path, int threads)
+    {
+        Drawn drawn;
+        CRasterizer rasterizer;
+        rasterizer.setTarget({reinterpret_cast<uint8_t*>(drawn.pixels.data()), ROW * 2, NARROW,
+                              TALL, layoutOf(formatRgb565())},
+                             {reinterpret_cast<uint8_t*>(drawn.depths.data()), ROW * 2});
+        rasterizer.setState(bilinearModulated());
+        rasterizer.setTexture(&texture.raster);
+        rasterizer.setPath(path);
+        if (threads == 0)
+        {
+            for (size_t i = 0; i + 2 < vertices.size(); i += 3)
+            {
+                rasterizer.drawTriangle(vertices[i], vertices[i + 1], vertices[i + 2]);
+            }
+        }
+        else
+        {
+            rasterizer.drawTriangleList(vertices.data(), vertices.size() / 3, threads);
+            drawn.depthFirstBands = rasterizer.depthFirstBands();
+        }
+        return drawn;
+    };
+    const Drawn plain = draw(RasterPath::PLAIN, 0);
+    for (const RasterPath path : paths())
+    {
+        for (const int threads : {1, 3})
+        {
+            SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)) + ", threads " +
+                         std::to_string(threads));
+            const Drawn other = draw(path, threads);
+            EXPECT_EQ(other.depthFirstBands, 3);
+            EXPECT_EQ(other.pixels, plain.pixels);
+            EXPECT_EQ(other.depths, plain.depths);
         }
     }
 }
