@@ -455,14 +455,15 @@ void remakeCells(const std::vector<CCluster*>& clusters,
     for (int32_t i = first; i < end; ++i)
     {
         CCluster* const slot = clusters[size_t(i)];
-        if (content.cells[size_t(i)].kind == ChunkKind::KEPT)
-        {
-            out.events.push_back({i, CellEvent::KEEP, {}});
-        }
-        else if (!remakesInPlace(slot))
+        const bool kept = content.cells[size_t(i)].kind == ChunkKind::KEPT;
+        if (!kept && !remakesInPlace(slot))
         {
             out.events.push_back({i, CellEvent::REPLACE, {}});
             continue;
+        }
+        if (kept)
+        {
+            out.events.push_back({i, CellEvent::KEEP, {}});
         }
         else
         {
@@ -490,10 +491,10 @@ void remakeCells(const std::vector<CCluster*>& clusters,
 // cell order as the chunks lie, as a walk reading each cluster in turn would do it: a cell that
 // keeps its cluster gives it the file's zones; a cell whose cluster is made again gives back the
 // zones that held, or has it replaced now where it could not be made again in place. Then the
-// references of the new zones: each zone the list holds keeps a reference of the list's own,
-// so none of them goes on taking and giving back in any order. Cells left without a cluster are
-// listed in `unfilled`, cells given a cluster to read in `replaced`. Answers whether any slot
-// changed.
+// references the tasks counted: each zone in the list keeps the list's own reference all along,
+// so taking them after the others leaves every count, and every zone's life, as taking them cell
+// by cell does. Cells left without a cluster are listed in `unfilled`, cells given a cluster to
+// read in `replaced`. Answers whether any slot changed.
 bool takeCells(std::vector<CCluster*>& clusters,
                const CZoneList& zones,
                const TerrainFileContent& content,
@@ -736,8 +737,9 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
     endZ = content.bounds[1];
     minX = content.bounds[2];
     endX = content.bounds[3];
-    // The chunks again, checked whole by now, each read straight into its cell's cluster; the
-    // cells are shared out in tasks of consecutive cells.
+    // The chunks again, checked whole by now, each read straight into its cell's cluster. The
+    // cells are shared out in tasks of consecutive cells: first the work on each cluster alone,
+    // then what touches shared state in cell order, then the clusters that pass made.
     const CByteReader chunks(fileName, data, size);
     const bool shared = threads > 1 && content.heightChunks >= MIN_SHARED_HEIGHT_CHUNKS;
     std::vector<TaskCells> tasks(size_t(OUTSIDE_INDEX + CELLS_PER_TASK - 1) / CELLS_PER_TASK);
@@ -766,7 +768,7 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
     bool moved = takeCells(clusters, *zones, content, tasks, unfilled, replaced);
     if (!replaced.empty())
     {
-        // The clusters made in the ordered pass, each task reading those among its cells.
+        // Each task reads the clusters made for its own cells.
         share(
             [&](CByteReader& reader, int32_t first, int32_t end, TaskCells&)
             {
