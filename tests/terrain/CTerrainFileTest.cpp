@@ -826,8 +826,9 @@ TEST_F(TerrainFileTest, ALoadGivesTheSameTerrainWhateverTheThreadCount)
         ASSERT_TRUE(hills.saveFile());
         CTerrain rough;
         makeRough(rough);
-        rough.zones->addZone(zoneWithTexture(5).get(), "sand.bmp");
-        rough.zones->zoneAt(0)->addRef();
+        auto* sand = new CMaterial();
+        sand->textures[0] = 5;
+        rough.zones->addZone(sand, "sand.bmp");
         for (int32_t i = 0; i < OUTSIDE_INDEX; i += 5)
         {
             const CCluster* cluster = rough.getCluster(i);
