@@ -107,20 +107,28 @@ struct CellChunk
     ChunkKind kind = ChunkKind::KEPT;
 };
 
-// A cluster made again in place and the zones it held, whose references the ordered pass gives
-// back.
-struct SetAsideZones
+// What the ordered pass does for a cell, in cell order: place a kept cluster (or list the cell
+// as unfilled), replace a cluster that could not be made again in place, or give back the zones
+// of one that was.
+struct CellEvent
 {
+    enum Kind : uint8_t
+    {
+        KEEP,
+        REPLACE,
+        GIVE_BACK,
+    };
     int32_t cell;
-    CMaterial* zones[4];
+    Kind kind;
+    CMaterial* zones[4]; // GIVE_BACK: in quadrant order
 };
 
-// What a task over consecutive cells leaves the ordered pass, in cell order. Written by one task
-// and read after all of them, each on lines of its own.
+// What a task over consecutive cells leaves the ordered pass. Written by one task and read after
+// all of them, on lines of its own.
 struct alignas(64) TaskCells
 {
-    std::vector<int32_t> notInPlace; // cells to be read whose cluster was not made again in place
-    std::vector<SetAsideZones> setAside; // clusters made again in place that held zones
+    std::vector<CellEvent> events; // in cell order
+    std::vector<int32_t> zoneUses; // the references its clusters' new zones need, by position
 };
 
 // A file's content before it is taken into the terrain: everything is read and checked first,
@@ -393,12 +401,14 @@ void linkCell(const std::vector<CCluster*>& clusters, int32_t cell)
 }
 
 // A cell's new cluster read from its chunk, marked steep and placed, at level 1, with the zones
-// the file gives it: their references are the ordered pass's to take.
+// the file gives it, counted in `zoneUses` when there is one: their references are the ordered
+// pass's to take.
 void readCell(CHeightCluster& cluster,
               int32_t cell,
               const CZoneList& zones,
               const TerrainFileContent& content,
-              CByteReader& chunks)
+              CByteReader& chunks,
+              std::vector<int32_t>* zoneUses)
 {
     const CellChunk& chunk = content.cells[size_t(cell)];
     if (chunk.kind == ChunkKind::HEIGHTS)
@@ -409,14 +419,18 @@ void readCell(CHeightCluster& cluster,
         cluster.classifySteepness();
     }
     placeAt(cluster, cell);
-    CMaterial* zone[4];
-    zonesOf(zones, content.zoneIndices, cell, zone);
+    int32_t indices[4];
+    std::memcpy(indices, content.zoneIndices + sizeof indices * size_t(cell), sizeof indices);
     for (int q = 0; q < 4; ++q)
     {
-        if (zone[q] != nullptr)
+        if (CMaterial* const zone = zones.zoneAt(indices[q]))
         {
-            cluster.quadrantZone[q] = zone[q];
+            cluster.quadrantZone[q] = zone;
             ++cluster.zoneCount;
+            if (zoneUses != nullptr)
+            {
+                ++(*zoneUses)[size_t(indices[q])];
+            }
         }
     }
     if (cluster.level == 0)
@@ -437,46 +451,50 @@ void remakeCells(const std::vector<CCluster*>& clusters,
                  int32_t end,
                  TaskCells& out)
 {
+    out.zoneUses.assign(size_t(zones.listCount), 0);
     for (int32_t i = first; i < end; ++i)
     {
-        const CellChunk& cell = content.cells[size_t(i)];
         CCluster* const slot = clusters[size_t(i)];
-        const bool kept = cell.kind == ChunkKind::KEPT;
+        const bool kept = content.cells[size_t(i)].kind == ChunkKind::KEPT;
         if (!kept && !remakesInPlace(slot))
         {
-            out.notInPlace.push_back(i);
+            out.events.push_back({i, CellEvent::REPLACE, {}});
             continue;
         }
-        if (slot == nullptr)
+        if (kept)
         {
-            continue;
+            out.events.push_back({i, CellEvent::KEEP, {}});
         }
-        if (!kept)
+        else
         {
             if (std::any_of(slot->quadrantZone, slot->quadrantZone + 4,
                             [](const CMaterial* zone) { return zone != nullptr; }))
             {
-                SetAsideZones& aside = out.setAside.emplace_back();
-                aside.cell = i;
-                std::copy(slot->quadrantZone, slot->quadrantZone + 4, aside.zones);
+                CellEvent& event = out.events.emplace_back(CellEvent{i, CellEvent::GIVE_BACK, {}});
+                std::copy(slot->quadrantZone, slot->quadrantZone + 4, event.zones);
                 std::fill(slot->quadrantZone, slot->quadrantZone + 4, nullptr);
             }
             // In its own block, so that a load fills the memory of one grid.
             auto* const cluster = static_cast<CHeightCluster*>(slot);
             cluster->~CHeightCluster();
             readCell(*::new (static_cast<void*>(cluster)) CHeightCluster(0, 0), i, zones, content,
-                     chunks);
+                     chunks, &out.zoneUses);
         }
-        linkCell(clusters, i);
+        if (slot != nullptr)
+        {
+            linkCell(clusters, i);
+        }
     }
 }
 
 // The part of a load that touches what the cells share (references, the heaps, the slots), in
 // cell order as the chunks lie, as a walk reading each cluster in turn would do it: a cell that
 // keeps its cluster gives it the file's zones; a cell whose cluster is made again gives back the
-// zones that held, or has it replaced now where it could not be made again in place, and takes
-// the references of its new zones. Cells left without a cluster are listed in `unfilled`, cells
-// given a cluster to read in `replaced`. Answers whether any slot changed.
+// zones that held, or has it replaced now where it could not be made again in place. Then the
+// references the tasks counted: each zone in the list keeps the list's own reference all along,
+// so taking them after the others leaves every count, and every zone's life, as taking them cell
+// by cell does. Cells left without a cluster are listed in `unfilled`, cells given a cluster to
+// read in `replaced`. Answers whether any slot changed.
 bool takeCells(std::vector<CCluster*>& clusters,
                const CZoneList& zones,
                const TerrainFileContent& content,
@@ -487,50 +505,51 @@ bool takeCells(std::vector<CCluster*>& clusters,
     bool moved = false;
     for (const TaskCells& task : tasks)
     {
-        auto notInPlace = task.notInPlace.begin();
-        auto setAside = task.setAside.begin();
-        const int32_t first = int32_t(&task - tasks.data()) * CELLS_PER_TASK;
-        for (int32_t i = first; i < std::min(first + CELLS_PER_TASK, OUTSIDE_INDEX); ++i)
+        for (const CellEvent& event : task.events)
         {
-            CCluster*& slot = clusters[size_t(i)];
-            if (content.cells[size_t(i)].kind == ChunkKind::KEPT)
+            CCluster*& slot = clusters[size_t(event.cell)];
+            if (event.kind == CellEvent::KEEP && slot == nullptr)
             {
-                if (slot == nullptr)
-                {
-                    unfilled.push_back(i);
-                    moved = true;
-                }
-                else
-                {
-                    placeCluster(*slot, i, zones, content.zoneIndices);
-                }
-                continue;
+                unfilled.push_back(event.cell);
+                moved = true;
             }
-            if (notInPlace != task.notInPlace.end() && *notInPlace == i)
+            else if (event.kind == CellEvent::KEEP)
+            {
+                placeCluster(*slot, event.cell, zones, content.zoneIndices);
+            }
+            else if (event.kind == CellEvent::REPLACE)
             {
                 remade(slot, moved);
-                replaced.push_back(i);
-                ++notInPlace;
+                replaced.push_back(event.cell);
+                CMaterial* zone[4];
+                zonesOf(zones, content.zoneIndices, event.cell, zone);
+                for (CMaterial* taken : zone)
+                {
+                    if (taken != nullptr)
+                    {
+                        taken->addRef();
+                    }
+                }
             }
-            else if (setAside != task.setAside.end() && setAside->cell == i)
+            else
             {
-                for (CMaterial* zone : setAside->zones)
+                for (CMaterial* zone : event.zones)
                 {
                     if (zone != nullptr)
                     {
                         zone->release();
                     }
                 }
-                ++setAside;
             }
-            CMaterial* zone[4];
-            zonesOf(zones, content.zoneIndices, i, zone);
-            for (CMaterial* taken : zone)
+        }
+    }
+    for (int32_t k = 0; k < zones.listCount; ++k)
+    {
+        for (const TaskCells& task : tasks)
+        {
+            for (int32_t n = 0; n < task.zoneUses[size_t(k)]; ++n)
             {
-                if (taken != nullptr)
-                {
-                    taken->addRef();
-                }
+                zones.zoneAt(k)->addRef();
             }
         }
     }
@@ -718,8 +737,9 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
     endZ = content.bounds[1];
     minX = content.bounds[2];
     endX = content.bounds[3];
-    // The chunks again, checked whole by now, each read straight into its cell's cluster; the
-    // cells are shared out in tasks of consecutive cells.
+    // The chunks again, checked whole by now, each read straight into its cell's cluster. The
+    // cells are shared out in tasks of consecutive cells: first the work on each cluster alone,
+    // then what touches shared state in cell order, then the clusters that pass made.
     const CByteReader chunks(fileName, data, size);
     const bool shared = threads > 1 && content.heightChunks >= MIN_SHARED_HEIGHT_CHUNKS;
     std::vector<TaskCells> tasks(size_t(OUTSIDE_INDEX + CELLS_PER_TASK - 1) / CELLS_PER_TASK);
@@ -748,7 +768,7 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
     bool moved = takeCells(clusters, *zones, content, tasks, unfilled, replaced);
     if (!replaced.empty())
     {
-        // The clusters made in the ordered pass, each task reading those among its cells.
+        // Each task reads the clusters made for its own cells.
         share(
             [&](CByteReader& reader, int32_t first, int32_t end, TaskCells&)
             {
@@ -756,7 +776,7 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
                 for (; cell != replaced.end() && *cell < end; ++cell)
                 {
                     readCell(*static_cast<CHeightCluster*>(clusters[size_t(*cell)]), *cell, *zones,
-                             content, reader);
+                             content, reader, nullptr);
                     linkCell(clusters, *cell);
                 }
             });

@@ -826,8 +826,9 @@ TEST_F(TerrainFileTest, ALoadGivesTheSameTerrainWhateverTheThreadCount)
         ASSERT_TRUE(hills.saveFile());
         CTerrain rough;
         makeRough(rough);
-        rough.zones->addZone(zoneWithTexture(5).get(), "sand.bmp");
-        rough.zones->zoneAt(0)->addRef();
+        auto* sand = new CMaterial();
+        sand->textures[0] = 5;
+        rough.zones->addZone(sand, "sand.bmp");
         for (int32_t i = 0; i < OUTSIDE_INDEX; i += 5)
         {
             const CCluster* cluster = rough.getCluster(i);
@@ -871,8 +872,32 @@ TEST_F(TerrainFileTest, ALoadGivesTheSameTerrainWhateverTheThreadCount)
             }
             ASSERT_TRUE(terrain.readTerrainFile(c.file, bytes.data(), bytes.size(), threads))
                 << testing::PrintToString(messages());
-            std::vector<double> state = terrainState(terrain);
-            state.push_back(oldZone ? oldZone->refCount() : 0);
+            // Each zone's references: the list's, ours, and one for each quadrant it is on.
+            std::vector<const CCluster*> holders(terrain.clusters.begin(), terrain.clusters.end());
+            if (held && std::count(holders.begin(), holders.end(), held.get()) == 0)
+            {
+                holders.push_back(held.get());
+            }
+            const auto quadrantsOn = [&](const CMaterial* zone)
+            {
+                int32_t uses = 0;
+                for (const CCluster* cluster : holders)
+                {
+                    uses +=
+                        int32_t(std::count(cluster->quadrantZone, cluster->quadrantZone + 4, zone));
+                }
+                return uses;
+            };
+            for (int32_t k = 0; k < terrain.zones->listCount; ++k)
+            {
+                EXPECT_EQ(terrain.zones->zoneAt(k)->refCount(),
+                          1 + quadrantsOn(terrain.zones->zoneAt(k)));
+            }
+            if (oldZone)
+            {
+                EXPECT_EQ(oldZone->refCount(), 1 + quadrantsOn(oldZone.get()));
+            }
+            const std::vector<double> state = terrainState(terrain);
             terrain.setName("SAVED.MRM");
             ASSERT_TRUE(terrain.saveFile());
             const std::vector<uint8_t> saved = readBytes(folder / "SAVED.MRM");
