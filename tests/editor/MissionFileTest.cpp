@@ -651,6 +651,41 @@ TEST_F(MissionFileTest, ALoadReplacesTheMissionItReadsOver)
     gLightObjects.clear();
 }
 
+// Each load takes its terrain's zones in place of the last terrain's: loaded twice, the terrain
+// saves the file's zones once; a terrain file that does not load leaves the zones as they were.
+TEST_F(MissionFileTest, ALoadedTerrainHasOnlyItsFilesZones)
+{
+    readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
+    CTempFolder folder;
+    const std::string terrainBytes = fileText(std::string(GS_DATA_DIR) + "/SAMPLE.MRM");
+    folder.write("sample.msa", fileText(std::string(GS_DATA_DIR) + "/sample.msa"));
+    folder.write("sample.MRM", terrainBytes);
+    MissionCopy mission;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        MissionLoad load = mission.loader();
+        load.loadTerrain = true;
+        ASSERT_TRUE(readMissionFile(folder / "sample.msa", load)) << load.error;
+        gLightObjects.clear();
+    }
+    CTerrain& terrain = *mission.view->terrain();
+    EXPECT_EQ(terrain.zones->listCount, 2);
+    terrain.setName("saved.MRM");
+    ASSERT_TRUE(terrain.saveFileIn(folder.path() + "/"));
+    EXPECT_EQ(folder.read("saved.MRM").substr(0, 16 + 2 * 128),
+              terrainBytes.substr(0, 16 + 2 * 128));
+
+    std::filesystem::remove(folder / "sample.MRM");
+    const CZoneList* zones = terrain.zones.get();
+    MissionLoad load = mission.loader();
+    load.loadTerrain = true;
+    readMissionFile(folder / "sample.msa", load);
+    gLightObjects.clear();
+    platform.userInterface().clearMessageBoxes();
+    EXPECT_EQ(terrain.zones.get(), zones);
+    EXPECT_EQ(terrain.zones->listCount, 2);
+}
+
 TEST_F(MissionFileTest, ADamagedMissionIsReportedAndChangesNothing)
 {
     readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
