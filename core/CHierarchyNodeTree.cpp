@@ -21,15 +21,9 @@ void CHierarchyNode::setBoundingSphere(float x, float y, float z, float radius)
 namespace
 {
 
-// A base mesh below the node bounded, with the matrix chained into the node's frame.
-struct PlacedMesh
+const std::pair<CVector3, CVector3>& boxOf(const CMesh& mesh, SphereWork& work)
 {
-    const CMesh* mesh;
-    CMatrix43 matrix;
-};
-
-const std::pair<CVector3, CVector3>& boxOf(const CMesh& mesh, MeshBoxes& boxes)
-{
+    auto& boxes = work.boxes;
     const auto [at, added] = boxes.try_emplace(&mesh);
     if (added)
     {
@@ -114,34 +108,38 @@ float farthestSquared(const std::vector<CVector3>& points,
 
 void CHierarchyNode::computeBoundingSphere()
 {
-    MeshBoxes boxes;
-    computeSphere(boxes);
+    SphereWork work;
+    computeSphere(work);
 }
 
 // The box of the node's own mesh and of the corners of every mesh's box below it, each taken
 // into the node's frame; its middle is the centre, and the radius reaches the farthest position
 // of all those meshes (and the own mesh's sphere).
-void CHierarchyNode::computeSphere(MeshBoxes& boxes)
+void CHierarchyNode::computeSphere(SphereWork& work)
 {
-    std::vector<PlacedMesh> below;
+    // The base meshes below the node, each with the matrix chained into the node's frame.
+    auto& below = work.below;
+    below.clear();
     if (firstChild != nullptr)
     {
-        firstChild->walk(CMatrix43(),
-                         [&](CHierarchyNode& node, const CMatrix43& matrix)
-                         {
-                             if (const CMesh* mesh = node.getBaseMesh())
-                             {
-                                 below.push_back({mesh, matrix});
-                             }
-                             return true;
-                         });
+        firstChild->walk(
+            CMatrix43(),
+            [&](CHierarchyNode& node, const CMatrix43& matrix)
+            {
+                if (const CMesh* mesh = node.getBaseMesh())
+                {
+                    below.emplace_back(mesh, matrix);
+                }
+                return true;
+            },
+            work.steps);
     }
     CVector3 boxMin(1e10f, 1e10f, 1e10f);
     CVector3 boxMax(-1e10f, -1e10f, -1e10f);
     bool found = false;
     if (meshSlots[0] != nullptr)
     {
-        std::tie(boxMin, boxMax) = boxOf(*meshSlots[0], boxes);
+        std::tie(boxMin, boxMax) = boxOf(*meshSlots[0], work);
         found = true;
     }
     auto extend = [&](const CVector3& p)
@@ -151,14 +149,14 @@ void CHierarchyNode::computeSphere(MeshBoxes& boxes)
         boxMax =
             CVector3(std::max(boxMax.x, p.x), std::max(boxMax.y, p.y), std::max(boxMax.z, p.z));
     };
-    for (const PlacedMesh& placed : below)
+    for (const auto& [mesh, matrix] : below)
     {
-        if (!placed.mesh->positions.empty())
+        if (!mesh->positions.empty())
         {
             found = true;
-            const auto& [low, high] = boxOf(*placed.mesh, boxes);
-            extend(low.transformPoint(placed.matrix));
-            extend(high.transformPoint(placed.matrix));
+            const auto& [low, high] = boxOf(*mesh, work);
+            extend(low.transformPoint(matrix));
+            extend(high.transformPoint(matrix));
         }
     }
     CVector3 centre(0.0f, 0.0f, 0.0f);
@@ -173,9 +171,9 @@ void CHierarchyNode::computeSphere(MeshBoxes& boxes)
         r2 = farthestSquared(meshSlots[0]->positions, nullptr, centre, r2);
         r2 = std::max(r2, meshSlots[0]->sphereRadius * meshSlots[0]->sphereRadius);
     }
-    for (const PlacedMesh& placed : below)
+    for (const auto& [mesh, matrix] : below)
     {
-        r2 = farthestSquared(placed.mesh->positions, &placed.matrix, centre, r2);
+        r2 = farthestSquared(mesh->positions, &matrix, centre, r2);
     }
     setBoundingSphere(centre.x, centre.y, centre.z, std::sqrt(r2));
 }
