@@ -325,10 +325,10 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
             }
         }
     }
-    MeshBoxes boxes; // the tree stays as it is while the spheres are made
+    SphereWork work; // the tree stays as it is while the spheres are made
     for (auto it = built.rbegin(); it != built.rend(); ++it)
     {
-        (*it)->computeSphere(boxes); // children before their parents
+        (*it)->computeSphere(work); // children before their parents
     }
 }
 

@@ -11,9 +11,22 @@
 struct MeshFrame;
 class CHierarchyNode;
 
-// The boxes of meshes (CMesh::getBounds) kept across the sphere computations of one tree, which
-// look at the same meshes again from every node above them.
-using MeshBoxes = std::unordered_map<const CMesh*, std::pair<CVector3, CVector3>>;
+// A node met on a walk down a tree, with the matrix of the node above it.
+struct NodeWalkStep
+{
+    CHierarchyNode* node;
+    CMatrix43 parentMatrix;
+};
+
+// What the sphere computations of one tree keep from node to node: the boxes of meshes
+// (CMesh::getBounds), which they look at again from every node above them, and the room for
+// the meshes below a node and for the walk that finds them.
+struct SphereWork
+{
+    std::unordered_map<const CMesh*, std::pair<CVector3, CVector3>> boxes;
+    std::vector<std::pair<const CMesh*, CMatrix43>> below;
+    std::vector<NodeWalkStep> steps;
+};
 
 // A node of a drawn tree with its world matrix.
 struct NodeDrawRecord
@@ -111,9 +124,12 @@ class CHierarchyNode : public CObjectHeader
     void releaseChildren();
 
   private:
-    // computeBoundingSphere, taking the meshes' boxes from boxes and adding those it makes.
-    void computeSphere(MeshBoxes& boxes);
+    // computeBoundingSphere, taking the meshes' boxes from work and adding those it makes.
+    void computeSphere(SphereWork& work);
     template <typename Visit> void walk(const CMatrix43& above, Visit visit);
+    // The same walk with its stack in steps, which it leaves empty.
+    template <typename Visit>
+    void walk(const CMatrix43& above, Visit visit, std::vector<NodeWalkStep>& steps);
     template <typename Keep> void visitRenderNodes(const CMatrix43& base, Keep keep);
     // Calls act on each controller of the subtree, and of the later siblings unless selfOnly.
     template <typename Act> void forEachController(bool selfOnly, Act act);
@@ -129,21 +145,23 @@ class CHierarchyNode : public CObjectHeader
 // false to stop. The stack grows with the tree.
 template <typename Visit> void CHierarchyNode::walk(const CMatrix43& above, Visit visit)
 {
-    struct Pending
-    {
-        CHierarchyNode* node;
-        CMatrix43 parentMatrix;
-    };
-    std::vector<Pending> stack;
+    std::vector<NodeWalkStep> stack;
+    walk(above, visit, stack);
+}
+
+template <typename Visit>
+void CHierarchyNode::walk(const CMatrix43& above, Visit visit, std::vector<NodeWalkStep>& stack)
+{
     stack.push_back({this, above});
     while (!stack.empty())
     {
-        Pending pending = stack.back();
+        const NodeWalkStep pending = stack.back();
         stack.pop_back();
         CMatrix43 matrix;
         matrixMultiply(matrix, pending.node->transform, pending.parentMatrix);
         if (!visit(*pending.node, matrix))
         {
+            stack.clear();
             return;
         }
         if (pending.node->nextSibling != nullptr)

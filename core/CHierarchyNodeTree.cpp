@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 #include <tuple>
 
 void CHierarchyNode::setBoundingSphere(float x, float y, float z, float radius)
@@ -18,15 +21,9 @@ void CHierarchyNode::setBoundingSphere(float x, float y, float z, float radius)
 namespace
 {
 
-// A base mesh below the node bounded, with the matrix chained into the node's frame.
-struct PlacedMesh
+const std::pair<CVector3, CVector3>& boxOf(const CMesh& mesh, SphereWork& work)
 {
-    const CMesh* mesh;
-    CMatrix43 matrix;
-};
-
-const std::pair<CVector3, CVector3>& boxOf(const CMesh& mesh, MeshBoxes& boxes)
-{
+    auto& boxes = work.boxes;
     const auto [at, added] = boxes.try_emplace(&mesh);
     if (added)
     {
@@ -35,38 +32,114 @@ const std::pair<CVector3, CVector3>& boxOf(const CMesh& mesh, MeshBoxes& boxes)
     return at->second;
 }
 
+// The point taken into the frame when one is given, less the centre; its squared length.
+float squaredDistance(const CVector3& point, const CMatrix43* placement, const CVector3& centre)
+{
+    const CVector3 d =
+        vectorSubtract(placement != nullptr ? point.transformPoint(*placement) : point, centre);
+    return d.dot(d);
+}
+
+// The largest of r2 and the squared distances of the points from the centre, each point first
+// taken into the frame when one is given. A distance that is not a number is passed over, as
+// std::max(r2, distance) passes it; r2 is never one.
+float farthestSquared(const std::vector<CVector3>& points,
+                      const CMatrix43* placement,
+                      const CVector3& centre,
+                      float r2)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four points a time, with the plain path's operations in its order: the same distances,
+    // and the largest of them whatever the order they are met in.
+    static_assert(sizeof(CVector3) == 3 * sizeof(float));
+    const float* p = reinterpret_cast<const float*>(points.data());
+    const auto splat = [](float value) { return _mm_set1_ps(value); };
+    const float(*m)[3] = placement != nullptr ? placement->m : nullptr;
+    __m128 farthest = splat(r2);
+    for (; i + 4 <= points.size(); i += 4, p += 12)
+    {
+        const __m128 a = _mm_loadu_ps(p);     // x0 y0 z0 x1
+        const __m128 b = _mm_loadu_ps(p + 4); // y1 z1 x2 y2
+        const __m128 c = _mm_loadu_ps(p + 8); // z2 x3 y3 z3
+        __m128 x =
+            _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 0, 0)),
+                           _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 y =
+            _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                           _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 z =
+            _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                           _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+        if (m != nullptr)
+        {
+            const auto axis = [&](int k)
+            {
+                return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, splat(m[0][k])),
+                                                        _mm_mul_ps(y, splat(m[1][k]))),
+                                             _mm_mul_ps(z, splat(m[2][k]))),
+                                  splat(m[3][k]));
+            };
+            const __m128 tx = axis(0);
+            const __m128 ty = axis(1);
+            z = axis(2);
+            x = tx;
+            y = ty;
+        }
+        const __m128 dx = _mm_sub_ps(x, splat(centre.x));
+        const __m128 dy = _mm_sub_ps(y, splat(centre.y));
+        const __m128 dz = _mm_sub_ps(z, splat(centre.z));
+        const __m128 d2 =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        farthest = _mm_max_ps(d2, farthest); // d2 > farthest ? d2 : farthest, lane by lane
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, farthest);
+    r2 = std::max({lanes[0], lanes[1], lanes[2], lanes[3]});
+#endif
+    for (; i < points.size(); ++i)
+    {
+        r2 = std::max(r2, squaredDistance(points[i], placement, centre));
+    }
+    return r2;
+}
+
 } // namespace
 
 void CHierarchyNode::computeBoundingSphere()
 {
-    MeshBoxes boxes;
-    computeSphere(boxes);
+    SphereWork work;
+    computeSphere(work);
 }
 
 // The box of the node's own mesh and of the corners of every mesh's box below it, each taken
 // into the node's frame; its middle is the centre, and the radius reaches the farthest position
 // of all those meshes (and the own mesh's sphere).
-void CHierarchyNode::computeSphere(MeshBoxes& boxes)
+void CHierarchyNode::computeSphere(SphereWork& work)
 {
-    std::vector<PlacedMesh> below;
+    // The base meshes below the node, each with the matrix chained into the node's frame.
+    auto& below = work.below;
+    below.clear();
     if (firstChild != nullptr)
     {
-        firstChild->walk(CMatrix43(),
-                         [&](CHierarchyNode& node, const CMatrix43& matrix)
-                         {
-                             if (const CMesh* mesh = node.getBaseMesh())
-                             {
-                                 below.push_back({mesh, matrix});
-                             }
-                             return true;
-                         });
+        firstChild->walk(
+            CMatrix43(),
+            [&](CHierarchyNode& node, const CMatrix43& matrix)
+            {
+                if (const CMesh* mesh = node.getBaseMesh())
+                {
+                    below.emplace_back(mesh, matrix);
+                }
+                return true;
+            },
+            work.steps);
     }
     CVector3 boxMin(1e10f, 1e10f, 1e10f);
     CVector3 boxMax(-1e10f, -1e10f, -1e10f);
     bool found = false;
     if (meshSlots[0] != nullptr)
     {
-        std::tie(boxMin, boxMax) = boxOf(*meshSlots[0], boxes);
+        std::tie(boxMin, boxMax) = boxOf(*meshSlots[0], work);
         found = true;
     }
     auto extend = [&](const CVector3& p)
@@ -76,14 +149,14 @@ void CHierarchyNode::computeSphere(MeshBoxes& boxes)
         boxMax =
             CVector3(std::max(boxMax.x, p.x), std::max(boxMax.y, p.y), std::max(boxMax.z, p.z));
     };
-    for (const PlacedMesh& placed : below)
+    for (const auto& [mesh, matrix] : below)
     {
-        if (!placed.mesh->positions.empty())
+        if (!mesh->positions.empty())
         {
             found = true;
-            const auto& [low, high] = boxOf(*placed.mesh, boxes);
-            extend(low.transformPoint(placed.matrix));
-            extend(high.transformPoint(placed.matrix));
+            const auto& [low, high] = boxOf(*mesh, work);
+            extend(low.transformPoint(matrix));
+            extend(high.transformPoint(matrix));
         }
     }
     CVector3 centre(0.0f, 0.0f, 0.0f);
@@ -95,20 +168,12 @@ void CHierarchyNode::computeSphere(MeshBoxes& boxes)
     float r2 = 0.0f;
     if (meshSlots[0] != nullptr)
     {
-        for (const CVector3& v : meshSlots[0]->positions)
-        {
-            const CVector3 d = vectorSubtract(v, centre);
-            r2 = std::max(r2, d.dot(d));
-        }
+        r2 = farthestSquared(meshSlots[0]->positions, nullptr, centre, r2);
         r2 = std::max(r2, meshSlots[0]->sphereRadius * meshSlots[0]->sphereRadius);
     }
-    for (const PlacedMesh& placed : below)
+    for (const auto& [mesh, matrix] : below)
     {
-        for (const CVector3& v : placed.mesh->positions)
-        {
-            const CVector3 d = vectorSubtract(v.transformPoint(placed.matrix), centre);
-            r2 = std::max(r2, d.dot(d));
-        }
+        r2 = farthestSquared(mesh->positions, &matrix, centre, r2);
     }
     setBoundingSphere(centre.x, centre.y, centre.z, std::sqrt(r2));
 }

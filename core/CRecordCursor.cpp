@@ -1,5 +1,7 @@
 #include "core/CRecordCursor.h"
 
+#include "core/QuickScan.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -36,45 +38,6 @@ size_t skipToLine(CRecordCursor& cursor, bool skipBlanks)
     return zero != nullptr ? static_cast<size_t>(zero - cursor.position) : toFeed;
 }
 
-// The width of a format that is one "%<width>s" and nothing else; 0 for any other format.
-size_t wordFormatWidth(const char* format)
-{
-    if (format[0] != '%' || format[1] < '1' || format[1] > '9')
-    {
-        return 0;
-    }
-    size_t width = 0;
-    const char* c = format + 1;
-    for (; *c >= '0' && *c <= '9' && width < SCANF_LINE; ++c)
-    {
-        width = width * 10 + static_cast<size_t>(*c - '0');
-    }
-    return c[0] == 's' && c[1] == '\0' ? width : 0;
-}
-
-// sscanf(line, "%<width>s", word) without its stream machinery: the most common format by far.
-int scanWord(const char* line, size_t width, char* word)
-{
-    // White space as the C locale has it.
-    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (isSpace(*line))
-    {
-        ++line;
-    }
-    if (*line == '\0')
-    {
-        return EOF;
-    }
-    size_t length = 0;
-    while (length < width && line[length] != '\0' && !isSpace(line[length]))
-    {
-        word[length] = line[length];
-        ++length;
-    }
-    word[length] = '\0';
-    return 1;
-}
-
 // Skips leading bytes, copies the line into the buffer and formats it.
 int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* format, va_list args)
 {
@@ -87,11 +50,12 @@ int scanLine(CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* f
     }
     line[length] = 0;
     cursor.position += lineLength;
-    if (const size_t width = wordFormatWidth(format))
-    {
-        return scanWord(line, width, va_arg(args, char*));
-    }
-    return std::vsscanf(line, format, args);
+    int result = 0;
+    va_list quick;
+    va_copy(quick, args);
+    const bool read = quickScan(line, length, format, quick, result);
+    va_end(quick);
+    return read ? result : std::vsscanf(line, format, args);
 }
 
 } // namespace

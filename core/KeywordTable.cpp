@@ -34,6 +34,7 @@ KeywordTable::KeywordTable(const KeywordEntry* entries) : m_entries(entries)
         const uint8_t bucket = hash(entries[i].keyword);
         m_next[i] = m_buckets[bucket];
         m_buckets[bucket] = &entries[i];
+        m_used[bucket / 64] |= uint64_t(1) << (bucket % 64);
     }
     m_defaultCode = entries[count].code;
 }
@@ -79,6 +80,10 @@ bool KeywordTable::findInBucket(const char* text,
                                 uint8_t bucket,
                                 const KeywordEntry*& entry) const
 {
+    if ((m_used[bucket / 64] >> (bucket % 64) & 1) == 0)
+    {
+        return false;
+    }
     for (const KeywordEntry* e = m_buckets[bucket]; e != nullptr; e = m_next[e - m_entries])
     {
         if (equalNoCase(e->keyword, text, length))

@@ -86,6 +86,20 @@ bool knownMissing(const std::string& key)
     return gMissingRecords.keys.contains(key);
 }
 
+// The lookup steps standing, and whether the change reports were read in the outermost one.
+int gLookupSteps = 0;
+bool gStepReadChanges = false;
+
+// Takes in the kernel's reports of changes to the loose folders, once in a lookup step.
+void readLooseChanges()
+{
+    if (!gStepReadChanges)
+    {
+        gLooseFiles.readChanges();
+        gStepReadChanges = gLookupSteps > 0;
+    }
+}
+
 // The folder the file system started in: the where table's relative folders lie under it, so a
 // file dialog that moves the working directory does not lose them.
 std::string gWhereRoot;
@@ -176,6 +190,16 @@ RecordData searchRecord(const std::string& name,
 
 } // namespace
 
+CRecordLookupStep::CRecordLookupStep() { ++gLookupSteps; }
+
+CRecordLookupStep::~CRecordLookupStep()
+{
+    if (--gLookupSteps == 0)
+    {
+        gStepReadChanges = false;
+    }
+}
+
 void descrambleRecord(uint8_t* data, uint32_t size)
 {
     uint8_t key = SCRAMBLE_SEED;
@@ -189,6 +213,7 @@ void descrambleRecord(uint8_t* data, uint32_t size)
 void initFileSystem(const char*)
 {
     gLooseFiles.forget(); // the working folder may have moved since the last set-up
+    gStepReadChanges = false;
     std::vector<DirectoryEntry> archives;
     if (listDirectory(".", "*.vmz", archives) && !archives.empty())
     {
@@ -212,6 +237,7 @@ void shutdownFileSystem()
     gMissingRecords.keys.clear();
     gRecordCache.reset();
     gLooseFiles.forget();
+    gStepReadChanges = false;
     gWhereTable.reset();
     gWhereRoot.clear();
     gFileSystem.reset();
@@ -232,7 +258,7 @@ const uint8_t* lookupRecord(const std::string& name,
     {
         return cached;
     }
-    gLooseFiles.readChanges(); // once for every folder looked in
+    readLooseChanges(); // once for every folder looked in
     if (knownMissing(key))
     {
         failure = "Couldn't find record \"" + key + "\"";

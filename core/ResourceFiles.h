@@ -28,5 +28,18 @@ const uint8_t* lookupRecord(const std::string& name,
                             uint32_t* size,
                             std::string& failure);
 
+// One step of loading, such as a mission's load, whose record lookups take the loose folders as
+// they were when it began: while one stands (steps nest) the kernel's reports of changes to them
+// are read once, at the step's first lookup past the cache, not at every such lookup. A file
+// written into a folder during the step is found by the first lookup after the step.
+class CRecordLookupStep
+{
+  public:
+    CRecordLookupStep();
+    ~CRecordLookupStep();
+    CRecordLookupStep(const CRecordLookupStep&) = delete;
+    CRecordLookupStep& operator=(const CRecordLookupStep&) = delete;
+};
+
 // The byte transform of "sav" records read from loose files; applying it twice gives the input.
 void descrambleRecord(uint8_t* data, uint32_t size);

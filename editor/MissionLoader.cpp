@@ -1,4 +1,5 @@
 #include "core/CObjectHeader.h"
+#include "core/ResourceFiles.h"
 #include "editor/CEditorView.h"
 #include "editor/CLightObject.h"
 #include "editor/CSurfaceQualityEditor.h"
@@ -298,6 +299,7 @@ bool readMissionFile(const std::string& path, MissionLoad& load)
         return false;
     }
     CMissionSnapshot before(load);
+    const CRecordLookupStep step; // the objects' files as they were when the load began
     if (!readMissionText(path, text, load))
     {
         before.restore();

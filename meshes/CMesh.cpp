@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 CNamedHeap gMeshesHeap("Meshes", 0, 0);
 
@@ -28,11 +31,107 @@ void boundsOf(const std::vector<CVector3>& positions,
     }
 }
 
+#if defined(__SSE2__)
+// The first zero of the coordinate among the positions, of its sign.
+float firstZero(const std::vector<CVector3>& positions, int axis)
+{
+    for (const CVector3& v : positions)
+    {
+        const float c = axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+        if (c == 0.0f)
+        {
+            return c;
+        }
+    }
+    return 0.0f;
+}
+#endif
+
+// boundsOf's box of the positions as they stand, four positions a time; false, leaving min and
+// max alone, when there are fewer than four. A bound is the smallest or largest value met, the
+// same float wherever it is met, whatever the order, save that +0 and -0 compare equal: a zero
+// bound is the first zero the plain loop meets, as every value before it lies beyond it.
+bool quickBounds(const std::vector<CVector3>& positions, CVector3& min, CVector3& max)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(CVector3) == 3 * sizeof(float));
+    const size_t quads = positions.size() / 4;
+    if (quads == 0)
+    {
+        return false;
+    }
+    // Three loads cover four positions; lane j of load k holds coordinate (4k + j) % 3.
+    __m128 low[3];
+    __m128 high[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        low[k] = _mm_set1_ps(BOUNDS_START);
+        high[k] = _mm_set1_ps(-BOUNDS_START);
+    }
+    const float* p = reinterpret_cast<const float*>(positions.data());
+    for (size_t q = 0; q < quads; ++q, p += 12)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m128 v = _mm_loadu_ps(p + 4 * k);
+            low[k] = _mm_min_ps(v, low[k]);   // v < low ? v : low, as std::min(low, v)
+            high[k] = _mm_max_ps(v, high[k]); // v > high ? v : high, as std::max(high, v)
+        }
+    }
+    alignas(16) float lows[12];
+    alignas(16) float highs[12];
+    float lo[3] = {BOUNDS_START, BOUNDS_START, BOUNDS_START};
+    float hi[3] = {-BOUNDS_START, -BOUNDS_START, -BOUNDS_START};
+    for (int k = 0; k < 3; ++k)
+    {
+        _mm_store_ps(lows + 4 * k, low[k]);
+        _mm_store_ps(highs + 4 * k, high[k]);
+    }
+    for (int i = 0; i < 12; ++i)
+    {
+        lo[i % 3] = std::min(lo[i % 3], lows[i]);
+        hi[i % 3] = std::max(hi[i % 3], highs[i]);
+    }
+    for (size_t i = quads * 4; i < positions.size(); ++i)
+    {
+        const CVector3& v = positions[i];
+        const float c[3] = {v.x, v.y, v.z};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            lo[axis] = std::min(lo[axis], c[axis]);
+            hi[axis] = std::max(hi[axis], c[axis]);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (lo[axis] == 0.0f)
+        {
+            lo[axis] = firstZero(positions, axis);
+        }
+        if (hi[axis] == 0.0f)
+        {
+            hi[axis] = firstZero(positions, axis);
+        }
+    }
+    min = {lo[0], lo[1], lo[2]};
+    max = {hi[0], hi[1], hi[2]};
+    return true;
+#else
+    (void)positions;
+    (void)min;
+    (void)max;
+    return false;
+#endif
+}
+
 } // namespace
 
 void CMesh::getBounds(CVector3& min, CVector3& max) const
 {
-    boundsOf(positions, min, max, [](const CVector3& p) { return p; });
+    if (!quickBounds(positions, min, max))
+    {
+        boundsOf(positions, min, max, [](const CVector3& p) { return p; });
+    }
 }
 
 void CMesh::getTransformedBounds(CVector3& min, CVector3& max, const CMatrix43& matrix) const

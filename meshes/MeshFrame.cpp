@@ -34,14 +34,19 @@ MeshFrame* findFrameByName(const char* name, MeshFrame* root, int skip, bool mat
         return nullptr;
     }
     const char* pattern = withoutFramePrefix(name);
-    std::vector<MeshFrame*> stack; // grows with the tree: no depth limit
+    // A chain's frames are looked at in turn, then the children of its frames from the last to
+    // the first; only frames with children wait on the stack, which grows with the tree.
+    std::vector<MeshFrame*> stack;
     MeshFrame* frame = root->firstChild;
     while (frame != nullptr)
     {
-        stack.push_back(frame);
         if (matches(pattern, *frame, static_cast<size_t>(skip), matchSuffix))
         {
             return frame;
+        }
+        if (frame->firstChild != nullptr)
+        {
+            stack.push_back(frame);
         }
         frame = frame->nextSibling;
         while (frame == nullptr && !stack.empty())

@@ -469,3 +469,43 @@ TEST(CHierarchyNodeTree, BuiltTreesHoldThePlainSphereOnEveryNode)
         root->release();
     }
 }
+
+// Positions are taken four at a time with the rest one by one: the farthest one, one that is
+// not a number and one that squares past the float range count the same in every place.
+TEST(CHierarchyNodeTree, SpheresCountEveryPlaceOfTheFarthestPosition)
+{
+    const CVector3 odd[] = {{90.0f, -3.0f, 7.0f},
+                            {std::nanf(""), 1.0f, 2.0f},
+                            {1.0f, 2e19f, -1.0f},
+                            {-0.0f, 0.0f, -0.0f}};
+    SphereForest forest(7);
+    for (int count = 1; count <= 9; ++count)
+    {
+        for (int place = 0; place < count; ++place)
+        {
+            for (const CVector3& special : odd)
+            {
+                SCOPED_TRACE(testing::Message() << count << " " << place << " " << special.x);
+                CMesh* mesh = new CMesh();
+                for (int i = 0; i < count; ++i)
+                {
+                    mesh->positions.push_back(
+                        i == place ? special
+                                   : CVector3{forest.unit(), forest.unit(), forest.unit()});
+                }
+                CHierarchyNode* root = new CHierarchyNode("root");
+                CHierarchyNode* child = new CHierarchyNode("child");
+                root->addChild(child);
+                root->setLodMesh(mesh, 0);  // taken as it stands
+                child->setLodMesh(mesh, 0); // taken through the child's frame
+                child->transform = forest.frame();
+                root->computeBoundingSphere();
+                expectPlainSphere(*root);
+                child->computeBoundingSphere();
+                expectPlainSphere(*child);
+                root->release();
+                mesh->release();
+            }
+        }
+    }
+}

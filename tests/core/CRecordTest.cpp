@@ -1,9 +1,11 @@
 #include "core/CRecord.h"
 
+#include "core/ResourceFiles.h"
 #include "tests/core/ResourceFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -108,6 +110,46 @@ TEST(CRecord, FindsARecordWrittenAfterItWasMissed)
         }
         EXPECT_EQ(text("tank.stf"), "tank");
         EXPECT_EQ(text("van.stf"), "archive van");
+    }
+}
+
+// Inside a lookup step the folders are taken as they were when it began; the first look after
+// the outermost step ends finds a file written during it, wherever it lands.
+TEST(CRecord, FindsARecordWrittenDuringALookupStepOnceTheStepEnds)
+{
+    const struct
+    {
+        const char* where;
+        const char* file; // written inside the step, after the misses
+        int steps;        // nested
+    } cases[] = {
+        {"stf=objects\n", "TANK.STF", 1},
+        {"stf=objects\n", "objects/Tank.stf", 1},
+        {"stf=objects\n", "objects/tank.stf", 2},
+        {"stf=objects;later\n", "later/tank.STF", 1}, // the folder made with the file
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        CResourceFolder folder;
+        folder.write("where", c.where);
+        folder.write("objects/jeep.stf", "jeep");
+        folder.start();
+        {
+            const CRecordLookupStep outer;
+            std::optional<CRecordLookupStep> inner;
+            if (c.steps > 1)
+            {
+                inner.emplace();
+            }
+            EXPECT_EQ(text("tank.stf"), "<none>");
+            folder.write(c.file, "tank");
+            EXPECT_EQ(text("tank.stf"), "<none>");
+            EXPECT_EQ(text("jeep.stf"), "jeep");
+            inner.reset(); // the outer step still stands
+            EXPECT_EQ(text("tank.stf"), "<none>");
+        }
+        EXPECT_EQ(text("tank.stf"), "tank");
     }
 }
 

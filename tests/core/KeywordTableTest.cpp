@@ -2,7 +2,10 @@
 
 #include "core/CRecordCursor.h"
 
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,4 +170,76 @@ TEST(KeywordTable, KeywordThenValue)
     EXPECT_EQ(count, 3);
     EXPECT_EQ(gBlockTable.nextKeyword(cursor), 1);
     EXPECT_EQ(gBlockTable.nextKeyword(cursor), 0);
+}
+
+namespace
+{
+
+// The code a search over every entry in turn finds for a word: the later of two equal keywords.
+bool plainFind(const KeywordEntry* entries, const std::string& word, int32_t& code)
+{
+    bool found = false;
+    for (const KeywordEntry* e = entries; e->keyword != nullptr; ++e)
+    {
+        const std::string keyword = e->keyword;
+        if (keyword.size() == word.size() &&
+            std::equal(keyword.begin(), keyword.end(), word.begin(),
+                       [](char a, char b)
+                       { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); }))
+        {
+            code = e->code;
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Over texts of keywords in any case, with and without their ':', among words and values that
+// fall into buckets with and without keywords, every search finds what a search of every entry
+// finds.
+TEST(KeywordTable, NextKeywordFindsWhatASearchOfEveryEntryFinds)
+{
+    const KeywordEntry entries[] = {
+        {"}", 1},      {"{", 2},          {"Mass", 3}, {"Wheel_Base", 4},   {"mass", 5},
+        {"Gun", 6},    {"Front_Left", 7}, {"x", 8},    {"Engine_Power", 9}, {"Max_Speed", 10},
+        {nullptr, -1},
+    };
+    const KeywordTable table(entries);
+    const char* const words[] = {
+        "MASS",          "mass:",     "Wheel_base",   "gun",   "GUN:", "front_left", "X",
+        "engine_power:", "max_SPEED", "1.5",          "-20",   "0x10", "wheel",      "Masses",
+        "mas",           "Gunner",    "Front_Left::", "{",     "}",    "y",          "Engine",
+        "12345678",      "true",      "\"quoted\"",   "ma:ss",
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 400; ++round)
+    {
+        std::string text;
+        std::vector<int32_t> expected;
+        for (int i = 0; i < 12; ++i)
+        {
+            std::string word = words[random() % std::size(words)];
+            text += word + (random() % 3 == 0 ? "\n" : " ");
+            if (!word.empty() && word.back() == ':')
+            {
+                word.pop_back();
+            }
+            int32_t code = 0;
+            if (plainFind(entries, word, code))
+            {
+                expected.push_back(code);
+            }
+        }
+        expected.push_back(table.defaultCode());
+        SCOPED_TRACE(text);
+        CRecordCursor cursor = cursorOver(text);
+        std::vector<int32_t> codes;
+        do
+        {
+            codes.push_back(table.nextKeyword(cursor));
+        } while (codes.back() != table.defaultCode() && codes.size() <= expected.size());
+        EXPECT_EQ(codes, expected);
+    }
 }

@@ -4,8 +4,12 @@
 #include "tests/core/ResourceFolder.h"
 #include "tests/meshes/SampleMesh.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -78,6 +82,62 @@ TEST(CMeshFile, SearchesASiblingChainBeforeChildren)
     frames[3].nextSibling = nullptr;
     EXPECT_EQ(findFrameByName("H_LOD10", &frames[0], 0, false), &frames[2]);
     EXPECT_EQ(findFrameByName("H_LOD1", &frames[0], 0, false), &frames[1]);
+}
+
+namespace
+{
+
+// The first frame of the name in the search's order, said another way: a chain's frames in turn,
+// then the children of each of its frames, from the chain's last frame to its first.
+MeshFrame* firstInChainOrder(MeshFrame* chain, const char* name)
+{
+    std::vector<MeshFrame*> frames;
+    for (MeshFrame* f = chain; f != nullptr; f = f->nextSibling)
+    {
+        if (std::strcmp(f->name, name) == 0)
+        {
+            return f;
+        }
+        frames.push_back(f);
+    }
+    for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+    {
+        if (MeshFrame* found = firstInChainOrder((*f)->firstChild, name))
+        {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Random trees whose names repeat: the search finds the first frame of a name in that order.
+TEST(CMeshFile, FindsTheFirstFrameOfANameInChainOrder)
+{
+    std::mt19937 random(3);
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<MeshFrame> frames(1 + random() % 40);
+        for (size_t i = 1; i < frames.size(); ++i)
+        {
+            std::snprintf(frames[i].name, sizeof frames[i].name, "f%u", unsigned(random() % 6));
+            MeshFrame* parent = &frames[random() % i];
+            MeshFrame** link = &parent->firstChild;
+            while (*link != nullptr)
+            {
+                link = &(*link)->nextSibling;
+            }
+            *link = &frames[i];
+        }
+        for (const char* name : {"f0", "f1", "f2", "f3", "f4", "f5", "f6"})
+        {
+            EXPECT_EQ(findFrameByName(name, &frames[0], 0, false),
+                      firstInChainOrder(frames[0].firstChild, name))
+                << name;
+        }
+    }
 }
 
 // a -> (child c -> sibling d), a's sibling b; each with one plain quick mesh, b's transparent.

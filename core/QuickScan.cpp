@@ -1,0 +1,173 @@
+#include "core/QuickScan.h"
+
+#include "core/DecimalFloat.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+constexpr int MAX_CONVERSIONS = 8;
+constexpr size_t MAX_WIDTH = 4096;
+
+// White space as the C locale has it.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* skipSpaces(const char* s)
+{
+    while (isSpace(*s))
+    {
+        ++s;
+    }
+    return s;
+}
+
+// One conversion read, kept until the whole format has read.
+struct Conversion
+{
+    char kind = 0; // 'f', 'd' or 's'
+    float number = 0.0f;
+    int integer = 0;
+    const char* text = nullptr;
+    size_t length = 0;
+};
+
+// An optional sign and one to nine digits: a value strtol gives without overflow. With anyBase a
+// leading zero is taken only as a lone "0" not followed by an 'x', so the base is surely ten.
+bool readInteger(const char*& s, bool anyBase, int& value)
+{
+    const char* at = s;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+')
+    {
+        ++at;
+    }
+    const char* const digits = at;
+    int number = 0;
+    while (isDigit(*at) && at - digits < 9)
+    {
+        number = number * 10 + (*at - '0');
+        ++at;
+    }
+    if (at == digits || isDigit(*at))
+    {
+        return false;
+    }
+    if (anyBase && *digits == '0' && (at - digits > 1 || *at == 'x' || *at == 'X'))
+    {
+        return false;
+    }
+    value = negative ? -number : number;
+    s = at;
+    return true;
+}
+
+// The conversion at s, of the kind and width the format gives; false when it is not sure.
+bool readConversion(const char*& s, const char* end, char kind, size_t width, Conversion& out)
+{
+    out.kind = kind == 'i' ? 'd' : kind;
+    if (kind == 's')
+    {
+        out.text = s;
+        while (out.length < width && s[out.length] != '\0' && !isSpace(s[out.length]))
+        {
+            ++out.length;
+        }
+        s += out.length;
+        return true;
+    }
+    if (kind == 'f')
+    {
+        const char* stop = nullptr;
+        if (!readShortDecimal(s, end, out.number, stop))
+        {
+            return false;
+        }
+        s = stop;
+        return true;
+    }
+    return readInteger(s, kind == 'i', out.integer);
+}
+
+void writeOutputs(const Conversion* found, int count, va_list args)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const Conversion& c = found[i];
+        if (c.kind == 'f')
+        {
+            *va_arg(args, float*) = c.number;
+        }
+        else if (c.kind == 'd')
+        {
+            *va_arg(args, int*) = c.integer;
+        }
+        else
+        {
+            char* const word = va_arg(args, char*);
+            std::memcpy(word, c.text, c.length);
+            word[c.length] = '\0';
+        }
+    }
+}
+
+} // namespace
+
+bool quickScan(const char* line, size_t length, const char* format, va_list args, int& result)
+{
+    Conversion found[MAX_CONVERSIONS];
+    int count = 0;
+    bool ended = false; // the line ran out where a conversion or a character was wanted
+    const char* const end = line + length;
+    const char* s = line;
+    for (const char* f = format; *f != '\0' && !ended;)
+    {
+        if (isSpace(*f))
+        {
+            s = skipSpaces(s);
+            ++f;
+        }
+        else if (*f != '%')
+        {
+            if (*s == '\0')
+            {
+                ended = true;
+            }
+            else if (*s++ != *f++)
+            {
+                return false; // a matching failure: vsscanf says how far it got
+            }
+        }
+        else
+        {
+            size_t width = 0;
+            for (++f; isDigit(*f) && width <= MAX_WIDTH; ++f)
+            {
+                width = width * 10 + static_cast<size_t>(*f - '0');
+            }
+            const char kind = *f++;
+            const bool known = kind == 's'
+                                   ? width > 0 && width <= MAX_WIDTH
+                                   : (kind == 'f' || kind == 'd' || kind == 'i') && width == 0;
+            if (!known || count == MAX_CONVERSIONS)
+            {
+                return false;
+            }
+            s = skipSpaces(s);
+            if (*s == '\0')
+            {
+                ended = true;
+            }
+            else if (!readConversion(s, end, kind, width, found[count++]))
+            {
+                return false;
+            }
+        }
+    }
+    writeOutputs(found, count, args);
+    result = ended && count == 0 ? EOF : count;
+    return true;
+}
