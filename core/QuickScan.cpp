@@ -56,7 +56,10 @@ bool readInteger(const char*& s, bool anyBase, int& value)
     {
         return false;
     }
-    if (anyBase && *digits == '0' && (at - digits > 1 || *at == 'x' || *at == 'X'))
+    // With any base a leading 0 starts an octal, hexadecimal or (newer C libraries) binary
+    // number: those are sscanf's to read.
+    if (anyBase && *digits == '0' &&
+        (at - digits > 1 || *at == 'x' || *at == 'X' || *at == 'b' || *at == 'B'))
     {
         return false;
     }

@@ -299,7 +299,7 @@ bool readMissionFile(const std::string& path, MissionLoad& load)
         return false;
     }
     CMissionSnapshot before(load);
-    const CRecordLookupStep step; // the objects' files as they were when the load began
+    const CRecordLookupStep step; // the objects' files as they were at its first lookup
     if (!readMissionText(path, text, load))
     {
         before.restore();

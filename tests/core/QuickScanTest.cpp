@@ -90,6 +90,7 @@ const char* const NUMBERS[] = {
     "+-5",         "",
     "abc",         "5abc",
     "7x",          "12345678901234567890123",
+    "0b101",       "0B1",
 };
 const char* const BEFORE[] = {"", " ", "\t\v", "= ", " = ", "=", "==", "x"};
 const char* const AFTER[] = {"", " ", ",", ", 2.5", ";", "}", "\t// note", "  rest 9"};
