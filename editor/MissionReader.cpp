@@ -819,18 +819,10 @@ bool readMissionText(const std::string& path, const std::string& text, MissionLo
     }
     if (load.loadTerrain && view.terrain() != nullptr)
     {
-        // The terrain file lies beside the mission. Its zones go into an empty list: appended to
-        // the last terrain's, the file's zone numbers would name the old zones and a save would
-        // write every zone again. A file that does not load leaves the old list.
+        // The terrain file lies beside the mission.
         const size_t slash = path.find_last_of('/');
-        CTerrain& terrain = *view.terrain();
-        terrain.setName(load.terrainFile.c_str());
-        const CRef<CZoneList> previous = terrain.zones;
-        terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
-        if (!terrain.loadFileFrom(slash == std::string::npos ? "" : path.substr(0, slash + 1)))
-        {
-            terrain.zones = previous;
-        }
+        view.terrain()->setName(load.terrainFile.c_str());
+        view.terrain()->loadFileFrom(slash == std::string::npos ? "" : path.substr(0, slash + 1));
     }
     return true;
 }

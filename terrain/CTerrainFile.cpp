@@ -732,6 +732,9 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
         showMessageBox(error, "CTerrain::loadFile", MessageButtons::OK, MessageIcon::ERROR);
         return false;
     }
+    // The file's zone numbers count from its own first zone: its zones replace the terrain's (the
+    // clusters hold their own references to the zones they keep).
+    zones = CRef<CZoneList>::adopt(new CZoneList());
     addZones(*zones, content.zoneNames);
     minZ = content.bounds[0];
     endZ = content.bounds[1];

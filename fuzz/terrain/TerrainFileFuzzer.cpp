@@ -12,7 +12,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)made;
     terrain.readTerrainFile("fuzz.mrm", data, size);
     platform.userInterface().clearMessageBoxes();
-    // Zones pile up over many good inputs; start each input from an empty list.
-    terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
     return 0;
 }
