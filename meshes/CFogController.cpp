@@ -93,7 +93,8 @@ void CFogController::addKey(CFogKey* key, int32_t keyLevel)
 void CFogController::replaceKeys(CFogKey* key, int32_t keyLevel)
 {
     const CRef<CFogKey> held(key); // it may be one of the keys it replaces
-    std::erase_if(keys, [keyLevel](const CRef<CFogKey>& k) { return k->level == keyLevel; });
+    std::erase_if(keys, [keyLevel, key](const CRef<CFogKey>& k)
+                  { return k->level == keyLevel || k.get() == key; });
     addKey(key, keyLevel);
 }
 

@@ -51,7 +51,8 @@ class CFogController : public CHierarchyNode
 
     // Inserts after the keys of the same or a lower level; the controller holds a reference.
     void addKey(CFogKey* key, int32_t keyLevel);
-    // Adds the key in place of every key of its level, which it would mask for good.
+    // Adds the key in place of every key of its level, which it would mask for good (and of
+    // itself, wherever it was).
     void replaceKeys(CFogKey* key, int32_t keyLevel);
     void update(float dt) override;
     bool load(FILE*) override { return true; }

@@ -95,6 +95,11 @@ TEST(CFogController, ReplacedKeysLeaveOnlyTheNewOneOfTheirLevel)
     ASSERT_EQ(fog->keys.size(), 3u);
     EXPECT_EQ(fog->keys[1].get(), made[4].get());
     EXPECT_EQ(made[4]->refCount(), 2);
+    fog->replaceKeys(made[4].get(), 2); // moved to another level, it leaves its old place
+    ASSERT_EQ(fog->keys.size(), 2u);
+    EXPECT_EQ(fog->keys[0].get(), made[0].get());
+    EXPECT_EQ(fog->keys[1].get(), made[4].get());
+    EXPECT_EQ(made[4]->level, 2);
 }
 
 TEST(CFogController, RetiredKeyIsAppliedOnceMore)
