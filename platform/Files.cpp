@@ -265,6 +265,62 @@ FileRead readWholeFile(const std::string& path, std::string& bytes, std::string&
     return FileRead::READ;
 }
 
+FileRead readWholeFile(const std::string& path,
+                       std::vector<uint8_t>& storage,
+                       size_t& size,
+                       std::string& error)
+{
+    std::string actual;
+    const bool found = resolvePath(path, actual);
+    if (found && isDirectory(actual))
+    {
+        error = "\"" + path + "\" is a folder";
+        return FileRead::FOLDER;
+    }
+    errno = ENOENT;
+    const int file = found ? open(actual.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (file < 0)
+    {
+        error = "cannot open \"" + path + "\": " + std::strerror(errno);
+        return FileRead::MISSING;
+    }
+    // Room for one byte past the size the file has now, so that a file read whole meets its end
+    // without a bigger buffer; one that grows while it is read takes more room as it goes.
+    struct stat info;
+    const size_t expected = fstat(file, &info) == 0 && info.st_size > 0 ? size_t(info.st_size) : 0;
+    if (storage.size() <= expected)
+    {
+        storage.resize(expected + 1);
+    }
+    size_t read = 0;
+    bool failed = false;
+    for (;;)
+    {
+        if (read == storage.size())
+        {
+            storage.resize(2 * storage.size());
+        }
+        const ssize_t count = ::read(file, storage.data() + read, storage.size() - read);
+        if (count > 0)
+        {
+            read += size_t(count);
+        }
+        else if (count == 0 || errno != EINTR)
+        {
+            failed = count < 0;
+            break;
+        }
+    }
+    close(file);
+    if (failed)
+    {
+        error = "cannot read \"" + path + "\"";
+        return FileRead::FAILED;
+    }
+    size = read;
+    return FileRead::READ;
+}
+
 bool readFileContents(const std::string& path, std::string& bytes, std::string& error)
 {
     return readWholeFile(path, bytes, error) == FileRead::READ;

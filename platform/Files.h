@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ enum class FileRead
 // The whole contents of a file (found through resolvePath); bytes change only when it reads.
 // Otherwise the answer says why, and error says it in words.
 FileRead readWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+// readWholeFile into storage the caller keeps between reads: the bytes go to its start and size
+// says how many there are. Storage only grows, so a file no larger than one read before is read
+// without an allocation and with its bytes written once. Size changes only when it reads; after
+// a failed read storage may hold part of the file.
+FileRead readWholeFile(const std::string& path,
+                       std::vector<uint8_t>& storage,
+                       size_t& size,
+                       std::string& error);
 
 // readWholeFile for callers that need only whether it read.
 bool readFileContents(const std::string& path, std::string& bytes, std::string& error);

@@ -568,6 +568,14 @@ CWorkerThreads& loadWorkers(int threads)
     return *workers;
 }
 
+// The bytes of the last file a load read from a folder, kept for the next load: the same room
+// again takes no allocation, and its pages are in memory already.
+std::vector<uint8_t>& loadBytes()
+{
+    static std::vector<uint8_t> bytes;
+    return bytes;
+}
+
 } // namespace
 
 void CTerrain::prepareForSave()
@@ -696,12 +704,13 @@ bool CTerrain::loadFileFrom(const std::string& folder)
     // The file by its name, else its twin named with a '~' after it.
     for (const std::string& fileName : {std::string(name()), std::string(name()) + "~"})
     {
-        std::string bytes;
+        std::vector<uint8_t>& bytes = loadBytes();
+        size_t size = 0;
         std::string error;
-        if (!folder.empty() && readWholeFile(folder + fileName, bytes, error) == FileRead::READ)
+        if (!folder.empty() &&
+            readWholeFile(folder + fileName, bytes, size, error) == FileRead::READ)
         {
-            return readTerrainFile(fileName, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                   bytes.size());
+            return readTerrainFile(fileName, bytes.data(), size);
         }
         if (const CRecord record(fileName); record)
         {

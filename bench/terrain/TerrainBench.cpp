@@ -1,8 +1,8 @@
 // Ground-height queries at random points of a hilly terrain, beside the same triangle
-// interpolation over a plain array of its heights; the terrain file's load, beside one plain
-// read of its bytes; its save, unchanged and after an edit, beside one synced write; the first
-// save after a load into a terrain that saved another, beside that of a terrain that only loaded;
-// and a new flat terrain, beside its grid alone.
+// interpolation over a plain array of its heights; the terrain file's load, through the record
+// cache and from a folder, beside one plain read of its bytes; its save, unchanged and after an
+// edit, beside one synced write; the first save after a load into a terrain that saved another,
+// beside that of a terrain that only loaded; and a new flat terrain, beside its grid alone.
 #include "bench/support/CRatioReporter.h"
 #include "core/ResourceFiles.h"
 #include "terrain/CTerrain.h"
@@ -190,6 +190,21 @@ void loadFile(benchmark::State& state)
     }
 }
 
+// The same load from a folder named with the file, as a mission's terrain is loaded.
+void loadFolderFile(benchmark::State& state)
+{
+    CTerrain terrain;
+    terrain.setName("BENCH.MRM");
+    const std::string folder = gFolder.string() + "/";
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
+        state.PauseTiming();
+        terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
+        state.ResumeTiming();
+    }
+}
+
 // The normal palette the terrain builds on creation and on every save.
 void normalPalette(benchmark::State& state)
 {
@@ -279,6 +294,7 @@ void writeBytes(benchmark::State& state)
 BENCHMARK(groundAt);
 BENCHMARK(plainArray);
 BENCHMARK(loadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFolderFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(normalPalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(resetTerrain)->Unit(benchmark::kMillisecond);
 BENCHMARK(flatGrid)->Unit(benchmark::kMillisecond);
@@ -297,6 +313,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("groundAt", "plainArray");
     reporter.printRatio("loadFile", "readBytes");
+    reporter.printRatio("loadFolderFile", "readBytes");
     reporter.printRatio("saveFile", "writeBytes");
     reporter.printRatio("saveEditedFile", "writeBytes");
     reporter.printRatio("saveLoadedFile", "saveFirstLoadedFile");

@@ -178,6 +178,52 @@ TEST(Files, ReadsFileContentsAndRefusesFolders)
     }
 }
 
+// A read into kept storage takes each file whole whatever the file before left there, and a
+// failed one says why and leaves the size of the last read.
+TEST(Files, ReadsIntoKeptStorage)
+{
+    CTempFolder folder;
+    folder.write("Long.bin", std::string(70000, 'L') + std::string("\0end", 4));
+    folder.write("short.bin", "short");
+    folder.write("empty.bin", "");
+    std::filesystem::create_directory(folder / "scripts");
+    const struct
+    {
+        std::string name;
+        FileRead answer;
+        std::string bytes; // what the storage holds after it, or the error when it does not read
+    } cases[] = {
+        {"short.bin", FileRead::READ, "short"},
+        {"LONG.BIN", FileRead::READ, std::string(70000, 'L') + std::string("\0end", 4)},
+        {"Short.bin", FileRead::READ, "short"},
+        {"empty.bin", FileRead::READ, ""},
+        {"scripts", FileRead::FOLDER, "\"" + (folder / "scripts") + "\" is a folder"},
+        {"absent.bin", FileRead::MISSING,
+         "cannot open \"" + (folder / "absent.bin") + "\": No such file or directory"},
+        {"long.bin", FileRead::READ, std::string(70000, 'L') + std::string("\0end", 4)},
+    };
+    std::vector<uint8_t> storage;
+    size_t size = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const size_t before = size;
+        EXPECT_EQ(readWholeFile(folder / c.name, storage, size, error), c.answer);
+        if (c.answer == FileRead::READ)
+        {
+            EXPECT_EQ(error, "");
+            ASSERT_LE(size, storage.size());
+            EXPECT_EQ(std::string(storage.begin(), storage.begin() + std::ptrdiff_t(size)), c.bytes);
+        }
+        else
+        {
+            EXPECT_EQ(error, c.bytes);
+            EXPECT_EQ(size, before);
+        }
+    }
+}
+
 TEST(Files, ReplaceNeverGoesThroughWhatHoldsTheTemporarysName)
 {
     CTempFolder outside;

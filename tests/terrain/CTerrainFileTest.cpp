@@ -951,3 +951,66 @@ TEST_F(TerrainFileTest, ADamagedFileLeavesATerrainInUseAsItWas)
         EXPECT_TRUE(terrainState(used) == before);
     }
 }
+
+// A load from a folder reads into room kept from the load before: each file in turn gives what a
+// load of it into a new terrain gives, whether it is larger or smaller than the one before, and a
+// file that is missing, cut short or found only by its '~' twin is handled as on its own.
+TEST_F(TerrainFileTest, LoadsFromAFolderWhateverTheFileBefore)
+{
+    CTerrain sample;
+    makeSample(sample);
+    ASSERT_TRUE(sample.saveFile());
+    CTerrain rough;
+    makeRough(rough);
+    ASSERT_TRUE(rough.saveFile());
+    const std::vector<uint8_t> sampleBytes = readBytes(folder / "SAMPLE.MRM");
+    const std::vector<uint8_t> roughBytes = readBytes(folder / "ROUGH.MRM");
+    ASSERT_GT(sampleBytes.size(), roughBytes.size());
+    // Loads from the working directory give the states to expect; the folder's files differ
+    // in name from these, so a load that went there instead would not find them.
+    std::vector<std::vector<double>> expected;
+    for (const char* name : {"SAMPLE.MRM", "ROUGH.MRM"})
+    {
+        CTerrain fresh;
+        fresh.setName(name);
+        ASSERT_TRUE(fresh.loadFile());
+        expected.push_back(terrainState(fresh));
+    }
+    std::filesystem::create_directory(folder / "maps");
+    writeBytes(folder / "maps/BIG.MRM", sampleBytes);
+    writeBytes(folder / "maps/SMALL.MRM", roughBytes);
+    writeBytes(folder / "maps/TWIN.MRM~", sampleBytes);
+    const size_t palette = 16 + 2 * 128 + 24 + 16384 * CHUNK_BYTES + ZONE_INDEX_BYTES;
+    writeBytes(folder / "maps/CUT.MRM",
+               std::vector<uint8_t>(sampleBytes.begin(), sampleBytes.begin() + palette - 2));
+    const int SAME = -1; // the terrain as it was before the load
+    const struct
+    {
+        const char* name;
+        bool loads;
+        const char* message;
+        int state;
+    } cases[] = {
+        {"BIG.MRM", true, nullptr, 0},
+        {"SMALL.MRM", true, nullptr, 1},
+        {"CUT.MRM", false, "CUT.MRM:2982180: expected zone index (4 bytes), found 2 bytes", SAME},
+        {"NONE.MRM", false, "I can't find the terrain file NONE.MRM", SAME},
+        {"TWIN.MRM", true, nullptr, 0},
+        {"SMALL.MRM", true, nullptr, 1},
+        {"big.mrm", true, nullptr, 0},
+    };
+    CTerrain read;
+    read.reset();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        read.zones = CRef<CZoneList>::adopt(new CZoneList());
+        const std::vector<double> before = terrainState(read);
+        platform.userInterface().clearMessageBoxes();
+        read.setName(c.name);
+        EXPECT_EQ(read.loadFileFrom(folder / "MAPS/"), c.loads);
+        EXPECT_EQ(messages(), c.message == nullptr ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{c.message});
+        EXPECT_TRUE(terrainState(read) == (c.state == SAME ? before : expected[size_t(c.state)]));
+    }
+}
