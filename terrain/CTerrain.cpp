@@ -197,20 +197,24 @@ void CTerrain::completeGrid()
             cluster = filler;
         }
     }
-    const auto at = [this](int r, int c) -> CCluster*
+    for (int32_t cell = 0; cell < OUTSIDE_INDEX; ++cell)
     {
-        return r < 0 || r >= GRID_CLUSTERS || c < 0 || c >= GRID_CLUSTERS
-                   ? nullptr
-                   : clusters[GRID_CLUSTERS * r + c];
-    };
-    for (int r = 0; r < GRID_CLUSTERS; ++r)
-    {
-        for (int c = 0; c < GRID_CLUSTERS; ++c)
-        {
-            clusters[GRID_CLUSTERS * r + c]->setNeighbours(at(r - 1, c), at(r + 1, c), at(r, c - 1),
-                                                           at(r, c + 1));
-        }
+        linkCell(clusters, cell);
     }
+}
+
+void linkCell(const std::vector<CCluster*>& clusters, int32_t cell)
+{
+    const auto at = [&clusters](int row, int column) -> CCluster*
+    {
+        return row < 0 || row >= GRID_CLUSTERS || column < 0 || column >= GRID_CLUSTERS
+                   ? nullptr
+                   : clusters[size_t(GRID_CLUSTERS * row + column)];
+    };
+    const int row = cell / GRID_CLUSTERS;
+    const int column = cell % GRID_CLUSTERS;
+    clusters[size_t(cell)]->setNeighbours(at(row - 1, column), at(row + 1, column),
+                                          at(row, column - 1), at(row, column + 1));
 }
 
 uint32_t CTerrain::memoryUsed() const

@@ -97,6 +97,9 @@ int terrainLoadThreads();
 // outside cluster that answers for every point beyond them. It owns the clusters, the zones,
 // the normal palette and the map walls, files objects and lights on the clusters they reach, and
 // answers the ground queries of the whole system.
+// Links the cell's cluster to the clusters of the four cells beside it, null off the grid.
+void linkCell(const std::vector<CCluster*>& clusters, int32_t cell);
+
 class CTerrain : public CObjectHeader
 {
   public:

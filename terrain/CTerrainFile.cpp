@@ -284,6 +284,14 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
     return true;
 }
 
+// A plain height cluster destroyed and made again as new in its own block.
+CHeightCluster* remakeInPlace(CCluster* slot)
+{
+    auto* const block = static_cast<CHeightCluster*>(slot);
+    block->~CHeightCluster();
+    return ::new (static_cast<void*>(block)) CHeightCluster(0, 0);
+}
+
 // A height cluster as new in the slot. A plain height cluster that only the terrain holds is
 // made again in its own block, so that a load fills the memory of one grid rather than filling a
 // second one and freeing the first; anything else is released for a new one, and `moved` set.
@@ -291,9 +299,7 @@ CHeightCluster* remade(CCluster*& slot, bool& moved)
 {
     if (slot != nullptr && slot->refCount() == 1 && typeid(*slot) == typeid(CHeightCluster))
     {
-        auto* const block = static_cast<CHeightCluster*>(slot);
-        block->~CHeightCluster();
-        auto* const cluster = ::new (static_cast<void*>(block)) CHeightCluster(0, 0);
+        CHeightCluster* const cluster = remakeInPlace(slot);
         slot = cluster;
         return cluster;
     }
@@ -384,22 +390,6 @@ bool remakesInPlace(const CCluster* slot)
            slot->isBare();
 }
 
-CCluster* clusterAt(const std::vector<CCluster*>& clusters, int row, int column)
-{
-    return row < 0 || row >= GRID_CLUSTERS || column < 0 || column >= GRID_CLUSTERS
-               ? nullptr
-               : clusters[size_t(GRID_CLUSTERS * row + column)];
-}
-
-void linkCell(const std::vector<CCluster*>& clusters, int32_t cell)
-{
-    const int row = cell / GRID_CLUSTERS;
-    const int column = cell % GRID_CLUSTERS;
-    clusters[size_t(cell)]->setNeighbours(
-        clusterAt(clusters, row - 1, column), clusterAt(clusters, row + 1, column),
-        clusterAt(clusters, row, column - 1), clusterAt(clusters, row, column + 1));
-}
-
 // A cell's new cluster read from its chunk, marked steep and placed, at level 1, with the zones
 // the file gives it, counted in `zoneUses` when there is one: their references are the ordered
 // pass's to take.
@@ -475,10 +465,7 @@ void remakeCells(const std::vector<CCluster*>& clusters,
                 std::fill(slot->quadrantZone, slot->quadrantZone + 4, nullptr);
             }
             // In its own block, so that a load fills the memory of one grid.
-            auto* const cluster = static_cast<CHeightCluster*>(slot);
-            cluster->~CHeightCluster();
-            readCell(*::new (static_cast<void*>(cluster)) CHeightCluster(0, 0), i, zones, content,
-                     chunks, &out.zoneUses);
+            readCell(*remakeInPlace(slot), i, zones, content, chunks, &out.zoneUses);
         }
         if (slot != nullptr)
         {
@@ -557,7 +544,8 @@ bool takeCells(std::vector<CCluster*>& clusters,
 }
 
 // The load's threads: made on the first load that shares its work out, again when a load asks
-// for another count.
+// for another count. Terrains load on one thread at a time (the heaps and reference counts ask
+// that anyway), so neither these nor the kept bytes below are locked.
 CWorkerThreads& loadWorkers(int threads)
 {
     static std::unique_ptr<CWorkerThreads> workers;

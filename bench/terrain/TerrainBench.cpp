@@ -131,7 +131,6 @@ void writeSample()
 // The terrain file read into the terrain, which then saves under another name.
 void loadSample(CTerrain& terrain, const char* name)
 {
-    terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
     terrain.setName(name);
     benchmark::DoNotOptimize(terrain.loadFileFrom(gFolder.string() + "/"));
     terrain.setName("OUT.MRM");
@@ -184,7 +183,6 @@ void loadFile(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(terrain.loadFile());
         state.PauseTiming();
-        terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
         shutdownFileSystem();
         state.ResumeTiming();
     }
@@ -200,7 +198,6 @@ void loadFolderFile(benchmark::State& state)
     {
         benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
         state.PauseTiming();
-        terrain.zones = CRef<CZoneList>::adopt(new CZoneList());
         state.ResumeTiming();
     }
 }
