@@ -232,39 +232,6 @@ bool isDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-FileRead readWholeFile(const std::string& path, std::string& bytes, std::string& error)
-{
-    std::string actual;
-    const bool found = resolvePath(path, actual);
-    if (found && isDirectory(actual))
-    {
-        error = "\"" + path + "\" is a folder";
-        return FileRead::FOLDER;
-    }
-    errno = ENOENT;
-    FILE* file = found ? std::fopen(actual.c_str(), "rb") : nullptr;
-    if (file == nullptr)
-    {
-        error = "cannot open \"" + path + "\": " + std::strerror(errno);
-        return FileRead::MISSING;
-    }
-    std::string read;
-    char buffer[65536];
-    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-    {
-        read.append(buffer, count);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
-    {
-        error = "cannot read \"" + path + "\"";
-        return FileRead::FAILED;
-    }
-    bytes = std::move(read);
-    return FileRead::READ;
-}
-
 FileRead readWholeFile(const std::string& path,
                        std::vector<uint8_t>& storage,
                        size_t& size,
@@ -319,6 +286,18 @@ FileRead readWholeFile(const std::string& path,
     }
     size = read;
     return FileRead::READ;
+}
+
+FileRead readWholeFile(const std::string& path, std::string& bytes, std::string& error)
+{
+    std::vector<uint8_t> storage;
+    size_t size = 0;
+    const FileRead result = readWholeFile(path, storage, size, error);
+    if (result == FileRead::READ)
+    {
+        bytes.assign(reinterpret_cast<const char*>(storage.data()), size);
+    }
+    return result;
 }
 
 bool readFileContents(const std::string& path, std::string& bytes, std::string& error)
