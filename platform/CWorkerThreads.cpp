@@ -34,6 +34,7 @@ void CWorkerThreads::run(int count, const std::function<void(int)>& task)
         m_task = &task;
         m_count = count;
         m_left.store(count, std::memory_order_relaxed);
+        m_failed.store(false, std::memory_order_relaxed);
         m_claim.store(uint64_t{generation} << 32, std::memory_order_release);
     }
     m_wake.notify_all();
@@ -42,6 +43,15 @@ void CWorkerThreads::run(int count, const std::function<void(int)>& task)
          left = m_left.load(std::memory_order_acquire))
     {
         m_left.wait(left, std::memory_order_acquire);
+    }
+    if (m_failed.load(std::memory_order_relaxed))
+    {
+        std::exception_ptr error;
+        {
+            std::lock_guard lock(m_mutex);
+            error.swap(m_error);
+        }
+        std::rethrow_exception(error);
     }
 }
 
@@ -88,11 +98,30 @@ void CWorkerThreads::take(uint32_t generation, const std::function<void(int)>* t
         {
             continue;
         }
-        (*task)(static_cast<int>(next));
+        if (!m_failed.load(std::memory_order_relaxed))
+        {
+            runTask(*task, static_cast<int>(next));
+        }
         if (m_left.fetch_sub(1, std::memory_order_acq_rel) == 1)
         {
             m_left.notify_one();
         }
         claim = m_claim.load(std::memory_order_acquire);
+    }
+}
+
+void CWorkerThreads::runTask(const std::function<void(int)>& task, int index)
+{
+    try
+    {
+        task(index);
+    }
+    catch (...)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_failed.exchange(true, std::memory_order_relaxed))
+        {
+            m_error = std::current_exception();
+        }
     }
 }

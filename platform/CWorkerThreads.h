@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -21,13 +22,17 @@ class CWorkerThreads
     int threads() const { return static_cast<int>(m_threads.size()) + 1; }
 
     // Runs task(0) .. task(count - 1), each once on some thread, and returns as soon as all are
-    // done: a worker that wakes late finds the run over and goes back to waiting.
+    // done: a worker that wakes late finds the run over and goes back to waiting. A task that
+    // throws has the tasks not yet started passed over; run then returns once the tasks already
+    // running are done, and throws the first exception on the calling thread.
     void run(int count, const std::function<void(int)>& task);
 
   private:
     void work();
     // Takes tasks of run `generation` until none of them is left.
     void take(uint32_t generation, const std::function<void(int)>* task, int count);
+    // Runs one task; an exception it throws is kept for run, the first of the run only.
+    void runTask(const std::function<void(int)>& task, int index);
     static uint32_t generationOf(uint64_t claim) { return static_cast<uint32_t>(claim >> 32); }
 
     std::mutex m_mutex;
@@ -40,5 +45,7 @@ class CWorkerThreads
     // that a claim made for a finished run never takes a task of the next. The high half changes
     // only under the mutex, where the workers read it to see a new run.
     std::atomic<uint64_t> m_claim{0};
-    std::atomic<int> m_left{0}; // the run's tasks not yet done
+    std::atomic<int> m_left{0};        // the run's tasks not yet done
+    std::atomic<bool> m_failed{false}; // a task of the run has thrown
+    std::exception_ptr m_error;        // the run's first exception, under the mutex
 };

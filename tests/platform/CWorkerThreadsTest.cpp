@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -30,6 +32,66 @@ TEST(CWorkerThreads, EveryTaskRunsOnceBeforeRunReturns)
             {
                 ASSERT_EQ(done[static_cast<size_t>(i)].load(), i < count ? 1 : 0)
                     << "round " << round << ", task " << i;
+            }
+        }
+    }
+}
+
+// Tasks that throw, on the calling thread and on the workers: run throws the first exception on
+// the calling thread once every task that started has ended, runs no task twice, and the set
+// runs the next run whole.
+TEST(CWorkerThreads, ATaskThatThrowsEndsTheRunOnTheCallingThreadOnceTheOthersAreDone)
+{
+    for (const int threads : {1, 2, 3, 8})
+    {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        CWorkerThreads workers(threads);
+        for (int round = 0; round < 200; ++round)
+        {
+            std::vector<std::atomic<int>> started(64);
+            std::atomic<int> ended{0};
+            const auto task = [&](int i)
+            {
+                started[static_cast<size_t>(i)].fetch_add(1, std::memory_order_relaxed);
+                // Long enough that the other threads are still in their tasks when one throws.
+                volatile int spin = 0;
+                for (int k = 0; k < 2000; ++k)
+                {
+                    spin = spin + k;
+                }
+                if (i % 8 == round % 8)
+                {
+                    ended.fetch_add(1, std::memory_order_relaxed);
+                    throw std::runtime_error("task " + std::to_string(i));
+                }
+                ended.fetch_add(1, std::memory_order_relaxed);
+            };
+            std::string caught;
+            try
+            {
+                workers.run(64, task);
+            }
+            catch (const std::runtime_error& error)
+            {
+                caught = error.what();
+            }
+            int runs = 0;
+            for (std::atomic<int>& s : started)
+            {
+                ASSERT_LE(s.load(), 1) << "round " << round;
+                runs += s.load();
+            }
+            ASSERT_EQ(ended.load(), runs) << "round " << round;
+            ASSERT_EQ(caught.rfind("task ", 0), 0u) << "round " << round;
+            const int thrower = std::stoi(caught.substr(5));
+            ASSERT_EQ(thrower % 8, round % 8);
+            ASSERT_EQ(started[static_cast<size_t>(thrower)].load(), 1);
+            std::vector<std::atomic<int>> done(16);
+            workers.run(16, [&](int i)
+                        { done[static_cast<size_t>(i)].fetch_add(1, std::memory_order_relaxed); });
+            for (std::atomic<int>& d : done)
+            {
+                ASSERT_EQ(d.load(), 1) << "round " << round;
             }
         }
     }
