@@ -182,48 +182,226 @@ bool readZones(CByteReader& file, TerrainFileContent& content)
     return !file.failed();
 }
 
-// clusters -> chunk{16384}
 // chunk -> "CLHM" size payload grids | "CLMS" size | "CLST" size payload
-// take(index, kind) is called at each chunk's body; it reads or skips a height cluster's body and
-// answers whether it could.
-template <typename Take> bool walkClusters(CByteReader& file, int version, Take take)
+// take(kind) is called at the chunk's body; it reads or skips a height cluster's body and answers
+// whether it could.
+template <typename Take> bool walkChunk(CByteReader& file, int version, Take take)
 {
-    for (int32_t index = 0; index < OUTSIDE_INDEX; ++index)
+    char tag[4];
+    int32_t size = 0;
+    if (!file.readBytes(tag, 4, "cluster tag") || !file.readI32(size, "cluster size"))
     {
-        char tag[4];
-        int32_t size = 0;
-        if (!file.readBytes(tag, 4, "cluster tag") || !file.readI32(size, "cluster size"))
+        return false;
+    }
+    if (std::memcmp(tag, "CLHM", 4) == 0)
+    {
+        return take(ChunkKind::HEIGHTS);
+    }
+    if (std::memcmp(tag, "CLMS", 4) == 0)
+    {
+        take(ChunkKind::EMPTY);
+        return true;
+    }
+    if (std::memcmp(tag, "CLST", 4) == 0)
+    {
+        if (!file.skip(CCluster::payloadBytes(version), "cluster payload"))
         {
             return false;
         }
-        if (std::memcmp(tag, "CLHM", 4) == 0)
+        take(ChunkKind::KEPT);
+        return true;
+    }
+    return file.fail("expected a cluster chunk (CLHM, CLMS or CLST)");
+}
+
+// A chunk as the check finds it at the reader: its cell's entry, with a height chunk's body
+// checked and passed over; false, with the reader's error, for one it cannot take.
+bool checkChunk(CByteReader& file, int version, size_t clustersAt, CellChunk& chunk)
+{
+    return walkChunk(file, version,
+                     [&](ChunkKind kind)
+                     {
+                         // A chunk is under 200 bytes: the offsets of 16,384 fit.
+                         chunk = {uint32_t(file.offset() - clustersAt), kind};
+                         return kind != ChunkKind::HEIGHTS ||
+                                CHeightCluster::skipChunk(file, version);
+                     });
+}
+
+// clusters -> chunk{16384}
+bool checkClusters(CByteReader& file, TerrainFileContent& content)
+{
+    for (CellChunk& cell : content.cells)
+    {
+        if (!checkChunk(file, content.version, content.clustersAt, cell))
         {
-            if (!take(index, ChunkKind::HEIGHTS))
-            {
-                return false;
-            }
+            return false;
         }
-        else if (std::memcmp(tag, "CLMS", 4) == 0)
-        {
-            take(index, ChunkKind::EMPTY);
-        }
-        else if (std::memcmp(tag, "CLST", 4) == 0)
-        {
-            if (!file.skip(CCluster::payloadBytes(version), "cluster payload"))
-            {
-                return false;
-            }
-            take(index, ChunkKind::KEPT);
-        }
-        else
-        {
-            return file.fail("expected a cluster chunk (CLHM, CLMS or CLST)");
-        }
+        content.heightChunks += cell.kind == ChunkKind::HEIGHTS ? 1 : 0;
     }
     return true;
 }
 
-bool readContent(CByteReader& file, TerrainFileContent& content, std::string& error)
+// The load's threads: made on the first load that shares its work out, again when a load asks
+// for another count. Terrains load on one thread at a time (the heaps and reference counts ask
+// that anyway), so neither these nor the kept bytes below are locked.
+CWorkerThreads& loadWorkers(int threads)
+{
+    static std::unique_ptr<CWorkerThreads> workers;
+    if (!workers || workers->threads() != threads)
+    {
+        workers = std::make_unique<CWorkerThreads>(threads);
+    }
+    return *workers;
+}
+
+// The check of the chunks shared among threads: the bytes where the chunks can lie are cut into
+// slices, and each slice is walked from the first tag in it to the first chunk past its end.
+// Walks from true chunk starts find the true chunks, so where each slice starts just where the one
+// before it ended, the slices' chunks in turn are the file's. Anything else (a slice whose first
+// tag lies in a chunk's data, a chunk the check refuses before the last cell's) leaves the answer
+// to the walk of the chunks in turn, which names the fault as it always does.
+struct CheckSlice
+{
+    size_t start = 0; // offset of its first chunk, 0 when it found no tag
+    size_t end = 0;   // offset past the last chunk it took
+    bool refused = false;
+    std::vector<CellChunk> chunks; // those the check took, in turn
+};
+
+constexpr size_t CHECK_SLICE_BYTES = 65536;
+constexpr size_t LARGEST_CHUNK_BYTES = 8 + 120 + 2 * 2 * 9 + 2;
+// What follows the chunks at least: the zone indices, the palette count and the palette.
+constexpr size_t TAIL_BYTES = size_t(OUTSIDE_INDEX) * 16 + 4 + 12 * PALETTE_ENTRIES;
+
+// The offset of a chunk tag in the bytes from `from`, up to a chunk's length on; 0 if none.
+size_t findTag(const uint8_t* data, size_t size, size_t from)
+{
+    const size_t last = std::min(from + LARGEST_CHUNK_BYTES, size - 4);
+    for (size_t at = from; at <= last; ++at)
+    {
+        if (data[at] == 'C' && data[at + 1] == 'L' &&
+            (std::memcmp(data + at, "CLHM", 4) == 0 || std::memcmp(data + at, "CLMS", 4) == 0 ||
+             std::memcmp(data + at, "CLST", 4) == 0))
+        {
+            return at;
+        }
+    }
+    return 0;
+}
+
+void checkSlice(const uint8_t* data,
+                size_t size,
+                const TerrainFileContent& content,
+                size_t begin,
+                size_t end,
+                CheckSlice& slice)
+{
+    slice.start = begin == content.clustersAt ? begin : findTag(data, size, begin);
+    slice.chunks.clear();
+    if (slice.start == 0)
+    {
+        return;
+    }
+    slice.chunks.reserve((end - begin) / 146 + 2);
+    CByteReader file("", data, size);
+    file.skip(slice.start, "");
+    while (file.offset() < end)
+    {
+        CellChunk chunk;
+        if (!checkChunk(file, content.version, content.clustersAt, chunk))
+        {
+            slice.refused = true;
+            return;
+        }
+        slice.chunks.push_back(chunk);
+        slice.end = file.offset();
+    }
+}
+
+// The offset of a checked chunk's tag.
+size_t chunkStart(const CellChunk& chunk, size_t clustersAt, int version)
+{
+    const size_t body = clustersAt + chunk.body - 8;
+    return chunk.kind == ChunkKind::KEPT ? body - CCluster::payloadBytes(version) : body;
+}
+
+// The slices' chunks taken into the cells and the reader moved past them, when the slices join
+// up and hold the cells' chunks; false, with nothing read, otherwise.
+bool takeSlices(const std::vector<CheckSlice>& slices,
+                CByteReader& file,
+                TerrainFileContent& content)
+{
+    size_t expected = content.clustersAt;
+    size_t index = 0;
+    for (const CheckSlice& slice : slices)
+    {
+        if (slice.start != expected)
+        {
+            return false;
+        }
+        const size_t taken = std::min(slice.chunks.size(), content.cells.size() - index);
+        for (size_t k = 0; k < taken; ++k)
+        {
+            content.cells[index + k] = slice.chunks[k];
+            content.heightChunks += slice.chunks[k].kind == ChunkKind::HEIGHTS ? 1 : 0;
+        }
+        index += taken;
+        if (index == content.cells.size())
+        {
+            const size_t end =
+                taken < slice.chunks.size()
+                    ? chunkStart(slice.chunks[taken], content.clustersAt, content.version)
+                    : slice.end;
+            return file.skip(end - file.offset(), "cluster chunks");
+        }
+        if (slice.refused)
+        {
+            return false;
+        }
+        expected = slice.end;
+    }
+    return false;
+}
+
+// The cluster chunks checked on the threads, when the file is large enough to share them out;
+// false, with the reader where it was, when that cannot settle them.
+bool checkClustersShared(
+    CByteReader& file, const uint8_t* data, size_t size, TerrainFileContent& content, int threads)
+{
+    const size_t begin = content.clustersAt;
+    const size_t limit =
+        size < TAIL_BYTES
+            ? 0
+            : std::min(size - TAIL_BYTES, begin + content.cells.size() * LARGEST_CHUNK_BYTES);
+    if (threads <= 1 || limit < begin + 2 * CHECK_SLICE_BYTES)
+    {
+        return false;
+    }
+    std::vector<CheckSlice> slices((limit - begin + CHECK_SLICE_BYTES - 1) / CHECK_SLICE_BYTES);
+    loadWorkers(threads).run(int(slices.size()),
+                             [&](int k)
+                             {
+                                 const size_t first = begin + size_t(k) * CHECK_SLICE_BYTES;
+                                 checkSlice(data, size, content, first,
+                                            std::min(first + CHECK_SLICE_BYTES, limit),
+                                            slices[size_t(k)]);
+                             });
+    if (takeSlices(slices, file, content))
+    {
+        return true;
+    }
+    content.heightChunks = 0;
+    return false;
+}
+
+// The file checked whole, the cluster chunks on up to `threads` threads.
+bool readContent(CByteReader& file,
+                 const uint8_t* data,
+                 size_t size,
+                 TerrainFileContent& content,
+                 std::string& error,
+                 int threads)
 {
     bool ok = readZones(file, content) && file.skip(8, "ZONE chunk header");
     for (int32_t& bound : content.bounds)
@@ -232,21 +410,8 @@ bool readContent(CByteReader& file, TerrainFileContent& content, std::string& er
     }
     content.clustersAt = file.offset();
     content.cells.resize(size_t(OUTSIDE_INDEX));
-    ok =
-        ok &&
-        walkClusters(
-            file, content.version,
-            [&](int32_t index, ChunkKind kind)
-            {
-                // A chunk is under 200 bytes: the offsets of 16,384 fit.
-                content.cells[size_t(index)] = {uint32_t(file.offset() - content.clustersAt), kind};
-                if (kind != ChunkKind::HEIGHTS)
-                {
-                    return true;
-                }
-                ++content.heightChunks;
-                return CHeightCluster::skipChunk(file, content.version);
-            });
+    ok = ok &&
+         (checkClustersShared(file, data, size, content, threads) || checkClusters(file, content));
     content.zoneIndices = file.position();
     constexpr size_t ZONE_INDEX_BYTES = size_t(OUTSIDE_INDEX) * 4 * 4;
     if (ok && file.remaining() < ZONE_INDEX_BYTES)
@@ -543,19 +708,6 @@ bool takeCells(std::vector<CCluster*>& clusters,
     return moved;
 }
 
-// The load's threads: made on the first load that shares its work out, again when a load asks
-// for another count. Terrains load on one thread at a time (the heaps and reference counts ask
-// that anyway), so neither these nor the kept bytes below are locked.
-CWorkerThreads& loadWorkers(int threads)
-{
-    static std::unique_ptr<CWorkerThreads> workers;
-    if (!workers || workers->threads() != threads)
-    {
-        workers = std::make_unique<CWorkerThreads>(threads);
-    }
-    return *workers;
-}
-
 // The bytes of the last file a load read from a folder, kept for the next load: the same room
 // again takes no allocation, and its pages are in memory already.
 std::vector<uint8_t>& loadBytes()
@@ -724,7 +876,7 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
     CByteReader file(fileName, data, size);
     TerrainFileContent content;
     std::string error;
-    if (!readContent(file, content, error))
+    if (!readContent(file, data, size, content, error, threads))
     {
         showMessageBox(error, "CTerrain::loadFile", MessageButtons::OK, MessageIcon::ERROR);
         return false;

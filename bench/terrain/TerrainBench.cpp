@@ -1,8 +1,9 @@
 // Ground-height queries at random points of a hilly terrain, beside the same triangle
 // interpolation over a plain array of its heights; the terrain file's load, through the record
-// cache and from a folder, beside one plain read of its bytes; its save, unchanged and after an
-// edit, beside one synced write; the first save after a load into a terrain that saved another,
-// beside that of a terrain that only loaded; and a new flat terrain, beside its grid alone.
+// cache and from a folder, beside one plain read of its bytes, and from its bytes in memory by
+// thread count; its save, unchanged and after an edit, beside one synced write; the first save
+// after a load into a terrain that saved another, beside that of a terrain that only loaded; and
+// a new flat terrain, beside its grid alone.
 #include "bench/support/CRatioReporter.h"
 #include "core/ResourceFiles.h"
 #include "terrain/CTerrain.h"
@@ -202,6 +203,24 @@ void loadFolderFile(benchmark::State& state)
     }
 }
 
+// The file's bytes, already in memory, read into the terrain on the given number of threads.
+void readTerrainFile(benchmark::State& state)
+{
+    const std::string path = gFolder.string() + "/BENCH.MRM";
+    const size_t size = std::filesystem::file_size(path);
+    std::vector<uint8_t> bytes(size);
+    FILE* in = std::fopen(path.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, in));
+    std::fclose(in);
+    CTerrain terrain;
+    terrain.setName("BENCH.MRM");
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            terrain.readTerrainFile("BENCH.MRM", bytes.data(), size, int(state.range(0))));
+    }
+}
+
 // The normal palette the terrain builds on creation and on every save.
 void normalPalette(benchmark::State& state)
 {
@@ -292,6 +311,7 @@ BENCHMARK(groundAt);
 BENCHMARK(plainArray);
 BENCHMARK(loadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadFolderFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(readTerrainFile)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(normalPalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(resetTerrain)->Unit(benchmark::kMillisecond);
 BENCHMARK(flatGrid)->Unit(benchmark::kMillisecond);

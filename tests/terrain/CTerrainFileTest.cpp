@@ -766,6 +766,22 @@ withMixedChunks(const std::vector<uint8_t>& file, int plainEvery, int emptyEvery
     return mixed;
 }
 
+// The saved file with a chunk tag spelt in every height chunk's normal indices, eight bytes before
+// the chunk's end: a walk from there takes an empty chunk and goes on in step with the file.
+std::vector<uint8_t> withTagsInChunks(const std::vector<uint8_t>& file)
+{
+    std::vector<uint8_t> tagged = file;
+    const std::vector<size_t> offsets = chunkOffsets(file);
+    for (int32_t i = 0; i < 16384; ++i)
+    {
+        if (std::memcmp(&tagged[offsets[size_t(i)]], "CLHM", 4) == 0)
+        {
+            std::memcpy(&tagged[offsets[size_t(i) + 1] - 8], "CLMS", 4);
+        }
+    }
+    return tagged;
+}
+
 // Everything a load leaves: each cell's cluster, the zones' references and the palette.
 std::vector<double> terrainState(const CTerrain& terrain)
 {
@@ -789,10 +805,11 @@ std::vector<double> terrainState(const CTerrain& terrain)
 
 } // namespace
 
-// A load shares its clusters among threads: the terrain it leaves and the bytes that terrain
-// saves are the same whatever their count, for a hilly terrain with zones on every quadrant and
-// for one mixing coarse, plain and empty chunks, read into a new terrain and over one in use
-// (zones of its own, a cluster someone else holds, registries, a coarse cluster).
+// A load shares its check and its clusters among threads: the terrain it leaves and the bytes that
+// terrain saves are the same whatever their count, for a hilly terrain with zones on every
+// quadrant, for one mixing coarse, plain and empty chunks, and for one with chunk tags spelt in
+// its chunks' data, read into a new terrain and over one in use (zones of its own, a cluster
+// someone else holds, registries, a coarse cluster).
 TEST_F(TerrainFileTest, ALoadGivesTheSameTerrainWhateverTheThreadCount)
 {
     {
@@ -838,13 +855,17 @@ TEST_F(TerrainFileTest, ALoadGivesTheSameTerrainWhateverTheThreadCount)
         ASSERT_TRUE(rough.saveFile());
     }
     writeBytes(folder / "MIXED.MRM", withMixedChunks(readBytes(folder / "ROUGH.MRM"), 7, 11));
+    writeBytes(folder / "TAGS.MRM", withTagsInChunks(readBytes(folder / "HILLS.MRM")));
 
     const struct
     {
         const char* file;
         bool used;
-    } cases[] = {
-        {"HILLS.MRM", false}, {"HILLS.MRM", true}, {"MIXED.MRM", false}, {"MIXED.MRM", true}};
+    } cases[] = {{"HILLS.MRM", false},
+                 {"HILLS.MRM", true},
+                 {"MIXED.MRM", false},
+                 {"MIXED.MRM", true},
+                 {"TAGS.MRM", false}};
     for (const auto& c : cases)
     {
         const std::vector<uint8_t> bytes = readBytes(folder / c.file);
@@ -916,8 +937,8 @@ TEST_F(TerrainFileTest, ALoadGivesTheSameTerrainWhateverTheThreadCount)
     }
 }
 
-// A damaged file is refused before any thread touches the terrain: the message names the place,
-// and the terrain in use is as it was.
+// A damaged file is refused before any thread touches the terrain, wherever the fault lies: the
+// message names the place, and the terrain in use is as it was.
 TEST_F(TerrainFileTest, ADamagedFileLeavesATerrainInUseAsItWas)
 {
     CTerrain rough;
@@ -927,20 +948,44 @@ TEST_F(TerrainFileTest, ADamagedFileLeavesATerrainInUseAsItWas)
     const std::vector<size_t> offsets = chunkOffsets(mixed);
     const size_t lastChunk = offsets[16383];
     const size_t palette = offsets.back() + ZONE_INDEX_BYTES;
+    // Faults in chunks amid the file, as far into it as a third and a half.
+    const auto at = [](const char* format, size_t offset)
+    {
+        char message[96];
+        std::snprintf(message, sizeof message, format, offset);
+        return std::string(message);
+    };
+    const std::string badTag =
+        at("BAD.MRM:%zu: expected a cluster chunk (CLHM, CLMS or CLST)", offsets[8000] + 8);
+    const std::string badGrid =
+        at("BAD.MRM:%zu: cluster grid size 9 does not fit level 1", offsets[5001] + 8 + 40);
+    const std::string cut =
+        at("BAD.MRM:%zu: expected cluster tag (4 bytes), found 2 bytes", offsets[10000]);
     const struct
     {
         size_t offset;
         int32_t value;
+        size_t size; // the file cut to this size, when not 0
         const char* message;
     } cases[] = {
-        {lastChunk + 8 + 76, 0x04000000, "BAD.MRM:2428978: quadrant rotation outside 0..3"},
-        {palette, -1, "BAD.MRM:2691208: palette count out of range"},
+        {lastChunk + 8 + 76, 0x04000000, 0, "BAD.MRM:2428978: quadrant rotation outside 0..3"},
+        {palette, -1, 0, "BAD.MRM:2691208: palette count out of range"},
+        {offsets[8000], 0x4B4E554A, 0, badTag.c_str()},
+        {offsets[5001] + 8 + 48, 9, 0, badGrid.c_str()},
+        {0, 0, offsets[10000] + 2, cut.c_str()},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.message);
         std::vector<uint8_t> bad = mixed;
-        putI32(bad, c.offset, c.value);
+        if (c.size != 0)
+        {
+            bad.resize(c.size);
+        }
+        else
+        {
+            putI32(bad, c.offset, c.value);
+        }
         CTerrain used;
         used.setName("ROUGH.MRM");
         ASSERT_TRUE(used.loadFile());
