@@ -1,6 +1,9 @@
 #include "platform/Files.h"
 
+#include "platform/CWorkerThreads.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -232,10 +235,98 @@ bool isDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-FileRead readWholeFile(const std::string& path,
-                       std::vector<uint8_t>& storage,
-                       size_t& size,
-                       std::string& error)
+namespace
+{
+
+// Slices of a file read at once on the workers' threads: large enough that a read call's cost is
+// small beside its copy, small enough that a slow thread leaves its share to the others.
+constexpr size_t READ_SLICE_BYTES = 131072;
+
+// How the reads of a file's slices ended.
+enum class SliceRead
+{
+    WHOLE,
+    SHORT, // the file ended before a slice did: it shrank since its size was taken
+    FAILED,
+};
+
+// The file's first `expected` bytes into `bytes`, a slice per task.
+SliceRead readSlices(int file, uint8_t* bytes, size_t expected, CWorkerThreads& workers)
+{
+    std::atomic<bool> cut{false};
+    std::atomic<bool> failed{false};
+    workers.run(int((expected + READ_SLICE_BYTES - 1) / READ_SLICE_BYTES),
+                [&](int k)
+                {
+                    size_t at = size_t(k) * READ_SLICE_BYTES;
+                    const size_t end = std::min(at + READ_SLICE_BYTES, expected);
+                    while (at < end)
+                    {
+                        const ssize_t count = pread(file, bytes + at, end - at, off_t(at));
+                        if (count > 0)
+                        {
+                            at += size_t(count);
+                        }
+                        else if (count == 0 || errno != EINTR)
+                        {
+                            (count == 0 ? cut : failed).store(true, std::memory_order_relaxed);
+                            return;
+                        }
+                    }
+                });
+    return failed.load() ? SliceRead::FAILED : cut.load() ? SliceRead::SHORT : SliceRead::WHOLE;
+}
+
+// The rest of the file from its position into storage from `read` on, which grows as needed;
+// false when a read fails.
+bool readToEnd(int file, std::vector<uint8_t>& storage, size_t& read)
+{
+    for (;;)
+    {
+        if (read == storage.size())
+        {
+            storage.resize(2 * storage.size());
+        }
+        const ssize_t count = ::read(file, storage.data() + read, storage.size() - read);
+        if (count > 0)
+        {
+            read += size_t(count);
+        }
+        else if (count == 0 || errno != EINTR)
+        {
+            return count == 0;
+        }
+    }
+}
+
+// The bytes the file has now: by slices on the workers' threads when they are given and the
+// file is long enough to share, the rest (all of it otherwise, or when it shrank meanwhile) in
+// turn.
+bool readBytes(
+    int file, size_t expected, std::vector<uint8_t>& storage, size_t& read, CWorkerThreads* workers)
+{
+    read = 0;
+    if (workers != nullptr && workers->threads() > 1 && expected >= 2 * READ_SLICE_BYTES)
+    {
+        const SliceRead sliced = readSlices(file, storage.data(), expected, *workers);
+        if (sliced == SliceRead::FAILED)
+        {
+            return false;
+        }
+        read = sliced == SliceRead::WHOLE ? expected : 0;
+        if (lseek(file, off_t(read), SEEK_SET) < 0)
+        {
+            return false;
+        }
+    }
+    return readToEnd(file, storage, read);
+}
+
+FileRead readWhole(const std::string& path,
+                   std::vector<uint8_t>& storage,
+                   size_t& size,
+                   std::string& error,
+                   CWorkerThreads* workers)
 {
     std::string actual;
     const bool found = resolvePath(path, actual);
@@ -260,24 +351,7 @@ FileRead readWholeFile(const std::string& path,
         storage.resize(expected + 1);
     }
     size_t read = 0;
-    bool failed = false;
-    for (;;)
-    {
-        if (read == storage.size())
-        {
-            storage.resize(2 * storage.size());
-        }
-        const ssize_t count = ::read(file, storage.data() + read, storage.size() - read);
-        if (count > 0)
-        {
-            read += size_t(count);
-        }
-        else if (count == 0 || errno != EINTR)
-        {
-            failed = count < 0;
-            break;
-        }
-    }
+    const bool failed = !readBytes(file, expected, storage, read, workers);
     close(file);
     if (failed)
     {
@@ -286,6 +360,25 @@ FileRead readWholeFile(const std::string& path,
     }
     size = read;
     return FileRead::READ;
+}
+
+} // namespace
+
+FileRead readWholeFile(const std::string& path,
+                       std::vector<uint8_t>& storage,
+                       size_t& size,
+                       std::string& error)
+{
+    return readWhole(path, storage, size, error, nullptr);
+}
+
+FileRead readWholeFile(const std::string& path,
+                       std::vector<uint8_t>& storage,
+                       size_t& size,
+                       std::string& error,
+                       CWorkerThreads& workers)
+{
+    return readWhole(path, storage, size, error, &workers);
 }
 
 FileRead readWholeFile(const std::string& path, std::string& bytes, std::string& error)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class CWorkerThreads;
+
 // Files as the game's data code expects them on Windows: names match without regard to case, and
 // both '/' and '\' separate the parts of a path.
 
@@ -40,6 +42,14 @@ FileRead readWholeFile(const std::string& path,
                        std::vector<uint8_t>& storage,
                        size_t& size,
                        std::string& error);
+
+// The same with a long file read in slices at once on the workers' threads: the same answers,
+// errors and bytes.
+FileRead readWholeFile(const std::string& path,
+                       std::vector<uint8_t>& storage,
+                       size_t& size,
+                       std::string& error,
+                       CWorkerThreads& workers);
 
 // readWholeFile for callers that need only whether it read.
 bool readFileContents(const std::string& path, std::string& bytes, std::string& error);

@@ -847,8 +847,8 @@ bool CTerrain::loadFileFrom(const std::string& folder)
         std::vector<uint8_t>& bytes = loadBytes();
         size_t size = 0;
         std::string error;
-        if (!folder.empty() &&
-            readWholeFile(folder + fileName, bytes, size, error) == FileRead::READ)
+        if (!folder.empty() && readWholeFile(folder + fileName, bytes, size, error,
+                                             loadWorkers(terrainLoadThreads())) == FileRead::READ)
         {
             return readTerrainFile(fileName, bytes.data(), size);
         }

@@ -1,10 +1,14 @@
 #include "platform/Files.h"
 
 #include "platform/CMappedFile.h"
+#include "platform/CWorkerThreads.h"
 #include "tests/support/CTempFolder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,12 +218,69 @@ TEST(Files, ReadsIntoKeptStorage)
         {
             EXPECT_EQ(error, "");
             ASSERT_LE(size, storage.size());
-            EXPECT_EQ(std::string(storage.begin(), storage.begin() + std::ptrdiff_t(size)), c.bytes);
+            EXPECT_EQ(std::string(storage.begin(), storage.begin() + std::ptrdiff_t(size)),
+                      c.bytes);
         }
         else
         {
             EXPECT_EQ(error, c.bytes);
             EXPECT_EQ(size, before);
+        }
+    }
+}
+
+// A read shared among threads gives what the read on one thread gives, file by file into the same
+// kept storage, for files of many slices and of few, and the same answers where it does not read.
+TEST(Files, ReadsOnManyThreadsWhatItReadsOnOne)
+{
+    CTempFolder folder;
+    std::mt19937 random(3);
+    const auto noise = [&](size_t size)
+    {
+        std::string bytes(size, '\0');
+        for (char& c : bytes)
+        {
+            c = static_cast<char>(random());
+        }
+        return bytes;
+    };
+    const std::string names[] = {"big.bin",   "two.bin", "odd.bin",    "small.bin",
+                                 "empty.bin", "scripts", "absent.bin", "BIG.BIN"};
+    folder.write("big.bin", noise(1000003));
+    folder.write("two.bin", noise(262144));
+    folder.write("odd.bin", noise(262145));
+    folder.write("small.bin", noise(5000));
+    folder.write("empty.bin", "");
+    std::filesystem::create_directory(folder / "scripts");
+    for (const int threads : {1, 2, 3, 8})
+    {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        CWorkerThreads workers(threads);
+        std::vector<uint8_t> alone;
+        std::vector<uint8_t> shared;
+        size_t aloneSize = 7;
+        size_t sharedSize = 7;
+        for (const std::string& name : names)
+        {
+            SCOPED_TRACE(name);
+            std::string aloneError;
+            std::string sharedError;
+            const FileRead answer = readWholeFile(folder / name, alone, aloneSize, aloneError);
+            EXPECT_EQ(readWholeFile(folder / name, shared, sharedSize, sharedError, workers),
+                      answer);
+            EXPECT_EQ(sharedError, aloneError);
+            ASSERT_EQ(sharedSize, aloneSize);
+            ASSERT_LE(sharedSize, shared.size());
+            EXPECT_TRUE(std::equal(alone.begin(), alone.begin() + std::ptrdiff_t(aloneSize),
+                                   shared.begin()));
+            if (answer == FileRead::READ)
+            {
+                std::string onDisk = name;
+                std::transform(onDisk.begin(), onDisk.end(), onDisk.begin(),
+                               [](char c) { return static_cast<char>(std::tolower(c)); });
+                EXPECT_EQ(std::string(shared.begin(), shared.begin() + std::ptrdiff_t(sharedSize)),
+                          folder.read(onDisk));
+            }
         }
     }
 }
