@@ -1,5 +1,20 @@
 #include "platform/CWorkerThreads.h"
 
+#include <chrono>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+
+// How long a worker that has run a task looks out for the next run before it sleeps: runs often
+// follow each other closely (a load's read, check and clusters), and on a busy machine a thread
+// put to sleep can take longer to wake than a short run takes.
+constexpr std::chrono::microseconds SPIN_TIME{100};
+
+} // namespace
+
 CWorkerThreads::CWorkerThreads(int threads)
 {
     for (int i = 1; i < threads; ++i)
@@ -62,6 +77,7 @@ void CWorkerThreads::work()
     {
         const std::function<void(int)>* task = nullptr;
         int count = 0;
+        awaitRun(seen);
         {
             std::unique_lock lock(m_mutex);
             uint32_t generation = seen;
@@ -80,6 +96,23 @@ void CWorkerThreads::work()
             count = m_count;
         }
         take(seen, task, count);
+    }
+}
+
+void CWorkerThreads::awaitRun(uint32_t seen) const
+{
+    const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
+    for (uint32_t i = 1; generationOf(m_claim.load(std::memory_order_relaxed)) == seen; ++i)
+    {
+#if defined(__SSE2__)
+        _mm_pause();
+#else
+        std::this_thread::yield();
+#endif
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
+        {
+            return;
+        }
     }
 }
 

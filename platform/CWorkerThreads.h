@@ -29,6 +29,8 @@ class CWorkerThreads
 
   private:
     void work();
+    // Returns when a run after run `seen` has begun, or after a while without one.
+    void awaitRun(uint32_t seen) const;
     // Takes tasks of run `generation` until none of them is left.
     void take(uint32_t generation, const std::function<void(int)>* task, int count);
     // Runs one task; an exception it throws is kept for run, the first of the run only.

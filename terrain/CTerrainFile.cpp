@@ -107,6 +107,14 @@ struct CellChunk
     ChunkKind kind = ChunkKind::KEPT;
 };
 
+// The cells' chunks as the last load's check found them, kept for the next load: a new array
+// would be mapped and faulted in page by page at every load. Terrains load one at a time.
+std::vector<CellChunk>& keptCells()
+{
+    static std::vector<CellChunk> cells = std::vector<CellChunk>(size_t(OUTSIDE_INDEX));
+    return cells;
+}
+
 // What the ordered pass does for a cell, in cell order: place a kept cluster (or list the cell
 // as unfilled), replace a cluster that could not be made again in place, or give back the zones
 // of one that was.
@@ -131,6 +139,17 @@ struct alignas(64) TaskCells
     std::vector<int32_t> zoneUses; // the references its clusters' new zones need, by position
 };
 
+// A slice of the cluster chunks as a thread of a shared check walked it.
+struct CheckSlice
+{
+    size_t start = 0; // offset of its first chunk, 0 when it found no tag
+    size_t end = 0;   // offset past the last chunk it took
+    bool refused = false;
+    int32_t heightChunks = 0;      // among its chunks
+    int32_t firstCell = 0;         // the cell of its first chunk, once the slices are joined
+    std::vector<CellChunk> chunks; // those the check took, in turn
+};
+
 // A file's content before it is taken into the terrain: everything is read and checked first,
 // so a damaged file leaves the terrain as it was. The cluster chunks and the zone indices stay in
 // the file's bytes, to be read from there straight into the clusters.
@@ -139,8 +158,11 @@ struct TerrainFileContent
     int32_t version = 0;
     std::vector<std::string> zoneNames;
     int32_t bounds[4] = {};
-    size_t clustersAt = 0;        // offset of the first cluster chunk
-    std::vector<CellChunk> cells; // one per grid cell
+    size_t clustersAt = 0;                       // offset of the first cluster chunk
+    std::vector<CellChunk>& cells = keptCells(); // one per grid cell
+    // When the check was shared, the cells' chunks lie in its slices until the tasks that read
+    // the cells take them into `cells`; otherwise the check set `cells`.
+    std::vector<CheckSlice> slices;
     int32_t heightChunks = 0;
     const uint8_t* zoneIndices = nullptr; // four int32 per cell
     int32_t paletteCount = 0;
@@ -261,14 +283,6 @@ CWorkerThreads& loadWorkers(int threads)
 // before it ended, the slices' chunks in turn are the file's. Anything else (a slice whose first
 // tag lies in a chunk's data, a chunk the check refuses before the last cell's) leaves the answer
 // to the walk of the chunks in turn, which names the fault as it always does.
-struct CheckSlice
-{
-    size_t start = 0; // offset of its first chunk, 0 when it found no tag
-    size_t end = 0;   // offset past the last chunk it took
-    bool refused = false;
-    std::vector<CellChunk> chunks; // those the check took, in turn
-};
-
 constexpr size_t CHECK_SLICE_BYTES = 65536;
 constexpr size_t LARGEST_CHUNK_BYTES = 8 + 120 + 2 * 2 * 9 + 2;
 // What follows the chunks at least: the zone indices, the palette count and the palette.
@@ -297,26 +311,30 @@ void checkSlice(const uint8_t* data,
                 size_t end,
                 CheckSlice& slice)
 {
-    slice.start = begin == content.clustersAt ? begin : findTag(data, size, begin);
-    slice.chunks.clear();
-    if (slice.start == 0)
+    // Filled here and moved into the slice at the end: the slices lie side by side, each written
+    // by its own thread.
+    CheckSlice walked;
+    walked.start = begin == content.clustersAt ? begin : findTag(data, size, begin);
+    if (walked.start != 0)
     {
-        return;
-    }
-    slice.chunks.reserve((end - begin) / 146 + 2);
-    CByteReader file("", data, size);
-    file.skip(slice.start, "");
-    while (file.offset() < end)
-    {
-        CellChunk chunk;
-        if (!checkChunk(file, content.version, content.clustersAt, chunk))
+        walked.chunks.reserve((end - begin) / 146 + 2);
+        CByteReader file("", data, size);
+        file.skip(walked.start, "");
+        walked.end = walked.start;
+        while (file.offset() < end)
         {
-            slice.refused = true;
-            return;
+            CellChunk chunk;
+            if (!checkChunk(file, content.version, content.clustersAt, chunk))
+            {
+                walked.refused = true;
+                break;
+            }
+            walked.chunks.push_back(chunk);
+            walked.heightChunks += chunk.kind == ChunkKind::HEIGHTS ? 1 : 0;
+            walked.end = file.offset();
         }
-        slice.chunks.push_back(chunk);
-        slice.end = file.offset();
     }
+    slice = std::move(walked);
 }
 
 // The offset of a checked chunk's tag.
@@ -326,42 +344,67 @@ size_t chunkStart(const CellChunk& chunk, size_t clustersAt, int version)
     return chunk.kind == ChunkKind::KEPT ? body - CCluster::payloadBytes(version) : body;
 }
 
-// The slices' chunks taken into the cells and the reader moved past them, when the slices join
-// up and hold the cells' chunks; false, with nothing read, otherwise.
-bool takeSlices(const std::vector<CheckSlice>& slices,
-                CByteReader& file,
-                TerrainFileContent& content)
+// The slices numbered by the cells of their chunks and the reader moved past the cells' chunks,
+// when the slices join up and hold the chunks of every cell; false, with nothing read, otherwise.
+bool joinSlices(std::vector<CheckSlice>& slices, CByteReader& file, TerrainFileContent& content)
 {
     size_t expected = content.clustersAt;
-    size_t index = 0;
-    for (const CheckSlice& slice : slices)
+    int32_t cell = 0;
+    for (CheckSlice& slice : slices)
     {
         if (slice.start != expected)
         {
             return false;
         }
-        const size_t taken = std::min(slice.chunks.size(), content.cells.size() - index);
-        for (size_t k = 0; k < taken; ++k)
+        slice.firstCell = cell;
+        const auto left = size_t(OUTSIDE_INDEX - cell);
+        if (slice.chunks.size() >= left)
         {
-            content.cells[index + k] = slice.chunks[k];
-            content.heightChunks += slice.chunks[k].kind == ChunkKind::HEIGHTS ? 1 : 0;
-        }
-        index += taken;
-        if (index == content.cells.size())
-        {
+            for (size_t k = 0; k < left; ++k)
+            {
+                content.heightChunks += slice.chunks[k].kind == ChunkKind::HEIGHTS ? 1 : 0;
+            }
             const size_t end =
-                taken < slice.chunks.size()
-                    ? chunkStart(slice.chunks[taken], content.clustersAt, content.version)
+                left < slice.chunks.size()
+                    ? chunkStart(slice.chunks[left], content.clustersAt, content.version)
                     : slice.end;
+            // The slices after it hold no cell's chunk.
+            for (CheckSlice* after = &slice + 1; after != slices.data() + slices.size(); ++after)
+            {
+                after->firstCell = OUTSIDE_INDEX;
+            }
             return file.skip(end - file.offset(), "cluster chunks");
         }
         if (slice.refused)
         {
             return false;
         }
+        content.heightChunks += slice.heightChunks;
+        cell += int32_t(slice.chunks.size());
         expected = slice.end;
     }
     return false;
+}
+
+// The chunks of the cells from first to end taken from the shared check's slices into `cells`;
+// nothing to do when the check was not shared.
+void takeCellChunks(TerrainFileContent& content, int32_t first, int32_t end)
+{
+    if (content.slices.empty())
+    {
+        return;
+    }
+    auto slice =
+        std::upper_bound(content.slices.begin(), content.slices.end(), first,
+                         [](int32_t cell, const CheckSlice& s) { return cell < s.firstCell; }) -
+        1;
+    for (int32_t cell = first; cell < end; ++slice)
+    {
+        const int32_t last = std::min(end, slice->firstCell + int32_t(slice->chunks.size()));
+        std::copy(slice->chunks.begin() + (cell - slice->firstCell),
+                  slice->chunks.begin() + (last - slice->firstCell), content.cells.begin() + cell);
+        cell = last;
+    }
 }
 
 // The cluster chunks checked on the threads, when the file is large enough to share them out;
@@ -387,8 +430,9 @@ bool checkClustersShared(
                                             std::min(first + CHECK_SLICE_BYTES, limit),
                                             slices[size_t(k)]);
                              });
-    if (takeSlices(slices, file, content))
+    if (joinSlices(slices, file, content))
     {
+        content.slices = std::move(slices);
         return true;
     }
     content.heightChunks = 0;
@@ -409,7 +453,6 @@ bool readContent(CByteReader& file,
         ok = ok && file.readI32(bound, "terrain bounds");
     }
     content.clustersAt = file.offset();
-    content.cells.resize(size_t(OUTSIDE_INDEX));
     ok = ok &&
          (checkClustersShared(file, data, size, content, threads) || checkClusters(file, content));
     content.zoneIndices = file.position();
@@ -913,8 +956,12 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
             task(k);
         }
     };
-    share([&](CByteReader& reader, int32_t first, int32_t end, TaskCells& out)
-          { remakeCells(clusters, *zones, content, reader, first, end, out); });
+    share(
+        [&](CByteReader& reader, int32_t first, int32_t end, TaskCells& out)
+        {
+            takeCellChunks(content, first, end);
+            remakeCells(clusters, *zones, content, reader, first, end, out);
+        });
     std::vector<int32_t> unfilled;
     std::vector<int32_t> replaced;
     bool moved = takeCells(clusters, *zones, content, tasks, unfilled, replaced);
