@@ -382,18 +382,29 @@ bool CHeightCluster::writeChunk(CByteWriter& file) const
 
 bool CHeightCluster::readChunk(CByteReader& file, int version)
 {
+    if (!readChunkGrids(file, version))
+    {
+        return false;
+    }
+    summariseHeights();
+    return true;
+}
+
+bool CHeightCluster::readChunkGrids(CByteReader& file, int version)
+{
     if (!CCluster::readChunk(file, version))
     {
         return false;
     }
     // The payload has checked the grid size: 2 x 2 or 3 x 3 points.
+    return gridSize == 3 ? readGrids<3>(file, version, heights, normalIndices, splitBits)
+                         : readGrids<2>(file, version, heights, normalIndices, splitBits);
+}
+
+void CHeightCluster::summariseHeights()
+{
     float lowest = 0.0f;
     float mean = 0.0f;
-    if (gridSize == 3 ? !readGrids<3>(file, version, heights, normalIndices, splitBits)
-                      : !readGrids<2>(file, version, heights, normalIndices, splitBits))
-    {
-        return false;
-    }
     if (gridSize == 3)
     {
         summariseGrid<3>(heights, lowest, mean, boundRadius);
@@ -409,7 +420,6 @@ bool CHeightCluster::readChunk(CByteReader& file, int version)
         flags |= CLUSTER_UNDER_WATER;
     }
     boundCentre.y = mean;
-    return true;
 }
 
 bool CHeightCluster::skipChunk(CByteReader& file, int version)

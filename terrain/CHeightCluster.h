@@ -84,6 +84,11 @@ class CHeightCluster : public CCluster
                    const SurfaceQuality** surface,
                    bool probeObjects) override;
     bool readChunk(CByteReader& file, int version) override;
+    // readChunk in its two steps, for a reader of many chunks: the fields and grids, then what
+    // the heights give (the bounds' height and radius, the under-water flag). The second waits on
+    // a long chain of arithmetic, which overlaps when it runs over many clusters in a row.
+    bool readChunkGrids(CByteReader& file, int version);
+    void summariseHeights();
     // Moves past a chunk's body as readChunk would read it, refusing what it refuses with the
     // same report, and takes nothing.
     static bool skipChunk(CByteReader& file, int version);

@@ -598,23 +598,52 @@ bool remakesInPlace(const CCluster* slot)
            slot->isBare();
 }
 
-// A cell's new cluster read from its chunk, marked steep and placed, at level 1, with the zones
-// the file gives it, counted in `zoneUses` when there is one: their references are the ordered
-// pass's to take.
+// Height clusters read at level 1 whose heights are yet to be summarised and marked steep: nothing
+// before that needs them, and the work runs faster over many clusters in a row.
+struct SummaryQueue
+{
+    int count = 0;
+    CHeightCluster* clusters[CELLS_PER_TASK];
+
+    void finish()
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            clusters[k]->summariseHeights();
+            clusters[k]->classifySteepness();
+        }
+        count = 0;
+    }
+};
+
+// A cell's new cluster read from its chunk, summarised, marked steep and placed, at level 1, with
+// the zones the file gives it, counted in `zoneUses` when there is one: their references are the
+// ordered pass's to take. With a queue, a cluster read at level 1 leaves its summary and marks to
+// the queue's finish.
 void readCell(CHeightCluster& cluster,
               int32_t cell,
               const CZoneList& zones,
               const TerrainFileContent& content,
               CByteReader& chunks,
-              std::vector<int32_t>* zoneUses)
+              std::vector<int32_t>* zoneUses,
+              SummaryQueue* queue)
 {
     const CellChunk& chunk = content.cells[size_t(cell)];
     if (chunk.kind == ChunkKind::HEIGHTS)
     {
         chunks.skip(content.clustersAt + chunk.body - chunks.offset(), "cluster chunks");
-        [[maybe_unused]] const bool read = cluster.readChunk(chunks, content.version);
+        [[maybe_unused]] const bool read = cluster.readChunkGrids(chunks, content.version);
         assert(read);
-        cluster.classifySteepness();
+        if (queue != nullptr && cluster.level == 1)
+        {
+            queue->clusters[queue->count++] = &cluster;
+        }
+        else
+        {
+            // Before a coarse cluster is refined below.
+            cluster.summariseHeights();
+            cluster.classifySteepness();
+        }
     }
     placeAt(cluster, cell);
     int32_t indices[4];
@@ -649,7 +678,9 @@ void remakeCells(const std::vector<CCluster*>& clusters,
                  int32_t end,
                  TaskCells& out)
 {
+    assert(end - first <= CELLS_PER_TASK);
     out.zoneUses.assign(size_t(zones.listCount), 0);
+    SummaryQueue queue;
     for (int32_t i = first; i < end; ++i)
     {
         CCluster* const slot = clusters[size_t(i)];
@@ -673,13 +704,14 @@ void remakeCells(const std::vector<CCluster*>& clusters,
                 std::fill(slot->quadrantZone, slot->quadrantZone + 4, nullptr);
             }
             // In its own block, so that a load fills the memory of one grid.
-            readCell(*remakeInPlace(slot), i, zones, content, chunks, &out.zoneUses);
+            readCell(*remakeInPlace(slot), i, zones, content, chunks, &out.zoneUses, &queue);
         }
         if (slot != nullptr)
         {
             linkCell(clusters, i);
         }
     }
+    queue.finish();
 }
 
 // The part of a load that touches what the cells share (references, the heaps, the slots), in
@@ -908,7 +940,10 @@ bool CTerrain::loadFileFrom(const std::string& folder)
 
 int terrainLoadThreads()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, MAX_LOAD_THREADS);
+    // Asked once: the system reads the count from its files, some 10 us a time.
+    static const int threads =
+        std::clamp(int(std::thread::hardware_concurrency()), 1, MAX_LOAD_THREADS);
+    return threads;
 }
 
 bool CTerrain::readTerrainFile(const std::string& fileName,
@@ -975,7 +1010,7 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
                 for (; cell != replaced.end() && *cell < end; ++cell)
                 {
                     readCell(*static_cast<CHeightCluster*>(clusters[size_t(*cell)]), *cell, *zones,
-                             content, reader, nullptr);
+                             content, reader, nullptr, nullptr);
                     linkCell(clusters, *cell);
                 }
             });
