@@ -251,7 +251,8 @@ enum class SliceRead
 };
 
 // The file's first `expected` bytes into `bytes`, a slice per task.
-SliceRead readSlices(int file, uint8_t* bytes, size_t expected, CWorkerThreads& workers)
+SliceRead readSlices(
+    int file, uint8_t* bytes, size_t expected, CWorkerThreads& workers, const SliceLanded& landed)
 {
     std::atomic<bool> cut{false};
     std::atomic<bool> failed{false};
@@ -272,6 +273,10 @@ SliceRead readSlices(int file, uint8_t* bytes, size_t expected, CWorkerThreads& 
                             (count == 0 ? cut : failed).store(true, std::memory_order_relaxed);
                             return;
                         }
+                    }
+                    if (landed)
+                    {
+                        landed(k, bytes, size_t(k) * READ_SLICE_BYTES, end, expected);
                     }
                 });
     return failed.load() ? SliceRead::FAILED : cut.load() ? SliceRead::SHORT : SliceRead::WHOLE;
@@ -301,33 +306,48 @@ bool readToEnd(int file, std::vector<uint8_t>& storage, size_t& read)
 
 // The bytes the file has now: by slices on the workers' threads when they are given and the
 // file is long enough to share, the rest (all of it otherwise, or when it shrank meanwhile) in
-// turn.
-bool readBytes(
-    int file, size_t expected, std::vector<uint8_t>& storage, size_t& read, CWorkerThreads* workers)
+// turn. `sliced` says whether the bytes are those of the slices alone.
+bool readBytes(int file,
+               size_t expected,
+               std::vector<uint8_t>& storage,
+               size_t& read,
+               CWorkerThreads* workers,
+               const SliceLanded& landed,
+               bool& sliced)
 {
     read = 0;
+    sliced = false;
     if (workers != nullptr && workers->threads() > 1 && expected >= 2 * READ_SLICE_BYTES)
     {
-        const SliceRead sliced = readSlices(file, storage.data(), expected, *workers);
-        if (sliced == SliceRead::FAILED)
+        const SliceRead slices = readSlices(file, storage.data(), expected, *workers, landed);
+        if (slices == SliceRead::FAILED)
         {
             return false;
         }
-        read = sliced == SliceRead::WHOLE ? expected : 0;
+        read = slices == SliceRead::WHOLE ? expected : 0;
         if (lseek(file, off_t(read), SEEK_SET) < 0)
         {
             return false;
         }
     }
-    return readToEnd(file, storage, read);
+    const size_t before = read;
+    if (!readToEnd(file, storage, read))
+    {
+        return false;
+    }
+    sliced = before != 0 && read == before;
+    return true;
 }
 
 FileRead readWhole(const std::string& path,
                    std::vector<uint8_t>& storage,
                    size_t& size,
                    std::string& error,
-                   CWorkerThreads* workers)
+                   CWorkerThreads* workers,
+                   const SliceLanded& landed,
+                   bool& sliced)
 {
+    sliced = false;
     std::string actual;
     const bool found = resolvePath(path, actual);
     if (found && isDirectory(actual))
@@ -351,7 +371,7 @@ FileRead readWhole(const std::string& path,
         storage.resize(expected + 1);
     }
     size_t read = 0;
-    const bool failed = !readBytes(file, expected, storage, read, workers);
+    const bool failed = !readBytes(file, expected, storage, read, workers, landed, sliced);
     close(file);
     if (failed)
     {
@@ -369,16 +389,19 @@ FileRead readWholeFile(const std::string& path,
                        size_t& size,
                        std::string& error)
 {
-    return readWhole(path, storage, size, error, nullptr);
+    bool sliced = false;
+    return readWhole(path, storage, size, error, nullptr, {}, sliced);
 }
 
 FileRead readWholeFile(const std::string& path,
                        std::vector<uint8_t>& storage,
                        size_t& size,
                        std::string& error,
-                       CWorkerThreads& workers)
+                       CWorkerThreads& workers,
+                       const SliceLanded& landed,
+                       bool& sliced)
 {
-    return readWhole(path, storage, size, error, &workers);
+    return readWhole(path, storage, size, error, &workers, landed, sliced);
 }
 
 FileRead readWholeFile(const std::string& path, std::string& bytes, std::string& error)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,23 @@ FileRead readWholeFile(const std::string& path,
                        size_t& size,
                        std::string& error);
 
+// Told of each slice of a file read in slices (numbered from 0 in file order) once its bytes
+// [begin, end) are in place, on the thread that read it; total is the size the file had when its
+// read began.
+using SliceLanded =
+    std::function<void(int slice, const uint8_t* bytes, size_t begin, size_t end, size_t total)>;
+
 // The same with a long file read in slices at once on the workers' threads: the same answers,
-// errors and bytes.
+// errors and bytes. `landed`, when given, is told of each slice as it lands, so that work on
+// the bytes can start at once; `sliced` comes out true when the bytes read are just those it was
+// told of (false when the file was read in turn, or changed its size while it was read).
 FileRead readWholeFile(const std::string& path,
                        std::vector<uint8_t>& storage,
                        size_t& size,
                        std::string& error,
-                       CWorkerThreads& workers);
+                       CWorkerThreads& workers,
+                       const SliceLanded& landed,
+                       bool& sliced);
 
 // readWholeFile for callers that need only whether it read.
 bool readFileContents(const std::string& path, std::string& bytes, std::string& error);

@@ -22,6 +22,7 @@ class CMaterial;
 class CNormalCounts;
 class CPaletteSearch;
 class CTerrainSaveState;
+struct LandedCheck;
 struct SegmentHit;
 struct SurfaceQuality;
 
@@ -220,6 +221,13 @@ class CTerrain : public CObjectHeader
     std::vector<TerrainLightRecord> dynamicLights;
 
   private:
+    // readTerrainFile with the check of the cluster chunks begun on the file's slices as a folder
+    // load read them, when there is one.
+    bool readTerrainFile(const std::string& fileName,
+                         const uint8_t* data,
+                         size_t size,
+                         int threads,
+                         LandedCheck* landed);
     std::vector<TerrainLightRecord>* lightRecordsOf(int tag);
     void setCluster(int32_t index, CCluster* cluster);
     // Makes the seams agree and builds the normal palette, as a save does, unless the terrain is

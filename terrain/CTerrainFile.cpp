@@ -278,15 +278,29 @@ CWorkerThreads& loadWorkers(int threads)
 }
 
 // The check of the chunks shared among threads: the bytes where the chunks can lie are cut into
-// slices, and each slice is walked from the first tag in it to the first chunk past its end.
-// Walks from true chunk starts find the true chunks, so where each slice starts just where the one
-// before it ended, the slices' chunks in turn are the file's. Anything else (a slice whose first
-// tag lies in a chunk's data, a chunk the check refuses before the last cell's) leaves the answer
-// to the walk of the chunks in turn, which names the fault as it always does.
+// slices, and each slice is walked from the first tag in it to the first chunk past its end (or,
+// in a slice read on its own, as far as its bytes reach). Walks from true chunk starts find the
+// true chunks, so where each slice starts just where the one before it ended (after the chunks
+// between them are walked), the slices' chunks in turn are the file's. Anything else (a slice
+// whose first tag lies in a chunk's data, a chunk the check refuses before the last cell's)
+// leaves the answer to the walk of the chunks in turn, which names the fault as it always does.
+// A slice's chunk bodies are offsets in the file.
 constexpr size_t CHECK_SLICE_BYTES = 65536;
 constexpr size_t LARGEST_CHUNK_BYTES = 8 + 120 + 2 * 2 * 9 + 2;
 // What follows the chunks at least: the zone indices, the palette count and the palette.
 constexpr size_t TAIL_BYTES = size_t(OUTSIDE_INDEX) * 16 + 4 + 12 * PALETTE_ENTRIES;
+constexpr size_t ZONE_HEADER_AND_BOUNDS_BYTES = 16 + 8 + 16;
+
+// Where the cells' chunks can end at the latest in a file of the size, whose first lies at
+// `clustersAt`; 0 when the file is too short to share their check, or too long for the offsets.
+size_t chunksLimit(size_t size, size_t clustersAt)
+{
+    const size_t limit =
+        size < TAIL_BYTES
+            ? 0
+            : std::min(size - TAIL_BYTES, clustersAt + size_t(OUTSIDE_INDEX) * LARGEST_CHUNK_BYTES);
+    return limit >= clustersAt + 2 * CHECK_SLICE_BYTES && limit <= UINT32_MAX ? limit : 0;
+}
 
 // The offset of a chunk tag in the bytes from `from`, up to a chunk's length on; 0 if none.
 size_t findTag(const uint8_t* data, size_t size, size_t from)
@@ -304,9 +318,12 @@ size_t findTag(const uint8_t* data, size_t size, size_t from)
     return 0;
 }
 
+// The chunks from `start` (the first tag from `begin` when 0) while they start before `end` and
+// a whole chunk's bytes are there before `landed`, the end of the bytes it may read.
 void checkSlice(const uint8_t* data,
-                size_t size,
-                const TerrainFileContent& content,
+                size_t landed,
+                int version,
+                size_t start,
                 size_t begin,
                 size_t end,
                 CheckSlice& slice)
@@ -314,17 +331,17 @@ void checkSlice(const uint8_t* data,
     // Filled here and moved into the slice at the end: the slices lie side by side, each written
     // by its own thread.
     CheckSlice walked;
-    walked.start = begin == content.clustersAt ? begin : findTag(data, size, begin);
+    walked.start = start != 0 ? start : findTag(data, landed, begin);
     if (walked.start != 0)
     {
         walked.chunks.reserve((end - begin) / 146 + 2);
-        CByteReader file("", data, size);
+        CByteReader file("", data, landed);
         file.skip(walked.start, "");
         walked.end = walked.start;
-        while (file.offset() < end)
+        while (file.offset() < end && file.remaining() >= LARGEST_CHUNK_BYTES)
         {
             CellChunk chunk;
-            if (!checkChunk(file, content.version, content.clustersAt, chunk))
+            if (!checkChunk(file, version, 0, chunk))
             {
                 walked.refused = true;
                 break;
@@ -337,41 +354,69 @@ void checkSlice(const uint8_t* data,
     slice = std::move(walked);
 }
 
-// The offset of a checked chunk's tag.
-size_t chunkStart(const CellChunk& chunk, size_t clustersAt, int version)
+// The offset of a checked chunk's tag, from its body's offset in the file.
+size_t chunkStart(const CellChunk& chunk, int version)
 {
-    const size_t body = clustersAt + chunk.body - 8;
+    const size_t body = chunk.body - 8;
     return chunk.kind == ChunkKind::KEPT ? body - CCluster::payloadBytes(version) : body;
+}
+
+// The slice's chunks walked on, in the whole file, up to `next`, where the next slice starts;
+// false, the slice marked refused, for a chunk the check refuses.
+void walkTo(CheckSlice& slice, size_t next, const uint8_t* data, size_t size, int version)
+{
+    CByteReader file("", data, size);
+    file.skip(slice.end, "");
+    while (file.offset() < next)
+    {
+        CellChunk chunk;
+        if (!checkChunk(file, version, 0, chunk))
+        {
+            slice.refused = true;
+            return;
+        }
+        slice.chunks.push_back(chunk);
+        slice.heightChunks += chunk.kind == ChunkKind::HEIGHTS ? 1 : 0;
+        slice.end = file.offset();
+    }
 }
 
 // The slices numbered by the cells of their chunks and the reader moved past the cells' chunks,
 // when the slices join up and hold the chunks of every cell; false, with nothing read, otherwise.
-bool joinSlices(std::vector<CheckSlice>& slices, CByteReader& file, TerrainFileContent& content)
+bool joinSlices(std::vector<CheckSlice>& slices,
+                const uint8_t* data,
+                size_t size,
+                CByteReader& file,
+                TerrainFileContent& content)
 {
     size_t expected = content.clustersAt;
     int32_t cell = 0;
-    for (CheckSlice& slice : slices)
+    for (size_t k = 0; k < slices.size(); ++k)
     {
+        CheckSlice& slice = slices[k];
         if (slice.start != expected)
         {
             return false;
+        }
+        if (!slice.refused && k + 1 < slices.size())
+        {
+            walkTo(slice, slices[k + 1].start, data, size, content.version);
         }
         slice.firstCell = cell;
         const auto left = size_t(OUTSIDE_INDEX - cell);
         if (slice.chunks.size() >= left)
         {
-            for (size_t k = 0; k < left; ++k)
+            for (size_t c = 0; c < left; ++c)
             {
-                content.heightChunks += slice.chunks[k].kind == ChunkKind::HEIGHTS ? 1 : 0;
+                content.heightChunks += slice.chunks[c].kind == ChunkKind::HEIGHTS ? 1 : 0;
             }
-            const size_t end =
-                left < slice.chunks.size()
-                    ? chunkStart(slice.chunks[left], content.clustersAt, content.version)
-                    : slice.end;
+            const size_t end = left < slice.chunks.size()
+                                   ? chunkStart(slice.chunks[left], content.version)
+                                   : slice.end;
             // The slices after it hold no cell's chunk.
-            for (CheckSlice* after = &slice + 1; after != slices.data() + slices.size(); ++after)
+            for (size_t after = k + 1; after < slices.size(); ++after)
             {
-                after->firstCell = OUTSIDE_INDEX;
+                slices[after].firstCell = OUTSIDE_INDEX;
             }
             return file.skip(end - file.offset(), "cluster chunks");
         }
@@ -398,39 +443,52 @@ void takeCellChunks(TerrainFileContent& content, int32_t first, int32_t end)
         std::upper_bound(content.slices.begin(), content.slices.end(), first,
                          [](int32_t cell, const CheckSlice& s) { return cell < s.firstCell; }) -
         1;
+    const auto base = uint32_t(content.clustersAt);
     for (int32_t cell = first; cell < end; ++slice)
     {
         const int32_t last = std::min(end, slice->firstCell + int32_t(slice->chunks.size()));
-        std::copy(slice->chunks.begin() + (cell - slice->firstCell),
-                  slice->chunks.begin() + (last - slice->firstCell), content.cells.begin() + cell);
+        for (int32_t c = cell; c < last; ++c)
+        {
+            const CellChunk& chunk = slice->chunks[size_t(c - slice->firstCell)];
+            content.cells[size_t(c)] = {chunk.body - base, chunk.kind};
+        }
         cell = last;
     }
 }
 
-// The cluster chunks checked on the threads, when the file is large enough to share them out;
-// false, with the reader where it was, when that cannot settle them.
-bool checkClustersShared(
-    CByteReader& file, const uint8_t* data, size_t size, TerrainFileContent& content, int threads)
+// The cluster chunks checked on the threads, when the file is large enough to share them out:
+// from the slices checked as the file was read when there are any, else over slices of the
+// bytes now; false, with the reader where it was, when that cannot settle them.
+bool checkClustersShared(CByteReader& file,
+                         const uint8_t* data,
+                         size_t size,
+                         TerrainFileContent& content,
+                         int threads,
+                         std::vector<CheckSlice>* landed)
 {
     const size_t begin = content.clustersAt;
-    const size_t limit =
-        size < TAIL_BYTES
-            ? 0
-            : std::min(size - TAIL_BYTES, begin + content.cells.size() * LARGEST_CHUNK_BYTES);
-    if (threads <= 1 || limit < begin + 2 * CHECK_SLICE_BYTES)
+    const size_t limit = chunksLimit(size, begin);
+    if (threads <= 1 || limit == 0)
     {
         return false;
     }
+    if (landed != nullptr && content.version == FILE_VERSION &&
+        joinSlices(*landed, data, size, file, content))
+    {
+        content.slices = std::move(*landed);
+        return true;
+    }
+    content.heightChunks = 0;
     std::vector<CheckSlice> slices((limit - begin + CHECK_SLICE_BYTES - 1) / CHECK_SLICE_BYTES);
     loadWorkers(threads).run(int(slices.size()),
                              [&](int k)
                              {
                                  const size_t first = begin + size_t(k) * CHECK_SLICE_BYTES;
-                                 checkSlice(data, size, content, first,
+                                 checkSlice(data, size, content.version, k == 0 ? begin : 0, first,
                                             std::min(first + CHECK_SLICE_BYTES, limit),
                                             slices[size_t(k)]);
                              });
-    if (joinSlices(slices, file, content))
+    if (joinSlices(slices, data, size, file, content))
     {
         content.slices = std::move(slices);
         return true;
@@ -439,13 +497,55 @@ bool checkClustersShared(
     return false;
 }
 
-// The file checked whole, the cluster chunks on up to `threads` threads.
+// The chunks of a slice of a file of the latest version, checked as the slice is read: the
+// first slice's from the first chunk, which it finds from the file's own header.
+void checkLandedSlice(
+    const uint8_t* bytes, size_t begin, size_t end, size_t total, CheckSlice& slice)
+{
+    size_t start = 0;
+    if (begin == 0)
+    {
+        int32_t version = 0;
+        int32_t zoneCount = 0;
+        std::memcpy(&version, bytes + 4, 4);
+        std::memcpy(&zoneCount, bytes + 12, 4);
+        start = std::memcmp(bytes, "ZONV", 4) == 0 && version == FILE_VERSION && zoneCount >= 0
+                    ? ZONE_HEADER_AND_BOUNDS_BYTES + ZONE_NAME_BYTES * size_t(zoneCount)
+                    : 0;
+        if (start == 0 || start + LARGEST_CHUNK_BYTES > end)
+        {
+            return;
+        }
+    }
+    // The cells' chunks end before the file's tail; their offsets are kept in 32 bits.
+    const size_t limit = total >= TAIL_BYTES ? total - TAIL_BYTES : 0;
+    if (limit > begin && total <= UINT32_MAX)
+    {
+        checkSlice(bytes, end, FILE_VERSION, start, begin, std::min(end, limit), slice);
+    }
+}
+
+} // namespace
+
+// The check of a file's cluster chunks begun on its slices as a folder load read them, one entry
+// per slice read, in turn; the slices past the entries are left to the check of the bytes.
+struct LandedCheck
+{
+    std::vector<CheckSlice> slices = std::vector<CheckSlice>(64);
+};
+
+namespace
+{
+
+// The file checked whole, the cluster chunks on up to `threads` threads, from the slices checked
+// as the file was read when there are any.
 bool readContent(CByteReader& file,
                  const uint8_t* data,
                  size_t size,
                  TerrainFileContent& content,
                  std::string& error,
-                 int threads)
+                 int threads,
+                 LandedCheck* landed)
 {
     bool ok = readZones(file, content) && file.skip(8, "ZONE chunk header");
     for (int32_t& bound : content.bounds)
@@ -453,8 +553,9 @@ bool readContent(CByteReader& file,
         ok = ok && file.readI32(bound, "terrain bounds");
     }
     content.clustersAt = file.offset();
-    ok = ok &&
-         (checkClustersShared(file, data, size, content, threads) || checkClusters(file, content));
+    ok = ok && (checkClustersShared(file, data, size, content, threads,
+                                    landed != nullptr ? &landed->slices : nullptr) ||
+                checkClusters(file, content));
     content.zoneIndices = file.position();
     constexpr size_t ZONE_INDEX_BYTES = size_t(OUTSIDE_INDEX) * 4 * 4;
     if (ok && file.remaining() < ZONE_INDEX_BYTES)
@@ -922,10 +1023,22 @@ bool CTerrain::loadFileFrom(const std::string& folder)
         std::vector<uint8_t>& bytes = loadBytes();
         size_t size = 0;
         std::string error;
-        if (!folder.empty() && readWholeFile(folder + fileName, bytes, size, error,
-                                             loadWorkers(terrainLoadThreads())) == FileRead::READ)
+        LandedCheck landed;
+        const SliceLanded check =
+            [&landed](int slice, const uint8_t* data, size_t begin, size_t end, size_t total)
         {
-            return readTerrainFile(fileName, bytes.data(), size);
+            if (slice < int(landed.slices.size()))
+            {
+                checkLandedSlice(data, begin, end, total, landed.slices[size_t(slice)]);
+            }
+        };
+        bool sliced = false;
+        if (!folder.empty() &&
+            readWholeFile(folder + fileName, bytes, size, error, loadWorkers(terrainLoadThreads()),
+                          check, sliced) == FileRead::READ)
+        {
+            return readTerrainFile(fileName, bytes.data(), size, terrainLoadThreads(),
+                                   sliced ? &landed : nullptr);
         }
         if (const CRecord record(fileName); record)
         {
@@ -951,10 +1064,16 @@ bool CTerrain::readTerrainFile(const std::string& fileName,
                                size_t size,
                                int threads)
 {
+    return readTerrainFile(fileName, data, size, threads, nullptr);
+}
+
+bool CTerrain::readTerrainFile(
+    const std::string& fileName, const uint8_t* data, size_t size, int threads, LandedCheck* landed)
+{
     CByteReader file(fileName, data, size);
     TerrainFileContent content;
     std::string error;
-    if (!readContent(file, data, size, content, error, threads))
+    if (!readContent(file, data, size, content, error, threads, landed))
     {
         showMessageBox(error, "CTerrain::loadFile", MessageButtons::OK, MessageIcon::ERROR);
         return false;

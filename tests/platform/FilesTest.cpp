@@ -8,6 +8,7 @@
 #include <cctype>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -231,6 +232,8 @@ TEST(Files, ReadsIntoKeptStorage)
 
 // A read shared among threads gives what the read on one thread gives, file by file into the same
 // kept storage, for files of many slices and of few, and the same answers where it does not read.
+// When it says it read in slices, the slices it told of, with the bytes they held then, make up
+// the file.
 TEST(Files, ReadsOnManyThreadsWhatItReadsOnOne)
 {
     CTempFolder folder;
@@ -244,14 +247,34 @@ TEST(Files, ReadsOnManyThreadsWhatItReadsOnOne)
         }
         return bytes;
     };
-    const std::string names[] = {"big.bin",   "two.bin", "odd.bin",    "small.bin",
-                                 "empty.bin", "scripts", "absent.bin", "BIG.BIN"};
+    enum Slicing
+    {
+        NEVER,
+        MAYBE,
+        ALWAYS, // on more than one thread
+    };
+    const struct
+    {
+        std::string name;
+        Slicing slicing;
+    } cases[] = {{"big.bin", ALWAYS},   {"two.bin", MAYBE},   {"odd.bin", MAYBE},
+                 {"small.bin", NEVER},  {"empty.bin", NEVER}, {"scripts", NEVER},
+                 {"absent.bin", NEVER}, {"BIG.BIN", ALWAYS}};
     folder.write("big.bin", noise(1000003));
     folder.write("two.bin", noise(262144));
     folder.write("odd.bin", noise(262145));
     folder.write("small.bin", noise(5000));
     folder.write("empty.bin", "");
     std::filesystem::create_directory(folder / "scripts");
+    struct Told
+    {
+        int slice;
+        size_t begin;
+        size_t end;
+        size_t total;
+        std::string bytes;
+        bool operator<(const Told& other) const { return slice < other.slice; }
+    };
     for (const int threads : {1, 2, 3, 8})
     {
         SCOPED_TRACE("threads " + std::to_string(threads));
@@ -260,26 +283,60 @@ TEST(Files, ReadsOnManyThreadsWhatItReadsOnOne)
         std::vector<uint8_t> shared;
         size_t aloneSize = 7;
         size_t sharedSize = 7;
-        for (const std::string& name : names)
+        for (const auto& c : cases)
         {
-            SCOPED_TRACE(name);
+            SCOPED_TRACE(c.name);
+            std::mutex mutex;
+            std::vector<Told> told;
+            const SliceLanded landed =
+                [&](int slice, const uint8_t* bytes, size_t begin, size_t end, size_t total)
+            {
+                const std::lock_guard lock(mutex);
+                told.push_back({slice, begin, end, total, std::string(bytes + begin, bytes + end)});
+            };
             std::string aloneError;
             std::string sharedError;
-            const FileRead answer = readWholeFile(folder / name, alone, aloneSize, aloneError);
-            EXPECT_EQ(readWholeFile(folder / name, shared, sharedSize, sharedError, workers),
+            bool sliced = false;
+            const FileRead answer = readWholeFile(folder / c.name, alone, aloneSize, aloneError);
+            EXPECT_EQ(readWholeFile(folder / c.name, shared, sharedSize, sharedError, workers,
+                                    landed, sliced),
                       answer);
             EXPECT_EQ(sharedError, aloneError);
             ASSERT_EQ(sharedSize, aloneSize);
             ASSERT_LE(sharedSize, shared.size());
+            const std::string bytes(shared.begin(), shared.begin() + std::ptrdiff_t(sharedSize));
             EXPECT_TRUE(std::equal(alone.begin(), alone.begin() + std::ptrdiff_t(aloneSize),
                                    shared.begin()));
             if (answer == FileRead::READ)
             {
-                std::string onDisk = name;
+                std::string onDisk = c.name;
                 std::transform(onDisk.begin(), onDisk.end(), onDisk.begin(),
-                               [](char c) { return static_cast<char>(std::tolower(c)); });
-                EXPECT_EQ(std::string(shared.begin(), shared.begin() + std::ptrdiff_t(sharedSize)),
-                          folder.read(onDisk));
+                               [](char ch) { return static_cast<char>(std::tolower(ch)); });
+                EXPECT_EQ(bytes, folder.read(onDisk));
+            }
+            if (threads == 1 || c.slicing == NEVER)
+            {
+                EXPECT_FALSE(sliced);
+                EXPECT_TRUE(told.empty());
+            }
+            else if (c.slicing == ALWAYS)
+            {
+                EXPECT_TRUE(sliced);
+            }
+            if (sliced)
+            {
+                std::sort(told.begin(), told.end());
+                size_t at = 0;
+                for (size_t k = 0; k < told.size(); ++k)
+                {
+                    EXPECT_EQ(told[k].slice, int(k));
+                    EXPECT_EQ(told[k].begin, at);
+                    EXPECT_EQ(told[k].total, sharedSize);
+                    EXPECT_TRUE(told[k].bytes ==
+                                bytes.substr(told[k].begin, told[k].end - told[k].begin));
+                    at = told[k].end;
+                }
+                EXPECT_EQ(at, sharedSize);
             }
         }
     }

@@ -999,7 +999,8 @@ TEST_F(TerrainFileTest, ADamagedFileLeavesATerrainInUseAsItWas)
 
 // A load from a folder reads into room kept from the load before: each file in turn gives what a
 // load of it into a new terrain gives, whether it is larger or smaller than the one before, and a
-// file that is missing, cut short or found only by its '~' twin is handled as on its own.
+// file that is missing, cut short, damaged amid its chunks, spelling chunk tags in its chunks'
+// data or found only by its '~' twin is handled as on its own.
 TEST_F(TerrainFileTest, LoadsFromAFolderWhateverTheFileBefore)
 {
     CTerrain sample;
@@ -1011,10 +1012,12 @@ TEST_F(TerrainFileTest, LoadsFromAFolderWhateverTheFileBefore)
     const std::vector<uint8_t> sampleBytes = readBytes(folder / "SAMPLE.MRM");
     const std::vector<uint8_t> roughBytes = readBytes(folder / "ROUGH.MRM");
     ASSERT_GT(sampleBytes.size(), roughBytes.size());
+    const std::vector<uint8_t> taggedBytes = withTagsInChunks(sampleBytes);
+    writeBytes(folder / "TAGGED.MRM", taggedBytes);
     // Loads from the working directory give the states to expect; the folder's files differ
     // in name from these, so a load that went there instead would not find them.
     std::vector<std::vector<double>> expected;
-    for (const char* name : {"SAMPLE.MRM", "ROUGH.MRM"})
+    for (const char* name : {"SAMPLE.MRM", "ROUGH.MRM", "TAGGED.MRM"})
     {
         CTerrain fresh;
         fresh.setName(name);
@@ -1028,6 +1031,11 @@ TEST_F(TerrainFileTest, LoadsFromAFolderWhateverTheFileBefore)
     const size_t palette = 16 + 2 * 128 + 24 + 16384 * CHUNK_BYTES + ZONE_INDEX_BYTES;
     writeBytes(folder / "maps/CUT.MRM",
                std::vector<uint8_t>(sampleBytes.begin(), sampleBytes.begin() + palette - 2));
+    writeBytes(folder / "maps/TAGS.MRM", taggedBytes);
+    // A grid size out of range in the chunk of cell 8000, amid the file.
+    std::vector<uint8_t> badBytes = sampleBytes;
+    putI32(badBytes, 16 + 2 * 128 + 24 + 8000 * CHUNK_BYTES + 8 + 48, 9);
+    writeBytes(folder / "maps/BAD.MRM", badBytes);
     const int SAME = -1; // the terrain as it was before the load
     const struct
     {
@@ -1043,6 +1051,8 @@ TEST_F(TerrainFileTest, LoadsFromAFolderWhateverTheFileBefore)
         {"TWIN.MRM", true, nullptr, 0},
         {"SMALL.MRM", true, nullptr, 1},
         {"big.mrm", true, nullptr, 0},
+        {"BAD.MRM", false, "BAD.MRM:1328344: cluster grid size 9 does not fit level 1", SAME},
+        {"TAGS.MRM", true, nullptr, 2},
     };
     CTerrain read;
     read.reset();
