@@ -361,8 +361,8 @@ size_t chunkStart(const CellChunk& chunk, int version)
     return chunk.kind == ChunkKind::KEPT ? body - CCluster::payloadBytes(version) : body;
 }
 
-// The slice's chunks walked on, in the whole file, up to `next`, where the next slice starts;
-// false, the slice marked refused, for a chunk the check refuses.
+// The slice's chunks walked on, in the whole file, up to `next`, where the next slice starts; a
+// chunk the check refuses marks the slice refused.
 void walkTo(CheckSlice& slice, size_t next, const uint8_t* data, size_t size, int version)
 {
     CByteReader file("", data, size);
