@@ -325,11 +325,7 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
             }
         }
     }
-    SphereWork work; // the tree stays as it is while the spheres are made
-    for (auto it = built.rbegin(); it != built.rend(); ++it)
-    {
-        (*it)->computeSphere(work); // children before their parents
-    }
+    computeBuiltSpheres(*frame, selfOnly, built);
 }
 
 void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame,

@@ -4,7 +4,20 @@
 #include "core/CRefCounted.h"
 #include "meshes/CMesh.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The bounding spheres of the nodes of the last tree built from a frame, in build order (centre
+// and radius), with the bytes they were made from: every node's place in the tree, transform
+// and mesh positions. A tree whose bytes are the same gets the same spheres.
+struct BuiltSpheres
+{
+    std::string inputs;
+    std::vector<std::array<float, 4>> spheres;
+};
 
 // One node of a mesh file's frame tree. A file's frames live in one array; frame 0 is the
 // synthetic root "ROOT" and searches start at its first child. Frames do not point back to
@@ -17,6 +30,7 @@ struct MeshFrame
     CRef<CMesh> mesh;
     MeshFrame* nextSibling = nullptr;
     MeshFrame* firstChild = nullptr;
+    mutable std::unique_ptr<BuiltSpheres> builtSpheres; // of a tree built from this frame
 };
 
 // The first frame below root whose name matches: with or without the "frm-" prefix, ignoring
