@@ -166,15 +166,19 @@ void CHierarchyNode::detach()
 CHierarchyNode* CHierarchyNode::findNode(const char* pattern, bool matchSuffix)
 {
     const size_t length = std::strlen(pattern);
-    std::vector<CHierarchyNode*> stack;
+    // Kept from search to search; nodes wait on it for their children.
+    thread_local std::vector<CHierarchyNode*> stack;
+    stack.clear();
     CHierarchyNode* n = this;
     while (n != nullptr)
     {
         stack.push_back(n);
-        const size_t nameLength = std::strlen(n->name());
+        // A prefix match needs no length: strncasecmp stops at the shorter name's end.
+        const char* nodeName = n->name();
+        const size_t nameLength = matchSuffix ? std::strlen(nodeName) : length;
         if (nameLength >= length)
         {
-            const char* compared = matchSuffix ? n->name() + nameLength - length : n->name();
+            const char* compared = matchSuffix ? nodeName + nameLength - length : nodeName;
             if (strncasecmp(compared, pattern, length) == 0)
             {
                 return n;
