@@ -136,14 +136,21 @@ class SphereInputs
     }
     template <typename T> void add(const T& value) { add(&value, sizeof(T)); }
 
-    // A mesh as the sphere sees it: its positions and its own sphere's radius.
-    void addMesh(const CMesh* mesh)
+    // A node's place (shape: has a child, has a sibling, has a base mesh apart), transform and
+    // mesh as the sphere sees it: its positions and its own sphere's radius.
+    void addNode(uint8_t shape, const CMatrix43& transform, const CMesh* mesh)
     {
+        constexpr size_t MATRIX_BYTES = sizeof(CMatrix43);
+        unsigned char head[1 + MATRIX_BYTES + sizeof(uint64_t) + sizeof(float)] = {};
         const uint64_t count = mesh != nullptr ? mesh->positions.size() : UINT64_MAX;
-        add(count);
+        const float radius = mesh != nullptr ? mesh->sphereRadius : 0.0f;
+        head[0] = shape;
+        std::memcpy(head + 1, &transform, MATRIX_BYTES);
+        std::memcpy(head + 1 + MATRIX_BYTES, &count, sizeof(count));
+        std::memcpy(head + 1 + MATRIX_BYTES + sizeof(count), &radius, sizeof(radius));
+        add(head, sizeof(head));
         if (mesh != nullptr)
         {
-            add(mesh->sphereRadius);
             add(mesh->positions.data(), mesh->positions.size() * sizeof(CVector3));
         }
     }
@@ -176,12 +183,10 @@ void CHierarchyNode::addSphereInputs(SphereInputs& inputs, bool selfOnly) const
         const CMesh* base = node->getBaseMesh();
         const uint8_t shape = (node->firstChild != nullptr ? 1 : 0) | (sibling != nullptr ? 2 : 0) |
                               (base != own ? 4 : 0);
-        inputs.add(shape);
-        inputs.add(node->transform);
-        inputs.addMesh(own);
+        inputs.addNode(shape, node->transform, own);
         if (base != own)
         {
-            inputs.addMesh(base);
+            inputs.addNode(0, CMatrix43(), base);
         }
         if (sibling != nullptr)
         {

@@ -1,7 +1,5 @@
 #include "meshes/MeshFrame.h"
 
-#include "core/AsciiCase.h"
-
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -9,27 +7,9 @@
 namespace
 {
 
-// strncasecmp(a, b, n) == 0 as the C locale, which the program keeps, answers it: ASCII letters
-// folded, inline, so that a name that differs at its first letter costs no call.
-bool samePrefixNoCase(const char* a, const char* b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-    {
-        if (asciiLowerCase(a[i]) != asciiLowerCase(b[i]))
-        {
-            return false;
-        }
-        if (a[i] == '\0')
-        {
-            return true;
-        }
-    }
-    return true;
-}
-
 const char* withoutFramePrefix(const char* name)
 {
-    return samePrefixNoCase(name, "frm-", 4) ? name + 4 : name;
+    return sameNamePrefix(name, "frm-", 4) ? name + 4 : name;
 }
 
 // patternLength is strlen(pattern).
@@ -41,7 +21,7 @@ bool matches(const char* pattern,
 {
     if (skip == 0 && !matchSuffix) // the common search: a prefix of the name without "frm-"
     {
-        return samePrefixNoCase(pattern, withoutFramePrefix(frame.name), patternLength);
+        return sameNamePrefix(pattern, withoutFramePrefix(frame.name), patternLength);
     }
     const size_t candidateLength = std::strlen(frame.name);
     if (matchSuffix)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AsciiCase.h"
 #include "core/CMatrix43.h"
 #include "core/CRefCounted.h"
 #include "meshes/CMesh.h"
@@ -38,6 +39,25 @@ struct MeshFrame
 // chain is searched before the children of its last frame, then of the frame before it. The
 // root itself never matches.
 MeshFrame* findFrameByName(const char* name, MeshFrame* root, int skip, bool matchSuffix);
+
+// strncasecmp(a, b, n) == 0 as the C locale, which the program keeps, answers it for frame and
+// node names: ASCII letters folded, inline, so that a name that differs at its first letter
+// costs no call.
+inline bool sameNamePrefix(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (asciiLowerCase(a[i]) != asciiLowerCase(b[i]))
+        {
+            return false;
+        }
+        if (a[i] == '\0')
+        {
+            return true;
+        }
+    }
+    return true;
+}
 
 // CQuickMesh::setFlag on every quick mesh of the frame, its children's subtrees and, unless
 // subtreeOnly, its later siblings' subtrees.
