@@ -203,7 +203,7 @@ void CHierarchyNode::computeBuiltSpheres(const MeshFrame& frame,
                                          bool selfOnly,
                                          const std::vector<CHierarchyNode*>& built)
 {
-    const BuiltSpheres* kept = frame.builtSpheres.get();
+    const BuiltSpheres* kept = frame.builtSpheres ? frame.builtSpheres->last.get() : nullptr;
     const bool sameCount = kept != nullptr && kept->spheres.size() == built.size();
     SphereInputs inputs(sameCount ? &kept->inputs : nullptr);
     inputs.add(selfOnly);
@@ -226,7 +226,11 @@ void CHierarchyNode::computeBuiltSpheres(const MeshFrame& frame,
     {
         made->spheres[i] = built[i]->computeSphere(work); // children before their parents
     }
-    frame.builtSpheres = std::move(made);
+    if (!frame.builtSpheres)
+    {
+        frame.builtSpheres = std::make_shared<BuiltSpheresSlot>();
+    }
+    frame.builtSpheres->last = std::move(made);
 }
 
 std::array<float, 4> CHierarchyNode::computeSphere(SphereWork& work)

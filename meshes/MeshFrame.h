@@ -20,6 +20,13 @@ struct BuiltSpheres
     std::vector<std::array<float, 4>> spheres;
 };
 
+// Where a frame and its copies (CMeshFrameCache::copyFrames) keep the spheres of the last tree
+// built from any of them: copies of a file read once make the same trees load after load.
+struct BuiltSpheresSlot
+{
+    std::unique_ptr<BuiltSpheres> last;
+};
+
 // One node of a mesh file's frame tree. A file's frames live in one array; frame 0 is the
 // synthetic root "ROOT" and searches start at its first child. Frames do not point back to
 // their parents.
@@ -31,7 +38,7 @@ struct MeshFrame
     CRef<CMesh> mesh;
     MeshFrame* nextSibling = nullptr;
     MeshFrame* firstChild = nullptr;
-    mutable std::unique_ptr<BuiltSpheres> builtSpheres; // of a tree built from this frame
+    mutable std::shared_ptr<BuiltSpheresSlot> builtSpheres; // made by the first build or copy
 };
 
 // The first frame below root whose name matches: with or without the "frm-" prefix, ignoring

@@ -5,6 +5,7 @@
 #include "core/CRecordCursor.h"
 #include "display/CMaterial.h"
 #include "meshes/CIndexedMesh.h"
+#include "meshes/CMeshFrameCache.h"
 #include "meshes/MeshFileLoader.h"
 #include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
@@ -578,5 +579,52 @@ TEST(CHierarchyNodeTree, TreesBuiltAgainHoldThePlainSphereAfterAnyChange)
         third->release();
         first->release();
         second->release();
+    }
+}
+
+// Copies of frames share what is kept of the trees built from them, and each copy has meshes of
+// its own: a change to one copy's mesh shows in the spheres of that copy's trees only.
+TEST(CHierarchyNodeTree, TreesBuiltFromCopiesOfFramesHoldThePlainSphere)
+{
+    SphereForest forest(5);
+    const int count = 10;
+    std::vector<MeshFrame> frames(count);
+    for (int i = 0; i < count; ++i)
+    {
+        std::snprintf(frames[i].name, sizeof(frames[i].name), "f%d", i);
+        frames[i].transform = forest.frame();
+        frames[i].mesh = CRef<CMesh>(forest.meshes[1 + i % 8]);
+        if (i > 0)
+        {
+            MeshFrame* parent = &frames[(i - 1) / 3];
+            frames[i].nextSibling = parent->firstChild;
+            parent->firstChild = &frames[i];
+        }
+    }
+    const std::vector<MeshFrame> first = CMeshFrameCache::copyFrames(frames, {}, {});
+    const std::vector<MeshFrame> second = CMeshFrameCache::copyFrames(frames, {}, {});
+    const struct
+    {
+        const std::vector<MeshFrame>* built;
+        int moved; // index of a frame whose mesh gets a far position first, -1 for none
+    } steps[] = {{&frames, -1}, {&first, -1}, {&second, 4}, {&first, -1},
+                 {&second, -1}, {&frames, 7}, {&first, -1}, {&frames, -1}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (step.built == &frames ? "frames" : "a copy") << " " << step.moved);
+        if (step.moved >= 0)
+        {
+            (*step.built)[size_t(step.moved)].mesh->positions.push_back({0.0f, 300.0f, 0.0f});
+        }
+        CHierarchyNode* root = new CHierarchyNode("root");
+        root->buildFromFrame(&(*step.built)[0], true);
+        const std::vector<CHierarchyNode*> nodes = root->collectSubtree(nullptr);
+        EXPECT_EQ(nodes.size(), size_t(count));
+        for (CHierarchyNode* node : nodes)
+        {
+            expectPlainSphere(*node);
+        }
+        root->release();
     }
 }
