@@ -7,6 +7,7 @@
 #include "meshes/CLight.h"
 #include "meshes/CMesh.h"
 #include "meshes/CMeshFile.h"
+#include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
 #include "objects/CSpawnPointList.h"
 #include "terrain/CTerrain.h"
@@ -14,7 +15,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 namespace
@@ -45,7 +45,7 @@ CMaterial* flareMaterial(CMaterial*& material, const char* textureName)
 
 bool isLightFrame(const char* name)
 {
-    return strncasecmp(name, "H_LGT", 5) == 0 &&
+    return sameNamePrefix(name, "H_LGT", 5) &&
            (name[5] == 'C' || name[5] == 'c' || name[5] == 'S' || name[5] == 's');
 }
 
@@ -166,16 +166,20 @@ void CHierarchyNode::detach()
 CHierarchyNode* CHierarchyNode::findNode(const char* pattern, bool matchSuffix)
 {
     const size_t length = std::strlen(pattern);
-    std::vector<CHierarchyNode*> stack;
+    // Kept from search to search; nodes wait on it for their children.
+    thread_local std::vector<CHierarchyNode*> stack;
+    stack.clear();
     CHierarchyNode* n = this;
     while (n != nullptr)
     {
         stack.push_back(n);
-        const size_t nameLength = std::strlen(n->name());
+        // A prefix match needs no length: the comparison stops at the shorter name's end.
+        const char* nodeName = n->name();
+        const size_t nameLength = matchSuffix ? std::strlen(nodeName) : length;
         if (nameLength >= length)
         {
-            const char* compared = matchSuffix ? n->name() + nameLength - length : n->name();
-            if (strncasecmp(compared, pattern, length) == 0)
+            const char* compared = matchSuffix ? nodeName + nameLength - length : nodeName;
+            if (sameNamePrefix(compared, pattern, length))
             {
                 return n;
             }
@@ -282,8 +286,11 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
         const MeshFrame* frame;
         bool selfOnly;
     };
-    std::vector<Pending> stack{{this, frame, selfOnly}};
+    std::vector<Pending> stack;
     std::vector<CHierarchyNode*> built;
+    stack.reserve(16); // room for most trees at once
+    built.reserve(32);
+    stack.push_back({this, frame, selfOnly});
     while (!stack.empty())
     {
         const Pending pending = stack.back();
@@ -296,11 +303,11 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
         {
             node.buildLight(&source);
         }
-        else if (strncasecmp(source.name, "H_SPAWN", 7) == 0)
+        else if (sameNamePrefix(source.name, "H_SPAWN", 7))
         {
             node.buildSpawnPoint(&source);
         }
-        else if (strncasecmp(source.name, "H_LGT", 5) != 0)
+        else if (!sameNamePrefix(source.name, "H_LGT", 5))
         {
             node.takeFrameAnimation(source);
             node.placeLodMesh(source.mesh.get(), 0, false); // the sphere comes at the end
@@ -325,11 +332,7 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
             }
         }
     }
-    SphereWork work; // the tree stays as it is while the spheres are made
-    for (auto it = built.rbegin(); it != built.rend(); ++it)
-    {
-        (*it)->computeSphere(work); // children before their parents
-    }
+    computeBuiltSpheres(*frame, selfOnly, built);
 }
 
 void CHierarchyNode::applyFrameMeshes(const MeshFrame* frame,

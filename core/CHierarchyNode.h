@@ -4,12 +4,15 @@
 #include "core/CObjectHeader.h"
 #include "meshes/CAnimController.h"
 
+#include <array>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 struct MeshFrame;
 class CHierarchyNode;
+class SphereInputs;
 
 // A node met on a walk down a tree, with the matrix of the node above it.
 struct NodeWalkStep
@@ -124,8 +127,17 @@ class CHierarchyNode : public CObjectHeader
     void releaseChildren();
 
   private:
-    // computeBoundingSphere, taking the meshes' boxes from work and adding those it makes.
-    void computeSphere(SphereWork& work);
+    // computeBoundingSphere, taking the meshes' boxes from work and adding those it makes;
+    // answers the sphere it set (centre and radius).
+    std::array<float, 4> computeSphere(SphereWork& work);
+    // The spheres of the nodes just built from frame, children before their parents: those
+    // kept on the frame when the tree is made of the same bytes, else computed and kept.
+    void computeBuiltSpheres(const MeshFrame& frame,
+                             bool selfOnly,
+                             const std::vector<CHierarchyNode*>& built);
+    // What computeSphere reads of this node's tree (and of its later siblings unless selfOnly),
+    // in pre-order: shape, transforms and meshes.
+    void addSphereInputs(SphereInputs& inputs, bool selfOnly) const;
     template <typename Visit> void walk(const CMatrix43& above, Visit visit);
     // The same walk with its stack in steps, which it leaves empty.
     template <typename Visit>

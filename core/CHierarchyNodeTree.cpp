@@ -1,10 +1,12 @@
 #include "core/CHierarchyNode.h"
 #include "display/CCameraView.h"
 #include "meshes/CMesh.h"
+#include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -106,16 +108,132 @@ float farthestSquared(const std::vector<CVector3>& points,
 
 } // namespace
 
+// The bytes computeSphere reads, checked against those kept from an earlier tree as they come,
+// and copied only once they differ.
+class SphereInputs
+{
+  public:
+    explicit SphereInputs(const std::string* kept) : m_kept(kept) {}
+
+    void add(const void* data, size_t size)
+    {
+        if (size == 0)
+        {
+            return;
+        }
+        if (m_kept != nullptr)
+        {
+            if (m_at + size <= m_kept->size() &&
+                std::memcmp(m_kept->data() + m_at, data, size) == 0)
+            {
+                m_at += size;
+                return;
+            }
+            m_bytes.assign(*m_kept, 0, m_at);
+            m_kept = nullptr;
+        }
+        m_bytes.append(static_cast<const char*>(data), size);
+    }
+    template <typename T> void add(const T& value) { add(&value, sizeof(T)); }
+
+    // A node's place (shape: has a child, has a sibling, has a base mesh apart), transform and
+    // mesh as the sphere sees it: its positions and its own sphere's radius.
+    void addNode(uint8_t shape, const CMatrix43& transform, const CMesh* mesh)
+    {
+        constexpr size_t MATRIX_BYTES = sizeof(CMatrix43);
+        unsigned char head[1 + MATRIX_BYTES + sizeof(uint64_t) + sizeof(float)] = {};
+        const uint64_t count = mesh != nullptr ? mesh->positions.size() : UINT64_MAX;
+        const float radius = mesh != nullptr ? mesh->sphereRadius : 0.0f;
+        head[0] = shape;
+        std::memcpy(head + 1, &transform, MATRIX_BYTES);
+        std::memcpy(head + 1 + MATRIX_BYTES, &count, sizeof(count));
+        std::memcpy(head + 1 + MATRIX_BYTES + sizeof(count), &radius, sizeof(radius));
+        add(head, sizeof(head));
+        if (mesh != nullptr)
+        {
+            add(mesh->positions.data(), mesh->positions.size() * sizeof(CVector3));
+        }
+    }
+
+    bool matchesKept() const { return m_kept != nullptr && m_at == m_kept->size(); }
+    std::string take() { return m_kept != nullptr ? m_kept->substr(0, m_at) : std::move(m_bytes); }
+
+  private:
+    const std::string* m_kept; // null once the bytes differ
+    size_t m_at = 0;           // bytes matched so far
+    std::string m_bytes;
+};
+
 void CHierarchyNode::computeBoundingSphere()
 {
     SphereWork work;
     computeSphere(work);
 }
 
-// The box of the node's own mesh and of the corners of every mesh's box below it, each taken
-// into the node's frame; its middle is the centre, and the radius reaches the farthest position
-// of all those meshes (and the own mesh's sphere).
-void CHierarchyNode::computeSphere(SphereWork& work)
+void CHierarchyNode::addSphereInputs(SphereInputs& inputs, bool selfOnly) const
+{
+    static_assert(sizeof(CMatrix43) == 12 * sizeof(float) && sizeof(CVector3) == 3 * sizeof(float));
+    std::vector<const CHierarchyNode*> stack{this};
+    while (!stack.empty())
+    {
+        const CHierarchyNode* node = stack.back();
+        stack.pop_back();
+        const CHierarchyNode* sibling = node != this || !selfOnly ? node->nextSibling : nullptr;
+        const CMesh* own = node->meshSlots[0];
+        const CMesh* base = node->getBaseMesh();
+        const uint8_t shape = (node->firstChild != nullptr ? 1 : 0) | (sibling != nullptr ? 2 : 0) |
+                              (base != own ? 4 : 0);
+        inputs.addNode(shape, node->transform, own);
+        if (base != own)
+        {
+            inputs.addNode(0, CMatrix43(), base);
+        }
+        if (sibling != nullptr)
+        {
+            stack.push_back(sibling);
+        }
+        if (node->firstChild != nullptr)
+        {
+            stack.push_back(node->firstChild);
+        }
+    }
+}
+
+void CHierarchyNode::computeBuiltSpheres(const MeshFrame& frame,
+                                         bool selfOnly,
+                                         const std::vector<CHierarchyNode*>& built)
+{
+    const BuiltSpheres* kept = frame.builtSpheres ? frame.builtSpheres->last.get() : nullptr;
+    const bool sameCount = kept != nullptr && kept->spheres.size() == built.size();
+    SphereInputs inputs(sameCount ? &kept->inputs : nullptr);
+    inputs.add(selfOnly);
+    inputs.add(built.size());
+    addSphereInputs(inputs, selfOnly);
+    if (inputs.matchesKept())
+    {
+        for (size_t i = built.size(); i-- > 0;)
+        {
+            const std::array<float, 4>& s = kept->spheres[i];
+            built[i]->setBoundingSphere(s[0], s[1], s[2], s[3]);
+        }
+        return;
+    }
+    auto made = std::make_unique<BuiltSpheres>();
+    made->inputs = inputs.take();
+    made->spheres.resize(built.size());
+    SphereWork work; // the tree stays as it is while the spheres are made
+    for (size_t i = built.size(); i-- > 0;)
+    {
+        made->spheres[i] = built[i]->computeSphere(work); // children before their parents
+    }
+    if (!frame.builtSpheres)
+    {
+        frame.builtSpheres = std::make_shared<BuiltSpheresSlot>();
+    }
+    frame.builtSpheres->last = std::move(made);
+}
+
+std::array<float, 4> CHierarchyNode::computeSphere(SphereWork& work)
 {
     // The base meshes below the node, each with the matrix chained into the node's frame.
     auto& below = work.below;
@@ -175,7 +293,9 @@ void CHierarchyNode::computeSphere(SphereWork& work)
     {
         r2 = farthestSquared(mesh->positions, &matrix, centre, r2);
     }
-    setBoundingSphere(centre.x, centre.y, centre.z, std::sqrt(r2));
+    const float radius = std::sqrt(r2);
+    setBoundingSphere(centre.x, centre.y, centre.z, radius);
+    return {centre.x, centre.y, centre.z, radius};
 }
 
 bool CHierarchyNode::computeBoundingBox(CVector3& min, CVector3& max)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 CDisplayManager* gDisplayManager = nullptr;
 
@@ -28,9 +29,9 @@ std::string lowerCase(const char* name)
 }
 
 // Compared in place, letters folded as in the C locale, without a lower-case copy of each.
-bool sameName(const char* a, const char* b)
+bool sameName(const char* a, std::string_view b)
 {
-    return asciiEqualNoCase(a != nullptr ? a : "", b != nullptr ? b : "");
+    return asciiEqualNoCase(a != nullptr ? a : "", b);
 }
 
 bool isTextureSize(int w, int h) { return w == h && w >= 8 && w <= 256 && (w & (w - 1)) == 0; }
@@ -85,9 +86,10 @@ void CDisplayManager::presentAll()
 
 int CDisplayManager::findTexture(const char* name, uint32_t flags, int textureStage)
 {
+    const std::string_view wanted(name != nullptr ? name : "");
     for (int i = 0; i < textureCount; ++i)
     {
-        if (textures[i]->owner == 0 && sameName(textures[i]->name, name))
+        if (textures[i]->owner == 0 && sameName(textures[i]->name, wanted))
         {
             return i;
         }
@@ -100,10 +102,11 @@ int CDisplayManager::findTextureInGroup(const char* name,
                                         uint32_t flags,
                                         int textureStage)
 {
+    const std::string_view wanted(name != nullptr ? name : "");
     for (int i = 0; i < textureCount; ++i)
     {
         if ((textures[i]->owner == 0 || textures[i]->owner == owner) &&
-            sameName(textures[i]->name, name))
+            sameName(textures[i]->name, wanted))
         {
             return i;
         }

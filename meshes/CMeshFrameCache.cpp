@@ -247,6 +247,11 @@ std::vector<MeshFrame> CMeshFrameCache::copyFrames(const std::vector<MeshFrame>&
         {
             copy[i].mesh = copyMesh(*source.mesh, map);
         }
+        if (!source.builtSpheres)
+        {
+            source.builtSpheres = std::make_shared<BuiltSpheresSlot>();
+        }
+        copy[i].builtSpheres = source.builtSpheres;
         copy[i].nextSibling = linked(source.nextSibling);
         copy[i].firstChild = linked(source.firstChild);
     }

@@ -50,7 +50,8 @@ class CMeshFrameCache
               std::vector<uint32_t> readFlags);
 
     // A deep copy of frames whose faces and quick meshes use to[i] wherever they used from[i]:
-    // meshes, partitions, animations and quick meshes of its own, as a fresh read makes them.
+    // meshes, partitions, animations and quick meshes of its own, as a fresh read makes them;
+    // each copy shares its frame's slot of built spheres.
     static std::vector<MeshFrame> copyFrames(const std::vector<MeshFrame>& frames,
                                              const std::vector<CRef<CMaterial>>& from,
                                              const std::vector<CRef<CMaterial>>& to);

@@ -9,20 +9,27 @@ namespace
 
 const char* withoutFramePrefix(const char* name)
 {
-    return strncasecmp(name, "frm-", 4) == 0 ? name + 4 : name;
+    return sameNamePrefix(name, "frm-", 4) ? name + 4 : name;
 }
 
-bool matches(const char* pattern, const MeshFrame& frame, size_t skip, bool matchSuffix)
+// patternLength is strlen(pattern).
+bool matches(const char* pattern,
+             size_t patternLength,
+             const MeshFrame& frame,
+             size_t skip,
+             bool matchSuffix)
 {
-    const char* candidate = skip == 0 && !matchSuffix ? withoutFramePrefix(frame.name) : frame.name;
-    const size_t patternLength = std::strlen(pattern);
-    const size_t candidateLength = std::strlen(candidate);
+    if (skip == 0 && !matchSuffix) // the common search: a prefix of the name without "frm-"
+    {
+        return sameNamePrefix(pattern, withoutFramePrefix(frame.name), patternLength);
+    }
+    const size_t candidateLength = std::strlen(frame.name);
     if (matchSuffix)
     {
         return candidateLength >= patternLength &&
-               strcasecmp(candidate + candidateLength - patternLength, pattern) == 0;
+               strcasecmp(frame.name + candidateLength - patternLength, pattern) == 0;
     }
-    return skip <= candidateLength && strncasecmp(pattern, candidate + skip, patternLength) == 0;
+    return skip <= candidateLength && strncasecmp(pattern, frame.name + skip, patternLength) == 0;
 }
 
 } // namespace
@@ -34,13 +41,16 @@ MeshFrame* findFrameByName(const char* name, MeshFrame* root, int skip, bool mat
         return nullptr;
     }
     const char* pattern = withoutFramePrefix(name);
+    const size_t patternLength = std::strlen(pattern);
     // A chain's frames are looked at in turn, then the children of its frames from the last to
-    // the first; only frames with children wait on the stack, which grows with the tree.
-    std::vector<MeshFrame*> stack;
+    // the first; only frames with children wait on the stack, which grows with the tree and is
+    // kept from search to search.
+    thread_local std::vector<MeshFrame*> stack;
+    stack.clear();
     MeshFrame* frame = root->firstChild;
     while (frame != nullptr)
     {
-        if (matches(pattern, *frame, static_cast<size_t>(skip), matchSuffix))
+        if (matches(pattern, patternLength, *frame, static_cast<size_t>(skip), matchSuffix))
         {
             return frame;
         }

@@ -5,6 +5,7 @@
 #include "core/CRecordCursor.h"
 #include "display/CMaterial.h"
 #include "meshes/CIndexedMesh.h"
+#include "meshes/CMeshFrameCache.h"
 #include "meshes/MeshFileLoader.h"
 #include "meshes/MeshFrame.h"
 #include "objects/CLightFlare.h"
@@ -507,5 +508,123 @@ TEST(CHierarchyNodeTree, SpheresCountEveryPlaceOfTheFarthestPosition)
                 mesh->release();
             }
         }
+    }
+}
+
+// A tree built again from the same frames takes the spheres kept from the first build only while
+// nothing they were made from has changed: each change below comes between two builds, and both
+// trees keep the plain sphere on every node.
+TEST(CHierarchyNodeTree, TreesBuiltAgainHoldThePlainSphereAfterAnyChange)
+{
+    const struct
+    {
+        const char* change;
+        void (*apply)(std::vector<MeshFrame>& frames, CMesh& shared);
+    } cases[] = {
+        {"nothing", [](std::vector<MeshFrame>&, CMesh&) {}},
+        {"a frame moved",
+         [](std::vector<MeshFrame>& frames, CMesh&) { frames[3].transform.m[3][1] += 2.0f; }},
+        {"a position moved",
+         [](std::vector<MeshFrame>&, CMesh& shared) { shared.positions[1].x += 40.0f; }},
+        {"a mesh scaled", [](std::vector<MeshFrame>&, CMesh& shared) { shared.scale(3.0f); }},
+        {"a position added",
+         [](std::vector<MeshFrame>&, CMesh& shared) {
+             shared.positions.push_back({0.0f, 90.0f, 0.0f});
+         }},
+        {"a mesh sphere grown",
+         [](std::vector<MeshFrame>&, CMesh& shared) { shared.sphereRadius *= 10.0f; }},
+        {"a frame's mesh dropped",
+         [](std::vector<MeshFrame>& frames, CMesh&) { frames[5].mesh.reset(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        SphereForest forest(11);
+        CMesh* shared = forest.meshes[4];
+        const int count = 12;
+        std::vector<MeshFrame> frames(count);
+        for (int i = 0; i < count; ++i)
+        {
+            std::snprintf(frames[i].name, sizeof(frames[i].name), "f%d", i);
+            frames[i].transform = forest.frame();
+            frames[i].mesh = CRef<CMesh>(i % 3 == 1 ? shared : forest.meshes[1 + i % 8]);
+            if (i > 0)
+            {
+                MeshFrame* parent = &frames[(i - 1) / 2];
+                frames[i].nextSibling = parent->firstChild;
+                parent->firstChild = &frames[i];
+            }
+        }
+        const auto expectPlainSpheres = [count](CHierarchyNode& root)
+        {
+            const std::vector<CHierarchyNode*> nodes = root.collectSubtree(nullptr);
+            EXPECT_EQ(nodes.size(), size_t(count));
+            for (CHierarchyNode* node : nodes)
+            {
+                expectPlainSphere(*node);
+            }
+        };
+        CHierarchyNode* first = new CHierarchyNode("first");
+        first->buildFromFrame(&frames[0], true);
+        expectPlainSpheres(*first);
+        c.apply(frames, *shared);
+        CHierarchyNode* second = new CHierarchyNode("second");
+        second->buildFromFrame(&frames[0], true);
+        expectPlainSpheres(*second);
+        // A sphere set on one tree's node is that node's own.
+        second->firstChild->setBoundingSphere(1.0f, 2.0f, 3.0f, 4.0f);
+        CHierarchyNode* third = new CHierarchyNode("third");
+        third->buildFromFrame(&frames[0], true);
+        expectPlainSpheres(*third);
+        third->release();
+        first->release();
+        second->release();
+    }
+}
+
+// Copies of frames share what is kept of the trees built from them, and each copy has meshes of
+// its own: a change to one copy's mesh shows in the spheres of that copy's trees only.
+TEST(CHierarchyNodeTree, TreesBuiltFromCopiesOfFramesHoldThePlainSphere)
+{
+    SphereForest forest(5);
+    const int count = 10;
+    std::vector<MeshFrame> frames(count);
+    for (int i = 0; i < count; ++i)
+    {
+        std::snprintf(frames[i].name, sizeof(frames[i].name), "f%d", i);
+        frames[i].transform = forest.frame();
+        frames[i].mesh = CRef<CMesh>(forest.meshes[1 + i % 8]);
+        if (i > 0)
+        {
+            MeshFrame* parent = &frames[(i - 1) / 3];
+            frames[i].nextSibling = parent->firstChild;
+            parent->firstChild = &frames[i];
+        }
+    }
+    const std::vector<MeshFrame> first = CMeshFrameCache::copyFrames(frames, {}, {});
+    const std::vector<MeshFrame> second = CMeshFrameCache::copyFrames(frames, {}, {});
+    const struct
+    {
+        const std::vector<MeshFrame>* built;
+        int moved; // index of a frame whose mesh gets a far position first, -1 for none
+    } steps[] = {{&frames, -1}, {&first, -1}, {&second, 4}, {&first, -1},
+                 {&second, -1}, {&frames, 7}, {&first, -1}, {&frames, -1}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (step.built == &frames ? "frames" : "a copy") << " " << step.moved);
+        if (step.moved >= 0)
+        {
+            (*step.built)[size_t(step.moved)].mesh->positions.push_back({0.0f, 300.0f, 0.0f});
+        }
+        CHierarchyNode* root = new CHierarchyNode("root");
+        root->buildFromFrame(&(*step.built)[0], true);
+        const std::vector<CHierarchyNode*> nodes = root->collectSubtree(nullptr);
+        EXPECT_EQ(nodes.size(), size_t(count));
+        for (CHierarchyNode* node : nodes)
+        {
+            expectPlainSphere(*node);
+        }
+        root->release();
     }
 }

@@ -84,6 +84,33 @@ TEST(CMeshFile, SearchesASiblingChainBeforeChildren)
     EXPECT_EQ(findFrameByName("H_LOD1", &frames[0], 0, false), &frames[1]);
 }
 
+// Names compare as in the C locale: ASCII letters fold, other bytes stand as they are; a name
+// shorter than the pattern never matches it.
+TEST(CMeshFile, FoldsOnlyAsciiLettersOfFrameNames)
+{
+    MeshFrame frames[4];
+    std::strcpy(frames[1].name, "frm-\xC9toile");
+    std::strcpy(frames[2].name, "Ab");
+    std::strcpy(frames[3].name, "fRm-Gun");
+    frames[0].firstChild = &frames[1];
+    frames[1].nextSibling = &frames[2];
+    frames[2].nextSibling = &frames[3];
+    const struct
+    {
+        const char* name;
+        int found; // index, 0 for none
+    } cases[] = {
+        {"\xC9TOILE", 1}, {"\xE9toile", 0}, {"FRM-\xC9", 1}, {"aB", 2},    {"ABC", 0},
+        {"gun", 3},       {"Frm-GUN", 3},   {"frm-", 1},     {"FRM-x", 0}, {"Gu\xCE", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findFrameByName(c.name, &frames[0], 0, false),
+                  c.found == 0 ? nullptr : &frames[c.found]);
+    }
+}
+
 namespace
 {
 

@@ -488,3 +488,47 @@ TEST(CMeshFrameCache, ATextureGoneSinceEndsTheRead)
         EXPECT_EQ(frames.size(), withTexture ? 5u : 0u);
     }
 }
+
+// Each face of a copy takes to[i] for the from[i] it used, the last pair where a material is
+// given twice, and none for a material not given; faces of one material in runs or apart, and
+// quick meshes, alike.
+TEST(CMeshFrameCache, CopiesMapEveryMaterialByItsLastPair)
+{
+    std::vector<CRef<CMaterial>> made;
+    for (int i = 0; i < 7; ++i)
+    {
+        made.push_back(CRef<CMaterial>::adopt(new CMaterial));
+    }
+    const CRef<CMaterial>& a = made[0];
+    const CRef<CMaterial>& b = made[1];
+    const CRef<CMaterial>& unlisted = made[2];
+    const std::vector<CRef<CMaterial>> from = {a, b, a};
+    const std::vector<CRef<CMaterial>> to = {made[3], made[4], made[5]};
+    const struct
+    {
+        const CMaterial* used;
+        const CMaterial* mapped;
+    } cases[] = {{a.get(), made[5].get()},  {a.get(), made[5].get()}, {b.get(), made[4].get()},
+                 {unlisted.get(), nullptr}, {a.get(), made[5].get()}, {nullptr, nullptr},
+                 {b.get(), made[4].get()},  {b.get(), made[4].get()}};
+    std::vector<MeshFrame> frames(2);
+    frames[0].firstChild = &frames[1];
+    frames[1].mesh = CRef<CMesh>::adopt(new CMesh);
+    for (const auto& c : cases)
+    {
+        frames[1].mesh->faces.emplace_back();
+        frames[1].mesh->faces.back().material = CRef<CMaterial>(const_cast<CMaterial*>(c.used));
+    }
+    frames[1].mesh->quickMeshes.push_back(std::make_unique<CQuickMesh>());
+    frames[1].mesh->quickMeshes.back()->material = b.get();
+    const std::vector<MeshFrame> copy = CMeshFrameCache::copyFrames(frames, from, to);
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy[0].firstChild, &copy[1]);
+    ASSERT_EQ(copy[1].mesh->faces.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copy[1].mesh->faces[i].material.get(), cases[i].mapped);
+    }
+    EXPECT_EQ(copy[1].mesh->quickMeshes.at(0)->material, made[4].get());
+}
