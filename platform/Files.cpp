@@ -371,7 +371,17 @@ FileRead readWhole(const std::string& path,
         storage.resize(expected + 1);
     }
     size_t read = 0;
-    const bool failed = !readBytes(file, expected, storage, read, workers, landed, sliced);
+    bool failed = true;
+    try
+    {
+        failed = !readBytes(file, expected, storage, read, workers, landed, sliced);
+    }
+    catch (...)
+    {
+        // A slice's check can throw (out of memory) on a worker; the file is closed all the same.
+        close(file);
+        throw;
+    }
     close(file);
     if (failed)
     {

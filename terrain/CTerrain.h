@@ -101,6 +101,15 @@ int terrainLoadThreads();
 // Links the cell's cluster to the clusters of the four cells beside it, null off the grid.
 void linkCell(const std::vector<CCluster*>& clusters, int32_t cell);
 
+// How a load checked the file's cluster chunks: on the calling thread alone, shared among the
+// threads over the bytes read, or slice by slice as a folder load read the file.
+enum class ChunkCheck
+{
+    ONE_THREAD,
+    SHARED,
+    AS_READ,
+};
+
 class CTerrain : public CObjectHeader
 {
   public:
@@ -113,7 +122,7 @@ class CTerrain : public CObjectHeader
     // The same in a given folder ("" or ending in '/'), where a mission keeps its terrain; a
     // load not finding the file there looks for it as a data record.
     bool saveFileIn(const std::string& folder);
-    bool loadFileFrom(const std::string& folder);
+    bool loadFileFrom(const std::string& folder, int threads = terrainLoadThreads());
     uint32_t memoryUsed() const override;
     void update(float dt) override;
     // Draws the clusters the camera view can see; other views draw nothing of the terrain.
@@ -128,6 +137,10 @@ class CTerrain : public CObjectHeader
                          const uint8_t* data,
                          size_t size,
                          int threads = terrainLoadThreads());
+
+    // How the last load checked the file's cluster chunks (ONE_THREAD too when it stopped before
+    // them).
+    ChunkCheck lastChunkCheck() const { return m_chunkCheck; }
 
     // A new flat terrain at height 10 with its normal palette.
     void reset();
@@ -256,6 +269,7 @@ class CTerrain : public CObjectHeader
     // The memory the last save collected the file in, kept so that the next one writes into
     // pages already mapped (several megabytes, freshly mapped and faulted in on every save).
     std::vector<uint8_t> m_saveBytes;
+    ChunkCheck m_chunkCheck = ChunkCheck::ONE_THREAD;
 
   public:
     template <typename F> void forEachCluster(const ClusterRect& rect, F visit) const

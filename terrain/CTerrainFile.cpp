@@ -163,6 +163,7 @@ struct TerrainFileContent
     // When the check was shared, the cells' chunks lie in its slices until the tasks that read
     // the cells take them into `cells`; otherwise the check set `cells`.
     std::vector<CheckSlice> slices;
+    ChunkCheck check = ChunkCheck::ONE_THREAD;
     int32_t heightChunks = 0;
     const uint8_t* zoneIndices = nullptr; // four int32 per cell
     int32_t paletteCount = 0;
@@ -476,6 +477,7 @@ bool checkClustersShared(CByteReader& file,
         joinSlices(*landed, data, size, file, content))
     {
         content.slices = std::move(*landed);
+        content.check = ChunkCheck::AS_READ;
         return true;
     }
     content.heightChunks = 0;
@@ -491,6 +493,7 @@ bool checkClustersShared(CByteReader& file,
     if (joinSlices(slices, data, size, file, content))
     {
         content.slices = std::move(slices);
+        content.check = ChunkCheck::SHARED;
         return true;
     }
     content.heightChunks = 0;
@@ -1015,7 +1018,7 @@ bool CTerrain::saveFileIn(const std::string& folder)
 
 bool CTerrain::loadFile() { return loadFileFrom(""); }
 
-bool CTerrain::loadFileFrom(const std::string& folder)
+bool CTerrain::loadFileFrom(const std::string& folder, int threads)
 {
     // The file by its name, else its twin named with a '~' after it.
     for (const std::string& fileName : {std::string(name()), std::string(name()) + "~"})
@@ -1033,16 +1036,15 @@ bool CTerrain::loadFileFrom(const std::string& folder)
             }
         };
         bool sliced = false;
-        if (!folder.empty() &&
-            readWholeFile(folder + fileName, bytes, size, error, loadWorkers(terrainLoadThreads()),
-                          check, sliced) == FileRead::READ)
+        if (!folder.empty() && readWholeFile(folder + fileName, bytes, size, error,
+                                             loadWorkers(threads), check, sliced) == FileRead::READ)
         {
-            return readTerrainFile(fileName, bytes.data(), size, terrainLoadThreads(),
+            return readTerrainFile(fileName, bytes.data(), size, threads,
                                    sliced ? &landed : nullptr);
         }
         if (const CRecord record(fileName); record)
         {
-            return readTerrainFile(fileName, record.data(), record.size());
+            return readTerrainFile(fileName, record.data(), record.size(), threads);
         }
     }
     char message[96];
@@ -1073,7 +1075,9 @@ bool CTerrain::readTerrainFile(
     CByteReader file(fileName, data, size);
     TerrainFileContent content;
     std::string error;
-    if (!readContent(file, data, size, content, error, threads, landed))
+    const bool checked = readContent(file, data, size, content, error, threads, landed);
+    m_chunkCheck = content.check;
+    if (!checked)
     {
         showMessageBox(error, "CTerrain::loadFile", MessageButtons::OK, MessageIcon::ERROR);
         return false;

@@ -893,6 +893,11 @@ TEST_F(TerrainFileTest, ALoadGivesTheSameTerrainWhateverTheThreadCount)
             }
             ASSERT_TRUE(terrain.readTerrainFile(c.file, bytes.data(), bytes.size(), threads))
                 << testing::PrintToString(messages());
+            // A tag spelt where a slice begins cannot be told from a chunk's there: that file's
+            // check falls back to the walk on one thread.
+            EXPECT_EQ(terrain.lastChunkCheck(), threads == 1 || c.file[0] == 'T'
+                                                    ? ChunkCheck::ONE_THREAD
+                                                    : ChunkCheck::SHARED);
             // Each zone's references: the list's, ours, and one for each quadrant it is on.
             std::vector<const CCluster*> holders(terrain.clusters.begin(), terrain.clusters.end());
             if (held && std::count(holders.begin(), holders.end(), held.get()) == 0)
@@ -1000,7 +1005,7 @@ TEST_F(TerrainFileTest, ADamagedFileLeavesATerrainInUseAsItWas)
 // A load from a folder reads into room kept from the load before: each file in turn gives what a
 // load of it into a new terrain gives, whether it is larger or smaller than the one before, and a
 // file that is missing, cut short, damaged amid its chunks, spelling chunk tags in its chunks'
-// data or found only by its '~' twin is handled as on its own.
+// data or found only by its '~' twin is handled as on its own, on one thread or several.
 TEST_F(TerrainFileTest, LoadsFromAFolderWhateverTheFileBefore)
 {
     CTerrain sample;
@@ -1037,35 +1042,46 @@ TEST_F(TerrainFileTest, LoadsFromAFolderWhateverTheFileBefore)
     putI32(badBytes, 16 + 2 * 128 + 24 + 8000 * CHUNK_BYTES + 8 + 48, 9);
     writeBytes(folder / "maps/BAD.MRM", badBytes);
     const int SAME = -1; // the terrain as it was before the load
+    // With threads, a file that loads is checked slice by slice as it is read, except the one
+    // whose slices can begin on a tag spelt in a chunk's data.
     const struct
     {
         const char* name;
         bool loads;
         const char* message;
         int state;
+        bool asRead;
     } cases[] = {
-        {"BIG.MRM", true, nullptr, 0},
-        {"SMALL.MRM", true, nullptr, 1},
-        {"CUT.MRM", false, "CUT.MRM:2982180: expected zone index (4 bytes), found 2 bytes", SAME},
-        {"NONE.MRM", false, "I can't find the terrain file NONE.MRM", SAME},
-        {"TWIN.MRM", true, nullptr, 0},
-        {"SMALL.MRM", true, nullptr, 1},
-        {"big.mrm", true, nullptr, 0},
-        {"BAD.MRM", false, "BAD.MRM:1328344: cluster grid size 9 does not fit level 1", SAME},
-        {"TAGS.MRM", true, nullptr, 2},
+        {"BIG.MRM", true, nullptr, 0, true},
+        {"SMALL.MRM", true, nullptr, 1, true},
+        {"CUT.MRM", false, "CUT.MRM:2982180: expected zone index (4 bytes), found 2 bytes", SAME,
+         false},
+        {"NONE.MRM", false, "I can't find the terrain file NONE.MRM", SAME, false},
+        {"TWIN.MRM", true, nullptr, 0, true},
+        {"SMALL.MRM", true, nullptr, 1, true},
+        {"big.mrm", true, nullptr, 0, true},
+        {"BAD.MRM", false, "BAD.MRM:1328344: cluster grid size 9 does not fit level 1", SAME,
+         false},
+        {"TAGS.MRM", true, nullptr, 2, false},
     };
-    CTerrain read;
-    read.reset();
-    for (const auto& c : cases)
+    for (const int threads : {1, 2, 8})
     {
-        SCOPED_TRACE(c.name);
-        read.zones = CRef<CZoneList>::adopt(new CZoneList());
-        const std::vector<double> before = terrainState(read);
-        platform.userInterface().clearMessageBoxes();
-        read.setName(c.name);
-        EXPECT_EQ(read.loadFileFrom(folder / "MAPS/"), c.loads);
-        EXPECT_EQ(messages(), c.message == nullptr ? std::vector<std::string>{}
-                                                   : std::vector<std::string>{c.message});
-        EXPECT_TRUE(terrainState(read) == (c.state == SAME ? before : expected[size_t(c.state)]));
+        CTerrain read;
+        read.reset();
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            read.zones = CRef<CZoneList>::adopt(new CZoneList());
+            const std::vector<double> before = terrainState(read);
+            platform.userInterface().clearMessageBoxes();
+            read.setName(c.name);
+            EXPECT_EQ(read.loadFileFrom(folder / "MAPS/", threads), c.loads);
+            EXPECT_EQ(messages(), c.message == nullptr ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.message});
+            EXPECT_TRUE(terrainState(read) ==
+                        (c.state == SAME ? before : expected[size_t(c.state)]));
+            EXPECT_EQ(read.lastChunkCheck(),
+                      threads > 1 && c.asRead ? ChunkCheck::AS_READ : ChunkCheck::ONE_THREAD);
+        }
     }
 }
