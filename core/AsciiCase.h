@@ -10,6 +10,11 @@ inline char asciiLowerCase(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+inline char asciiUpperCase(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Equal but for the case of ASCII letters.
 inline bool asciiEqualNoCase(std::string_view a, std::string_view b)
 {

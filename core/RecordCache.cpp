@@ -1,8 +1,16 @@
 #include "core/RecordCache.h"
 
-#include <strings.h>
+#include "core/AsciiCase.h"
 
-uint32_t hashRecordKey(const std::string& key)
+namespace
+{
+
+// The key as a C string sees it: up to its first zero byte.
+std::string_view asCString(std::string_view key) { return key.substr(0, key.find('\0')); }
+
+} // namespace
+
+uint32_t hashRecordKey(std::string_view key)
 {
     constexpr uint32_t FOLD_CASE = ~0x20u;
     uint32_t h = 0;
@@ -17,12 +25,12 @@ uint32_t hashRecordKey(const std::string& key)
     return h;
 }
 
-uint32_t foldedKeyHash(const std::string& key)
+uint32_t foldedKeyHash(std::string_view key)
 {
     uint32_t h = 2166136261u; // FNV-1a
-    for (const char* c = key.c_str(); *c != '\0'; ++c)
+    for (const char c : asCString(key))
     {
-        const auto byte = static_cast<uint8_t>(*c);
+        const auto byte = static_cast<uint8_t>(c);
         h = (h ^ (byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte)) * 16777619u;
     }
     return h;
@@ -33,12 +41,12 @@ RecordCache::RecordCache(int32_t bucketCount, int32_t budget)
 {
 }
 
-std::list<RecordCacheEntry>& RecordCache::bucketOf(const std::string& key)
+std::list<RecordCacheEntry>& RecordCache::bucketOf(std::string_view key)
 {
     return m_buckets[hashRecordKey(key) % m_buckets.size()];
 }
 
-RecordCacheEntry& RecordCache::insert(const std::string& key,
+RecordCacheEntry& RecordCache::insert(std::string_view key,
                                       std::unique_ptr<uint8_t[]> data,
                                       uint32_t size,
                                       int32_t extraCharge)
@@ -60,12 +68,13 @@ RecordCacheEntry& RecordCache::insert(const std::string& key,
     return entry;
 }
 
-RecordCacheEntry* RecordCache::find(const std::string& key)
+RecordCacheEntry* RecordCache::find(std::string_view key)
 {
-    const uint32_t keyHash = foldedKeyHash(key);
+    const std::string_view text = asCString(key);
+    const uint32_t keyHash = foldedKeyHash(text);
     for (RecordCacheEntry& entry : bucketOf(key))
     {
-        if (entry.keyHash == keyHash && strcasecmp(entry.key.c_str(), key.c_str()) == 0)
+        if (entry.keyHash == keyHash && asciiEqualNoCase(asCString(entry.key), text))
         {
             return &entry;
         }
@@ -73,7 +82,7 @@ RecordCacheEntry* RecordCache::find(const std::string& key)
     return nullptr;
 }
 
-const uint8_t* RecordCache::acquire(const std::string& key, uint32_t* size)
+const uint8_t* RecordCache::acquire(std::string_view key, uint32_t* size)
 {
     RecordCacheEntry* const entry = find(key);
     if (entry == nullptr)
@@ -92,26 +101,31 @@ const uint8_t* RecordCache::acquire(const std::string& key, uint32_t* size)
     return entry->data.get();
 }
 
-bool RecordCache::release(const std::string& key)
+bool RecordCache::release(std::string_view key)
 {
     RecordCacheEntry* const entry = find(key);
     if (entry == nullptr)
     {
         return false;
     }
-    if (entry->useCount < 1)
-    {
-        m_released.erase(entry->released);
-    }
-    entry->useCount -= 1;
-    if (entry->useCount < 1)
-    {
-        entry->released = m_released.insert(m_released.end(), entry);
-    }
+    release(*entry);
     return true;
 }
 
-bool RecordCache::evict(const std::string& key)
+void RecordCache::release(RecordCacheEntry& entry)
+{
+    if (entry.useCount < 1)
+    {
+        m_released.erase(entry.released);
+    }
+    entry.useCount -= 1;
+    if (entry.useCount < 1)
+    {
+        entry.released = m_released.insert(m_released.end(), &entry);
+    }
+}
+
+bool RecordCache::evict(std::string_view key)
 {
     RecordCacheEntry* const entry =
         key.empty() ? (m_released.empty() ? nullptr : m_released.front()) : find(key);
@@ -119,13 +133,18 @@ bool RecordCache::evict(const std::string& key)
     {
         return false;
     }
-    if (entry->useCount < 1)
-    {
-        m_released.erase(entry->released);
-    }
-    m_bytesCharged -= entry->charge;
-    m_entryCount -= 1;
-    std::list<RecordCacheEntry>& bucket = bucketOf(entry->key);
-    bucket.remove_if([entry](const RecordCacheEntry& e) { return &e == entry; });
+    evict(*entry);
     return true;
+}
+
+void RecordCache::evict(RecordCacheEntry& entry)
+{
+    if (entry.useCount < 1)
+    {
+        m_released.erase(entry.released);
+    }
+    m_bytesCharged -= entry.charge;
+    m_entryCount -= 1;
+    std::list<RecordCacheEntry>& bucket = bucketOf(entry.key);
+    bucket.remove_if([&entry](const RecordCacheEntry& e) { return &e == &entry; });
 }
