@@ -3,6 +3,7 @@
 #include "core/AsciiCase.h"
 #include "core/ResourceFiles.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace
@@ -12,21 +13,6 @@ std::string gRecordFailure;
 
 // The kinds of record that leave the cache as soon as nobody uses them.
 const char* const DROPPED_ON_RELEASE[] = {"ixp", "aim", "mrm", "msa"};
-
-// A '/', '\\' or ':', or two dots running.
-bool leavesItsFolder(std::string_view text)
-{
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c == '/' || c == '\\' || c == ':' ||
-            (c == '.' && i + 1 < text.size() && text[i + 1] == '.'))
-        {
-            return true;
-        }
-    }
-    return false;
-}
 
 // A record name as the cache keys it: upper case, "NAME.EXT", split at the first '.'.
 class CRecordName
@@ -39,39 +25,39 @@ class CRecordName
     // False, with the reason, for a name that is not a plain file name.
     bool split(const char* fileName, std::string& failure)
     {
-        const std::string_view text = fileName;
-        if (leavesItsFolder(text))
+        // One pass checks, folds and copies each character; the key is not used on a failure.
+        size_t length = 0;
+        size_t dot = std::string_view::npos;
+        for (char c = fileName[0]; c != '\0'; c = fileName[++length])
         {
-            failure = "Record name \"" + std::string(text) + "\" is not a plain file name";
-            return false;
+            if (c == '/' || c == '\\' || c == ':' || (c == '.' && fileName[length + 1] == '.'))
+            {
+                failure = "Record name \"" + std::string(fileName) + "\" is not a plain file name";
+                return false;
+            }
+            if (c == '.' && dot == std::string_view::npos)
+            {
+                dot = length;
+            }
+            if (length < sizeof m_text)
+            {
+                m_text[length] = asciiUpperCase(c);
+            }
         }
-        const size_t dot = text.find('.');
-        const std::string_view name = text.substr(0, dot);
-        const std::string_view extension =
-            dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-        if (name.size() > MAX_RECORD_NAME_CHARS || extension.size() > MAX_RECORD_NAME_CHARS)
+        m_nameLength = dot == std::string_view::npos ? length : dot;
+        const size_t extensionLength = dot == std::string_view::npos ? 0 : length - dot - 1;
+        if (m_nameLength > MAX_RECORD_NAME_CHARS || extensionLength > MAX_RECORD_NAME_CHARS)
         {
-            failure = "Record name \"" + std::string(text.substr(0, 40)) +
+            failure = "Record name \"" + std::string(fileName, std::min<size_t>(length, 40)) +
                       "...\" is longer than 255 characters";
             return false;
         }
-        m_nameLength = name.size();
-        m_length = name.size() + 1 + extension.size();
-        upperCaseInto(m_text, name);
+        m_length = m_nameLength + 1 + extensionLength;
         m_text[m_nameLength] = '.';
-        upperCaseInto(m_text + m_nameLength + 1, extension);
         return true;
     }
 
   private:
-    static void upperCaseInto(char* out, std::string_view text)
-    {
-        for (const char c : text)
-        {
-            *out++ = asciiUpperCase(c);
-        }
-    }
-
     char m_text[2 * MAX_RECORD_NAME_CHARS + 1]; // the key, without a terminating zero
     size_t m_nameLength = 0;
     size_t m_length = 0;

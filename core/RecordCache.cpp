@@ -5,8 +5,23 @@
 namespace
 {
 
-// The key as a C string sees it: up to its first zero byte.
-std::string_view asCString(std::string_view key) { return key.substr(0, key.find('\0')); }
+// strcasecmp(a, b) == 0 in the C locale, each key ending at its end or its first zero byte.
+bool equalAsCStrings(std::string_view a, std::string_view b)
+{
+    for (size_t i = 0;; ++i)
+    {
+        const char x = i < a.size() ? a[i] : '\0';
+        const char y = i < b.size() ? b[i] : '\0';
+        if (asciiLowerCase(x) != asciiLowerCase(y))
+        {
+            return false;
+        }
+        if (x == '\0')
+        {
+            return true;
+        }
+    }
+}
 
 } // namespace
 
@@ -28,8 +43,12 @@ uint32_t hashRecordKey(std::string_view key)
 uint32_t foldedKeyHash(std::string_view key)
 {
     uint32_t h = 2166136261u; // FNV-1a
-    for (const char c : asCString(key))
+    for (const char c : key)
     {
+        if (c == '\0')
+        {
+            break;
+        }
         const auto byte = static_cast<uint8_t>(c);
         h = (h ^ (byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte)) * 16777619u;
     }
@@ -70,11 +89,10 @@ RecordCacheEntry& RecordCache::insert(std::string_view key,
 
 RecordCacheEntry* RecordCache::find(std::string_view key)
 {
-    const std::string_view text = asCString(key);
-    const uint32_t keyHash = foldedKeyHash(text);
+    const uint32_t keyHash = foldedKeyHash(key);
     for (RecordCacheEntry& entry : bucketOf(key))
     {
-        if (entry.keyHash == keyHash && asciiEqualNoCase(asCString(entry.key), text))
+        if (entry.keyHash == keyHash && equalAsCStrings(entry.key, key))
         {
             return &entry;
         }

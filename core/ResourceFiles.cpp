@@ -196,12 +196,6 @@ const uint8_t* searchAndKeep(const std::string& name,
                              uint32_t* size,
                              std::string& failure)
 {
-    readLooseChanges(); // once for every folder looked in
-    if (knownMissing(key))
-    {
-        failure = "Couldn't find record \"" + key + "\"";
-        return nullptr;
-    }
     const uint64_t looseStamp = gLooseFiles.stamp();
     int32_t extraCharge = 0;
     bool missing = false;
@@ -292,6 +286,13 @@ const uint8_t* lookupRecord(std::string_view name,
     if (const uint8_t* const cached = gRecordCache->acquire(key, size))
     {
         return cached;
+    }
+    readLooseChanges(); // once for every folder looked in
+    if (knownMissing(key))
+    {
+        // Asked again and again for optional records: the text reuses the failure's room.
+        failure.assign("Couldn't find record \"").append(key).append(1, '"');
+        return nullptr;
     }
     return searchAndKeep(std::string(name), std::string(extension), key, size, failure);
 }
