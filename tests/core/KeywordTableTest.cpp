@@ -208,11 +208,14 @@ TEST(KeywordTable, NextKeywordFindsWhatASearchOfEveryEntryFinds)
     };
     const KeywordTable table(entries);
     const char* const words[] = {
-        "MASS",          "mass:",     "Wheel_base",   "gun",   "GUN:", "front_left", "X",
-        "engine_power:", "max_SPEED", "1.5",          "-20",   "0x10", "wheel",      "Masses",
-        "mas",           "Gunner",    "Front_Left::", "{",     "}",    "y",          "Engine",
-        "12345678",      "true",      "\"quoted\"",   "ma:ss", "\xC9t\xE9:", "Gun\x80",
-        ":",             "::",        "x:",
+        "MASS",         "mass:",      "Wheel_base", "gun",
+        "GUN:",         "front_left", "X",          "engine_power:",
+        "max_SPEED",    "1.5",        "-20",        "0x10",
+        "wheel",        "Masses",     "mas",        "Gunner",
+        "Front_Left::", "{",          "}",          "y",
+        "Engine",       "12345678",   "true",       "\"quoted\"",
+        "ma:ss",        "\xC9t\xE9:", "Gun\x80",    ":",
+        "::",           "x:",
     };
     const char* const gaps[] = {" ", "\n", "\t", "\r\n", "\v", "\f", "  \t"};
     std::mt19937 random(5);

@@ -163,8 +163,9 @@ TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
             {
                 expected.colour[0] = static_cast<uint8_t>(std::strtol(value, nullptr, 10));
                 const char* comma = std::strchr(value, ',');
-                expected.colour[1] =
-                    comma != nullptr ? static_cast<uint8_t>(std::strtol(comma + 1, nullptr, 10)) : 0;
+                expected.colour[1] = comma != nullptr
+                                         ? static_cast<uint8_t>(std::strtol(comma + 1, nullptr, 10))
+                                         : 0;
                 expected.colour[2] = 0;
             }
         }
