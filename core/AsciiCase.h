@@ -5,9 +5,14 @@
 
 // Case folding of record and file names, which are ASCII: the same in every locale, and without a
 // library call per character on the record lookup paths.
-inline char asciiLowerCase(char c)
+constexpr char asciiLowerCase(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr char asciiUpperCase(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Equal but for the case of ASCII letters.

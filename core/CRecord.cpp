@@ -3,6 +3,7 @@
 #include "core/AsciiCase.h"
 #include "core/ResourceFiles.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace
@@ -13,53 +14,56 @@ std::string gRecordFailure;
 // The kinds of record that leave the cache as soon as nobody uses them.
 const char* const DROPPED_ON_RELEASE[] = {"ixp", "aim", "mrm", "msa"};
 
-// A '/', '\\' or ':', or two dots running.
-bool leavesItsFolder(std::string_view text)
+// A record name as the cache keys it: upper case, "NAME.EXT", split at the first '.'.
+class CRecordName
 {
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c == '/' || c == '\\' || c == ':' ||
-            (c == '.' && i + 1 < text.size() && text[i + 1] == '.'))
-        {
-            return true;
-        }
-    }
-    return false;
-}
+  public:
+    std::string_view key() const { return {m_text, m_length}; }
+    std::string_view extension() const { return key().substr(m_nameLength + 1); }
+    std::string_view name() const { return key().substr(0, m_nameLength); }
 
-struct RecordName
-{
-    std::string name;      // upper case, before the first '.'
-    std::string extension; // upper case, the rest
-    std::string key() const { return name + "." + extension; }
+    // False, with the reason, for a name that is not a plain file name.
+    bool split(const char* fileName, std::string& failure)
+    {
+        // One pass checks, folds and copies each character; the key is not used on a failure.
+        size_t length = 0;
+        size_t dot = std::string_view::npos;
+        for (char c = fileName[0]; c != '\0'; c = fileName[++length])
+        {
+            if (c == '/' || c == '\\' || c == ':' || (c == '.' && fileName[length + 1] == '.'))
+            {
+                failure = "Record name \"" + std::string(fileName) + "\" is not a plain file name";
+                return false;
+            }
+            if (c == '.' && dot == std::string_view::npos)
+            {
+                dot = length;
+            }
+            if (length < sizeof m_text)
+            {
+                m_text[length] = asciiUpperCase(c);
+            }
+        }
+        m_nameLength = dot == std::string_view::npos ? length : dot;
+        const size_t extensionLength = dot == std::string_view::npos ? 0 : length - dot - 1;
+        if (m_nameLength > MAX_RECORD_NAME_CHARS || extensionLength > MAX_RECORD_NAME_CHARS)
+        {
+            failure = "Record name \"" + std::string(fileName, std::min<size_t>(length, 40)) +
+                      "...\" is longer than 255 characters";
+            return false;
+        }
+        m_length = m_nameLength + 1 + extensionLength;
+        m_text[m_nameLength] = '.';
+        return true;
+    }
+
+  private:
+    char m_text[2 * MAX_RECORD_NAME_CHARS + 1]; // the key, without a terminating zero
+    size_t m_nameLength = 0;
+    size_t m_length = 0;
 };
 
-// Splits at the first '.'; false, with the reason, for a name that is not a plain file name.
-bool splitRecordName(const char* fileName, RecordName& split, std::string& failure)
-{
-    const std::string_view text = fileName;
-    if (leavesItsFolder(text))
-    {
-        failure = "Record name \"" + std::string(text) + "\" is not a plain file name";
-        return false;
-    }
-    const size_t dot = text.find('.');
-    const std::string_view name = text.substr(0, dot);
-    const std::string_view extension =
-        dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-    if (name.size() > MAX_RECORD_NAME_CHARS || extension.size() > MAX_RECORD_NAME_CHARS)
-    {
-        failure = "Record name \"" + std::string(text.substr(0, 40)) +
-                  "...\" is longer than 255 characters";
-        return false;
-    }
-    split.name = asciiUpperCase(name);
-    split.extension = asciiUpperCase(extension);
-    return true;
-}
-
-bool droppedOnRelease(const std::string& extension)
+bool droppedOnRelease(std::string_view extension)
 {
     for (const char* kind : DROPPED_ON_RELEASE)
     {
@@ -75,44 +79,44 @@ bool droppedOnRelease(const std::string& extension)
 
 const uint8_t* loadRecord(const char* fileName, uint32_t* size)
 {
-    RecordName split;
+    CRecordName split;
     if (fileName == nullptr)
     {
         gRecordFailure = "No record name";
         return nullptr;
     }
-    if (!splitRecordName(fileName, split, gRecordFailure))
+    if (!split.split(fileName, gRecordFailure))
     {
         return nullptr;
     }
-    return lookupRecord(split.name, split.extension, size, gRecordFailure);
+    return lookupRecord(split.name(), split.extension(), size, gRecordFailure);
 }
 
 void releaseRecord(const char* fileName)
 {
-    RecordName split;
+    CRecordName split;
     std::string failure;
-    if (fileName == nullptr || !gRecordCache || !splitRecordName(fileName, split, failure))
+    if (fileName == nullptr || !gRecordCache || !split.split(fileName, failure))
     {
         return;
     }
-    const std::string key = split.key();
-    if (!gRecordCache->release(key) || !droppedOnRelease(split.extension))
+    RecordCacheEntry* const entry = gRecordCache->find(split.key());
+    if (entry == nullptr)
     {
         return;
     }
-    const RecordCacheEntry* const entry = gRecordCache->find(key);
-    if (entry != nullptr && entry->useCount < 1)
+    gRecordCache->release(*entry);
+    if (entry->useCount < 1 && droppedOnRelease(split.extension()))
     {
-        gRecordCache->evict(key);
+        gRecordCache->evict(*entry);
     }
 }
 
 void purgeRecord(const char* fileName)
 {
-    RecordName split;
+    CRecordName split;
     std::string failure;
-    if (fileName != nullptr && gRecordCache && splitRecordName(fileName, split, failure))
+    if (fileName != nullptr && gRecordCache && split.split(fileName, failure))
     {
         gRecordCache->evict(split.key());
     }

@@ -2,8 +2,10 @@
 
 #include "core/AsciiCase.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -22,6 +24,63 @@ inline bool readDecimalFloat(const char* begin, const char* end, float& value, c
     }
     value = number;
     stop = at;
+    return true;
+}
+
+// The fraction digits at at, when fewer than 8 run there and the number stays within 19 digits,
+// read 8 bytes at once: the digits after the last one other than zero drop out, as trailing zeros
+// do in readShortDecimal. False, moving nothing, for any other fraction, which the digit loop
+// reads.
+inline bool readShortFraction(
+    const char*& at, const char* end, uint64_t& mantissa, int& digits, int& fractionDigits)
+{
+    if constexpr (std::endian::native != std::endian::little)
+    {
+        return false;
+    }
+    if (end - at < 8)
+    {
+        return false;
+    }
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word); // the first character in the lowest byte
+    constexpr uint64_t ONES = 0x0101010101010101u;
+    const uint64_t values = word - 0x30 * ONES;
+    // A byte's top bit set where it is not a digit: below '0' it borrowed, above '9' adding 0x46
+    // passes 0x7F. The borrow of a byte below '0' may spoil the bytes above it, but those lie after
+    // the first non-digit and are not used.
+    const uint64_t notDigits = (values | (word + 0x46 * ONES)) & 0x80 * ONES;
+    if (notDigits == 0)
+    {
+        return false; // 8 digits or more
+    }
+    const int run = std::countr_zero(notDigits) / 8; // 0..7 digits
+    if (digits + run > 19)
+    {
+        return false;
+    }
+    const uint64_t runMask = run == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * run);
+    // The digits other than zero in the run; the kept ones end with the last of them.
+    uint64_t nonZero = values & runMask;
+    nonZero |= nonZero >> 4;
+    nonZero |= nonZero >> 2;
+    nonZero |= nonZero >> 1;
+    nonZero &= ONES;
+    const int kept = nonZero == 0 ? 0 : (63 - std::countl_zero(nonZero)) / 8 + 1;
+    if (kept > 0)
+    {
+        // The kept digits moved to the top bytes, zeros before them, read as one 8-digit number.
+        uint64_t v = values << (8 * (8 - kept));
+        v = (v * 10) + (v >> 8);
+        v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+             (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+            32;
+        static constexpr uint64_t POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+        mantissa = mantissa * POWERS[kept] + v;
+    }
+    at += run;
+    digits += run;
+    fractionDigits = kept;
     return true;
 }
 
@@ -62,20 +121,24 @@ inline bool readShortDecimal(const char* begin, const char* end, T& value, const
     int fractionDigits = 0;
     if (at < end && *at == '.')
     {
-        int zeros = 0;
-        for (++at; at < end && isDigit(*at) && digits < 20; ++at, ++digits)
+        ++at;
+        if (!readShortFraction(at, end, mantissa, digits, fractionDigits))
         {
-            if (*at == '0')
+            int zeros = 0;
+            for (; at < end && isDigit(*at) && digits < 20; ++at, ++digits)
             {
-                ++zeros;
-                continue;
+                if (*at == '0')
+                {
+                    ++zeros;
+                    continue;
+                }
+                for (; zeros > 0; --zeros, ++fractionDigits)
+                {
+                    mantissa *= 10;
+                }
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*at - '0');
+                ++fractionDigits;
             }
-            for (; zeros > 0; --zeros, ++fractionDigits)
-            {
-                mantissa *= 10;
-            }
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*at - '0');
-            ++fractionDigits;
         }
     }
     const bool goesOn = at < end && (isDigit(*at) || *at == '.' || *at == 'e' || *at == 'E' ||

@@ -99,7 +99,29 @@ namespace
 {
 
 // White space as the C locale has it; bytes from 0x80 up are never white space.
-bool isBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Per byte, for the word loop of nextKeyword: whether it ends a word (a zero byte or white space),
+// and the byte the hash takes (ASCII folded to lower case).
+struct WordBytes
+{
+    std::array<bool, 256> endsWord{};
+    std::array<uint8_t, 256> folded{};
+};
+
+constexpr WordBytes makeWordBytes()
+{
+    WordBytes bytes;
+    for (int c = 0; c < 256; ++c)
+    {
+        const auto byte = static_cast<uint8_t>(c);
+        bytes.endsWord[byte] = byte == 0 || isBlank(byte);
+        bytes.folded[byte] = static_cast<uint8_t>(asciiLowerCase(static_cast<char>(byte)));
+    }
+    return bytes;
+}
+
+constexpr WordBytes WORD_BYTES = makeWordBytes();
 
 bool atTextEnd(const CRecordCursor& cursor) { return cursor.atEnd() || *cursor.position == 0; }
 
@@ -153,15 +175,14 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
             }
             continue;
         }
-        // The word is hashed as it is passed; the hash before its last character serves a word
-        // whose ':' is dropped.
+        // The word is hashed as it is passed (as hashStep does, by the byte tables); a word whose
+        // ':' is dropped takes its hash back one step, the rotate undone and the ':' taken out.
         const char* word = reinterpret_cast<const char*>(p);
         uint8_t h = 0;
-        uint8_t beforeLast = 0;
-        while (p < end && *p != 0 && !isBlank(*p))
+        while (p < end && !WORD_BYTES.endsWord[*p])
         {
-            beforeLast = h;
-            h = hashStep(h, static_cast<char>(*p));
+            const auto x = static_cast<uint8_t>(h ^ WORD_BYTES.folded[*p]);
+            h = static_cast<uint8_t>((x << 1) | (x >> 7));
             ++p;
         }
         cursor.position = p;
@@ -169,7 +190,7 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
         if (length > 0 && word[length - 1] == ':')
         {
             --length;
-            h = beforeLast;
+            h = static_cast<uint8_t>(((h >> 1) | (h << 7)) ^ ':');
         }
         if (length <= MAX_WORD && findInBucket(word, length, h, entry))
         {

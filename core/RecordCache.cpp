@@ -1,8 +1,31 @@
 #include "core/RecordCache.h"
 
-#include <strings.h>
+#include "core/AsciiCase.h"
 
-uint32_t hashRecordKey(const std::string& key)
+namespace
+{
+
+// strcasecmp(a, b) == 0 in the C locale, each key ending at its end or its first zero byte.
+bool equalAsCStrings(std::string_view a, std::string_view b)
+{
+    for (size_t i = 0;; ++i)
+    {
+        const char x = i < a.size() ? a[i] : '\0';
+        const char y = i < b.size() ? b[i] : '\0';
+        if (asciiLowerCase(x) != asciiLowerCase(y))
+        {
+            return false;
+        }
+        if (x == '\0')
+        {
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+uint32_t hashRecordKey(std::string_view key)
 {
     constexpr uint32_t FOLD_CASE = ~0x20u;
     uint32_t h = 0;
@@ -17,12 +40,16 @@ uint32_t hashRecordKey(const std::string& key)
     return h;
 }
 
-uint32_t foldedKeyHash(const std::string& key)
+uint32_t foldedKeyHash(std::string_view key)
 {
     uint32_t h = 2166136261u; // FNV-1a
-    for (const char* c = key.c_str(); *c != '\0'; ++c)
+    for (const char c : key)
     {
-        const auto byte = static_cast<uint8_t>(*c);
+        if (c == '\0')
+        {
+            break;
+        }
+        const auto byte = static_cast<uint8_t>(c);
         h = (h ^ (byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte)) * 16777619u;
     }
     return h;
@@ -33,12 +60,12 @@ RecordCache::RecordCache(int32_t bucketCount, int32_t budget)
 {
 }
 
-std::list<RecordCacheEntry>& RecordCache::bucketOf(const std::string& key)
+std::list<RecordCacheEntry>& RecordCache::bucketOf(std::string_view key)
 {
     return m_buckets[hashRecordKey(key) % m_buckets.size()];
 }
 
-RecordCacheEntry& RecordCache::insert(const std::string& key,
+RecordCacheEntry& RecordCache::insert(std::string_view key,
                                       std::unique_ptr<uint8_t[]> data,
                                       uint32_t size,
                                       int32_t extraCharge)
@@ -60,12 +87,12 @@ RecordCacheEntry& RecordCache::insert(const std::string& key,
     return entry;
 }
 
-RecordCacheEntry* RecordCache::find(const std::string& key)
+RecordCacheEntry* RecordCache::find(std::string_view key)
 {
     const uint32_t keyHash = foldedKeyHash(key);
     for (RecordCacheEntry& entry : bucketOf(key))
     {
-        if (entry.keyHash == keyHash && strcasecmp(entry.key.c_str(), key.c_str()) == 0)
+        if (entry.keyHash == keyHash && equalAsCStrings(entry.key, key))
         {
             return &entry;
         }
@@ -73,7 +100,7 @@ RecordCacheEntry* RecordCache::find(const std::string& key)
     return nullptr;
 }
 
-const uint8_t* RecordCache::acquire(const std::string& key, uint32_t* size)
+const uint8_t* RecordCache::acquire(std::string_view key, uint32_t* size)
 {
     RecordCacheEntry* const entry = find(key);
     if (entry == nullptr)
@@ -92,26 +119,31 @@ const uint8_t* RecordCache::acquire(const std::string& key, uint32_t* size)
     return entry->data.get();
 }
 
-bool RecordCache::release(const std::string& key)
+bool RecordCache::release(std::string_view key)
 {
     RecordCacheEntry* const entry = find(key);
     if (entry == nullptr)
     {
         return false;
     }
-    if (entry->useCount < 1)
-    {
-        m_released.erase(entry->released);
-    }
-    entry->useCount -= 1;
-    if (entry->useCount < 1)
-    {
-        entry->released = m_released.insert(m_released.end(), entry);
-    }
+    release(*entry);
     return true;
 }
 
-bool RecordCache::evict(const std::string& key)
+void RecordCache::release(RecordCacheEntry& entry)
+{
+    if (entry.useCount < 1)
+    {
+        m_released.erase(entry.released);
+    }
+    entry.useCount -= 1;
+    if (entry.useCount < 1)
+    {
+        entry.released = m_released.insert(m_released.end(), &entry);
+    }
+}
+
+bool RecordCache::evict(std::string_view key)
 {
     RecordCacheEntry* const entry =
         key.empty() ? (m_released.empty() ? nullptr : m_released.front()) : find(key);
@@ -119,13 +151,18 @@ bool RecordCache::evict(const std::string& key)
     {
         return false;
     }
-    if (entry->useCount < 1)
-    {
-        m_released.erase(entry->released);
-    }
-    m_bytesCharged -= entry->charge;
-    m_entryCount -= 1;
-    std::list<RecordCacheEntry>& bucket = bucketOf(entry->key);
-    bucket.remove_if([entry](const RecordCacheEntry& e) { return &e == entry; });
+    evict(*entry);
     return true;
+}
+
+void RecordCache::evict(RecordCacheEntry& entry)
+{
+    if (entry.useCount < 1)
+    {
+        m_released.erase(entry.released);
+    }
+    m_bytesCharged -= entry.charge;
+    m_entryCount -= 1;
+    std::list<RecordCacheEntry>& bucket = bucketOf(entry.key);
+    bucket.remove_if([&entry](const RecordCacheEntry& e) { return &e == &entry; });
 }

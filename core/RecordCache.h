@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct RecordCacheEntry
@@ -18,10 +19,10 @@ struct RecordCacheEntry
 };
 
 // Bucket of a key: the first 8 characters folded to upper case by clearing bit 5.
-uint32_t hashRecordKey(const std::string& key);
+uint32_t hashRecordKey(std::string_view key);
 // A hash of the whole key (as far as a zero byte) with ASCII letters folded, so that keys equal
 // without regard to case hash alike.
-uint32_t foldedKeyHash(const std::string& key);
+uint32_t foldedKeyHash(std::string_view key);
 
 // Every record read by the resource file system. A record stays while anybody uses it; released
 // records stay too, until their room is needed for a new record, oldest released first. Records in
@@ -34,24 +35,27 @@ class RecordCache
     RecordCache& operator=(const RecordCache&) = delete;
 
     // Takes the record in use once; the caller inserts only after a miss.
-    RecordCacheEntry& insert(const std::string& key,
+    RecordCacheEntry& insert(std::string_view key,
                              std::unique_ptr<uint8_t[]> data,
                              uint32_t size,
                              int32_t extraCharge);
     // Counts one more use; null when the key is not cached.
-    const uint8_t* acquire(const std::string& key, uint32_t* size);
+    const uint8_t* acquire(std::string_view key, uint32_t* size);
     // Gives back one use; false when the key is not cached.
-    bool release(const std::string& key);
+    bool release(std::string_view key);
+    void release(RecordCacheEntry& entry);
     // Removes the entry of the key whatever its uses, or with an empty key the oldest released
     // entry; false when there is none.
-    bool evict(const std::string& key);
-    RecordCacheEntry* find(const std::string& key);
+    bool evict(std::string_view key);
+    void evict(RecordCacheEntry& entry);
+    // Keys compare as C strings do, as far as a zero byte, without regard to ASCII case.
+    RecordCacheEntry* find(std::string_view key);
 
     int32_t entryCount() const { return m_entryCount; }
     int32_t bytesCharged() const { return m_bytesCharged; }
 
   private:
-    std::list<RecordCacheEntry>& bucketOf(const std::string& key);
+    std::list<RecordCacheEntry>& bucketOf(std::string_view key);
 
     int32_t m_budget;
     int32_t m_entryCount = 0;

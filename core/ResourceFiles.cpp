@@ -188,6 +188,33 @@ RecordData searchRecord(const std::string& name,
     return data;
 }
 
+// A key the cache does not hold: the folders and mounts, and the record kept in the cache when
+// found.
+const uint8_t* searchAndKeep(const std::string& name,
+                             const std::string& extension,
+                             const std::string& key,
+                             uint32_t* size,
+                             std::string& failure)
+{
+    const uint64_t looseStamp = gLooseFiles.stamp();
+    int32_t extraCharge = 0;
+    bool missing = false;
+    RecordData data = searchRecord(name, extension, key, extraCharge, missing, failure);
+    if (!data.bytes)
+    {
+        if (missing && gLooseFiles.stamp() == looseStamp)
+        {
+            gMissingRecords.keys.insert(key);
+        }
+        return nullptr;
+    }
+    if (size != nullptr)
+    {
+        *size = data.size;
+    }
+    return gRecordCache->insert(key, std::move(data.bytes), data.size, extraCharge).data.get();
+}
+
 } // namespace
 
 CRecordLookupStep::CRecordLookupStep() { ++gLookupSteps; }
@@ -243,8 +270,8 @@ void shutdownFileSystem()
     gFileSystem.reset();
 }
 
-const uint8_t* lookupRecord(const std::string& name,
-                            const std::string& extension,
+const uint8_t* lookupRecord(std::string_view name,
+                            std::string_view extension,
                             uint32_t* size,
                             std::string& failure)
 {
@@ -253,7 +280,9 @@ const uint8_t* lookupRecord(const std::string& name,
         failure = "The resource file system is not set up";
         return nullptr;
     }
-    const std::string key = name + "." + extension;
+    std::string key;
+    key.reserve(name.size() + 1 + extension.size());
+    key.append(name).append(1, '.').append(extension);
     if (const uint8_t* const cached = gRecordCache->acquire(key, size))
     {
         return cached;
@@ -261,24 +290,9 @@ const uint8_t* lookupRecord(const std::string& name,
     readLooseChanges(); // once for every folder looked in
     if (knownMissing(key))
     {
-        failure = "Couldn't find record \"" + key + "\"";
+        // Asked again and again for optional records: the text reuses the failure's room.
+        failure.assign("Couldn't find record \"").append(key).append(1, '"');
         return nullptr;
     }
-    const uint64_t looseStamp = gLooseFiles.stamp();
-    int32_t extraCharge = 0;
-    bool missing = false;
-    RecordData data = searchRecord(name, extension, key, extraCharge, missing, failure);
-    if (!data.bytes)
-    {
-        if (missing && gLooseFiles.stamp() == looseStamp)
-        {
-            gMissingRecords.keys.insert(key);
-        }
-        return nullptr;
-    }
-    if (size != nullptr)
-    {
-        *size = data.size;
-    }
-    return gRecordCache->insert(key, std::move(data.bytes), data.size, extraCharge).data.get();
+    return searchAndKeep(std::string(name), std::string(extension), key, size, failure);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 constexpr int32_t RECORD_CACHE_BUCKETS = 1024;
 constexpr int32_t RECORD_CACHE_BUDGET = 4194304; // bytes
@@ -23,8 +24,8 @@ void shutdownFileSystem();
 // The search behind loadRecord, on upper-case name and extension: the cache, the working
 // directory, the "where" directories of the extension, the mounts. Null with the reason in
 // failure.
-const uint8_t* lookupRecord(const std::string& name,
-                            const std::string& extension,
+const uint8_t* lookupRecord(std::string_view name,
+                            std::string_view extension,
                             uint32_t* size,
                             std::string& failure);
 

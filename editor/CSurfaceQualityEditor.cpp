@@ -1,12 +1,13 @@
 #include "editor/CSurfaceQualityEditor.h"
 
+#include "core/AsciiCase.h"
 #include "core/CRecord.h"
+#include "core/DecimalFloat.h"
 #include "editor/CMissionCursor.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 namespace
@@ -14,9 +15,32 @@ namespace
 
 constexpr const char* SURFACES_FILE = "Surfaces.tsq";
 
+// As snprintf(field, 32, "%s", text.c_str()): cut to 31 characters or at a zero byte.
 void copyText(char (&field)[32], const std::string& text)
 {
-    std::snprintf(field, sizeof field, "%s", text.c_str());
+    const size_t length = std::min(std::strlen(text.c_str()), sizeof field - 1);
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
+
+// strcasecmp(keyword, name) == 0 in the C locale: the keyword ends at its first zero byte.
+bool isKeyword(const std::string& keyword, const char* name)
+{
+    const char* k = keyword.c_str();
+    for (; *k != '\0' && asciiLowerCase(*k) == asciiLowerCase(*name); ++k, ++name)
+    {
+    }
+    return *k == '\0' && *name == '\0';
+}
+
+// strtof(value, nullptr), through the quick reader where it answers.
+float floatOf(const std::string& value)
+{
+    float number = 0.0f;
+    const char* stop = nullptr;
+    return readShortDecimal(value.data(), value.data() + value.size(), number, stop)
+               ? number
+               : std::strtof(value.c_str(), nullptr);
 }
 
 int32_t limitedCount(long value)
@@ -84,31 +108,31 @@ void readEntryText(CMissionCursor& in, SurfaceEntry& entry)
     while (nextKeyword(in, keyword) && keyword != "}")
     {
         std::string value;
-        if (strcasecmp(keyword.c_str(), "Index") == 0 && in.readValue(value))
+        if (isKeyword(keyword, "Index") && in.readValue(value))
         {
             entry.index = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
         }
-        else if (strcasecmp(keyword.c_str(), "Color") == 0 && in.readValue(value))
+        else if (isKeyword(keyword, "Color") && in.readValue(value))
         {
             readColour(value.c_str(), entry.colour);
         }
-        else if (strcasecmp(keyword.c_str(), "Friction") == 0 && in.readValue(value))
+        else if (isKeyword(keyword, "Friction") && in.readValue(value))
         {
-            entry.friction = std::strtof(value.c_str(), nullptr);
+            entry.friction = floatOf(value);
         }
-        else if (strcasecmp(keyword.c_str(), "Rolling_Resistance") == 0 && in.readValue(value))
+        else if (isKeyword(keyword, "Rolling_Resistance") && in.readValue(value))
         {
-            entry.rollingResistance = std::strtof(value.c_str(), nullptr);
+            entry.rollingResistance = floatOf(value);
         }
-        else if (strcasecmp(keyword.c_str(), "Roughness") == 0 && in.readValue(value))
+        else if (isKeyword(keyword, "Roughness") && in.readValue(value))
         {
-            entry.roughness = std::strtof(value.c_str(), nullptr);
+            entry.roughness = floatOf(value);
         }
-        else if (strcasecmp(keyword.c_str(), "Visual_Quality") == 0 && in.readValue(value))
+        else if (isKeyword(keyword, "Visual_Quality") && in.readValue(value))
         {
             entry.visualQuality = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
         }
-        else if (strcasecmp(keyword.c_str(), "Damage") == 0 && in.readValue(value))
+        else if (isKeyword(keyword, "Damage") && in.readValue(value))
         {
             entry.damage = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
         }
@@ -119,6 +143,38 @@ void readEntryText(CMissionCursor& in, SurfaceEntry& entry)
 const char* after(const std::string& line, size_t labelLength)
 {
     return line.size() >= labelLength ? line.c_str() + labelLength : "";
+}
+
+// body -> ( "NumEntries" value | "Name" value entry | other )* "}"
+// Without a table the values are read and dropped.
+bool readBlock(CMissionCursor& in, CSurfaceQualityEditor::Table* table)
+{
+    std::string keyword;
+    int32_t next = 0;
+    SurfaceEntry dropped;
+    while (nextKeyword(in, keyword))
+    {
+        std::string value;
+        if (keyword == "}")
+        {
+            return true;
+        }
+        if (isKeyword(keyword, "NumEntries") && in.readValue(value))
+        {
+            if (table != nullptr)
+            {
+                table->count = limitedCount(std::strtol(value.c_str(), nullptr, 10));
+            }
+        }
+        else if (isKeyword(keyword, "Name") && in.readValue(value))
+        {
+            SurfaceEntry& entry = table != nullptr ? table->entries[size_t(next)] : dropped;
+            copyText(entry.name, value);
+            readEntryText(in, entry);
+            next = std::min(next + 1, CSurfaceQualityEditor::MAX_ENTRIES);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -144,32 +200,9 @@ void CSurfaceQualityEditor::writeText(FILE* file) const
     std::fprintf(file, "%s\n", "}");
 }
 
-// body -> ( "NumEntries" value | "Name" value entry | other )* "}"
-bool CSurfaceQualityEditor::readTextStream(CMissionCursor& in)
-{
-    std::string keyword;
-    int32_t next = 0;
-    while (nextKeyword(in, keyword))
-    {
-        std::string value;
-        if (keyword == "}")
-        {
-            return true;
-        }
-        if (strcasecmp(keyword.c_str(), "NumEntries") == 0 && in.readValue(value))
-        {
-            table.count = limitedCount(std::strtol(value.c_str(), nullptr, 10));
-        }
-        else if (strcasecmp(keyword.c_str(), "Name") == 0 && in.readValue(value))
-        {
-            SurfaceEntry& entry = table.entries[size_t(next)];
-            copyText(entry.name, value);
-            readEntryText(in, entry);
-            next = std::min(next + 1, MAX_ENTRIES);
-        }
-    }
-    return false;
-}
+bool CSurfaceQualityEditor::readTextStream(CMissionCursor& in) { return readBlock(in, &table); }
+
+bool CSurfaceQualityEditor::passTextStream(CMissionCursor& in) { return readBlock(in, nullptr); }
 
 bool CSurfaceQualityEditor::readSurfacesText(const std::string& text)
 {

@@ -38,6 +38,8 @@ class CSurfaceQualityEditor : public CNamedObject
     // The block's entries and its closing "}", after the mission reader took "Surfaces" "{".
     // False when the text ends before the "}".
     bool readTextStream(CMissionCursor& in);
+    // Reads the block as readTextStream does and keeps nothing, for a load without a table.
+    static bool passTextStream(CMissionCursor& in);
     // The surfaces file's text; false, keeping the table, when a header line is wrong.
     bool readSurfacesText(const std::string& text);
 

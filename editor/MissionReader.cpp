@@ -157,9 +157,12 @@ void applyLightFields(CTerrainEditorView& view, int level, const WorldValues& va
     }
 }
 
+// As snprintf(field, size, "%s", text.c_str()): cut to size - 1 characters or at a zero byte.
 void copyName(char* field, size_t size, const std::string& text)
 {
-    std::snprintf(field, size, "%s", text.c_str());
+    const size_t length = std::min(std::strlen(text.c_str()), size - 1);
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
 }
 
 // The current layout: description, flags, the layout-3 fields, clipping and reflections, weather.
@@ -795,9 +798,8 @@ bool readMissionText(const std::string& path, const std::string& text, MissionLo
     {
         return stopped(path, in, "Surfaces", load);
     }
-    CSurfaceQualityEditor scratch(nullptr);
-    CSurfaceQualityEditor& surfaces = load.surfaces != nullptr ? *load.surfaces : scratch;
-    if (!surfaces.readTextStream(in))
+    if (load.surfaces != nullptr ? !load.surfaces->readTextStream(in)
+                                 : !CSurfaceQualityEditor::passTextStream(in))
     {
         return stopped(path, in, "the end of the Surfaces block", load);
     }

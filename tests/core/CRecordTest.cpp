@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 
 namespace
 {
@@ -250,6 +251,75 @@ TEST(CRecord, RefusesNamesThatAreNotPlainFileNames)
     }
     EXPECT_EQ(loadRecord(nullptr), nullptr);
     EXPECT_EQ(text("tank.stf"), "tank");
+}
+
+// The cache key of a record name by its plain rule: refused when it leaves its folder or a part
+// passes 255 characters, else both parts upper-cased around the first '.'.
+std::optional<std::string> referenceKey(const std::string& fileName)
+{
+    if (fileName.find_first_of("/\\:") != std::string::npos ||
+        fileName.find("..") != std::string::npos)
+    {
+        return std::nullopt;
+    }
+    const size_t dot = fileName.find('.');
+    std::string name = fileName.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
+    if (name.size() > 255 || extension.size() > 255)
+    {
+        return std::nullopt;
+    }
+    for (std::string* part : {&name, &extension})
+    {
+        for (char& c : *part)
+        {
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+    }
+    return name + "." + extension;
+}
+
+TEST(CRecord, KeysManyGeneratedNamesAsThePlainRuleDoes)
+{
+    CResourceFolder folder;
+    folder.start();
+    std::mt19937 random(7);
+    const std::string plain = "aZm09_-~\xE9\x80";
+    const std::string special = "./\\:";
+    const int lengths[] = {0, 1, 3, 8, 15, 16, 40, 254, 255, 256, 300};
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::string fileName;
+        const int length = lengths[random() % std::size(lengths)] + static_cast<int>(random() % 3);
+        const bool withSpecial = random() % 2 == 0;
+        for (int k = 0; k < length; ++k)
+        {
+            fileName += withSpecial && random() % 16 == 0 ? special[random() % special.size()]
+                                                          : plain[random() % plain.size()];
+        }
+        if (random() % 2 == 0 && fileName.size() > 4)
+        {
+            fileName[fileName.size() - 4 + random() % 4] = '.';
+        }
+        SCOPED_TRACE(fileName);
+        const std::optional<std::string> key = referenceKey(fileName);
+        if (!key)
+        {
+            EXPECT_EQ(loadRecord(fileName.c_str()), nullptr);
+            EXPECT_NE(lastRecordFailure().find("Record name"), std::string::npos);
+            continue;
+        }
+        if (gRecordCache->find(*key) == nullptr)
+        {
+            gRecordCache->insert(*key, std::unique_ptr<uint8_t[]>(new uint8_t[1]{}), 0, 0);
+        }
+        RecordCacheEntry* const entry = gRecordCache->find(*key);
+        const int32_t uses = entry->useCount;
+        EXPECT_EQ(loadRecord(fileName.c_str()), entry->data.get());
+        EXPECT_EQ(entry->useCount, uses + 1);
+        releaseRecord(fileName.c_str());
+        EXPECT_EQ(entry->useCount, uses);
+    }
 }
 
 TEST(CRecord, SharesRecordsAndDropsMissionKindsWhenTheLastUserReleases)

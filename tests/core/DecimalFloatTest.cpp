@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 // Where the quick read answers, it answers as strtof does, bit for bit and to the same stop; what
@@ -141,4 +142,69 @@ TEST(DecimalFloat, ShortDecimalReadsNothingPastTheEnd)
     ASSERT_TRUE(readShortDecimal(text, text + 4, value, stop));
     EXPECT_EQ(value, 12.5);
     EXPECT_EQ(stop, text + 4);
+}
+
+// Generated decimals of every length up to past the limit, with runs of zeros where "%f" writes
+// them: the short read answers as the library reader does or leaves the number to it.
+TEST(DecimalFloat, GeneratedShortDecimalsReadAsStrtofAndStrtod)
+{
+    std::mt19937 random(3);
+    int quickFloats = 0;
+    int quickDoubles = 0;
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int whole = static_cast<int>(random() % 12);
+        const int fraction = static_cast<int>(random() % 15) - 1;
+        const auto digit = [&]()
+        { return static_cast<char>(random() % 3 == 0 ? '0' + random() % 10 : '0'); };
+        for (int i = 0; i < whole; ++i)
+        {
+            text += digit();
+        }
+        if (fraction >= 0)
+        {
+            text += '.';
+            for (int i = 0; i < fraction; ++i)
+            {
+                text += digit();
+            }
+        }
+        // What follows: the end, or a line's rest that leaves 8 bytes to read at once.
+        const char* const rests[] = {"",
+                                     ";",
+                                     " ",
+                                     "e",
+                                     "; 1.000000;",
+                                     "\n\tName: Tower\n",
+                                     "}\n}\n",
+                                     ".5",
+                                     "\xB5x",
+                                     "\x80\xFF\x01 .."};
+        text += rests[random() % std::size(rests)];
+        SCOPED_TRACE(text);
+        const char* const begin = text.data();
+        const char* const end = text.data() + text.size();
+        float f = -7.0f;
+        double d = -7.0;
+        const char* fStop = nullptr;
+        const char* dStop = nullptr;
+        char* libraryStop = nullptr;
+        if (readShortDecimal(begin, end, f, fStop))
+        {
+            ++quickFloats;
+            const float expected = std::strtof(text.c_str(), &libraryStop);
+            EXPECT_EQ(std::memcmp(&f, &expected, sizeof f), 0) << f << " " << expected;
+            EXPECT_EQ(fStop, libraryStop);
+        }
+        if (readShortDecimal(begin, end, d, dStop))
+        {
+            ++quickDoubles;
+            const double expected = std::strtod(text.c_str(), &libraryStop);
+            EXPECT_EQ(std::memcmp(&d, &expected, sizeof d), 0) << d << " " << expected;
+            EXPECT_EQ(dStop, libraryStop);
+        }
+    }
+    EXPECT_GT(quickFloats, 5000); // a third of them or more read quickly
+    EXPECT_GT(quickDoubles, quickFloats);
 }

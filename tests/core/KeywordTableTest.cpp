@@ -208,11 +208,16 @@ TEST(KeywordTable, NextKeywordFindsWhatASearchOfEveryEntryFinds)
     };
     const KeywordTable table(entries);
     const char* const words[] = {
-        "MASS",          "mass:",     "Wheel_base",   "gun",   "GUN:", "front_left", "X",
-        "engine_power:", "max_SPEED", "1.5",          "-20",   "0x10", "wheel",      "Masses",
-        "mas",           "Gunner",    "Front_Left::", "{",     "}",    "y",          "Engine",
-        "12345678",      "true",      "\"quoted\"",   "ma:ss",
+        "MASS",         "mass:",      "Wheel_base", "gun",
+        "GUN:",         "front_left", "X",          "engine_power:",
+        "max_SPEED",    "1.5",        "-20",        "0x10",
+        "wheel",        "Masses",     "mas",        "Gunner",
+        "Front_Left::", "{",          "}",          "y",
+        "Engine",       "12345678",   "true",       "\"quoted\"",
+        "ma:ss",        "\xC9t\xE9:", "Gun\x80",    ":",
+        "::",           "x:",
     };
+    const char* const gaps[] = {" ", "\n", "\t", "\r\n", "\v", "\f", "  \t"};
     std::mt19937 random(5);
     for (int round = 0; round < 400; ++round)
     {
@@ -221,7 +226,7 @@ TEST(KeywordTable, NextKeywordFindsWhatASearchOfEveryEntryFinds)
         for (int i = 0; i < 12; ++i)
         {
             std::string word = words[random() % std::size(words)];
-            text += word + (random() % 3 == 0 ? "\n" : " ");
+            text += word + gaps[random() % std::size(gaps)];
             if (!word.empty() && word.back() == ':')
             {
                 word.pop_back();

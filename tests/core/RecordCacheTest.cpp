@@ -114,3 +114,15 @@ TEST(RecordCache, FindsEachOfManyKeysCrowdingFewBucketsInAnyCase)
         EXPECT_EQ(strcasecmp(reinterpret_cast<const char*>(data), key), 0);
     }
 }
+
+TEST(RecordCache, ComparesKeysAsCStringsUpToAZeroByte)
+{
+    RecordCache cache(1024, 4194304);
+    cache.insert("TANK.STF", bytes("tank"), 4, 0);
+    using namespace std::string_view_literals;
+    EXPECT_NE(cache.find("tank.stf\0junk"sv), nullptr);
+    EXPECT_EQ(foldedKeyHash("tank.stf\0junk"sv), foldedKeyHash("TANK.STF"));
+    EXPECT_EQ(cache.find("tank.st\0f"sv), nullptr);
+    EXPECT_EQ(cache.find("TANK.STFF"), nullptr);
+    EXPECT_EQ(cache.find("TANK.ST"), nullptr);
+}

@@ -3,7 +3,11 @@
 #include "editor/CMissionCursor.h"
 #include "tests/support/WrittenText.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
+#include <strings.h>
 
 namespace
 {
@@ -98,4 +102,90 @@ TEST(CSurfaceQualityEditor, HoldsAtMost255Entries)
     }
     EXPECT_EQ(editor.addEntry(entryOf(255, "S", 1.0f)), 0);
     EXPECT_EQ(editor.table.count, 255);
+}
+
+// Over generated blocks of keywords in any case and values of every kind, each field holds what
+// the C library reads from its value, and a read that keeps nothing stops where the read does.
+TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
+{
+    const char* const numbers[] = {"0.015000", "-0.000000", "1.5e3", "+2", "x",  "7",
+                                   "0.1",      "1e50",      "3.",    "-1", "1,2"};
+    const struct
+    {
+        const char* text;
+        const char* name; // control characters dropped, cut to 31 characters
+    } names[] = {{"Mud", "Mud"},
+                 {"\"Dry grass\"", "Dry grass"},
+                 {"\"Name_of_thirty_two_characters___\"", "Name_of_thirty_two_characters__"},
+                 {"\"a\tb\"", "ab"},
+                 {"NAME_LONGER_THAN_THIRTY_ONE_CHARACTERS", "NAME_LONGER_THAN_THIRTY_ONE_CHA"}};
+    const char* const keywords[] = {"Friction:", "FRICTION:", "rolling_resistance:", "Roughness:",
+                                    "Index:",    "damage:",   "Visual_Quality:",     "Color:"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string text;
+        SurfaceEntry expected;
+        const auto& name = names[random() % std::size(names)];
+        std::snprintf(expected.name, sizeof expected.name, "%s", name.name);
+        text += std::string("Name: ") + name.text + " {\n";
+        for (int i = 0; i < 5; ++i)
+        {
+            const std::string keyword = keywords[random() % std::size(keywords)];
+            const char* const value = numbers[random() % std::size(numbers)];
+            text += "\t" + keyword + " " + value + "\n";
+            const std::string key = keyword.substr(0, keyword.size() - 1);
+            if (strcasecmp(key.c_str(), "Friction") == 0)
+            {
+                expected.friction = std::strtof(value, nullptr);
+            }
+            else if (strcasecmp(key.c_str(), "Rolling_Resistance") == 0)
+            {
+                expected.rollingResistance = std::strtof(value, nullptr);
+            }
+            else if (strcasecmp(key.c_str(), "Roughness") == 0)
+            {
+                expected.roughness = std::strtof(value, nullptr);
+            }
+            else if (strcasecmp(key.c_str(), "Index") == 0)
+            {
+                expected.index = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+            }
+            else if (strcasecmp(key.c_str(), "Damage") == 0)
+            {
+                expected.damage = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+            }
+            else if (strcasecmp(key.c_str(), "Visual_Quality") == 0)
+            {
+                expected.visualQuality = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+            }
+            else
+            {
+                expected.colour[0] = static_cast<uint8_t>(std::strtol(value, nullptr, 10));
+                const char* comma = std::strchr(value, ',');
+                expected.colour[1] = comma != nullptr
+                                         ? static_cast<uint8_t>(std::strtol(comma + 1, nullptr, 10))
+                                         : 0;
+                expected.colour[2] = 0;
+            }
+        }
+        text += "}\n} Rest";
+        SCOPED_TRACE(text);
+        CSurfaceQualityEditor editor(nullptr);
+        CMissionCursor in(text);
+        ASSERT_TRUE(editor.readTextStream(in));
+        const SurfaceEntry& read = editor.table.entries[0];
+        EXPECT_STREQ(read.name, expected.name);
+        EXPECT_EQ(std::memcmp(&read.friction, &expected.friction, sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(&read.rollingResistance, &expected.rollingResistance, sizeof(float)),
+                  0);
+        EXPECT_EQ(std::memcmp(&read.roughness, &expected.roughness, sizeof(float)), 0);
+        EXPECT_EQ(read.index, expected.index);
+        EXPECT_EQ(read.damage, expected.damage);
+        EXPECT_EQ(read.visualQuality, expected.visualQuality);
+        EXPECT_EQ(std::memcmp(read.colour, expected.colour, 3), 0);
+        CMissionCursor passed(text);
+        ASSERT_TRUE(CSurfaceQualityEditor::passTextStream(passed));
+        EXPECT_EQ(passed.position(), in.position());
+    }
 }
