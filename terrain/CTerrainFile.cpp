@@ -319,6 +319,25 @@ size_t findTag(const uint8_t* data, size_t size, size_t from)
     return 0;
 }
 
+// The chunks the check accepts, taken into the slice while `more()` holds; a chunk it refuses
+// marks the slice refused.
+template <typename More>
+void takeChunks(CByteReader& file, int version, CheckSlice& slice, More more)
+{
+    while (more())
+    {
+        CellChunk chunk;
+        if (!checkChunk(file, version, 0, chunk))
+        {
+            slice.refused = true;
+            return;
+        }
+        slice.chunks.push_back(chunk);
+        slice.heightChunks += chunk.kind == ChunkKind::HEIGHTS ? 1 : 0;
+        slice.end = file.offset();
+    }
+}
+
 // The chunks from `start` (the first tag from `begin` when 0) while they start before `end` and
 // a whole chunk's bytes are there before `landed`, the end of the bytes it may read.
 void checkSlice(const uint8_t* data,
@@ -339,18 +358,8 @@ void checkSlice(const uint8_t* data,
         CByteReader file("", data, landed);
         file.skip(walked.start, "");
         walked.end = walked.start;
-        while (file.offset() < end && file.remaining() >= LARGEST_CHUNK_BYTES)
-        {
-            CellChunk chunk;
-            if (!checkChunk(file, version, 0, chunk))
-            {
-                walked.refused = true;
-                break;
-            }
-            walked.chunks.push_back(chunk);
-            walked.heightChunks += chunk.kind == ChunkKind::HEIGHTS ? 1 : 0;
-            walked.end = file.offset();
-        }
+        takeChunks(file, version, walked,
+                   [&] { return file.offset() < end && file.remaining() >= LARGEST_CHUNK_BYTES; });
     }
     slice = std::move(walked);
 }
@@ -368,18 +377,7 @@ void walkTo(CheckSlice& slice, size_t next, const uint8_t* data, size_t size, in
 {
     CByteReader file("", data, size);
     file.skip(slice.end, "");
-    while (file.offset() < next)
-    {
-        CellChunk chunk;
-        if (!checkChunk(file, version, 0, chunk))
-        {
-            slice.refused = true;
-            return;
-        }
-        slice.chunks.push_back(chunk);
-        slice.heightChunks += chunk.kind == ChunkKind::HEIGHTS ? 1 : 0;
-        slice.end = file.offset();
-    }
+    takeChunks(file, version, slice, [&] { return file.offset() < next; });
 }
 
 // The slices numbered by the cells of their chunks and the reader moved past the cells' chunks,
