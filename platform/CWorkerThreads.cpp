@@ -1,21 +1,10 @@
 #include "platform/CWorkerThreads.h"
 
-#include <chrono>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace
-{
-
-// How long a worker that has run a task looks out for the next run before it sleeps: runs often
-// follow each other closely (a load's read, check and clusters), and on a busy machine a thread
-// put to sleep can take longer to wake than a short run takes.
-constexpr std::chrono::microseconds SPIN_TIME{100};
-
-} // namespace
-
-CWorkerThreads::CWorkerThreads(int threads)
+CWorkerThreads::CWorkerThreads(int threads, std::chrono::microseconds lookOut) : m_lookOut(lookOut)
 {
     for (int i = 1; i < threads; ++i)
     {
@@ -101,7 +90,11 @@ void CWorkerThreads::work()
 
 void CWorkerThreads::awaitRun(uint32_t seen) const
 {
-    const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
+    if (m_lookOut.count() <= 0)
+    {
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + m_lookOut;
     for (uint32_t i = 1; generationOf(m_claim.load(std::memory_order_relaxed)) == seen; ++i)
     {
 #if defined(__SSE2__)

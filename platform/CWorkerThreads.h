@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -10,11 +11,14 @@
 #include <vector>
 
 // A fixed set of threads that share out numbered tasks; the calling thread takes part, so a set
-// of n threads starts n - 1 of its own. They wait between runs and stop with the set.
+// of n threads starts n - 1 of its own. They wait between runs and stop with the set. With a
+// look-out, a worker done with a run watches for the next one that long before it sleeps: for
+// runs that follow each other closely, where a thread put to sleep can take longer to wake than
+// a short run takes.
 class CWorkerThreads
 {
   public:
-    explicit CWorkerThreads(int threads);
+    explicit CWorkerThreads(int threads, std::chrono::microseconds lookOut = {});
     ~CWorkerThreads();
     CWorkerThreads(const CWorkerThreads&) = delete;
     CWorkerThreads& operator=(const CWorkerThreads&) = delete;
@@ -29,7 +33,7 @@ class CWorkerThreads
 
   private:
     void work();
-    // Returns when a run after run `seen` has begun, or after a while without one.
+    // Returns when a run after run `seen` has begun, or after the look-out without one.
     void awaitRun(uint32_t seen) const;
     // Takes tasks of run `generation` until none of them is left.
     void take(uint32_t generation, const std::function<void(int)>* task, int count);
@@ -37,6 +41,7 @@ class CWorkerThreads
     void runTask(const std::function<void(int)>& task, int index);
     static uint32_t generationOf(uint64_t claim) { return static_cast<uint32_t>(claim >> 32); }
 
+    const std::chrono::microseconds m_lookOut;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<std::thread> m_threads;

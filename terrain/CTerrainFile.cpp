@@ -273,7 +273,8 @@ CWorkerThreads& loadWorkers(int threads)
     static std::unique_ptr<CWorkerThreads> workers;
     if (!workers || workers->threads() != threads)
     {
-        workers = std::make_unique<CWorkerThreads>(threads);
+        // A load's read, check and cluster runs follow one another closely.
+        workers = std::make_unique<CWorkerThreads>(threads, std::chrono::microseconds(100));
     }
     return *workers;
 }

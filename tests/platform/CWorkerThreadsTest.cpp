@@ -10,31 +10,35 @@ namespace
 {
 
 // Many runs back to back, of few tasks and of many: every task of a run is done exactly once and
-// before run returns, whatever the thread count, even while workers still wake from the run before.
+// before run returns, whatever the thread count and look-out, even while workers still wake from
+// the run before or watch for the next.
 TEST(CWorkerThreads, EveryTaskRunsOnceBeforeRunReturns)
 {
     for (const int threads : {1, 2, 3, 8})
-    {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        CWorkerThreads workers(threads);
-        EXPECT_EQ(workers.threads(), threads);
-        std::vector<std::atomic<int>> done(64);
-        for (int round = 0; round < 2000; ++round)
+        for (const int lookOut : {0, 100})
         {
-            const int count = round % 7 == 0 ? 64 : round % 5;
-            for (std::atomic<int>& d : done)
+            SCOPED_TRACE("threads " + std::to_string(threads) + ", look-out " +
+                         std::to_string(lookOut));
+            CWorkerThreads workers(threads, std::chrono::microseconds(lookOut));
+            EXPECT_EQ(workers.threads(), threads);
+            std::vector<std::atomic<int>> done(64);
+            for (int round = 0; round < 2000; ++round)
             {
-                d.store(0, std::memory_order_relaxed);
-            }
-            workers.run(count, [&](int i)
-                        { done[static_cast<size_t>(i)].fetch_add(1, std::memory_order_relaxed); });
-            for (int i = 0; i < 64; ++i)
-            {
-                ASSERT_EQ(done[static_cast<size_t>(i)].load(), i < count ? 1 : 0)
-                    << "round " << round << ", task " << i;
+                const int count = round % 7 == 0 ? 64 : round % 5;
+                for (std::atomic<int>& d : done)
+                {
+                    d.store(0, std::memory_order_relaxed);
+                }
+                workers.run(
+                    count, [&](int i)
+                    { done[static_cast<size_t>(i)].fetch_add(1, std::memory_order_relaxed); });
+                for (int i = 0; i < 64; ++i)
+                {
+                    ASSERT_EQ(done[static_cast<size_t>(i)].load(), i < count ? 1 : 0)
+                        << "round " << round << ", task " << i;
+                }
             }
         }
-    }
 }
 
 // Tasks that throw, on the calling thread and on the workers: run throws the first exception on
