@@ -311,26 +311,107 @@ void CFileSystem::addEntries(std::vector<FileSystemRecord>& work)
 {
     m_table.insert(m_table.end(), work.begin(), work.end());
     std::stable_sort(m_table.begin(), m_table.end(), byName);
+    indexNames();
+}
+
+namespace
+{
+
+constexpr uint32_t NAME_HASH_START = 2166136261u; // FNV-1a
+constexpr uint32_t NAME_HASH_FACTOR = 16777619u;
+
+uint32_t nameHash(std::string_view name)
+{
+    uint32_t h = NAME_HASH_START;
+    for (const char c : name)
+    {
+        h = (h ^ static_cast<uint8_t>(asciiLowerCase(c))) * NAME_HASH_FACTOR;
+    }
+    return h;
+}
+
+// The name equals the key's first length characters folded to lower case.
+bool namesKey(const std::string& name, const std::string& key, size_t length)
+{
+    if (name.size() != length)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (asciiLowerCase(key[i]) != name[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void CFileSystem::indexNames()
+{
+    size_t slots = 16;
+    while (slots < 2 * m_table.size())
+    {
+        slots *= 2;
+    }
+    m_nameIndex.assign(slots, IndexSlot());
+    const size_t mask = slots - 1;
+    for (size_t i = 0; i < m_table.size(); ++i)
+    {
+        // Equal names lie together in the sorted table: only the first of them is indexed.
+        if (i > 0 && m_table[i].name == m_table[i - 1].name)
+        {
+            continue;
+        }
+        const uint32_t hash = nameHash(m_table[i].name);
+        size_t at = hash & mask;
+        while (m_nameIndex[at].entry != 0)
+        {
+            at = (at + 1) & mask;
+        }
+        m_nameIndex[at] = {hash, static_cast<uint32_t>(i + 1)};
+    }
+}
+
+const FileSystemRecord*
+CFileSystem::findHashed(const std::string& key, size_t length, uint32_t hash) const
+{
+    if (m_nameIndex.empty())
+    {
+        return nullptr;
+    }
+    const size_t mask = m_nameIndex.size() - 1;
+    for (size_t at = hash & mask; m_nameIndex[at].entry != 0; at = (at + 1) & mask)
+    {
+        const IndexSlot& slot = m_nameIndex[at];
+        if (slot.hash == hash && namesKey(m_table[slot.entry - 1].name, key, length))
+        {
+            return &m_table[slot.entry - 1];
+        }
+    }
+    return nullptr;
 }
 
 const FileSystemRecord* CFileSystem::findEntry(const std::string& key) const
 {
-    const std::string full = asciiLowerCase(key);
-    const auto find = [this](std::string_view name) -> const FileSystemRecord*
-    {
-        const auto at = std::lower_bound(m_table.begin(), m_table.end(), name,
-                                         [](const FileSystemRecord& entry, std::string_view probe)
-                                         { return std::string_view(entry.name) < probe; });
-        return at != m_table.end() && at->name == name ? &*at : nullptr;
-    };
     // Archives keep names cut to their width: a longer name is found by its first characters.
-    if (const FileSystemRecord* const entry = find(full))
+    uint32_t hash = NAME_HASH_START;
+    uint32_t cutHash = hash;
+    for (size_t i = 0; i < key.size(); ++i)
+    {
+        if (i == ARCHIVE_NAME_CHARS)
+        {
+            cutHash = hash;
+        }
+        hash = (hash ^ static_cast<uint8_t>(asciiLowerCase(key[i]))) * NAME_HASH_FACTOR;
+    }
+    if (const FileSystemRecord* const entry = findHashed(key, key.size(), hash))
     {
         return entry;
     }
-    return full.size() > ARCHIVE_NAME_CHARS
-               ? find(std::string_view(full).substr(0, ARCHIVE_NAME_CHARS))
-               : nullptr;
+    return key.size() > ARCHIVE_NAME_CHARS ? findHashed(key, ARCHIVE_NAME_CHARS, cutHash) : nullptr;
 }
 
 RecordData CFileSystem::readDirectoryFile(const SearchPath& slot, const FileSystemRecord& entry)

@@ -101,10 +101,23 @@ class CFileSystem
                           uint32_t& remaining,
                           std::vector<FileSystemRecord>& work);
     void addEntries(std::vector<FileSystemRecord>& work);
+    void indexNames();
+    const FileSystemRecord* findHashed(const std::string& key, size_t length, uint32_t hash) const;
     RecordData readDirectoryFile(const SearchPath& slot, const FileSystemRecord& entry);
+
+    // A slot of the name index: the hash of the entry's name and its place in the table plus 1,
+    // 0 for a free slot.
+    struct IndexSlot
+    {
+        uint32_t hash = 0;
+        uint32_t entry = 0;
+    };
 
     std::array<SearchPath, MAX_MOUNTS> m_slots;
     int32_t m_mountCount = 0;
     std::vector<FileSystemRecord> m_table;
+    // Open addressing over the table's names, a power of two at least twice their count: each name
+    // once, at the first of the entries that bear it, as a search of the sorted table finds it.
+    std::vector<IndexSlot> m_nameIndex;
     std::string m_lastFailure;
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace
@@ -51,6 +52,12 @@ void CLooseFileIndex::dropChanged()
     alignas(inotify_event) char buffer[4096];
     for (;;)
     {
+        // Asking how many bytes are queued costs less than a read that finds none, the usual case.
+        int pending = 0;
+        if (ioctl(m_changes, FIONREAD, &pending) == 0 && pending == 0)
+        {
+            return;
+        }
         const ssize_t got = read(m_changes, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
         {

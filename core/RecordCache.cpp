@@ -60,9 +60,27 @@ RecordCache::RecordCache(int32_t bucketCount, int32_t budget)
 {
 }
 
-std::list<RecordCacheEntry>& RecordCache::bucketOf(std::string_view key)
+std::list<RecordCacheEntry>& RecordCache::bucketOf(uint32_t keyHash)
 {
-    return m_buckets[hashRecordKey(key) % m_buckets.size()];
+    return m_buckets[keyHash % m_buckets.size()];
+}
+
+void RecordCache::unlinkReleased(RecordCacheEntry& entry)
+{
+    (entry.olderReleased ? entry.olderReleased->newerReleased : m_oldestReleased) =
+        entry.newerReleased;
+    (entry.newerReleased ? entry.newerReleased->olderReleased : m_newestReleased) =
+        entry.olderReleased;
+    entry.olderReleased = nullptr;
+    entry.newerReleased = nullptr;
+}
+
+void RecordCache::linkReleased(RecordCacheEntry& entry)
+{
+    entry.olderReleased = m_newestReleased;
+    entry.newerReleased = nullptr;
+    (m_newestReleased ? m_newestReleased->newerReleased : m_oldestReleased) = &entry;
+    m_newestReleased = &entry;
 }
 
 RecordCacheEntry& RecordCache::insert(std::string_view key,
@@ -74,11 +92,12 @@ RecordCacheEntry& RecordCache::insert(std::string_view key,
     while (charge + m_bytesCharged >= m_budget && evict(""))
     {
     }
-    std::list<RecordCacheEntry>& bucket = bucketOf(key);
+    const uint32_t keyHash = foldedKeyHash(key);
+    std::list<RecordCacheEntry>& bucket = bucketOf(keyHash);
     bucket.emplace_front();
     RecordCacheEntry& entry = bucket.front();
     entry.key = key;
-    entry.keyHash = foldedKeyHash(key);
+    entry.keyHash = keyHash;
     entry.charge = charge;
     entry.size = size;
     entry.data = std::move(data);
@@ -90,7 +109,7 @@ RecordCacheEntry& RecordCache::insert(std::string_view key,
 RecordCacheEntry* RecordCache::find(std::string_view key)
 {
     const uint32_t keyHash = foldedKeyHash(key);
-    for (RecordCacheEntry& entry : bucketOf(key))
+    for (RecordCacheEntry& entry : bucketOf(keyHash))
     {
         if (entry.keyHash == keyHash && equalAsCStrings(entry.key, key))
         {
@@ -109,7 +128,7 @@ const uint8_t* RecordCache::acquire(std::string_view key, uint32_t* size)
     }
     if (entry->useCount < 1)
     {
-        m_released.erase(entry->released);
+        unlinkReleased(*entry);
     }
     entry->useCount += 1;
     if (size != nullptr)
@@ -134,19 +153,18 @@ void RecordCache::release(RecordCacheEntry& entry)
 {
     if (entry.useCount < 1)
     {
-        m_released.erase(entry.released);
+        unlinkReleased(entry);
     }
     entry.useCount -= 1;
     if (entry.useCount < 1)
     {
-        entry.released = m_released.insert(m_released.end(), &entry);
+        linkReleased(entry);
     }
 }
 
 bool RecordCache::evict(std::string_view key)
 {
-    RecordCacheEntry* const entry =
-        key.empty() ? (m_released.empty() ? nullptr : m_released.front()) : find(key);
+    RecordCacheEntry* const entry = key.empty() ? m_oldestReleased : find(key);
     if (entry == nullptr)
     {
         return false;
@@ -159,10 +177,10 @@ void RecordCache::evict(RecordCacheEntry& entry)
 {
     if (entry.useCount < 1)
     {
-        m_released.erase(entry.released);
+        unlinkReleased(entry);
     }
     m_bytesCharged -= entry.charge;
     m_entryCount -= 1;
-    std::list<RecordCacheEntry>& bucket = bucketOf(entry.key);
+    std::list<RecordCacheEntry>& bucket = bucketOf(entry.keyHash);
     bucket.remove_if([&entry](const RecordCacheEntry& e) { return &e == &entry; });
 }

@@ -15,13 +15,18 @@ struct RecordCacheEntry
     int32_t charge = 0;   // bytes charged against the budget
     uint32_t size = 0;    // the record's size as its users see it
     std::unique_ptr<uint8_t[]> data;
-    std::list<RecordCacheEntry*>::iterator released; // valid while useCount < 1
+    // The released list's neighbours, valid while useCount < 1: the list is threaded through the
+    // entries so that a release allocates nothing.
+    RecordCacheEntry* olderReleased = nullptr;
+    RecordCacheEntry* newerReleased = nullptr;
 };
 
-// Bucket of a key: the first 8 characters folded to upper case by clearing bit 5.
+// The first 8 characters folded to upper case by clearing bit 5, shifted in one bit at a time.
+// Names that share their first characters (R0000.TXT, R0001.TXT, ...) crowd few of its values.
 uint32_t hashRecordKey(std::string_view key);
 // A hash of the whole key (as far as a zero byte) with ASCII letters folded, so that keys equal
-// without regard to case hash alike.
+// without regard to case hash alike. It picks the bucket too: keys equal as the cache compares
+// them always meet in one bucket, and numbered names spread over all of them.
 uint32_t foldedKeyHash(std::string_view key);
 
 // Every record read by the resource file system. A record stays while anybody uses it; released
@@ -55,11 +60,14 @@ class RecordCache
     int32_t bytesCharged() const { return m_bytesCharged; }
 
   private:
-    std::list<RecordCacheEntry>& bucketOf(std::string_view key);
+    std::list<RecordCacheEntry>& bucketOf(uint32_t keyHash);
+    void unlinkReleased(RecordCacheEntry& entry);
+    void linkReleased(RecordCacheEntry& entry);
 
     int32_t m_budget;
     int32_t m_entryCount = 0;
     int32_t m_bytesCharged = 0;
     std::vector<std::list<RecordCacheEntry>> m_buckets;
-    std::list<RecordCacheEntry*> m_released; // oldest released first
+    RecordCacheEntry* m_oldestReleased = nullptr;
+    RecordCacheEntry* m_newestReleased = nullptr;
 };

@@ -2,8 +2,10 @@
 
 #include "tests/core/ResourceFolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace
 {
@@ -188,5 +190,91 @@ TEST(CFileSystem, ReadsEveryRecordWholeInAnyOrder)
         ASSERT_EQ(recordText(data), entries[static_cast<size_t>(i)].bytes);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.bytes.get()) + data.size, 16),
                   std::string(16, '\0'));
+    }
+}
+
+namespace
+{
+
+// The answer of a search of the sorted table: the first entry of the lower-cased key, else of its
+// first 15 characters.
+const FileSystemRecord* sortedSearch(const CFileSystem& fileSystem, const std::string& key)
+{
+    const std::vector<FileSystemRecord>& table = fileSystem.entries();
+    const auto find = [&table](const std::string& name) -> const FileSystemRecord*
+    {
+        const auto at = std::lower_bound(table.begin(), table.end(), name,
+                                         [](const FileSystemRecord& entry, const std::string& probe)
+                                         { return entry.name < probe; });
+        return at != table.end() && at->name == name ? &*at : nullptr;
+    };
+    std::string lower = key;
+    for (char& c : lower)
+    {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (const FileSystemRecord* const entry = find(lower))
+    {
+        return entry;
+    }
+    return lower.size() > ARCHIVE_NAME_CHARS ? find(lower.substr(0, ARCHIVE_NAME_CHARS)) : nullptr;
+}
+
+} // namespace
+
+// Archives holding a name twice, names cut to 15 characters, a folder holding names that differ
+// only in case, over several mounts: every generated key finds the entry a search of the sorted
+// table finds.
+TEST(CFileSystem, FindsEachKeyAsASearchOfTheSortedTableDoes)
+{
+    std::mt19937 random(11);
+    const std::string letters = "aAbBzZ09._-~\xE9";
+    const auto generatedName = [&]()
+    {
+        std::string name;
+        const size_t length = 1 + random() % 20;
+        for (size_t k = 0; k < length; ++k)
+        {
+            name += letters[random() % letters.size()];
+        }
+        return name;
+    };
+    CResourceFolder folder;
+    std::vector<std::string> names;
+    for (int archive = 0; archive < 3; ++archive)
+    {
+        std::vector<VmzEntry> entries;
+        for (int i = 0; i < 250; ++i)
+        {
+            const bool again = !names.empty() && random() % 5 == 0;
+            names.push_back(again ? names[random() % names.size()] : generatedName());
+            entries.push_back({names.back(), std::to_string(i), random() % 9 == 0 ? 1u : 0u});
+        }
+        char archiveName[16];
+        std::snprintf(archiveName, sizeof archiveName, "a%d.vmz", archive);
+        folder.writeArchive(archiveName, entries);
+    }
+    for (const char* name : {"Twice.txt", "TWICE.TXT", "twice.txt", "other.txt"})
+    {
+        folder.write(std::string("loose/") + name, name);
+    }
+    CFileSystem fileSystem;
+    EXPECT_TRUE(fileSystem.mount("a0.vmz", false));
+    EXPECT_TRUE(fileSystem.mount("loose", false));
+    EXPECT_TRUE(fileSystem.mount("a1.vmz", true));
+    EXPECT_TRUE(fileSystem.mount("a2.vmz", false));
+    for (const char* name : {"twice.TXT", "OTHER.TXT", ""})
+    {
+        names.push_back(name);
+    }
+    names.push_back(std::string("twice.txt\0x", 11));
+    for (int i = 0; i < 3000; ++i)
+    {
+        names.push_back(generatedName());
+    }
+    for (const std::string& key : names)
+    {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(fileSystem.findEntry(key), sortedSearch(fileSystem, key));
     }
 }
