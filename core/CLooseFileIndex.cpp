@@ -3,9 +3,14 @@
 #include "core/AsciiCase.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <linux/io_uring.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -13,11 +18,184 @@ namespace
 
 constexpr uint32_t WATCHED_CHANGES = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint64_t POLL_TAG = 1;   // the completion of the poll
+constexpr uint64_t CANCEL_TAG = 2; // the completion of its cancel
 
 } // namespace
 
+// A one-shot poll of the inotify descriptor kept armed in an io_uring of our own. The kernel
+// queues a report within the call that makes the change, and within that call wakes the poll,
+// which marks the ring's shared flags: its completion waits, deferred, for our next entry. While
+// neither the mark nor a completion shows, no report has been queued since the poll was armed.
+// The reports are read to the last before it is armed again, and a poll armed while some are
+// pending completes at once, so none goes unseen between.
+class CLooseFileIndex::CReportPoll
+{
+  public:
+    explicit CReportPoll(int changes);
+    CReportPoll(const CReportPoll&) = delete;
+    CReportPoll& operator=(const CReportPoll&) = delete;
+    ~CReportPoll();
+
+    // False when the kernel offers no such ring; the poll is not to be used then.
+    bool isArmed() const { return m_armed; }
+    // False only when no report has been queued since the poll was armed.
+    bool mayHavePending() const
+    {
+        return (__atomic_load_n(m_sqFlags, __ATOMIC_ACQUIRE) & IORING_SQ_TASKRUN) != 0 ||
+               __atomic_load_n(m_cqTail, __ATOMIC_ACQUIRE) != *m_cqHead;
+    }
+    // Takes the poll's completion before the pending reports are read; false when the ring fails.
+    bool takeCompletion();
+    // Arms the poll again once the pending reports are read; false when the ring fails.
+    bool rearm();
+
+  private:
+    bool submit(uint8_t opcode, uint64_t tag, unsigned waitFor);
+
+    int m_changes;
+    int m_ring = -1;
+    void* m_rings = MAP_FAILED;
+    size_t m_ringsBytes = 0;
+    void* m_sqes = MAP_FAILED;
+    size_t m_sqesBytes = 0;
+    unsigned* m_sqTail = nullptr;
+    unsigned* m_sqArray = nullptr;
+    unsigned* m_sqFlags = nullptr;
+    unsigned* m_cqHead = nullptr;
+    unsigned* m_cqTail = nullptr;
+    const io_uring_cqe* m_cqes = nullptr;
+    unsigned m_sqMask = 0;
+    unsigned m_cqMask = 0;
+    bool m_armed = false;
+};
+
+CLooseFileIndex::CReportPoll::CReportPoll(int changes) : m_changes(changes)
+{
+    // The deferred completions run only when this thread enters the ring, so the mark stays set
+    // until then; a ring entered from another thread fails, and the caller stops using it.
+    io_uring_params params{};
+    params.flags =
+        IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN | IORING_SETUP_TASKRUN_FLAG;
+    m_ring = static_cast<int>(syscall(__NR_io_uring_setup, 2, &params));
+    if (m_ring < 0 || (params.features & IORING_FEAT_SINGLE_MMAP) == 0)
+    {
+        return;
+    }
+    m_ringsBytes = std::max(params.sq_off.array + params.sq_entries * sizeof(unsigned),
+                            params.cq_off.cqes + params.cq_entries * sizeof(io_uring_cqe));
+    m_rings = mmap(nullptr, m_ringsBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_ring,
+                   IORING_OFF_SQ_RING);
+    m_sqesBytes = params.sq_entries * sizeof(io_uring_sqe);
+    m_sqes = mmap(nullptr, m_sqesBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_ring,
+                  IORING_OFF_SQES);
+    if (m_rings == MAP_FAILED || m_sqes == MAP_FAILED)
+    {
+        return;
+    }
+    auto* const base = static_cast<uint8_t*>(m_rings);
+    const auto field = [base](uint32_t offset)
+    { return reinterpret_cast<unsigned*>(base + offset); };
+    m_sqTail = field(params.sq_off.tail);
+    m_sqArray = field(params.sq_off.array);
+    m_sqFlags = field(params.sq_off.flags);
+    m_sqMask = *field(params.sq_off.ring_mask);
+    m_cqHead = field(params.cq_off.head);
+    m_cqTail = field(params.cq_off.tail);
+    m_cqMask = *field(params.cq_off.ring_mask);
+    m_cqes = reinterpret_cast<const io_uring_cqe*>(base + params.cq_off.cqes);
+    m_armed = submit(IORING_OP_POLL_ADD, POLL_TAG, 0);
+}
+
+CLooseFileIndex::CReportPoll::~CReportPoll()
+{
+    // Cancelled and waited for: the poll holds the inotify descriptor open, and the ring's own
+    // teardown runs later, in the kernel's time.
+    if (m_armed)
+    {
+        submit(IORING_OP_POLL_REMOVE, CANCEL_TAG, 2);
+    }
+    if (m_sqes != MAP_FAILED)
+    {
+        munmap(m_sqes, m_sqesBytes);
+    }
+    if (m_rings != MAP_FAILED)
+    {
+        munmap(m_rings, m_ringsBytes);
+    }
+    if (m_ring >= 0)
+    {
+        close(m_ring);
+    }
+}
+
+bool CLooseFileIndex::CReportPoll::submit(uint8_t opcode, uint64_t tag, unsigned waitFor)
+{
+    const unsigned tail = *m_sqTail;
+    const unsigned slot = tail & m_sqMask;
+    io_uring_sqe& entry = static_cast<io_uring_sqe*>(m_sqes)[slot];
+    entry = {};
+    entry.opcode = opcode;
+    entry.user_data = tag;
+    if (opcode == IORING_OP_POLL_ADD)
+    {
+        entry.fd = m_changes;
+        entry.poll32_events = POLLIN;
+    }
+    else
+    {
+        entry.fd = -1;
+        entry.addr = POLL_TAG;
+    }
+    m_sqArray[slot] = slot;
+    __atomic_store_n(m_sqTail, tail + 1, __ATOMIC_RELEASE);
+    const unsigned flags = waitFor > 0 ? IORING_ENTER_GETEVENTS : 0;
+    long entered;
+    do
+    {
+        entered = syscall(__NR_io_uring_enter, m_ring, 1, waitFor, flags, nullptr, 0);
+    } while (entered < 0 && errno == EINTR);
+    return entered == 1;
+}
+
+bool CLooseFileIndex::CReportPoll::takeCompletion()
+{
+    // Runs the deferred work that posts the completion.
+    long entered;
+    do
+    {
+        entered = syscall(__NR_io_uring_enter, m_ring, 0, 0, IORING_ENTER_GETEVENTS, nullptr, 0);
+    } while (entered < 0 && errno == EINTR);
+    if (entered < 0)
+    {
+        return false;
+    }
+    const unsigned tail = __atomic_load_n(m_cqTail, __ATOMIC_ACQUIRE);
+    for (unsigned head = *m_cqHead; head != tail; ++head)
+    {
+        if (m_cqes[head & m_cqMask].user_data == POLL_TAG)
+        {
+            m_armed = false;
+        }
+    }
+    __atomic_store_n(m_cqHead, tail, __ATOMIC_RELEASE);
+    return true;
+}
+
+bool CLooseFileIndex::CReportPoll::rearm()
+{
+    if (!m_armed)
+    {
+        m_armed = submit(IORING_OP_POLL_ADD, POLL_TAG, 0);
+    }
+    return m_armed;
+}
+
+CLooseFileIndex::CLooseFileIndex() = default;
+
 CLooseFileIndex::~CLooseFileIndex()
 {
+    m_poll.reset();
     if (m_changes >= 0)
     {
         close(m_changes);
@@ -28,6 +206,7 @@ void CLooseFileIndex::forget()
 {
     ++m_stamp;
     m_listings.clear();
+    m_poll.reset();
     if (m_changes >= 0)
     {
         close(m_changes); // drops every watch with it
@@ -40,10 +219,27 @@ void CLooseFileIndex::readChanges()
     if (m_changes < 0)
     {
         m_changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_changes >= 0)
+        {
+            m_poll = std::make_unique<CReportPoll>(m_changes);
+            if (!m_poll->isArmed())
+            {
+                m_poll.reset();
+            }
+        }
     }
-    if (m_changes >= 0)
+    if (m_changes < 0 || (m_poll && !m_poll->mayHavePending()))
     {
-        dropChanged();
+        return;
+    }
+    if (m_poll && !m_poll->takeCompletion())
+    {
+        m_poll.reset(); // entered from another thread: every read asks from now on
+    }
+    dropChanged();
+    if (m_poll && !m_poll->rearm())
+    {
+        m_poll.reset();
     }
 }
 

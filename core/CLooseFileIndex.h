@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,14 +17,15 @@
 class CLooseFileIndex
 {
   public:
-    CLooseFileIndex() = default;
+    CLooseFileIndex();
     CLooseFileIndex(const CLooseFileIndex&) = delete;
     CLooseFileIndex& operator=(const CLooseFileIndex&) = delete;
     ~CLooseFileIndex();
 
     // Takes in the kernel's pending reports, so that the answers after it see every change made
     // before it. A lookup that asks about several folders reads them once, then asks each folder
-    // with mayHoldAsListed.
+    // with mayHoldAsListed. Where the kernel offers it, a poll of the reports kept armed in an
+    // io_uring tells without a call that none is pending, the usual case.
     void readChanges();
     // False only when the folder (as the file functions resolve it, "" for the current one)
     // surely holds no file of that name in any case; true when it may, with path the file to
@@ -38,6 +40,7 @@ class CLooseFileIndex
     uint64_t stamp() const { return m_stamp; }
 
   private:
+    class CReportPoll;
     struct Listing
     {
         int watch = -1;
@@ -62,6 +65,8 @@ class CLooseFileIndex
     static std::string enclosingFolder(const std::string& folder);
 
     int m_changes = -1; // the inotify descriptor, made on first use
+    // Made with the descriptor; null where the kernel offers no ring: then every read asks.
+    std::unique_ptr<CReportPoll> m_poll;
     uint64_t m_stamp = 0;
     std::unordered_map<std::string, Listing> m_listings;
 };

@@ -2,8 +2,13 @@
 
 #include "tests/support/CTempFolder.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -82,6 +87,78 @@ TEST(CLooseFileIndex, SeesChangesToAListedFolder)
     std::filesystem::create_directory(folder.path());
     folder.write("D.TXT", "x");
     EXPECT_TRUE(holds("D.TXT"));
+}
+
+// Makes the file from a process of its own, and waits for it to end.
+void makeFromAnotherProcess(const std::string& path)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const int file = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+        _exit(file >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Changes made by this process and by others, one after another, each seen at the next question:
+// the reports are waited for afresh after every read of them.
+TEST(CLooseFileIndex, SeesEveryChangeOfALongRunWhoeverMakesIt)
+{
+    CTempFolder folder;
+    CLooseFileIndex index;
+    std::string path;
+    const auto holds = [&](const std::string& name)
+    { return mayHold(index, folder.path(), name, path); };
+    EXPECT_FALSE(holds("F0.TXT"));
+    const uint64_t stamp = index.stamp();
+    EXPECT_FALSE(holds("F0.TXT"));
+    EXPECT_EQ(index.stamp(), stamp); // watched: nothing read while nothing changes
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE(i);
+        char name[32];
+        char upper[32];
+        char moved[32];
+        char movedUpper[32];
+        std::snprintf(name, sizeof name, "f%d.txt", i);
+        std::snprintf(upper, sizeof upper, "F%d.TXT", i);
+        std::snprintf(moved, sizeof moved, "moved-f%d.txt", i);
+        std::snprintf(movedUpper, sizeof movedUpper, "MOVED-F%d.TXT", i);
+        if (i % 2 == 0)
+        {
+            makeFromAnotherProcess(folder / name);
+        }
+        else
+        {
+            folder.write(name, "x");
+        }
+        EXPECT_TRUE(holds(upper));
+        EXPECT_EQ(path, folder / name);
+        std::filesystem::rename(folder / name, folder / moved);
+        EXPECT_FALSE(holds(upper));
+        EXPECT_TRUE(holds(movedUpper));
+        std::filesystem::remove(folder / moved);
+        EXPECT_FALSE(holds(movedUpper));
+    }
+}
+
+// The index made and first asked on one thread, then asked on another: the changes are still seen.
+TEST(CLooseFileIndex, SeesChangesWhenAskedFromAnotherThread)
+{
+    CTempFolder folder;
+    CLooseFileIndex index;
+    std::string path;
+    std::thread([&] { EXPECT_FALSE(mayHold(index, folder.path(), "A.TXT", path)); }).join();
+    folder.write("A.TXT", "x");
+    EXPECT_TRUE(mayHold(index, folder.path(), "A.TXT", path));
+    makeFromAnotherProcess(folder / "B.TXT");
+    EXPECT_TRUE(mayHold(index, folder.path(), "B.TXT", path));
+    std::filesystem::remove(folder / "A.TXT");
+    EXPECT_FALSE(mayHold(index, folder.path(), "A.TXT", path));
 }
 
 // A folder that is not there answers from an empty listing until it is made: the file written in
