@@ -355,8 +355,15 @@ bool CLooseFileIndex::mayHoldAsListed(const std::string& folder,
                                       std::string& path)
 {
     path.clear();
-    if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
+    // The last separator, by a plain loop: find_last_of makes a library call per character.
+    size_t leafStart = name.size();
+    while (leafStart > 0 && name[leafStart - 1] != '/' && name[leafStart - 1] != '\\')
     {
+        --leafStart;
+    }
+    if (leafStart > 0)
+    {
+        const size_t slash = leafStart - 1;
         // A path of its own: asked of the folder it leads to, as the file functions would open it.
         const std::string leaf = name.substr(slash + 1);
         if (leaf.empty() || leaf == "." || leaf == "..")

@@ -2,12 +2,19 @@
 
 #include "core/AsciiCase.h"
 
+#include <cstring>
+
 namespace
 {
 
 // strcasecmp(a, b) == 0 in the C locale, each key ending at its end or its first zero byte.
 bool equalAsCStrings(std::string_view a, std::string_view b)
 {
+    // Most keys are looked up as they were stored, folded to upper case.
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0)
+    {
+        return true;
+    }
     for (size_t i = 0;; ++i)
     {
         const char x = i < a.size() ? a[i] : '\0';
