@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <linux/io_uring.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -52,6 +53,12 @@ class CLooseFileIndex::CReportPoll
 
   private:
     bool submit(uint8_t opcode, uint64_t tag, unsigned waitFor);
+    // The ring takes entries only from the thread that made it, and not from a forked child,
+    // which shares its memory: an entry queued there would be taken as the maker's own.
+    bool isMaker() const
+    {
+        return pthread_equal(m_thread, pthread_self()) != 0 && getpid() == m_process;
+    }
 
     int m_changes;
     int m_ring = -1;
@@ -68,12 +75,14 @@ class CLooseFileIndex::CReportPoll
     unsigned m_sqMask = 0;
     unsigned m_cqMask = 0;
     bool m_armed = false;
+    pthread_t m_thread = pthread_self();
+    pid_t m_process = getpid();
 };
 
 CLooseFileIndex::CReportPoll::CReportPoll(int changes) : m_changes(changes)
 {
     // The deferred completions run only when this thread enters the ring, so the mark stays set
-    // until then; a ring entered from another thread fails, and the caller stops using it.
+    // until then; asked from another thread or process, the caller stops using the ring.
     io_uring_params params{};
     params.flags =
         IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN | IORING_SETUP_TASKRUN_FLAG;
@@ -131,6 +140,10 @@ CLooseFileIndex::CReportPoll::~CReportPoll()
 
 bool CLooseFileIndex::CReportPoll::submit(uint8_t opcode, uint64_t tag, unsigned waitFor)
 {
+    if (!isMaker())
+    {
+        return false;
+    }
     const unsigned tail = *m_sqTail;
     const unsigned slot = tail & m_sqMask;
     io_uring_sqe& entry = static_cast<io_uring_sqe*>(m_sqes)[slot];
@@ -160,6 +173,10 @@ bool CLooseFileIndex::CReportPoll::submit(uint8_t opcode, uint64_t tag, unsigned
 
 bool CLooseFileIndex::CReportPoll::takeCompletion()
 {
+    if (!isMaker())
+    {
+        return false;
+    }
     // Runs the deferred work that posts the completion.
     long entered;
     do
@@ -234,7 +251,7 @@ void CLooseFileIndex::readChanges()
     }
     if (m_poll && !m_poll->takeCompletion())
     {
-        m_poll.reset(); // entered from another thread: every read asks from now on
+        m_poll.reset(); // asked from another thread or process: every read asks from now on
     }
     dropChanged();
     if (m_poll && !m_poll->rearm())
