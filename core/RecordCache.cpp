@@ -74,6 +74,11 @@ std::list<RecordCacheEntry>& RecordCache::bucketOf(uint32_t keyHash)
 
 void RecordCache::unlinkReleased(RecordCacheEntry& entry)
 {
+    // Uses below 1 but off the list: a use was taken from an entry released more often than used.
+    if (entry.olderReleased == nullptr && m_oldestReleased != &entry)
+    {
+        return;
+    }
     (entry.olderReleased ? entry.olderReleased->newerReleased : m_oldestReleased) =
         entry.newerReleased;
     (entry.newerReleased ? entry.newerReleased->olderReleased : m_newestReleased) =

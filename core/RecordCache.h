@@ -11,12 +11,14 @@ struct RecordCacheEntry
 {
     std::string key;      // name, '.', extension; compared without regard to case
     uint32_t keyHash = 0; // foldedKeyHash of the key: most keys sharing a bucket differ in it
-    int32_t useCount = 1; // below 1: released, on the released list
-    int32_t charge = 0;   // bytes charged against the budget
-    uint32_t size = 0;    // the record's size as its users see it
+    // Below 1: released, on the released list, unless a use was taken since (released more often
+    // than used, it stays below 1 but off the list).
+    int32_t useCount = 1;
+    int32_t charge = 0; // bytes charged against the budget
+    uint32_t size = 0;  // the record's size as its users see it
     std::unique_ptr<uint8_t[]> data;
-    // The released list's neighbours, valid while useCount < 1: the list is threaded through the
-    // entries so that a release allocates nothing.
+    // The released list's neighbours, null off the list: the list is threaded through the entries
+    // so that a release allocates nothing.
     RecordCacheEntry* olderReleased = nullptr;
     RecordCacheEntry* newerReleased = nullptr;
 };

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <list>
+#include <map>
+#include <random>
+#include <string>
 #include <strings.h>
 
 namespace
@@ -125,4 +129,120 @@ TEST(RecordCache, ComparesKeysAsCStringsUpToAZeroByte)
     EXPECT_EQ(cache.find("tank.st\0f"sv), nullptr);
     EXPECT_EQ(cache.find("TANK.STFF"), nullptr);
     EXPECT_EQ(cache.find("TANK.ST"), nullptr);
+}
+
+namespace
+{
+
+// A plain model of the cache: the uses and charge of each key, and the released keys oldest first.
+struct CacheModel
+{
+    struct Entry
+    {
+        int32_t uses = 1;
+        int32_t charge = 0;
+    };
+    int32_t budget = 0;
+    int32_t charged = 0;
+    std::map<std::string, Entry> entries;
+    std::list<std::string> released;
+
+    void drop(const std::string key) // a copy: the key may be an element of released
+    {
+        released.remove(key);
+        charged -= entries[key].charge;
+        entries.erase(key);
+    }
+    void insert(const std::string& key, int32_t charge)
+    {
+        while (charge + charged >= budget && !released.empty())
+        {
+            drop(released.front());
+        }
+        entries[key] = {1, charge};
+        charged += charge;
+    }
+    void use(const std::string& key, int32_t change)
+    {
+        Entry& entry = entries[key];
+        if (entry.uses < 1)
+        {
+            released.remove(key);
+        }
+        entry.uses += change;
+        // A use taken leaves the entry off the list even when its uses stay below 1.
+        if (change < 0 && entry.uses < 1)
+        {
+            released.push_back(key);
+        }
+    }
+};
+
+} // namespace
+
+// Random inserts, uses, releases (more than were taken, at times) and evictions over few keys and a
+// small budget: the cache holds the keys, uses and charges the model does after every step,
+// whatever the case of the key asked.
+TEST(RecordCache, KeepsTheReleasedOrderOfAPlainModelThroughManySteps)
+{
+    std::mt19937 random(5);
+    RecordCache cache(7, 300);
+    CacheModel model;
+    model.budget = 300;
+    for (int step = 0; step < 5000; ++step)
+    {
+        char key[16];
+        std::snprintf(key, sizeof key, "K%02u.X", static_cast<unsigned>(random() % 20));
+        std::string asked = key;
+        if (random() % 2 == 0)
+        {
+            asked[0] = 'k';
+            asked[4] = 'x';
+        }
+        const bool cached = model.entries.contains(key);
+        switch (random() % 5)
+        {
+        case 0:
+            if (!cached)
+            {
+                const auto size = static_cast<uint32_t>(random() % 90);
+                cache.insert(key, bytes(key), size, 4);
+                model.insert(key, static_cast<int32_t>(size) + 4);
+            }
+            break;
+        case 1:
+            EXPECT_EQ(cache.acquire(asked, nullptr) != nullptr, cached);
+            if (cached)
+            {
+                model.use(key, 1);
+            }
+            break;
+        case 2:
+        case 3:
+            EXPECT_EQ(cache.release(asked), cached);
+            if (cached)
+            {
+                model.use(key, -1);
+            }
+            break;
+        default:
+        {
+            const bool oldest = random() % 2 == 0;
+            const bool any = oldest ? !model.released.empty() : cached;
+            EXPECT_EQ(cache.evict(oldest ? "" : asked), any);
+            if (any)
+            {
+                model.drop(oldest ? model.released.front() : std::string(key));
+            }
+        }
+        }
+        ASSERT_EQ(cache.entryCount(), static_cast<int32_t>(model.entries.size())) << step;
+        ASSERT_EQ(cache.bytesCharged(), model.charged) << step;
+        for (const auto& [name, entry] : model.entries)
+        {
+            const RecordCacheEntry* const found = cache.find(name);
+            ASSERT_NE(found, nullptr) << step << " " << name;
+            ASSERT_EQ(found->useCount, entry.uses) << step << " " << name;
+        }
+    }
 }
