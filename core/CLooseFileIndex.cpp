@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <linux/io_uring.h>
 #include <poll.h>
@@ -21,6 +22,7 @@ constexpr uint32_t WATCHED_CHANGES = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint64_t POLL_TAG = 1;   // the completion of the poll
 constexpr uint64_t CANCEL_TAG = 2; // the completion of its cancel
+constexpr std::chrono::milliseconds CANCEL_WAIT{100};
 
 } // namespace
 
@@ -46,13 +48,16 @@ class CLooseFileIndex::CReportPoll
         return (__atomic_load_n(m_sqFlags, __ATOMIC_ACQUIRE) & IORING_SQ_TASKRUN) != 0 ||
                __atomic_load_n(m_cqTail, __ATOMIC_ACQUIRE) != *m_cqHead;
     }
-    // Takes the poll's completion before the pending reports are read; false when the ring fails.
+    // Takes the poll's completion before the pending reports are read; false when the ring fails
+    // or the poll itself failed.
     bool takeCompletion();
     // Arms the poll again once the pending reports are read; false when the ring fails.
     bool rearm();
 
   private:
-    bool submit(uint8_t opcode, uint64_t tag, unsigned waitFor);
+    bool submit(uint8_t opcode, uint64_t tag);
+    // Waits until count completions are ready to take, or the limit has passed.
+    void waitForCompletions(unsigned count, std::chrono::milliseconds limit);
     // The ring takes entries only from the thread that made it, and not from a forked child,
     // which shares its memory: an entry queued there would be taken as the maker's own.
     bool isMaker() const
@@ -113,16 +118,17 @@ CLooseFileIndex::CReportPoll::CReportPoll(int changes) : m_changes(changes)
     m_cqTail = field(params.cq_off.tail);
     m_cqMask = *field(params.cq_off.ring_mask);
     m_cqes = reinterpret_cast<const io_uring_cqe*>(base + params.cq_off.cqes);
-    m_armed = submit(IORING_OP_POLL_ADD, POLL_TAG, 0);
+    m_armed = submit(IORING_OP_POLL_ADD, POLL_TAG);
 }
 
 CLooseFileIndex::CReportPoll::~CReportPoll()
 {
-    // Cancelled and waited for: the poll holds the inotify descriptor open, and the ring's own
-    // teardown runs later, in the kernel's time.
-    if (m_armed)
+    // Cancelled and waited for, a short while at most: the poll holds the inotify descriptor
+    // open, and the ring's own teardown runs later, in the kernel's time. A poll being woken as
+    // it is cancelled may never answer the cancel, hence the limit.
+    if (m_armed && submit(IORING_OP_POLL_REMOVE, CANCEL_TAG))
     {
-        submit(IORING_OP_POLL_REMOVE, CANCEL_TAG, 2);
+        waitForCompletions(2, CANCEL_WAIT);
     }
     if (m_sqes != MAP_FAILED)
     {
@@ -138,7 +144,7 @@ CLooseFileIndex::CReportPoll::~CReportPoll()
     }
 }
 
-bool CLooseFileIndex::CReportPoll::submit(uint8_t opcode, uint64_t tag, unsigned waitFor)
+bool CLooseFileIndex::CReportPoll::submit(uint8_t opcode, uint64_t tag)
 {
     if (!isMaker())
     {
@@ -162,13 +168,38 @@ bool CLooseFileIndex::CReportPoll::submit(uint8_t opcode, uint64_t tag, unsigned
     }
     m_sqArray[slot] = slot;
     __atomic_store_n(m_sqTail, tail + 1, __ATOMIC_RELEASE);
-    const unsigned flags = waitFor > 0 ? IORING_ENTER_GETEVENTS : 0;
     long entered;
     do
     {
-        entered = syscall(__NR_io_uring_enter, m_ring, 1, waitFor, flags, nullptr, 0);
+        entered = syscall(__NR_io_uring_enter, m_ring, 1, 0, 0, nullptr, 0);
     } while (entered < 0 && errno == EINTR);
     return entered == 1;
+}
+
+void CLooseFileIndex::CReportPoll::waitForCompletions(unsigned count,
+                                                      std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;)
+    {
+        const unsigned ready = __atomic_load_n(m_cqTail, __ATOMIC_ACQUIRE) - *m_cqHead;
+        const auto left = until - std::chrono::steady_clock::now();
+        if (ready >= count || left <= std::chrono::steady_clock::duration::zero())
+        {
+            return;
+        }
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        __kernel_timespec timeout{nanoseconds / 1000000000, nanoseconds % 1000000000};
+        io_uring_getevents_arg wait{};
+        wait.ts = reinterpret_cast<uintptr_t>(&timeout);
+        const long entered =
+            syscall(__NR_io_uring_enter, m_ring, 0, count - ready,
+                    IORING_ENTER_GETEVENTS | IORING_ENTER_EXT_ARG, &wait, sizeof wait);
+        if (entered < 0 && errno != EINTR)
+        {
+            return; // the time is up, or the ring refuses to wait
+        }
+    }
 }
 
 bool CLooseFileIndex::CReportPoll::takeCompletion()
@@ -188,27 +219,30 @@ bool CLooseFileIndex::CReportPoll::takeCompletion()
         return false;
     }
     const unsigned tail = __atomic_load_n(m_cqTail, __ATOMIC_ACQUIRE);
+    bool polled = true;
     for (unsigned head = *m_cqHead; head != tail; ++head)
     {
-        if (m_cqes[head & m_cqMask].user_data == POLL_TAG)
+        const io_uring_cqe& completion = m_cqes[head & m_cqMask];
+        if (completion.user_data == POLL_TAG)
         {
             m_armed = false;
+            polled = polled && completion.res >= 0; // a poll the kernel refused tells nothing
         }
     }
     __atomic_store_n(m_cqHead, tail, __ATOMIC_RELEASE);
-    return true;
+    return polled;
 }
 
 bool CLooseFileIndex::CReportPoll::rearm()
 {
     if (!m_armed)
     {
-        m_armed = submit(IORING_OP_POLL_ADD, POLL_TAG, 0);
+        m_armed = submit(IORING_OP_POLL_ADD, POLL_TAG);
     }
     return m_armed;
 }
 
-CLooseFileIndex::CLooseFileIndex() = default;
+CLooseFileIndex::CLooseFileIndex(bool pollReports) : m_pollReports(pollReports) {}
 
 CLooseFileIndex::~CLooseFileIndex()
 {
@@ -236,7 +270,7 @@ void CLooseFileIndex::readChanges()
     if (m_changes < 0)
     {
         m_changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_changes >= 0)
+        if (m_changes >= 0 && m_pollReports)
         {
             m_poll = std::make_unique<CReportPoll>(m_changes);
             if (!m_poll->isArmed())

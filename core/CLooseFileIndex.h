@@ -17,7 +17,8 @@
 class CLooseFileIndex
 {
   public:
-    CLooseFileIndex();
+    // Without pollReports every read of the changes asks the kernel, as where no ring is offered.
+    explicit CLooseFileIndex(bool pollReports = true);
     CLooseFileIndex(const CLooseFileIndex&) = delete;
     CLooseFileIndex& operator=(const CLooseFileIndex&) = delete;
     ~CLooseFileIndex();
@@ -38,6 +39,8 @@ class CLooseFileIndex
     // that nothing could watch, a name that leads to a folder). While it stands still every
     // earlier answer holds, so a caller may keep them.
     uint64_t stamp() const { return m_stamp; }
+    // True while the reads of the changes are answered by the report poll.
+    bool pollsReports() const { return m_poll != nullptr; }
 
   private:
     class CReportPoll;
@@ -64,6 +67,7 @@ class CLooseFileIndex
     // The folder above: "" (the working folder) for a bare name, "/" for one at the root.
     static std::string enclosingFolder(const std::string& folder);
 
+    bool m_pollReports;
     int m_changes = -1; // the inotify descriptor, made on first use
     // Made with the descriptor; null where the kernel offers no ring: then every read asks.
     std::unique_ptr<CReportPoll> m_poll;

@@ -67,9 +67,9 @@ RecordCache::RecordCache(int32_t bucketCount, int32_t budget)
 {
 }
 
-std::list<RecordCacheEntry>& RecordCache::bucketOf(uint32_t keyHash)
+std::list<RecordCacheEntry>& RecordCache::bucketOf(std::string_view key)
 {
-    return m_buckets[keyHash % m_buckets.size()];
+    return m_buckets[hashRecordKey(key) % m_buckets.size()];
 }
 
 void RecordCache::unlinkReleased(RecordCacheEntry& entry)
@@ -104,12 +104,11 @@ RecordCacheEntry& RecordCache::insert(std::string_view key,
     while (charge + m_bytesCharged >= m_budget && evict(""))
     {
     }
-    const uint32_t keyHash = foldedKeyHash(key);
-    std::list<RecordCacheEntry>& bucket = bucketOf(keyHash);
+    std::list<RecordCacheEntry>& bucket = bucketOf(key);
     bucket.emplace_front();
     RecordCacheEntry& entry = bucket.front();
     entry.key = key;
-    entry.keyHash = keyHash;
+    entry.keyHash = foldedKeyHash(key);
     entry.charge = charge;
     entry.size = size;
     entry.data = std::move(data);
@@ -121,7 +120,7 @@ RecordCacheEntry& RecordCache::insert(std::string_view key,
 RecordCacheEntry* RecordCache::find(std::string_view key)
 {
     const uint32_t keyHash = foldedKeyHash(key);
-    for (RecordCacheEntry& entry : bucketOf(keyHash))
+    for (RecordCacheEntry& entry : bucketOf(key))
     {
         if (entry.keyHash == keyHash && equalAsCStrings(entry.key, key))
         {
@@ -193,6 +192,6 @@ void RecordCache::evict(RecordCacheEntry& entry)
     }
     m_bytesCharged -= entry.charge;
     m_entryCount -= 1;
-    std::list<RecordCacheEntry>& bucket = bucketOf(entry.keyHash);
+    std::list<RecordCacheEntry>& bucket = bucketOf(entry.key);
     bucket.remove_if([&entry](const RecordCacheEntry& e) { return &e == &entry; });
 }

@@ -23,12 +23,12 @@ struct RecordCacheEntry
     RecordCacheEntry* newerReleased = nullptr;
 };
 
-// The first 8 characters folded to upper case by clearing bit 5, shifted in one bit at a time.
-// Names that share their first characters (R0000.TXT, R0001.TXT, ...) crowd few of its values.
+// The bucket of a key: its first 8 characters folded to upper case by clearing bit 5, shifted in
+// one bit at a time, modulo the bucket count.
 uint32_t hashRecordKey(std::string_view key);
 // A hash of the whole key (as far as a zero byte) with ASCII letters folded, so that keys equal
-// without regard to case hash alike. It picks the bucket too: keys equal as the cache compares
-// them always meet in one bucket, and numbered names spread over all of them.
+// without regard to case hash alike. Names sharing their first characters (R0000.TXT, R0001.TXT,
+// ...) crowd few buckets; within one, most keys are told apart by this hash alone.
 uint32_t foldedKeyHash(std::string_view key);
 
 // Every record read by the resource file system. A record stays while anybody uses it; released
@@ -62,7 +62,7 @@ class RecordCache
     int32_t bytesCharged() const { return m_bytesCharged; }
 
   private:
-    std::list<RecordCacheEntry>& bucketOf(uint32_t keyHash);
+    std::list<RecordCacheEntry>& bucketOf(std::string_view key);
     void unlinkReleased(RecordCacheEntry& entry);
     void linkReleased(RecordCacheEntry& entry);
 

@@ -13,6 +13,12 @@
 namespace
 {
 
+// Every behaviour holds with the report poll and with a read of the kernel's reports each time
+// (the way where no ring is offered).
+class LooseFileIndexTest : public ::testing::TestWithParam<bool>
+{
+};
+
 // One question as a lookup asks it: the pending reports read, then the folder asked.
 bool mayHold(CLooseFileIndex& index,
              const std::string& folder,
@@ -23,12 +29,12 @@ bool mayHold(CLooseFileIndex& index,
     return index.mayHoldAsListed(folder, name, path);
 }
 
-TEST(CLooseFileIndex, AnswersByNameWithoutRegardToCase)
+TEST_P(LooseFileIndexTest, AnswersByNameWithoutRegardToCase)
 {
     CTempFolder folder;
     folder.write("meshes/Car.six", "x");
     folder.write("Top.txt", "x");
-    CLooseFileIndex index;
+    CLooseFileIndex index(GetParam());
     const std::string meshes = folder / "meshes";
     const struct
     {
@@ -64,11 +70,11 @@ TEST(CLooseFileIndex, AnswersByNameWithoutRegardToCase)
 }
 
 // Every change to a listed folder is seen at the next question, however soon it follows.
-TEST(CLooseFileIndex, SeesChangesToAListedFolder)
+TEST_P(LooseFileIndexTest, SeesChangesToAListedFolder)
 {
     CTempFolder folder;
     folder.write("A.TXT", "x");
-    CLooseFileIndex index;
+    CLooseFileIndex index(GetParam());
     std::string path;
     const auto holds = [&](const char* name) { return mayHold(index, folder.path(), name, path); };
     EXPECT_FALSE(holds("B.TXT"));
@@ -106,10 +112,10 @@ void makeFromAnotherProcess(const std::string& path)
 
 // Changes made by this process and by others, one after another, each seen at the next question:
 // the reports are waited for afresh after every read of them.
-TEST(CLooseFileIndex, SeesEveryChangeOfALongRunWhoeverMakesIt)
+TEST_P(LooseFileIndexTest, SeesEveryChangeOfALongRunWhoeverMakesIt)
 {
     CTempFolder folder;
-    CLooseFileIndex index;
+    CLooseFileIndex index(GetParam());
     std::string path;
     const auto holds = [&](const std::string& name)
     { return mayHold(index, folder.path(), name, path); };
@@ -147,10 +153,10 @@ TEST(CLooseFileIndex, SeesEveryChangeOfALongRunWhoeverMakesIt)
 }
 
 // The index made and first asked on one thread, then asked on another: the changes are still seen.
-TEST(CLooseFileIndex, SeesChangesWhenAskedFromAnotherThread)
+TEST_P(LooseFileIndexTest, SeesChangesWhenAskedFromAnotherThread)
 {
     CTempFolder folder;
-    CLooseFileIndex index;
+    CLooseFileIndex index(GetParam());
     std::string path;
     std::thread([&] { EXPECT_FALSE(mayHold(index, folder.path(), "A.TXT", path)); }).join();
     folder.write("A.TXT", "x");
@@ -163,7 +169,7 @@ TEST(CLooseFileIndex, SeesChangesWhenAskedFromAnotherThread)
 
 // A folder that is not there answers from an empty listing until it is made: the file written in
 // it is found at the next question, however deep the folder and whatever stood in its place.
-TEST(CLooseFileIndex, FindsFilesInAFolderMadeAfterItWasAskedFor)
+TEST_P(LooseFileIndexTest, FindsFilesInAFolderMadeAfterItWasAskedFor)
 {
     const struct
     {
@@ -187,7 +193,7 @@ TEST(CLooseFileIndex, FindsFilesInAFolderMadeAfterItWasAskedFor)
             folder.write(c.before, "x");
         }
         const std::string asked = *c.folder == 0 ? folder.path() : folder / c.folder;
-        CLooseFileIndex index;
+        CLooseFileIndex index(GetParam());
         std::string path;
         EXPECT_FALSE(mayHold(index, asked, c.name, path)) << c.folder << " " << c.name;
         const uint64_t stamp = index.stamp();
@@ -200,11 +206,11 @@ TEST(CLooseFileIndex, FindsFilesInAFolderMadeAfterItWasAskedFor)
 }
 
 // A file standing where the folder is asked for: the folder made in its place is seen.
-TEST(CLooseFileIndex, SeesAFolderMadeWhereAFileStood)
+TEST_P(LooseFileIndexTest, SeesAFolderMadeWhereAFileStood)
 {
     CTempFolder folder;
     folder.write("fonts", "x");
-    CLooseFileIndex index;
+    CLooseFileIndex index(GetParam());
     std::string path;
     EXPECT_FALSE(mayHold(index, folder / "fonts", "F.MET", path));
     std::filesystem::remove(folder / "fonts");
@@ -214,26 +220,26 @@ TEST(CLooseFileIndex, SeesAFolderMadeWhereAFileStood)
 }
 
 // Two names that differ only in case leave the choice to the full lookup.
-TEST(CLooseFileIndex, LeavesNamesTwiceListedToTheFullLookup)
+TEST_P(LooseFileIndexTest, LeavesNamesTwiceListedToTheFullLookup)
 {
     CTempFolder folder;
     folder.write("Twin.txt", "x");
     folder.write("TWIN.TXT", "x");
-    CLooseFileIndex index;
+    CLooseFileIndex index(GetParam());
     std::string path = "stale";
     EXPECT_TRUE(mayHold(index, folder.path(), "TWIN.TXT", path));
     EXPECT_EQ(path, "");
 }
 
 // The working folder, "", is known by its name: forgetting drops it once the folder has moved.
-TEST(CLooseFileIndex, ForgetsTheWorkingFolderOnRequest)
+TEST_P(LooseFileIndexTest, ForgetsTheWorkingFolderOnRequest)
 {
     CTempFolder first;
     CTempFolder second;
     first.write("ONE.TXT", "x");
     second.write("TWO.TXT", "x");
     first.cd();
-    CLooseFileIndex index;
+    CLooseFileIndex index(GetParam());
     std::string path;
     EXPECT_TRUE(mayHold(index, "", "one.txt", path));
     EXPECT_EQ(path, "ONE.TXT");
@@ -246,12 +252,12 @@ TEST(CLooseFileIndex, ForgetsTheWorkingFolderOnRequest)
 
 // A lookup over several folders reads the change reports once: every change made before that
 // read shows in each folder asked after it.
-TEST(CLooseFileIndex, OneReadOfTheChangesServesEveryFolderAskedAfterIt)
+TEST_P(LooseFileIndexTest, OneReadOfTheChangesServesEveryFolderAskedAfterIt)
 {
     CTempFolder folder;
     folder.write("a/OLD.TXT", "x");
     folder.write("b/OLD.TXT", "x");
-    CLooseFileIndex index;
+    CLooseFileIndex index(GetParam());
     std::string path;
     const std::string folders[] = {folder / "a", folder / "b"};
     for (const std::string& listed : folders)
@@ -268,12 +274,12 @@ TEST(CLooseFileIndex, OneReadOfTheChangesServesEveryFolderAskedAfterIt)
 }
 
 // The stamp stands still while every answer given holds, and moves on whenever one may not.
-TEST(CLooseFileIndex, StampMovesOnlyWhenAnEarlierAnswerMayNoLongerHold)
+TEST_P(LooseFileIndexTest, StampMovesOnlyWhenAnEarlierAnswerMayNoLongerHold)
 {
     CTempFolder folder;
     folder.write("a/OLD.TXT", "x");
     folder.write("b/OLD.TXT", "x");
-    CLooseFileIndex index;
+    CLooseFileIndex index(GetParam());
     std::string path;
     const std::string a = folder / "a";
     const std::string b = folder / "b";
@@ -304,5 +310,27 @@ TEST(CLooseFileIndex, StampMovesOnlyWhenAnEarlierAnswerMayNoLongerHold)
     EXPECT_FALSE(moves([&] { mayHold(index, a, "OLD.TXT", path); }));
     EXPECT_TRUE(moves([&] { std::filesystem::rename(folder / "b", folder / "d"); }));
 }
+
+// Made without the poll, the index reads the kernel's reports every time; a poll woken by a
+// change and never read is put away without waiting on it.
+TEST(CLooseFileIndex, ReadsTheReportsItselfWhenTheRingIsNotAskedFor)
+{
+    CTempFolder folder;
+    std::string path;
+    CLooseFileIndex asking(false);
+    EXPECT_FALSE(mayHold(asking, folder.path(), "A.TXT", path));
+    EXPECT_FALSE(asking.pollsReports());
+    CLooseFileIndex polled;
+    EXPECT_FALSE(mayHold(polled, folder.path(), "A.TXT", path));
+    folder.write("A.TXT", "x");
+    polled.forget();
+    EXPECT_TRUE(mayHold(polled, folder.path(), "A.TXT", path));
+}
+
+INSTANTIATE_TEST_SUITE_P(CLooseFileIndex,
+                         LooseFileIndexTest,
+                         ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param)
+                         { return param.param ? "Polled" : "AskedEachTime"; });
 
 } // namespace
