@@ -142,6 +142,60 @@ void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
     largest = _mm_max_ps(largest, _mm_movehl_ps(largest, largest));
     radius = std::sqrt(_mm_cvtss_f32(_mm_max_ss(largest, _mm_shuffle_ps(largest, largest, 1))));
 }
+// Four 3 x 3 grids summarised as summariseGrid<3> summarises each, a lane per grid: the chains
+// of the four overlap.
+void summariseFourGrids(const CHeightCluster* const* clusters,
+                        __m128& lowest,
+                        __m128& mean,
+                        __m128& radius)
+{
+    static constexpr GridLanes<3> LANES = makeGridLanes<3>();
+    const auto firstEight = [clusters](int k)
+    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(clusters[k]->heights)); };
+    const __m128i a = firstEight(0), b = firstEight(1), c = firstEight(2), d = firstEight(3);
+    // Points 2p and 2p + 1 of the four grids, in the low and the high half.
+    const __m128i pairs[4] = {
+        _mm_unpacklo_epi32(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(c, d)),
+        _mm_unpackhi_epi32(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(c, d)),
+        _mm_unpacklo_epi32(_mm_unpackhi_epi16(a, b), _mm_unpackhi_epi16(c, d)),
+        _mm_unpackhi_epi32(_mm_unpackhi_epi16(a, b), _mm_unpackhi_epi16(c, d))};
+    const __m128i zero = _mm_setzero_si128();
+    __m128 scaled[9];
+    for (int p = 0; p < 8; ++p)
+    {
+        const __m128i wide = (p & 1) == 0 ? _mm_unpacklo_epi16(pairs[p / 2], zero)
+                                          : _mm_unpackhi_epi16(pairs[p / 2], zero);
+        scaled[p] = _mm_mul_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(0.01f));
+    }
+    scaled[8] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(clusters[0]->heights[8],
+                                                          clusters[1]->heights[8],
+                                                          clusters[2]->heights[8],
+                                                          clusters[3]->heights[8])),
+                           _mm_set1_ps(0.01f));
+    __m128 low = scaled[0];
+    __m128d sumLow = _mm_setzero_pd();
+    __m128d sumHigh = _mm_setzero_pd();
+    for (const __m128 point : scaled)
+    {
+        low = _mm_min_ps(low, point);
+        sumLow = _mm_add_pd(sumLow, _mm_cvtps_pd(point));
+        sumHigh = _mm_add_pd(sumHigh, _mm_cvtps_pd(_mm_movehl_ps(point, point)));
+    }
+    const __m128d points = _mm_set1_pd(9.0);
+    mean = _mm_movelh_ps(_mm_cvtpd_ps(_mm_div_pd(sumLow, points)),
+                         _mm_cvtpd_ps(_mm_div_pd(sumHigh, points)));
+    __m128 largest = _mm_setzero_ps();
+    for (int p = 0; p < 9; ++p)
+    {
+        const __m128 dy = _mm_sub_ps(scaled[p], mean);
+        const __m128 squared =
+            _mm_add_ps(_mm_add_ps(_mm_set1_ps(LANES.dxSquared[p]), _mm_mul_ps(dy, dy)),
+                       _mm_set1_ps(LANES.dzSquared[p]));
+        largest = _mm_max_ps(largest, squared);
+    }
+    lowest = low;
+    radius = _mm_sqrt_ps(largest);
+}
 #else
 // The same one point at a time.
 template <int GRID>
@@ -405,14 +459,20 @@ void CHeightCluster::summariseHeights()
 {
     float lowest = 0.0f;
     float mean = 0.0f;
+    float radius = 0.0f;
     if (gridSize == 3)
     {
-        summariseGrid<3>(heights, lowest, mean, boundRadius);
+        summariseGrid<3>(heights, lowest, mean, radius);
     }
     else
     {
-        summariseGrid<2>(heights, lowest, mean, boundRadius);
+        summariseGrid<2>(heights, lowest, mean, radius);
     }
+    takeSummary(lowest, mean, radius);
+}
+
+void CHeightCluster::takeSummary(float lowest, float mean, float radius)
+{
     // Scaling by a positive constant keeps the order: the lowest point is under the water
     // exactly when any point is.
     if (lowest < gWaterLevel)
@@ -420,6 +480,41 @@ void CHeightCluster::summariseHeights()
         flags |= CLUSTER_UNDER_WATER;
     }
     boundCentre.y = mean;
+    boundRadius = radius;
+}
+
+void CHeightCluster::summariseHeights(CHeightCluster* const* clusters, int count)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= count; k += 4)
+    {
+        CHeightCluster* const* const four = clusters + k;
+        if (four[0]->gridSize != 3 || four[1]->gridSize != 3 || four[2]->gridSize != 3 ||
+            four[3]->gridSize != 3)
+        {
+            for (int n = 0; n < 4; ++n)
+            {
+                four[n]->summariseHeights();
+            }
+            continue;
+        }
+        alignas(16) float lowest[4], mean[4], radius[4];
+        __m128 lanes[3];
+        summariseFourGrids(four, lanes[0], lanes[1], lanes[2]);
+        _mm_store_ps(lowest, lanes[0]);
+        _mm_store_ps(mean, lanes[1]);
+        _mm_store_ps(radius, lanes[2]);
+        for (int n = 0; n < 4; ++n)
+        {
+            four[n]->takeSummary(lowest[n], mean[n], radius[n]);
+        }
+    }
+#endif
+    for (; k < count; ++k)
+    {
+        clusters[k]->summariseHeights();
+    }
 }
 
 bool CHeightCluster::skipChunk(CByteReader& file, int version)

@@ -710,9 +710,9 @@ struct SummaryQueue
 
     void finish()
     {
+        CHeightCluster::summariseHeights(clusters, count);
         for (int k = 0; k < count; ++k)
         {
-            clusters[k]->summariseHeights();
             clusters[k]->classifySteepness();
         }
         count = 0;
