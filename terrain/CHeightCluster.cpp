@@ -246,6 +246,16 @@ CHeightCluster::CHeightCluster(int x, int z) : CCluster(x, z)
     boundRadius = std::sqrt(512.0f);
 }
 
+void CHeightCluster::resetBare()
+{
+    CCluster::resetBare();
+    boundCentre.set(16.0f, 0.0f, 16.0f);
+    boundRadius = std::sqrt(512.0f);
+    std::fill(heights, heights + MAX_GRID_POINTS, uint16_t(0));
+    std::fill(normalIndices, normalIndices + MAX_GRID_POINTS, uint16_t(0));
+    splitBits = 0;
+}
+
 uint32_t CHeightCluster::memoryUsed() const { return 232 + 52 * gridSize * gridSize; }
 
 int CHeightCluster::gridIndexOf(float x, float z) const

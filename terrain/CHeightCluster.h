@@ -125,6 +125,10 @@ class CHeightCluster : public CCluster
     // Marks the steep ground triangles (normal y at most 0.74) in the quadrant flag bytes, and
     // clears the marks of those that are not.
     void classifySteepness();
+    // A bare cluster that holds no zone and whose one reference is its owner's, left as
+    // CHeightCluster(0, 0) makes one: a load remakes 16,384 clusters in place, and a reset does
+    // without the destruction and construction.
+    void resetBare();
     void copyFrom(const CHeightCluster& source);
     void pasteFrom(const CHeightCluster& source);
     void resetCluster();

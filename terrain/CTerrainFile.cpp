@@ -807,7 +807,9 @@ void remakeCells(const std::vector<CCluster*>& clusters,
                 std::fill(slot->quadrantZone, slot->quadrantZone + 4, nullptr);
             }
             // In its own block, so that a load fills the memory of one grid.
-            readCell(*remakeInPlace(slot), i, zones, content, chunks, &out.zoneUses, &queue);
+            auto* const cluster = static_cast<CHeightCluster*>(slot);
+            cluster->resetBare();
+            readCell(*cluster, i, zones, content, chunks, &out.zoneUses, &queue);
         }
         if (slot != nullptr)
         {

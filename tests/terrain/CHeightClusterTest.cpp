@@ -404,6 +404,42 @@ TEST(CHeightCluster, SummarisesManyAsItSummarisesOne)
     gWaterLevel = waterLevel;
 }
 
+// A bare cluster reset after every field a load can meet has changed (the zones given back first)
+// holds the very bytes of a new one: both are made in zeroed storage, whose padding no field
+// write touches.
+TEST(CHeightCluster, AResetBareClusterIsANewOne)
+{
+    struct alignas(CHeightCluster) Storage
+    {
+        unsigned char bytes[sizeof(CHeightCluster)];
+    };
+    Storage fresh{}, used{};
+    auto* const made = ::new (static_cast<void*>(fresh.bytes)) CHeightCluster(0, 0);
+    auto* const cluster = ::new (static_cast<void*>(used.bytes)) CHeightCluster(96, 320);
+    const auto zone = zoneWithTexture(2);
+    cluster->setQuadrantZone(100, 330, zone.get());
+    cluster->refine(1);
+    cluster->setHeightAt(112, 336, 7.5f, 0);
+    cluster->setNormalIndex(1, 1, 44);
+    cluster->setQuadrantBit(100, 330, true);
+    cluster->cycleQuadrantFlip(120, 340);
+    cluster->cycleQuadrantRotation(120, 340);
+    cluster->orQuadrantFlags(100, 330, QUADRANT_ROAD);
+    cluster->setSelection(3);
+    cluster->flags |= CLUSTER_HEIGHT_TINT | CLUSTER_REFLECTIVE | CLUSTER_UNDER_WATER;
+    cluster->firstWallEntry = 12;
+    cluster->setNeighbours(made, made, made, made);
+    cluster->setName("Hill");
+    cluster->roadPieces.reserve(2);
+    cluster->releaseZones();
+    cluster->zoneCount = 1; // as a load leaves it when it sets the zones aside
+
+    cluster->resetBare();
+    EXPECT_EQ(std::memcmp(fresh.bytes, used.bytes, sizeof(CHeightCluster)), 0);
+    made->~CHeightCluster();
+    cluster->~CHeightCluster();
+}
+
 TEST(CHeightCluster, RefusesDamagedChunks)
 {
     const auto cluster = flatCluster(0, 0, 100);
