@@ -407,7 +407,7 @@ bool CCluster::readPayload(CByteReader& file, int version)
     gridSize = newSize;
     level = newSize == 3 ? 1 : 0; // the check has tied the level to the grid size
     // The steep flags are marked again after reading, the road flags when roads are linked.
-    std::fill(quadrantFlags, quadrantFlags + 4, uint8_t(0));
+    std::memset(quadrantFlags, 0, sizeof quadrantFlags);
     flags = (flags & ~(CLUSTER_FLIP_A | CLUSTER_FLIP_B)) | (uint32_t(flipA) & 0xF) |
             ((uint32_t(flipB) & 0xF) << 4);
     boundCentre.set(float(bound[0]), float(bound[1]), float(bound[2]));
