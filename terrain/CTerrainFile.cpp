@@ -208,7 +208,8 @@ bool readZones(CByteReader& file, TerrainFileContent& content)
 // chunk -> "CLHM" size payload grids | "CLMS" size | "CLST" size payload
 // take(kind) is called at the chunk's body; it reads or skips a height cluster's body and answers
 // whether it could.
-template <typename Take> bool walkChunk(CByteReader& file, int version, Take take)
+template <typename Take>
+[[gnu::always_inline]] inline bool walkChunk(CByteReader& file, int version, Take take)
 {
     char tag[4];
     int32_t size = 0;
@@ -239,7 +240,8 @@ template <typename Take> bool walkChunk(CByteReader& file, int version, Take tak
 
 // A chunk as the check finds it at the reader: its cell's entry, with a height chunk's body
 // checked and passed over; false, with the reader's error, for one it cannot take.
-bool checkChunk(CByteReader& file, int version, size_t clustersAt, CellChunk& chunk)
+[[gnu::always_inline]] inline bool
+checkChunk(CByteReader& file, int version, size_t clustersAt, CellChunk& chunk)
 {
     return walkChunk(file, version,
                      [&](ChunkKind kind)
