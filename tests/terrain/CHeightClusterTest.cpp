@@ -217,7 +217,13 @@ TEST(CHeightCluster, SteepBitsAtTheSteepSlope)
                     uint16_t(20000 + rise * (c.perColumn * column + c.perRow * row));
             }
             cluster->splitBits = uint8_t(c.bits);
+            std::fill(cluster->quadrantFlags, cluster->quadrantFlags + 4, uint8_t(0xFF));
             steepSeen += expectSteepBitsOfTheGround(*cluster);
+            for (const uint8_t flags : cluster->quadrantFlags)
+            {
+                // The other flags stay as they were.
+                EXPECT_EQ(flags | QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND, 0xFF);
+            }
         }
         // The sweep crosses the slope: some steep, some not.
         EXPECT_GT(steepSeen, 0);
