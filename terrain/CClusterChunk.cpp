@@ -17,6 +17,7 @@ namespace
 constexpr int32_t CLUSTER_CHUNK_SIZE = 108;
 constexpr int WALL_ENTRY_VERSION = 3; // first version with firstWallEntry in the payload
 constexpr int SPLIT_BITS_VERSION = 1; // first version with the split-bits word
+constexpr size_t MAX_GRID_SIZE = 3;   // points a side, at level 1
 
 // The payload's fields in file order, with the sizes and names a short read reports. The
 // reader takes the fields it keeps at the offsets this table gives them.
@@ -519,6 +520,28 @@ void CHeightCluster::summariseHeights(CHeightCluster* const* clusters, int count
 
 bool CHeightCluster::skipChunk(CByteReader& file, int version)
 {
+    // A body whose largest grids are there and whose fields are in range is passed over in one
+    // step: the reader's offset waits on no chain of steps. Anything else takes the steps, which
+    // name what they refuse.
+    const size_t bytes = payloadBytes(version);
+    const size_t splitBytes = version >= SPLIT_BITS_VERSION ? 2 : 0;
+    if (file.remaining() >= bytes + 4 * MAX_GRID_SIZE * MAX_GRID_SIZE + splitBytes &&
+        !file.failed())
+    {
+        const uint8_t* const payload = file.position();
+        int32_t levelRead = 0, sizeRead = 0;
+        uint32_t rotations = 0;
+        std::memcpy(&levelRead, payload + offsetOf(LEVEL), 4);
+        std::memcpy(&sizeRead, payload + offsetOf(GRID_SIZE), 4);
+        std::memcpy(&rotations, payload + offsetOf(ROTATIONS), 4);
+        const uint8_t level = uint8_t(levelRead);
+        const uint8_t gridSize = uint8_t(sizeRead);
+        // Each rotation byte within 0..3.
+        if (level <= 1 && gridSize == (1 << level) + 1 && (rotations & 0xFCFCFCFCu) == 0)
+        {
+            return file.skip(bytes + 4 * size_t(gridSize) * gridSize + splitBytes, "");
+        }
+    }
     const uint8_t* payload = nullptr;
     uint8_t gridSize = 0;
     return checkPayload(file, version, payload, gridSize) &&

@@ -213,7 +213,13 @@ template <typename Take>
 {
     char tag[4];
     int32_t size = 0;
-    if (!file.readBytes(tag, 4, "cluster tag") || !file.readI32(size, "cluster size"))
+    if (file.remaining() >= 8 && !file.failed())
+    {
+        // Both at once: the reader's offset moves one step.
+        std::memcpy(tag, file.position(), 4);
+        file.skip(8, "");
+    }
+    else if (!file.readBytes(tag, 4, "cluster tag") || !file.readI32(size, "cluster size"))
     {
         return false;
     }
@@ -357,7 +363,11 @@ void checkSlice(const uint8_t* data,
     walked.start = start != 0 ? start : findTag(data, landed, begin);
     if (walked.start != 0)
     {
-        walked.chunks.reserve((end - begin) / 146 + 2);
+        // The room for the chunks is filled once before the walk: new memory meets the walk's
+        // stores cold, one line in eight of them, each amid the chunk's reads, where one sweep
+        // of stores takes the lines far faster.
+        walked.chunks.resize((end - begin) / 146 + 2);
+        walked.chunks.clear();
         CByteReader file("", data, landed);
         file.skip(walked.start, "");
         walked.end = walked.start;

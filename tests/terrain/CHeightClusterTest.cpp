@@ -461,6 +461,8 @@ TEST(CHeightCluster, RefusesDamagedChunks)
         {8 + 48, 4, 166, "test.mrm:40: cluster grid size 4 does not fit level 1"},
         {8 + 40, 2, 166, "test.mrm:40: cluster grid size 3 does not fit level 2"},
         {8 + 77, 9, 166, "test.mrm:76: quadrant rotation outside 0..3"},
+        {8 + 79, 0xFF, 166, "test.mrm:76: quadrant rotation outside 0..3"},
+        {8 + 40, 0, 166, "test.mrm:40: cluster grid size 3 does not fit level 0"},
         {0, 0, 100, "test.mrm:88: expected cluster bounds (8 bytes), found 4 bytes"},
         {0, 0, 150, "test.mrm:138: expected cluster normal indices (18 bytes), found 4 bytes"},
         {0, 0, 165, "test.mrm:156: expected cluster split bits (2 bytes), found 1 bytes"},
