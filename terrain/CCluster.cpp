@@ -119,8 +119,8 @@ void CCluster::resetBare()
     level = 0;
     gridSize = 2;
     zoneCount = 0;
-    std::fill(quadrantFlags, quadrantFlags + 4, uint8_t(0));
-    std::fill(quadrantRotation, quadrantRotation + 4, int8_t(0));
+    std::memset(quadrantFlags, 0, sizeof quadrantFlags);
+    std::memset(quadrantRotation, 0, sizeof quadrantRotation);
     boundCentre = CVector3{};
     boundRadius = 0.0f;
     neighbourMinusZ = neighbourPlusZ = neighbourMinusX = neighbourPlusX = nullptr;

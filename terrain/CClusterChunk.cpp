@@ -143,6 +143,7 @@ void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
     largest = _mm_max_ps(largest, _mm_movehl_ps(largest, largest));
     radius = std::sqrt(_mm_cvtss_f32(_mm_max_ss(largest, _mm_shuffle_ps(largest, largest, 1))));
 }
+
 // Four 3 x 3 grids summarised as summariseGrid<3> summarises each, a lane per grid: the chains
 // of the four overlap.
 void summariseFourGrids(const CHeightCluster* const* clusters,
