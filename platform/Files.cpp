@@ -207,6 +207,18 @@ bool resolvePath(const std::string& path, std::string& actual)
     const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
     const std::vector<std::string> parts = splitPath(path);
     std::string current = absolute ? "/" : "";
+    // A path whose parts are all there as they are given is what the search below would find:
+    // one look-up answers for it.
+    std::string given = current;
+    for (const std::string& part : parts)
+    {
+        given = joinPath(given, part);
+    }
+    if (!given.empty() && exists(given))
+    {
+        actual = given;
+        return true;
+    }
     for (size_t i = 0; i < parts.size(); ++i)
     {
         current = joinPath(current, matchPart(current, parts[i]));
@@ -350,22 +362,30 @@ FileRead readWhole(const std::string& path,
     sliced = false;
     std::string actual;
     const bool found = resolvePath(path, actual);
-    if (found && isDirectory(actual))
+    errno = ENOENT;
+    // A folder opens too (the status of what opened says what it is), or it does not, and is
+    // still a folder.
+    const int file = found ? open(actual.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const int openError = errno;
+    struct stat info;
+    const bool known = file >= 0 && fstat(file, &info) == 0;
+    if (known ? S_ISDIR(info.st_mode) : found && isDirectory(actual))
     {
+        if (file >= 0)
+        {
+            close(file);
+        }
         error = "\"" + path + "\" is a folder";
         return FileRead::FOLDER;
     }
-    errno = ENOENT;
-    const int file = found ? open(actual.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (file < 0)
     {
-        error = "cannot open \"" + path + "\": " + std::strerror(errno);
+        error = "cannot open \"" + path + "\": " + std::strerror(openError);
         return FileRead::MISSING;
     }
     // Room for one byte past the size the file has now, so that a file read whole meets its end
     // without a bigger buffer; one that grows while it is read takes more room as it goes.
-    struct stat info;
-    const size_t expected = fstat(file, &info) == 0 && info.st_size > 0 ? size_t(info.st_size) : 0;
+    const size_t expected = known && info.st_size > 0 ? size_t(info.st_size) : 0;
     if (storage.size() <= expected)
     {
         storage.resize(expected + 1);

@@ -10,7 +10,9 @@
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 
 CNamedHeap gClustersHeap("Clusters", 0, 0);
 CNamedHeap gHeightClustersHeap("Height Clusters", 0, 0);
@@ -98,6 +100,36 @@ void CCluster::releaseZones()
         }
     }
     zoneCount = 0;
+}
+
+void CCluster::resetBare()
+{
+    assert(isBare() && refCount() == 1);
+    assert(std::none_of(quadrantZone, quadrantZone + 4,
+                        [](const CMaterial* zone) { return zone != nullptr; }));
+    setAlive(true);
+    static constexpr char NEW_NAME[NAME_LENGTH + 1] = "Cluster";
+    if (std::memcmp(name(), NEW_NAME, sizeof NEW_NAME) != 0)
+    {
+        setName(NEW_NAME);
+    }
+    selection = 0;
+    originZ = 0;
+    originX = 0;
+    level = 0;
+    gridSize = 2;
+    zoneCount = 0;
+    std::memset(quadrantFlags, 0, sizeof quadrantFlags);
+    std::memset(quadrantRotation, 0, sizeof quadrantRotation);
+    boundCentre = CVector3{};
+    boundRadius = 0.0f;
+    neighbourMinusZ = neighbourPlusZ = neighbourMinusX = neighbourPlusX = nullptr;
+    flags = 0;
+    firstWallEntry = 0;
+    if (roadPieces.capacity() != 0)
+    {
+        std::vector<std::unique_ptr<CQuickMesh>>().swap(roadPieces);
+    }
 }
 
 bool CCluster::isBare() const

@@ -179,6 +179,9 @@ class CCluster : public CNamedObject, public CLitCluster
     CList<CCollisionVolume>* movingVolumes = nullptr; // nothing adds to it
 
   protected:
+    // A bare cluster that holds no zone and whose one reference is its owner's, left with the
+    // fields CCluster(0, 0) gives a new one.
+    void resetBare();
     bool readPayload(CByteReader& file, int version);
     void writePayload(CByteWriter& file) const;
 

@@ -17,6 +17,7 @@ namespace
 constexpr int32_t CLUSTER_CHUNK_SIZE = 108;
 constexpr int WALL_ENTRY_VERSION = 3; // first version with firstWallEntry in the payload
 constexpr int SPLIT_BITS_VERSION = 1; // first version with the split-bits word
+constexpr size_t MAX_GRID_SIZE = 3;   // points a side, at level 1
 
 // The payload's fields in file order, with the sizes and names a short read reports. The
 // reader takes the fields it keeps at the offsets this table gives them.
@@ -141,6 +142,61 @@ void summariseGrid(const uint16_t (&heights)[MAX_GRID_POINTS],
     lowest = _mm_cvtss_f32(_mm_min_ss(low, _mm_shuffle_ps(low, low, 1)));
     largest = _mm_max_ps(largest, _mm_movehl_ps(largest, largest));
     radius = std::sqrt(_mm_cvtss_f32(_mm_max_ss(largest, _mm_shuffle_ps(largest, largest, 1))));
+}
+
+// Four 3 x 3 grids summarised as summariseGrid<3> summarises each, a lane per grid: the chains
+// of the four overlap.
+void summariseFourGrids(const CHeightCluster* const* clusters,
+                        __m128& lowest,
+                        __m128& mean,
+                        __m128& radius)
+{
+    static constexpr GridLanes<3> LANES = makeGridLanes<3>();
+    const auto firstEight = [clusters](int k)
+    { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(clusters[k]->heights)); };
+    const __m128i a = firstEight(0), b = firstEight(1), c = firstEight(2), d = firstEight(3);
+    // Points 2p and 2p + 1 of the four grids, in the low and the high half.
+    const __m128i pairs[4] = {
+        _mm_unpacklo_epi32(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(c, d)),
+        _mm_unpackhi_epi32(_mm_unpacklo_epi16(a, b), _mm_unpacklo_epi16(c, d)),
+        _mm_unpacklo_epi32(_mm_unpackhi_epi16(a, b), _mm_unpackhi_epi16(c, d)),
+        _mm_unpackhi_epi32(_mm_unpackhi_epi16(a, b), _mm_unpackhi_epi16(c, d))};
+    const __m128i zero = _mm_setzero_si128();
+    __m128 scaled[9];
+    for (int p = 0; p < 8; ++p)
+    {
+        const __m128i wide = (p & 1) == 0 ? _mm_unpacklo_epi16(pairs[p / 2], zero)
+                                          : _mm_unpackhi_epi16(pairs[p / 2], zero);
+        scaled[p] = _mm_mul_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(0.01f));
+    }
+    scaled[8] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(clusters[0]->heights[8],
+                                                          clusters[1]->heights[8],
+                                                          clusters[2]->heights[8],
+                                                          clusters[3]->heights[8])),
+                           _mm_set1_ps(0.01f));
+    __m128 low = scaled[0];
+    __m128d sumLow = _mm_setzero_pd();
+    __m128d sumHigh = _mm_setzero_pd();
+    for (const __m128 point : scaled)
+    {
+        low = _mm_min_ps(low, point);
+        sumLow = _mm_add_pd(sumLow, _mm_cvtps_pd(point));
+        sumHigh = _mm_add_pd(sumHigh, _mm_cvtps_pd(_mm_movehl_ps(point, point)));
+    }
+    const __m128d points = _mm_set1_pd(9.0);
+    mean = _mm_movelh_ps(_mm_cvtpd_ps(_mm_div_pd(sumLow, points)),
+                         _mm_cvtpd_ps(_mm_div_pd(sumHigh, points)));
+    __m128 largest = _mm_setzero_ps();
+    for (int p = 0; p < 9; ++p)
+    {
+        const __m128 dy = _mm_sub_ps(scaled[p], mean);
+        const __m128 squared =
+            _mm_add_ps(_mm_add_ps(_mm_set1_ps(LANES.dxSquared[p]), _mm_mul_ps(dy, dy)),
+                       _mm_set1_ps(LANES.dzSquared[p]));
+        largest = _mm_max_ps(largest, squared);
+    }
+    lowest = low;
+    radius = _mm_sqrt_ps(largest);
 }
 #else
 // The same one point at a time.
@@ -353,7 +409,7 @@ bool CCluster::readPayload(CByteReader& file, int version)
     gridSize = newSize;
     level = newSize == 3 ? 1 : 0; // the check has tied the level to the grid size
     // The steep flags are marked again after reading, the road flags when roads are linked.
-    std::fill(quadrantFlags, quadrantFlags + 4, uint8_t(0));
+    std::memset(quadrantFlags, 0, sizeof quadrantFlags);
     flags = (flags & ~(CLUSTER_FLIP_A | CLUSTER_FLIP_B)) | (uint32_t(flipA) & 0xF) |
             ((uint32_t(flipB) & 0xF) << 4);
     boundCentre.set(float(bound[0]), float(bound[1]), float(bound[2]));
@@ -405,14 +461,20 @@ void CHeightCluster::summariseHeights()
 {
     float lowest = 0.0f;
     float mean = 0.0f;
+    float radius = 0.0f;
     if (gridSize == 3)
     {
-        summariseGrid<3>(heights, lowest, mean, boundRadius);
+        summariseGrid<3>(heights, lowest, mean, radius);
     }
     else
     {
-        summariseGrid<2>(heights, lowest, mean, boundRadius);
+        summariseGrid<2>(heights, lowest, mean, radius);
     }
+    takeSummary(lowest, mean, radius);
+}
+
+void CHeightCluster::takeSummary(float lowest, float mean, float radius)
+{
     // Scaling by a positive constant keeps the order: the lowest point is under the water
     // exactly when any point is.
     if (lowest < gWaterLevel)
@@ -420,10 +482,67 @@ void CHeightCluster::summariseHeights()
         flags |= CLUSTER_UNDER_WATER;
     }
     boundCentre.y = mean;
+    boundRadius = radius;
+}
+
+void CHeightCluster::summariseHeights(CHeightCluster* const* clusters, int count)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= count; k += 4)
+    {
+        CHeightCluster* const* const four = clusters + k;
+        if (four[0]->gridSize != 3 || four[1]->gridSize != 3 || four[2]->gridSize != 3 ||
+            four[3]->gridSize != 3)
+        {
+            for (int n = 0; n < 4; ++n)
+            {
+                four[n]->summariseHeights();
+            }
+            continue;
+        }
+        alignas(16) float lowest[4], mean[4], radius[4];
+        __m128 lanes[3];
+        summariseFourGrids(four, lanes[0], lanes[1], lanes[2]);
+        _mm_store_ps(lowest, lanes[0]);
+        _mm_store_ps(mean, lanes[1]);
+        _mm_store_ps(radius, lanes[2]);
+        for (int n = 0; n < 4; ++n)
+        {
+            four[n]->takeSummary(lowest[n], mean[n], radius[n]);
+        }
+    }
+#endif
+    for (; k < count; ++k)
+    {
+        clusters[k]->summariseHeights();
+    }
 }
 
 bool CHeightCluster::skipChunk(CByteReader& file, int version)
 {
+    // A body whose largest grids are there and whose fields are in range is passed over in one
+    // step: the reader's offset waits on no chain of steps. Anything else takes the steps, which
+    // name what they refuse.
+    const size_t bytes = payloadBytes(version);
+    const size_t splitBytes = version >= SPLIT_BITS_VERSION ? 2 : 0;
+    if (file.remaining() >= bytes + 4 * MAX_GRID_SIZE * MAX_GRID_SIZE + splitBytes &&
+        !file.failed())
+    {
+        const uint8_t* const payload = file.position();
+        int32_t levelRead = 0, sizeRead = 0;
+        uint32_t rotations = 0;
+        std::memcpy(&levelRead, payload + offsetOf(LEVEL), 4);
+        std::memcpy(&sizeRead, payload + offsetOf(GRID_SIZE), 4);
+        std::memcpy(&rotations, payload + offsetOf(ROTATIONS), 4);
+        const uint8_t level = uint8_t(levelRead);
+        const uint8_t gridSize = uint8_t(sizeRead);
+        // Each rotation byte within 0..3.
+        if (level <= 1 && gridSize == (1 << level) + 1 && (rotations & 0xFCFCFCFCu) == 0)
+        {
+            return file.skip(bytes + 4 * size_t(gridSize) * gridSize + splitBytes, "");
+        }
+    }
     const uint8_t* payload = nullptr;
     uint8_t gridSize = 0;
     return checkPayload(file, version, payload, gridSize) &&

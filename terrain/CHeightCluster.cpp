@@ -123,7 +123,10 @@ const SteepTriangles& steepTriangles(int level, int splitBits)
 
 // One bit per triangle, set when it is steep (its normal's y at most STEEP_NORMAL_Y of the length,
 // as planeOf scales it), from the raw heights of its corners. Four triangles at a time, with the
-// plain path's operations in the plain path's order, so that the bits are the same.
+// plain path's operations in the plain path's order, so that the bits are the same. Most normals
+// are clearly level (y above 0.75 of the length) or clearly steep (y at most 0), or below 0.73 of
+// the length: a few roundings of 2^-24 cannot carry those across 0.74, so the square root and the
+// division are needed only for four with one in between.
 #if defined(__SSE2__)
 int steepMask(const SteepTriangles& triangles, const int32_t (&corner)[3][8])
 {
@@ -148,9 +151,18 @@ int steepMask(const SteepTriangles& triangles, const int32_t (&corner)[3][8])
         const __m128 nz = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
         const __m128 squared =
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
+        const __m128 nySquared = _mm_mul_ps(ny, ny);
+        const __m128 rising = _mm_cmpgt_ps(ny, _mm_setzero_ps());
         const __m128 clearlyLevel =
-            _mm_and_ps(_mm_cmpgt_ps(ny, _mm_setzero_ps()),
-                       _mm_cmpgt_ps(_mm_mul_ps(ny, ny), _mm_mul_ps(_mm_set1_ps(0.5625f), squared)));
+            _mm_and_ps(rising, _mm_cmpgt_ps(nySquared, _mm_mul_ps(_mm_set1_ps(0.5625f), squared)));
+        const __m128 clearlySteep =
+            _mm_or_ps(_mm_andnot_ps(rising, _mm_castsi128_ps(_mm_set1_epi32(-1))),
+                      _mm_cmplt_ps(nySquared, _mm_mul_ps(_mm_set1_ps(0.5329f), squared)));
+        if (_mm_movemask_ps(_mm_or_ps(clearlyLevel, clearlySteep)) == 0xF)
+        {
+            mask |= _mm_movemask_ps(clearlySteep) << half;
+            continue;
+        }
         const __m128 length = _mm_sqrt_ps(squared);
         const __m128 scaled = _mm_mul_ps(ny, _mm_div_ps(_mm_set1_ps(UNIT_LENGTH), length));
         const __m128 longEnough = _mm_cmpge_ps(length, _mm_set1_ps(0.00001f));
@@ -232,6 +244,16 @@ CHeightCluster::CHeightCluster(int x, int z) : CCluster(x, z)
 {
     boundCentre.set(float(x + 16), 0.0f, float(z + 16));
     boundRadius = std::sqrt(512.0f);
+}
+
+void CHeightCluster::resetBare()
+{
+    CCluster::resetBare();
+    boundCentre.set(16.0f, 0.0f, 16.0f);
+    boundRadius = std::sqrt(512.0f);
+    std::fill(heights, heights + MAX_GRID_POINTS, uint16_t(0));
+    std::fill(normalIndices, normalIndices + MAX_GRID_POINTS, uint16_t(0));
+    splitBits = 0;
 }
 
 uint32_t CHeightCluster::memoryUsed() const { return 232 + 52 * gridSize * gridSize; }

@@ -89,6 +89,9 @@ class CHeightCluster : public CCluster
     // a long chain of arithmetic, which overlaps when it runs over many clusters in a row.
     bool readChunkGrids(CByteReader& file, int version);
     void summariseHeights();
+    // summariseHeights on each of the clusters, 3 x 3 grids four at a time, bit for bit as one at a
+    // time.
+    static void summariseHeights(CHeightCluster* const* clusters, int count);
     // Moves past a chunk's body as readChunk would read it, refusing what it refuses with the
     // same report, and takes nothing.
     static bool skipChunk(CByteReader& file, int version);
@@ -122,6 +125,10 @@ class CHeightCluster : public CCluster
     // Marks the steep ground triangles (normal y at most 0.74) in the quadrant flag bytes, and
     // clears the marks of those that are not.
     void classifySteepness();
+    // A bare cluster that holds no zone and whose one reference is its owner's, left as
+    // CHeightCluster(0, 0) makes one: a load remakes 16,384 clusters in place, and a reset does
+    // without the destruction and construction.
+    void resetBare();
     void copyFrom(const CHeightCluster& source);
     void pasteFrom(const CHeightCluster& source);
     void resetCluster();
@@ -139,6 +146,8 @@ class CHeightCluster : public CCluster
         float x, float z, int column, int row, CVector3& p0, CVector3& p1, CVector3& p2) const;
     bool guardsSeam(int xi, int zi) const;
     void refreshUnderWater();
+    // The summary of the heights in world units: the lowest point, the mean and the radius.
+    void takeSummary(float lowest, float mean, float radius);
     float mergeStructures(float x, float y, float z, float ground, CVector3* normal);
     bool intersectSteepWalls(const CVector3& from, const CVector3& to, SegmentHit& hit) const;
     bool intersectGround(const CVector3& from, const CVector3& to, SegmentHit& hit) const;

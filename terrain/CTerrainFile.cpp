@@ -208,11 +208,18 @@ bool readZones(CByteReader& file, TerrainFileContent& content)
 // chunk -> "CLHM" size payload grids | "CLMS" size | "CLST" size payload
 // take(kind) is called at the chunk's body; it reads or skips a height cluster's body and answers
 // whether it could.
-template <typename Take> bool walkChunk(CByteReader& file, int version, Take take)
+template <typename Take>
+[[gnu::always_inline]] inline bool walkChunk(CByteReader& file, int version, Take take)
 {
     char tag[4];
     int32_t size = 0;
-    if (!file.readBytes(tag, 4, "cluster tag") || !file.readI32(size, "cluster size"))
+    if (file.remaining() >= 8 && !file.failed())
+    {
+        // Both at once: the reader's offset moves one step.
+        std::memcpy(tag, file.position(), 4);
+        file.skip(8, "");
+    }
+    else if (!file.readBytes(tag, 4, "cluster tag") || !file.readI32(size, "cluster size"))
     {
         return false;
     }
@@ -239,7 +246,8 @@ template <typename Take> bool walkChunk(CByteReader& file, int version, Take tak
 
 // A chunk as the check finds it at the reader: its cell's entry, with a height chunk's body
 // checked and passed over; false, with the reader's error, for one it cannot take.
-bool checkChunk(CByteReader& file, int version, size_t clustersAt, CellChunk& chunk)
+[[gnu::always_inline]] inline bool
+checkChunk(CByteReader& file, int version, size_t clustersAt, CellChunk& chunk)
 {
     return walkChunk(file, version,
                      [&](ChunkKind kind)
@@ -355,7 +363,11 @@ void checkSlice(const uint8_t* data,
     walked.start = start != 0 ? start : findTag(data, landed, begin);
     if (walked.start != 0)
     {
-        walked.chunks.reserve((end - begin) / 146 + 2);
+        // The room for the chunks is filled once before the walk: new memory meets the walk's
+        // stores cold, one line in eight of them, each amid the chunk's reads, where one sweep
+        // of stores takes the lines far faster.
+        walked.chunks.resize((end - begin) / 146 + 2);
+        walked.chunks.clear();
         CByteReader file("", data, landed);
         file.skip(walked.start, "");
         walked.end = walked.start;
@@ -710,9 +722,9 @@ struct SummaryQueue
 
     void finish()
     {
+        CHeightCluster::summariseHeights(clusters, count);
         for (int k = 0; k < count; ++k)
         {
-            clusters[k]->summariseHeights();
             clusters[k]->classifySteepness();
         }
         count = 0;
@@ -807,7 +819,9 @@ void remakeCells(const std::vector<CCluster*>& clusters,
                 std::fill(slot->quadrantZone, slot->quadrantZone + 4, nullptr);
             }
             // In its own block, so that a load fills the memory of one grid.
-            readCell(*remakeInPlace(slot), i, zones, content, chunks, &out.zoneUses, &queue);
+            auto* const cluster = static_cast<CHeightCluster*>(slot);
+            cluster->resetBare();
+            readCell(*cluster, i, zones, content, chunks, &out.zoneUses, &queue);
         }
         if (slot != nullptr)
         {

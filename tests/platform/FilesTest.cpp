@@ -74,6 +74,8 @@ TEST(Files, OpensUpperCasedNamesWhateverTheirCaseOnDisk)
         {folder / "objects\\cars\\Tank.Stf", "tank"},
         {folder / "WHERE", "w"},
         {folder / "where", "w"},
+        {folder / "Objects//Cars/../Cars/tank.stf", "tank"},
+        {folder / "Objects/CARS/../cars/Tank.stf", "tank"},
         {folder / "OBJECTS/TANK.STF", nullptr},
         {folder / "MISSING/TANK.STF", nullptr},
     };

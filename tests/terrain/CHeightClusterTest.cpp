@@ -3,6 +3,7 @@
 #include "tests/terrain/TerrainTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -109,9 +110,37 @@ TEST(CHeightCluster, MarksSteepTriangles)
               std::vector<uint8_t>(4, QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND));
 }
 
-// The steep bits against the ground's own normal under the two sample points of each quadrant
-// (on the diagonal its split bit names), for random heights at both levels, every split pattern
-// and a few origins.
+// The cluster's steep bits against the ground's own normal under the two sample points of each
+// quadrant (on the diagonal its split bit names); answers how many were steep.
+int expectSteepBitsOfTheGround(CHeightCluster& cluster)
+{
+    cluster.classifySteepness();
+    int steepSeen = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const bool split = ((cluster.splitBits >> k) & 1) != 0;
+        const float cx = float(cluster.originX + 16 * (k & 1));
+        const float cz = float(cluster.originZ + 16 * (k >> 1));
+        const float samples[2][2] = {{split ? cx + 12 : cx + 4, cz + 4},
+                                     {split ? cx + 4 : cx + 12, cz + 12}};
+        const uint8_t flagBits[2] = {QUADRANT_STEEP_FIRST, QUADRANT_STEEP_SECOND};
+        const uint8_t flags = cluster.quadrantFlags[((k & 1) << 1) | (k >> 1)];
+        for (int s = 0; s < 2; ++s)
+        {
+            CVector3 normal;
+            cluster.groundAt(samples[s][0], 1.0e6f, samples[s][1], &normal, nullptr, false);
+            const bool steep = normal.y <= 0.74f;
+            SCOPED_TRACE(testing::Message() << "level " << int(cluster.level) << " bits "
+                                            << int(cluster.splitBits) << " quadrant " << k
+                                            << " sample " << s << " normal y " << normal.y);
+            EXPECT_EQ((flags & flagBits[s]) != 0, steep);
+            steepSeen += steep ? 1 : 0;
+        }
+    }
+    return steepSeen;
+}
+
+// Random heights at both levels, every split pattern and a few origins.
 TEST(CHeightCluster, SteepBitsMatchTheGroundNormalUnderTheSamplePoints)
 {
     std::mt19937 random(21);
@@ -142,30 +171,8 @@ TEST(CHeightCluster, SteepBitsMatchTheGroundNormalUnderTheSamplePoints)
                         cluster->heights[i] = uint16_t(base + offset(random));
                     }
                     cluster->splitBits = uint8_t(bits);
-                    cluster->classifySteepness();
-                    for (int k = 0; k < 4; ++k)
-                    {
-                        const bool split = ((bits >> k) & 1) != 0;
-                        const float cx = float(origin[0] + 16 * (k & 1));
-                        const float cz = float(origin[1] + 16 * (k >> 1));
-                        const float samples[2][2] = {{split ? cx + 12 : cx + 4, cz + 4},
-                                                     {split ? cx + 4 : cx + 12, cz + 12}};
-                        const uint8_t flagBits[2] = {QUADRANT_STEEP_FIRST, QUADRANT_STEEP_SECOND};
-                        const uint8_t flags = cluster->quadrantFlags[((k & 1) << 1) | (k >> 1)];
-                        for (int s = 0; s < 2; ++s)
-                        {
-                            CVector3 normal;
-                            cluster->groundAt(samples[s][0], 1.0e6f, samples[s][1], &normal,
-                                              nullptr, false);
-                            const bool steep = normal.y <= 0.74f;
-                            SCOPED_TRACE(testing::Message()
-                                         << "level " << level << " bits " << bits << " quadrant "
-                                         << k << " sample " << s << " normal y " << normal.y);
-                            EXPECT_EQ((flags & flagBits[s]) != 0, steep);
-                            steepSeen += steep ? 1 : 0;
-                            ++checked;
-                        }
-                    }
+                    steepSeen += expectSteepBitsOfTheGround(*cluster);
+                    checked += 8;
                 }
             }
         }
@@ -173,6 +180,55 @@ TEST(CHeightCluster, SteepBitsMatchTheGroundNormalUnderTheSamplePoints)
     // Both answers were well represented.
     EXPECT_GT(steepSeen, checked / 5);
     EXPECT_LT(steepSeen, checked * 4 / 5);
+}
+
+// Ground tilted by every step of height from well below the steep slope to well above it, in x,
+// in z and in both, rising and falling: the answers near 0.74 are those of the ground's own
+// normal.
+TEST(CHeightCluster, SteepBitsAtTheSteepSlope)
+{
+    const struct
+    {
+        int perColumn, perRow; // height steps per unit of the rise, by grid column and row
+        int level;
+        int bits;
+    } cases[] = {
+        {1, 0, 1, 0}, {0, 1, 1, 15}, {1, 1, 1, 5}, {-1, 0, 1, 10},
+        {2, 1, 0, 0}, {0, -2, 0, 15}, {1, -1, 0, 9}, {-1, 1, 1, 6},
+    };
+    for (const auto& c : cases)
+    {
+        int steepSeen = 0;
+        for (int rise = 600; rise <= 1700; ++rise)
+        {
+            SCOPED_TRACE(testing::Message() << c.perColumn << ", " << c.perRow << " rise " << rise);
+            auto cluster = CRef<CHeightCluster>::adopt(new CHeightCluster(512, 1024));
+            if (c.level == 1)
+            {
+                cluster->refine(1);
+            }
+            const int cells = cluster->gridSize - 1;
+            for (int i = 0; i < cluster->gridSize * cluster->gridSize; ++i)
+            {
+                // A rise per 16 units: twice that per column at level 0.
+                const int column = (i % cluster->gridSize) * 2 / cells;
+                const int row = (i / cluster->gridSize) * 2 / cells;
+                cluster->heights[i] =
+                    uint16_t(20000 + rise * (c.perColumn * column + c.perRow * row));
+            }
+            cluster->splitBits = uint8_t(c.bits);
+            std::fill(cluster->quadrantFlags, cluster->quadrantFlags + 4, uint8_t(0xFF));
+            steepSeen += expectSteepBitsOfTheGround(*cluster);
+            for (const uint8_t flags : cluster->quadrantFlags)
+            {
+                // The other flags stay as they were.
+                EXPECT_EQ(flags | QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND, 0xFF);
+            }
+        }
+        // The sweep crosses the slope: some steep, some not.
+        EXPECT_GT(steepSeen, 0);
+        EXPECT_LT(steepSeen, 8 * 1101);
+    }
 }
 
 TEST(CHeightCluster, CopiesPastesAndResets)
@@ -294,6 +350,102 @@ TEST(CHeightCluster, SummarisesItsGridOnRead)
     gWaterLevel = waterLevel;
 }
 
+// Clusters summarised many at a time come out bit for bit as those summarised one at a time:
+// random grids of both sizes (so that some runs of four hold a 2 x 2 grid) in runs of every length
+// up to eleven, the water level at one of their heights.
+TEST(CHeightCluster, SummarisesManyAsItSummarisesOne)
+{
+    const float waterLevel = gWaterLevel;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> height(0, 65535);
+    const auto bitsOf = [](float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        return bits;
+    };
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const int count = trial % 12;
+        std::vector<CRef<CHeightCluster>> many, one;
+        std::vector<CHeightCluster*> batch;
+        for (int k = 0; k < count; ++k)
+        {
+            for (auto* list : {&many, &one})
+            {
+                list->push_back(CRef<CHeightCluster>::adopt(new CHeightCluster(32 * k, 64)));
+            }
+            const bool coarse = trial % 3 == 0 && k == trial % 5;
+            const bool extreme = trial % 7 == 0;
+            for (auto* list : {&many, &one})
+            {
+                CHeightCluster& cluster = *list->back();
+                if (!coarse)
+                {
+                    cluster.refine(1);
+                }
+                cluster.flags = k % 3 == 0 ? CLUSTER_UNDER_WATER : 0;
+            }
+            for (int i = 0; i < many.back()->gridSize * many.back()->gridSize; ++i)
+            {
+                const int h = extreme ? (i % 2) * 65535 : height(random);
+                many.back()->heights[i] = one.back()->heights[i] = uint16_t(h);
+            }
+            batch.push_back(many.back().get());
+        }
+        gWaterLevel = count > 0 ? float(many[size_t(trial % count)]->heights[trial % 4]) * 0.01f
+                                : 0.0f;
+        CHeightCluster::summariseHeights(batch.data(), count);
+        for (int k = 0; k < count; ++k)
+        {
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " cluster " << k);
+            one[size_t(k)]->summariseHeights();
+            const CHeightCluster& a = *many[size_t(k)];
+            const CHeightCluster& b = *one[size_t(k)];
+            EXPECT_EQ(bitsOf(a.boundCentre.y), bitsOf(b.boundCentre.y));
+            EXPECT_EQ(bitsOf(a.boundRadius), bitsOf(b.boundRadius));
+            EXPECT_EQ(a.flags, b.flags);
+        }
+    }
+    gWaterLevel = waterLevel;
+}
+
+// A bare cluster reset after every field a load can meet has changed (the zones given back first)
+// holds the very bytes of a new one: both are made in zeroed storage, whose padding no field
+// write touches.
+TEST(CHeightCluster, AResetBareClusterIsANewOne)
+{
+    struct alignas(CHeightCluster) Storage
+    {
+        unsigned char bytes[sizeof(CHeightCluster)];
+    };
+    Storage fresh{}, used{};
+    auto* const made = ::new (static_cast<void*>(fresh.bytes)) CHeightCluster(0, 0);
+    auto* const cluster = ::new (static_cast<void*>(used.bytes)) CHeightCluster(96, 320);
+    const auto zone = zoneWithTexture(2);
+    cluster->setQuadrantZone(100, 330, zone.get());
+    cluster->refine(1);
+    cluster->setHeightAt(112, 336, 7.5f, 0);
+    cluster->setNormalIndex(1, 1, 44);
+    cluster->setQuadrantBit(100, 330, true);
+    cluster->cycleQuadrantFlip(120, 340);
+    cluster->cycleQuadrantRotation(120, 340);
+    cluster->orQuadrantFlags(100, 330, QUADRANT_ROAD);
+    cluster->setSelection(3);
+    cluster->flags |= CLUSTER_HEIGHT_TINT | CLUSTER_REFLECTIVE | CLUSTER_UNDER_WATER;
+    cluster->firstWallEntry = 12;
+    cluster->setNeighbours(made, made, made, made);
+    cluster->setName("Hill");
+    cluster->roadPieces.reserve(2);
+    cluster->releaseZones();
+    cluster->zoneCount = 1; // as a load leaves it when it sets the zones aside
+
+    cluster->resetBare();
+    EXPECT_EQ(std::memcmp(fresh.bytes, used.bytes, sizeof(CHeightCluster)), 0);
+    made->~CHeightCluster();
+    cluster->~CHeightCluster();
+}
+
 TEST(CHeightCluster, RefusesDamagedChunks)
 {
     const auto cluster = flatCluster(0, 0, 100);
@@ -309,6 +461,8 @@ TEST(CHeightCluster, RefusesDamagedChunks)
         {8 + 48, 4, 166, "test.mrm:40: cluster grid size 4 does not fit level 1"},
         {8 + 40, 2, 166, "test.mrm:40: cluster grid size 3 does not fit level 2"},
         {8 + 77, 9, 166, "test.mrm:76: quadrant rotation outside 0..3"},
+        {8 + 79, 0xFF, 166, "test.mrm:76: quadrant rotation outside 0..3"},
+        {8 + 40, 0, 166, "test.mrm:40: cluster grid size 3 does not fit level 0"},
         {0, 0, 100, "test.mrm:88: expected cluster bounds (8 bytes), found 4 bytes"},
         {0, 0, 150, "test.mrm:138: expected cluster normal indices (18 bytes), found 4 bytes"},
         {0, 0, 165, "test.mrm:156: expected cluster split bits (2 bytes), found 1 bytes"},
