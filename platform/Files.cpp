@@ -386,19 +386,20 @@ FileRead readWhole(const std::string& path,
     // Room for one byte past the size the file has now, so that a file read whole meets its end
     // without a bigger buffer; one that grows while it is read takes more room as it goes.
     const size_t expected = known && info.st_size > 0 ? size_t(info.st_size) : 0;
-    if (storage.size() <= expected)
-    {
-        storage.resize(expected + 1);
-    }
     size_t read = 0;
     bool failed = true;
     try
     {
+        if (storage.size() <= expected)
+        {
+            storage.resize(expected + 1);
+        }
         failed = !readBytes(file, expected, storage, read, workers, landed, sliced);
     }
     catch (...)
     {
-        // A slice's check can throw (out of memory) on a worker; the file is closed all the same.
+        // The room or a slice's check (on a worker) can throw out of memory; the file is closed
+        // all the same.
         close(file);
         throw;
     }

@@ -102,6 +102,9 @@ void CCluster::releaseZones()
     zoneCount = 0;
 }
 
+// A field added to the cluster must be reset here too, or a remade cluster keeps an old value.
+static_assert(sizeof(CCluster) == 248, "a new field: reset it in resetBare");
+
 void CCluster::resetBare()
 {
     assert(isBare() && refCount() == 1);

@@ -255,6 +255,37 @@ failGridSize(CByteReader& file, size_t at, int gridSize, int level)
     return file.failAt(at, message);
 }
 
+// The payload fields a cluster checks, as read: the level and grid size cut to a byte, the four
+// quadrant rotations as one word.
+struct PayloadFields
+{
+    uint8_t level;
+    uint8_t gridSize;
+    uint32_t rotations;
+};
+
+inline PayloadFields payloadFields(const uint8_t* payload)
+{
+    int32_t level = 0, gridSize = 0;
+    uint32_t rotations = 0;
+    std::memcpy(&level, payload + offsetOf(LEVEL), 4);
+    std::memcpy(&gridSize, payload + offsetOf(GRID_SIZE), 4);
+    std::memcpy(&rotations, payload + offsetOf(ROTATIONS), 4);
+    return {uint8_t(level), uint8_t(gridSize), rotations};
+}
+
+// Level 0 or 1, with a grid of 2^level + 1 points a side.
+inline bool gridFieldsSound(const PayloadFields& fields)
+{
+    return fields.level <= 1 && fields.gridSize == (1 << fields.level) + 1;
+}
+
+// Each rotation byte within 0..3.
+inline bool rotationsSound(const PayloadFields& fields)
+{
+    return (fields.rotations & 0xFCFCFCFCu) == 0;
+}
+
 // Moves past the payload, checking what a cluster takes of it: false, with the reader's error
 // naming the first field cut short or out of range, for one it cannot take. Gives the payload's
 // first byte and its grid size.
@@ -269,24 +300,16 @@ checkPayload(CByteReader& file, int version, const uint8_t*& payload, uint8_t& g
     }
     // The whole payload is there: its fields at their offsets.
     payload = file.position();
-    int32_t levelRead = 0, sizeRead = 0;
-    int8_t rotations[4];
-    std::memcpy(&levelRead, payload + offsetOf(LEVEL), 4);
-    std::memcpy(&sizeRead, payload + offsetOf(GRID_SIZE), 4);
-    std::memcpy(rotations, payload + offsetOf(ROTATIONS), 4);
+    const PayloadFields fields = payloadFields(payload);
     file.skip(bytes, "cluster payload");
-    const uint8_t level = uint8_t(levelRead);
-    gridSize = uint8_t(sizeRead);
-    if (level > 1 || gridSize != (1 << level) + 1) [[unlikely]]
+    gridSize = fields.gridSize;
+    if (!gridFieldsSound(fields)) [[unlikely]]
     {
-        return failGridSize(file, start + offsetOf(LEVEL), gridSize, level);
+        return failGridSize(file, start + offsetOf(LEVEL), gridSize, fields.level);
     }
-    for (const int8_t rotation : rotations)
+    if (!rotationsSound(fields))
     {
-        if (rotation < 0 || rotation > 3)
-        {
-            return file.failAt(start + offsetOf(ROTATIONS), "quadrant rotation outside 0..3");
-        }
+        return file.failAt(start + offsetOf(ROTATIONS), "quadrant rotation outside 0..3");
     }
     return true;
 }
@@ -529,18 +552,11 @@ bool CHeightCluster::skipChunk(CByteReader& file, int version)
     if (file.remaining() >= bytes + 4 * MAX_GRID_SIZE * MAX_GRID_SIZE + splitBytes &&
         !file.failed())
     {
-        const uint8_t* const payload = file.position();
-        int32_t levelRead = 0, sizeRead = 0;
-        uint32_t rotations = 0;
-        std::memcpy(&levelRead, payload + offsetOf(LEVEL), 4);
-        std::memcpy(&sizeRead, payload + offsetOf(GRID_SIZE), 4);
-        std::memcpy(&rotations, payload + offsetOf(ROTATIONS), 4);
-        const uint8_t level = uint8_t(levelRead);
-        const uint8_t gridSize = uint8_t(sizeRead);
-        // Each rotation byte within 0..3.
-        if (level <= 1 && gridSize == (1 << level) + 1 && (rotations & 0xFCFCFCFCu) == 0)
+        const PayloadFields fields = payloadFields(file.position());
+        if (gridFieldsSound(fields) && rotationsSound(fields))
         {
-            return file.skip(bytes + 4 * size_t(gridSize) * gridSize + splitBytes, "");
+            return file.skip(bytes + 4 * size_t(fields.gridSize) * fields.gridSize + splitBytes,
+                             "");
         }
     }
     const uint8_t* payload = nullptr;

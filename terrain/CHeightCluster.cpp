@@ -246,6 +246,9 @@ CHeightCluster::CHeightCluster(int x, int z) : CCluster(x, z)
     boundRadius = std::sqrt(512.0f);
 }
 
+// A field added to the height cluster must be reset here too.
+static_assert(sizeof(CHeightCluster) == 320, "a new field: reset it in resetBare");
+
 void CHeightCluster::resetBare()
 {
     CCluster::resetBare();
