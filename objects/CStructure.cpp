@@ -178,7 +178,7 @@ void CStructure::readStructureData(CRecordCursor cursor)
         case BREAKAWAY_SOUND:
             KeywordTable::readString(cursor, value);
             // A longer name is cut to the field, as every name field of the file is.
-            std::snprintf(breakawaySound, sizeof breakawaySound, "%s", value.c_str());
+            copyText(breakawaySound, value.c_str());
             break;
         case DEATH_SOUND:
             KeywordTable::readString(cursor, value);
@@ -479,7 +479,7 @@ void CStructure::onCollision(const CVector3&, const CVector3& impulse, float mas
     }
     breakAway(impulse, mass);
     CSoundDescriptor sound;
-    std::snprintf(sound.soundName, sizeof sound.soundName, "%s", breakawaySound);
+    copyText(sound.soundName, breakawaySound);
     // The volume is the size of the hit, held within what the sound layer takes.
     const float volume = std::min(impulse.length() / 250.0f, 65535.0f);
     CSoundManager::playOneShot(transform.row(3), &sound, uint16_t(volume));
