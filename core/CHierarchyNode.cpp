@@ -167,9 +167,11 @@ void CHierarchyNode::detach()
 CHierarchyNode* CHierarchyNode::findNode(const char* pattern, bool matchSuffix)
 {
     const size_t length = std::strlen(pattern);
-    // Kept from search to search; nodes wait on it for their children.
-    thread_local std::vector<CHierarchyNode*> stack;
-    stack.clear();
+    // Nodes wait on it for their children; it starts in room of its own, as in buildFromFrame.
+    std::byte room[32 * sizeof(CHierarchyNode*)];
+    std::pmr::monotonic_buffer_resource arena(room, sizeof room);
+    std::pmr::vector<CHierarchyNode*> stack(&arena);
+    stack.reserve(32);
     CHierarchyNode* n = this;
     while (n != nullptr)
     {
