@@ -3,14 +3,12 @@
 #include "core/CRecord.h"
 #include "core/KeywordTable.h"
 #include "meshes/CMeshFile.h"
+#include "objects/ParsedTexts.h"
 #include "sound/CSurfaceSoundTable.h"
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace
@@ -57,7 +55,7 @@ const KeywordEntry ENTITY_KEYWORDS[] = {
 KeywordTable gEntityKeywords(ENTITY_KEYWORDS);
 
 constexpr int WORD_SIZE = 256;          // words read from data files, terminator included
-constexpr size_t MAX_KEPT_PARSES = 512; // texts kept by parsedEntityText before it starts again
+constexpr size_t MAX_KEPT_PARSES = 512; // texts of each kind kept at once
 
 // Geometry and chassis files are records found by the file system: plain names, no paths.
 bool isPlainRecordName(const char* name)
@@ -204,36 +202,9 @@ EntityBlock parseEntityData(CRecordCursor cursor)
     return block;
 }
 
-struct TextHash
-{
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
-// The steps of texts parsed before, by the very bytes parsed: every mission load builds its
-// objects again from the same object and chassis files. Different bytes are parsed afresh; the
-// texts are short, and past MAX_KEPT_PARSES the kept ones are let go (a caller's steps stay its
-// own until it lets them go).
-std::shared_ptr<const EntityBlock> parsedEntityText(CRecordCursor cursor, bool chassisFile)
-{
-    using Parses = std::unordered_map<std::string, std::shared_ptr<const EntityBlock>, TextHash,
-                                      std::equal_to<>>;
-    static Parses kept[2];
-    Parses& parses = kept[chassisFile ? 1 : 0];
-    const std::string_view text(reinterpret_cast<const char*>(cursor.position), cursor.remaining());
-    if (const auto found = parses.find(text); found != parses.end())
-    {
-        return found->second;
-    }
-    if (parses.size() >= MAX_KEPT_PARSES)
-    {
-        parses.clear();
-    }
-    auto block = std::make_shared<const EntityBlock>(chassisFile ? parseBlock(cursor, true)
-                                                                 : parseEntityData(cursor));
-    parses.emplace(std::string(text), block);
-    return block;
-}
+ParsedTexts<EntityBlock> gEntityTexts(MAX_KEPT_PARSES);  // object files' texts
+ParsedTexts<EntityBlock> gChassisTexts(MAX_KEPT_PARSES); // chassis files
+EntityBlock parseChassisFile(CRecordCursor cursor) { return parseBlock(cursor, true); }
 } // namespace
 
 void CEntity::useGeometry(CRef<CMeshFile> meshFile)
@@ -326,14 +297,15 @@ bool CEntity::loadChassisFile(const char* chassisName)
     {
         return false;
     }
-    const bool ok = applyBlock(*parsedEntityText(CRecordCursor(record, size), true));
+    const bool ok =
+        applyBlock(*gChassisTexts.parseOf(CRecordCursor(record, size), parseChassisFile));
     releaseRecord(chassisName);
     return ok;
 }
 
 bool CEntity::readEntityData(CRecordCursor cursor)
 {
-    const std::shared_ptr<const EntityBlock> block = parsedEntityText(cursor, false);
+    const std::shared_ptr<const EntityBlock> block = gEntityTexts.parseOf(cursor, parseEntityData);
     if (!block->vehicle)
     {
         return applyBlock(*block);
