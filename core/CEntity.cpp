@@ -331,7 +331,7 @@ void CEntity::getOrientationAngles(float& yaw, float& pitch, float& roll) const
 
 void CEntity::setMissionName(const char* text)
 {
-    std::snprintf(missionName, sizeof(missionName), "%s", text != nullptr ? text : "");
+    copyText(missionName, text != nullptr ? text : "");
 }
 
 void CEntity::recordCollision(

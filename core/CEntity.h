@@ -8,6 +8,7 @@
 
 class CCollisionVolume;
 struct CRecordCursor;
+struct EntityBlock;
 class CRigidBody;
 class CSurfaceSound;
 struct MeshFrame;
@@ -134,10 +135,14 @@ class CEntity : public CNetObject
     // The Driver and Driver_ID lines of the object block; vehicles write their driver's.
     virtual void writeDriverLines(FILE* file) const;
     bool readEntityData(CRecordCursor cursor);
-    bool readBlock(CRecordCursor& cursor, bool searchMode);
-    bool readGeometry(CRecordCursor& cursor);
     bool loadChassisFile(const char* name);
     void useGeometry(CRef<CMeshFile> meshFile);
+
+  private:
+    // Does what an entity data block asks for, in its order; false once a geometry file cannot
+    // be used (the entity has died).
+    bool applyBlock(const EntityBlock& block);
+    bool loadGeometry(const std::string& meshName);
 };
 
 // The program's list of live entities, one link per entity.

@@ -3,10 +3,13 @@
 #include "core/CRecord.h"
 #include "core/KeywordTable.h"
 #include "meshes/CMeshFile.h"
+#include "objects/ParsedTexts.h"
 #include "sound/CSurfaceSoundTable.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -51,7 +54,8 @@ const KeywordEntry ENTITY_KEYWORDS[] = {
 
 KeywordTable gEntityKeywords(ENTITY_KEYWORDS);
 
-constexpr int WORD_SIZE = 256; // words read from data files, terminator included
+constexpr int WORD_SIZE = 256;          // words read from data files, terminator included
+constexpr size_t MAX_KEPT_PARSES = 512; // texts of each kind kept at once
 
 // Geometry and chassis files are records found by the file system: plain names, no paths.
 bool isPlainRecordName(const char* name)
@@ -59,6 +63,148 @@ bool isPlainRecordName(const char* name)
     return name[0] != '\0' && std::strpbrk(name, "/\\:") == nullptr &&
            std::strcmp(name, "..") != 0 && std::strcmp(name, ".") != 0;
 }
+
+// One thing an entity text asks for, in text order.
+struct EntityStep
+{
+    // GEOMETRY_FILES, DAMAGES, RIGID, DESTRUCTION_TYPE, SURFACE_AUDIO_TYPE or CHASSIS
+    int32_t code = 0;
+    bool read = true; // a value was read (DAMAGES, DESTRUCTION_TYPE, CHASSIS)
+    int32_t value = 0;
+    std::string text; // the mesh file, surface type or chassis file
+};
+
+} // namespace
+
+// An entity text's steps: those of its entity data block (found: the block was there; a chassis
+// file's block is searched for), or the chassis files of a vehicle data block. Parsing is apart
+// from doing, so that the same text is parsed once and its steps done for every entity.
+struct EntityBlock
+{
+    bool found = false;
+    bool vehicle = false; // steps are CHASSIS steps of a Vehicle_Data block
+    std::vector<EntityStep> steps;
+};
+
+namespace
+{
+
+// Geometry_Files { <word> = <number> "<mesh file>" <word> }
+void parseGeometry(CRecordCursor& cursor, std::vector<EntityStep>& steps)
+{
+    gEntityKeywords.nextKeyword(cursor);
+    char word[WORD_SIZE] = {};
+    float ignored = 0.0f;
+    recScanf2(cursor, "%255s = %f", word, &ignored);
+    EntityStep step;
+    step.code = GEOMETRY_FILES;
+    KeywordTable::readString(cursor, step.text);
+    std::string last;
+    KeywordTable::readString(cursor, last);
+    gEntityKeywords.nextKeyword(cursor);
+    steps.push_back(std::move(step));
+}
+
+// [searched: ... ] Entity_Data "{" { keyword [value] } "}"
+EntityBlock parseBlock(CRecordCursor cursor, bool searchMode)
+{
+    EntityBlock block;
+    if (searchMode)
+    {
+        int code = gEntityKeywords.nextKeyword(cursor);
+        while (code != ENTITY_DATA && code != END_OF_TEXT)
+        {
+            code = gEntityKeywords.nextKeyword(cursor);
+        }
+        if (code == END_OF_TEXT)
+        {
+            return block; // a file without entity data has nothing to add
+        }
+        gEntityKeywords.nextKeyword(cursor);
+    }
+    block.found = true;
+    for (int code = gEntityKeywords.nextKeyword(cursor); code != END_OF_TEXT && code != CLOSE_BLOCK;
+         code = gEntityKeywords.nextKeyword(cursor))
+    {
+        char word[WORD_SIZE] = {};
+        EntityStep step;
+        step.code = code;
+        switch (code)
+        {
+        case GEOMETRY_FILES:
+            parseGeometry(cursor, block.steps);
+            break;
+        case DAMAGES:
+            gEntityKeywords.nextKeyword(cursor);
+            step.read = recScanf2(cursor, "%255s = %i", word, &step.value) == 2;
+            block.steps.push_back(std::move(step));
+            break;
+        case RIGID:
+            block.steps.push_back(std::move(step));
+            break;
+        case DESTRUCTION_TYPE:
+            step.read = recScanf(cursor, "%d", &step.value) == 1;
+            block.steps.push_back(std::move(step));
+            break;
+        case SURFACE_AUDIO_TYPE:
+            if (recScanf(cursor, "%255s;", word) == 1)
+            {
+                char* semicolon = std::strchr(word, ';');
+                if (semicolon != nullptr)
+                {
+                    *semicolon = '\0';
+                }
+                step.text = word;
+                block.steps.push_back(std::move(step));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return block;
+}
+
+// Entity_Data block | Vehicle_Data "{" { Chassis "=" <chassis file> | keyword } "}"
+EntityBlock parseEntityData(CRecordCursor cursor)
+{
+    const int first = gEntityKeywords.nextKeyword(cursor);
+    if (first == ENTITY_DATA)
+    {
+        return parseBlock(cursor, false);
+    }
+    EntityBlock block;
+    if (first != VEHICLE_DATA)
+    {
+        return block;
+    }
+    block.vehicle = true;
+    gEntityKeywords.nextKeyword(cursor);
+    for (int code = gEntityKeywords.nextKeyword(cursor); code != END_OF_TEXT && code != CLOSE_BLOCK;
+         code = gEntityKeywords.nextKeyword(cursor))
+    {
+        if (code != CHASSIS)
+        {
+            continue;
+        }
+        char chassis[WORD_SIZE] = {};
+        EntityStep step;
+        step.code = CHASSIS;
+        step.read = recScanf(cursor, " = %255s", chassis) == 1;
+        step.text = chassis;
+        const bool read = step.read;
+        block.steps.push_back(std::move(step));
+        if (!read)
+        {
+            break; // the entity dies here: nothing after it is done
+        }
+    }
+    return block;
+}
+
+ParsedTexts<EntityBlock> gEntityTexts(MAX_KEPT_PARSES);  // object files' texts
+ParsedTexts<EntityBlock> gChassisTexts(MAX_KEPT_PARSES); // chassis files
+EntityBlock parseChassisFile(CRecordCursor cursor) { return parseBlock(cursor, true); }
 } // namespace
 
 void CEntity::useGeometry(CRef<CMeshFile> meshFile)
@@ -80,16 +226,8 @@ void CEntity::useGeometry(CRef<CMeshFile> meshFile)
     collisionFrame = file->findFrame("frm-H_COLL", 0, false);
 }
 
-// Geometry_Files { <word> = <number> "<mesh file>" <word> }
-bool CEntity::readGeometry(CRecordCursor& cursor)
+bool CEntity::loadGeometry(const std::string& meshName)
 {
-    gEntityKeywords.nextKeyword(cursor);
-    char word[WORD_SIZE] = {};
-    float ignored = 0.0f;
-    recScanf2(cursor, "%255s = %f", word, &ignored);
-    std::string meshName;
-    KeywordTable::readString(cursor, meshName);
-
     CRef<CMeshFile> file;
     if (isPlainRecordName(meshName.c_str()))
     {
@@ -102,61 +240,39 @@ bool CEntity::readGeometry(CRecordCursor& cursor)
         return false;
     }
     useGeometry(std::move(file)); // a second geometry block replaces the first
-    KeywordTable::readString(cursor, meshName);
-    gEntityKeywords.nextKeyword(cursor);
     return true;
 }
 
-bool CEntity::readBlock(CRecordCursor& cursor, bool searchMode)
+bool CEntity::applyBlock(const EntityBlock& block)
 {
-    if (searchMode)
+    if (!block.found)
     {
-        int code = gEntityKeywords.nextKeyword(cursor);
-        while (code != ENTITY_DATA && code != END_OF_TEXT)
-        {
-            code = gEntityKeywords.nextKeyword(cursor);
-        }
-        if (code == END_OF_TEXT)
-        {
-            return true; // a file without entity data has nothing to add
-        }
-        gEntityKeywords.nextKeyword(cursor);
+        return true;
     }
     // A tree built here holds its spheres already: the other keys leave its geometry alone.
     bool built = false;
-    for (int code = gEntityKeywords.nextKeyword(cursor); code != END_OF_TEXT && code != CLOSE_BLOCK;
-         code = gEntityKeywords.nextKeyword(cursor))
+    for (const EntityStep& step : block.steps)
     {
-        char word[WORD_SIZE] = {};
-        switch (code)
+        switch (step.code)
         {
         case GEOMETRY_FILES:
-            if (!readGeometry(cursor))
+            if (!loadGeometry(step.text))
             {
                 return false;
             }
             built = true;
             break;
         case DAMAGES:
-            gEntityKeywords.nextKeyword(cursor);
-            recScanf2(cursor, "%255s = %i", word, &hitPoints);
+            hitPoints = step.read ? step.value : hitPoints;
             break;
         case RIGID:
             rigid = 1;
             break;
         case DESTRUCTION_TYPE:
-            recScanf(cursor, "%d", &destructionType);
+            destructionType = step.read ? step.value : destructionType;
             break;
         case SURFACE_AUDIO_TYPE:
-            if (recScanf(cursor, "%255s;", word) == 1)
-            {
-                char* semicolon = std::strchr(word, ';');
-                if (semicolon != nullptr)
-                {
-                    *semicolon = '\0';
-                }
-                surfaceSound = gEntitySoundTable.findType(word);
-            }
+            surfaceSound = gEntitySoundTable.findType(step.text.c_str());
             break;
         default:
             break;
@@ -181,33 +297,22 @@ bool CEntity::loadChassisFile(const char* chassisName)
     {
         return false;
     }
-    CRecordCursor cursor(record, size);
-    const bool ok = readBlock(cursor, true);
+    const bool ok =
+        applyBlock(*gChassisTexts.parseOf(CRecordCursor(record, size), parseChassisFile));
     releaseRecord(chassisName);
     return ok;
 }
 
 bool CEntity::readEntityData(CRecordCursor cursor)
 {
-    const int first = gEntityKeywords.nextKeyword(cursor);
-    if (first == ENTITY_DATA)
+    const std::shared_ptr<const EntityBlock> block = gEntityTexts.parseOf(cursor, parseEntityData);
+    if (!block->vehicle)
     {
-        return readBlock(cursor, false);
+        return applyBlock(*block);
     }
-    if (first != VEHICLE_DATA)
+    for (const EntityStep& chassis : block->steps)
     {
-        return true;
-    }
-    gEntityKeywords.nextKeyword(cursor);
-    for (int code = gEntityKeywords.nextKeyword(cursor); code != END_OF_TEXT && code != CLOSE_BLOCK;
-         code = gEntityKeywords.nextKeyword(cursor))
-    {
-        if (code != CHASSIS)
-        {
-            continue;
-        }
-        char chassis[WORD_SIZE] = {};
-        if (recScanf(cursor, " = %255s", chassis) != 1 || !loadChassisFile(chassis))
+        if (!chassis.read || !loadChassisFile(chassis.text.c_str()))
         {
             setAlive(false);
             return false;

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory_resource>
 #include <vector>
 
 namespace
@@ -166,9 +167,11 @@ void CHierarchyNode::detach()
 CHierarchyNode* CHierarchyNode::findNode(const char* pattern, bool matchSuffix)
 {
     const size_t length = std::strlen(pattern);
-    // Kept from search to search; nodes wait on it for their children.
-    thread_local std::vector<CHierarchyNode*> stack;
-    stack.clear();
+    // Nodes wait on it for their children; it starts in room of its own, as in buildFromFrame.
+    std::byte room[32 * sizeof(CHierarchyNode*)];
+    std::pmr::monotonic_buffer_resource arena(room, sizeof room);
+    std::pmr::vector<CHierarchyNode*> stack(&arena);
+    stack.reserve(32);
     CHierarchyNode* n = this;
     while (n != nullptr)
     {
@@ -197,7 +200,9 @@ CHierarchyNode* CHierarchyNode::findNode(const char* pattern, bool matchSuffix)
 std::vector<CHierarchyNode*> CHierarchyNode::collectSubtree(CHierarchyNode* start)
 {
     CHierarchyNode* top = start != nullptr ? start : this;
-    std::vector<CHierarchyNode*> out{top};
+    std::vector<CHierarchyNode*> out;
+    out.reserve(16); // most objects' trees at once
+    out.push_back(top);
     if (top->firstChild != nullptr)
     {
         top->firstChild->walk(CMatrix43(),
@@ -286,9 +291,12 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
         const MeshFrame* frame;
         bool selfOnly;
     };
-    std::vector<Pending> stack;
-    std::vector<CHierarchyNode*> built;
-    stack.reserve(16); // room for most trees at once
+    // Room on the stack for most trees, so that a build allocates only its nodes.
+    std::byte room[16 * sizeof(Pending) + 32 * sizeof(CHierarchyNode*)];
+    std::pmr::monotonic_buffer_resource arena(room, sizeof room);
+    std::pmr::vector<Pending> stack(&arena);
+    std::pmr::vector<CHierarchyNode*> built(&arena);
+    stack.reserve(16);
     built.reserve(32);
     stack.push_back({this, frame, selfOnly});
     while (!stack.empty())

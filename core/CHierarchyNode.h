@@ -5,6 +5,7 @@
 #include "meshes/CAnimController.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -134,7 +135,7 @@ class CHierarchyNode : public CObjectHeader
     // kept on the frame when the tree is made of the same bytes, else computed and kept.
     void computeBuiltSpheres(const MeshFrame& frame,
                              bool selfOnly,
-                             const std::vector<CHierarchyNode*>& built);
+                             std::span<CHierarchyNode* const> built);
     // What computeSphere reads of this node's tree (and of its later siblings unless selfOnly),
     // in pre-order: shape, transforms and meshes.
     void addSphereInputs(SphereInputs& inputs, bool selfOnly) const;

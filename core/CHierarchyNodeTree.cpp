@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory_resource>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -173,7 +174,11 @@ void CHierarchyNode::computeBoundingSphere()
 void CHierarchyNode::addSphereInputs(SphereInputs& inputs, bool selfOnly) const
 {
     static_assert(sizeof(CMatrix43) == 12 * sizeof(float) && sizeof(CVector3) == 3 * sizeof(float));
-    std::vector<const CHierarchyNode*> stack{this};
+    std::byte room[32 * sizeof(const CHierarchyNode*)]; // most trees' stacks fit
+    std::pmr::monotonic_buffer_resource arena(room, sizeof room);
+    std::pmr::vector<const CHierarchyNode*> stack(&arena);
+    stack.reserve(32);
+    stack.push_back(this);
     while (!stack.empty())
     {
         const CHierarchyNode* node = stack.back();
@@ -201,7 +206,7 @@ void CHierarchyNode::addSphereInputs(SphereInputs& inputs, bool selfOnly) const
 
 void CHierarchyNode::computeBuiltSpheres(const MeshFrame& frame,
                                          bool selfOnly,
-                                         const std::vector<CHierarchyNode*>& built)
+                                         std::span<CHierarchyNode* const> built)
 {
     const BuiltSpheres* kept = frame.builtSpheres ? frame.builtSpheres->last.get() : nullptr;
     const bool sameCount = kept != nullptr && kept->spheres.size() == built.size();

@@ -6,6 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
+// Copies text into a character array as snprintf(out, N, "%s", text) does, without a format to
+// scan: its first N - 1 characters at most, then a terminator; the rest of out stays as it was.
+template <size_t N> inline void copyText(char (&out)[N], const char* text)
+{
+    static_assert(N > 0);
+    const size_t length = strnlen(text, N - 1);
+    std::memmove(out, text, length);
+    out[length] = '\0';
+}
+
 // A shared object with a short name and the save, load and memory-size operations that named
 // resources (terrain, lights, mesh files, configuration, game objects) override.
 class CNamedObject : public CRefCounted

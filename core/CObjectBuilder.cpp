@@ -51,6 +51,27 @@ CObjectBuilder* CObjectBuilder::find(const char* builderTag)
                : nullptr;
 }
 
+void readBuilderTag(CRecordCursor& cursor, char (&tag)[BUILDER_TAG_SIZE + 1])
+{
+    // recScanf passes over bytes up to 32 as signed bytes, stopping at a zero byte; the word
+    // ends at a blank, a zero byte or the end of the data, and holds at most 32 characters.
+    while (!cursor.atEnd() && *cursor.position != 0 &&
+           static_cast<signed char>(*cursor.position) <= ' ')
+    {
+        ++cursor.position;
+    }
+    const auto endsWord = [](uint8_t c) { return c == 0 || c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t length = 0;
+    while (length < BUILDER_TAG_SIZE && length < cursor.remaining() &&
+           !endsWord(cursor.position[length]))
+    {
+        ++length;
+    }
+    std::memcpy(tag, cursor.position, length);
+    tag[length] = '\0';
+    recSkipLine(cursor);
+}
+
 CObjectHeader* loadObject(const char* path)
 {
     const char* prefixed = applyPathPrefix(path);
@@ -66,7 +87,7 @@ CObjectHeader* loadObject(const char* path)
     }
     CRecordCursor cursor(record, size);
     char objectTag[BUILDER_TAG_SIZE + 1] = {};
-    recScanf(cursor, "%32s", objectTag);
+    readBuilderTag(cursor, objectTag);
     CObjectBuilder* builder = CObjectBuilder::find(objectTag);
     if (builder == nullptr)
     {

@@ -28,6 +28,11 @@ class CObjectBuilder
     char tag[BUILDER_TAG_SIZE + 1] = {};
 };
 
+// The builder tag that opens an object file, read as recScanf(cursor, "%32s", tag) reads it and
+// with the cursor left where that leaves it (on the first line's line feed), without formatting
+// the line; an empty tag when there is none.
+void readBuilderTag(CRecordCursor& cursor, char (&tag)[BUILDER_TAG_SIZE + 1]);
+
 // Creates an object from the object file at path by the builder its first word names; failures
 // are reported in message boxes and give null.
 CObjectHeader* loadObject(const char* path);

@@ -28,10 +28,19 @@ std::string lowerCase(const char* name)
     return text;
 }
 
-// Compared in place, letters folded as in the C locale, without a lower-case copy of each.
+// Compared in place, letters folded as in the C locale, without a lower-case copy of each; a
+// texture's name is read only as far as the wanted name's length.
 bool sameName(const char* a, std::string_view b)
 {
-    return asciiEqualNoCase(a != nullptr ? a : "", b);
+    const char* name = a != nullptr ? a : "";
+    for (size_t i = 0; i < b.size(); ++i)
+    {
+        if (name[i] == '\0' || asciiLowerCase(name[i]) != asciiLowerCase(b[i]))
+        {
+            return false;
+        }
+    }
+    return name[b.size()] == '\0';
 }
 
 bool isTextureSize(int w, int h) { return w == h && w >= 8 && w <= 256 && (w & (w - 1)) == 0; }

@@ -77,6 +77,59 @@ uint8_t clipCodeOf(const CClipRect& rect, float x, float y)
     return code;
 }
 
+// The glyphs last made from a whole metrics file, with what they were made from: the bytes, the
+// texture size and the screen scale. Fonts of the same file are made again and again (each
+// hot potato makes one, the actors' label font goes with the last actor), and a font made from
+// the same inputs takes a copy instead of reading and adjusting every record. Changed bytes, or
+// another file, size or screen, read afresh; a file that is missing or malformed is never kept,
+// so it is reported as often as before.
+struct MadeGlyphs
+{
+    bool madeFrom(const std::string& metricsName,
+                  const CRecord& record,
+                  int madeTextureSize,
+                  float madeSx,
+                  float madeSy) const
+    {
+        return kept && madeTextureSize == textureSize && madeSx == sx && madeSy == sy &&
+               metricsName == name && record.size() == bytes.size() &&
+               std::memcmp(record.data(), bytes.data(), bytes.size()) == 0;
+    }
+
+    void keep(const std::string& metricsName,
+              const CRecord& record,
+              int madeTextureSize,
+              float madeSx,
+              float madeSy,
+              uint32_t madeCount,
+              const GlyphMetrics (&madeGlyphs)[FONT_GLYPHS])
+    {
+        name = metricsName;
+        bytes.assign(reinterpret_cast<const char*>(record.data()), record.size());
+        textureSize = madeTextureSize;
+        sx = madeSx;
+        sy = madeSy;
+        glyphCount = madeCount;
+        std::memcpy(glyphs, madeGlyphs, sizeof glyphs);
+        kept = true;
+    }
+
+    bool kept = false;
+    std::string name;
+    std::string bytes;
+    int textureSize = 0;
+    float sx = 0.0f;
+    float sy = 0.0f;
+    uint32_t glyphCount = 0;
+    GlyphMetrics glyphs[FONT_GLYPHS] = {};
+};
+
+MadeGlyphs& lastMadeGlyphs()
+{
+    static MadeGlyphs made;
+    return made;
+}
+
 } // namespace
 
 CFont* gFont = nullptr;
@@ -114,7 +167,16 @@ CFont::CFont(const char* textureName,
     const float sy = getScreenHeight() / 480.0f;
     cellWidth = static_cast<int32_t>(static_cast<float>(authoredCellWidth) * sx);
     cellHeight = static_cast<int32_t>(static_cast<float>(authoredCellHeight) * sy);
-    readMetrics(textureName);
+    const std::string name = metricsNameOf(textureName);
+    const CRecord record(name);
+    MadeGlyphs& made = lastMadeGlyphs();
+    if (record && made.madeFrom(name, record, textureSize, sx, sy))
+    {
+        glyphCount = made.glyphCount;
+        std::memcpy(glyphs, made.glyphs, sizeof glyphs);
+        return;
+    }
+    const bool read = readMetrics(name, record);
     // Inset by half a texel so that bilinear filtering stays inside each character's cell.
     const float h = textureSize > 0 ? 1.0f / (2.0f * static_cast<float>(textureSize)) : 0.0f;
     for (uint32_t code = 0; code < FONT_GLYPHS; ++code)
@@ -131,15 +193,17 @@ CFont::CFont(const char* textureName,
         g.yOffset *= sy;
         g.advance *= sx;
     }
+    if (read)
+    {
+        made.keep(name, record, textureSize, sx, sy, glyphCount, glyphs);
+    }
 }
 
 // met -> u32 count, count x {x offset, y offset, advance, u left, v top, u right, v bottom}
 // A missing file leaves every glyph zero and says nothing; a malformed one is reported and read
 // as missing.
-bool CFont::readMetrics(const char* textureName)
+bool CFont::readMetrics(const std::string& name, const CRecord& record)
 {
-    const std::string name = metricsNameOf(textureName);
-    const CRecord record(name);
     if (!record)
     {
         return false;

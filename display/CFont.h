@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 class CCameraView;
+class CRecord;
 
 constexpr uint32_t FONT_GLYPHS = 256;       // one record per 8-bit character code
 constexpr int FONT_TEXT_CHARS = 2048;       // what printf formats; longer texts are cut
@@ -110,7 +112,7 @@ class CFont : public CRefCounted
     GlyphMetrics glyphs[FONT_GLYPHS] = {};
 
   private:
-    bool readMetrics(const char* textureName);
+    bool readMetrics(const std::string& name, const CRecord& record);
     void layOut(CCameraView& view,
                 float x,
                 float y,

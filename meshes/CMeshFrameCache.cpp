@@ -90,9 +90,19 @@ CRef<CMesh> copyMesh(const CMesh& source, const MaterialMap& map)
     copy->positions = source.positions;
     copy->normals = source.normals;
     copy->faces = source.faces;
+    // Faces come in runs of one material: look each run's up once.
+    const CMaterial* runFrom = nullptr;
+    CMaterial* runTo = nullptr;
+    bool looked = false;
     for (MeshFace& face : copy->faces)
     {
-        face.material = CRef<CMaterial>(mapped(map, face.material.get()));
+        if (!looked || face.material.get() != runFrom)
+        {
+            runFrom = face.material.get();
+            runTo = mapped(map, runFrom);
+            looked = true;
+        }
+        face.material = CRef<CMaterial>(runTo);
     }
     if (source.animController)
     {

@@ -1,6 +1,7 @@
 #include "meshes/MeshFrame.h"
 
 #include <cstring>
+#include <memory_resource>
 #include <strings.h>
 #include <vector>
 
@@ -43,10 +44,12 @@ MeshFrame* findFrameByName(const char* name, MeshFrame* root, int skip, bool mat
     const char* pattern = withoutFramePrefix(name);
     const size_t patternLength = std::strlen(pattern);
     // A chain's frames are looked at in turn, then the children of its frames from the last to
-    // the first; only frames with children wait on the stack, which grows with the tree and is
-    // kept from search to search.
-    thread_local std::vector<MeshFrame*> stack;
-    stack.clear();
+    // the first; only frames with children wait on the stack, which starts in room of its own
+    // (the heap only for deeper trees than most).
+    std::byte room[32 * sizeof(MeshFrame*)];
+    std::pmr::monotonic_buffer_resource arena(room, sizeof room);
+    std::pmr::vector<MeshFrame*> stack(&arena);
+    stack.reserve(32);
     MeshFrame* frame = root->firstChild;
     while (frame != nullptr)
     {

@@ -1,7 +1,6 @@
 #include "objects/CCtfBase.h"
 
 #include "core/CRecordCursor.h"
-#include "core/KeywordTable.h"
 #include "core/TextTable.h"
 #include "display/CCameraView.h"
 #include "display/CClipRect.h"
@@ -21,9 +20,6 @@
 
 namespace
 {
-const KeywordEntry BASE_KEYWORDS[] = {{"}", 1}, {"{", 2}, {"CTF_Base_Data", 3}, {nullptr, 0}};
-const KeywordTable gBaseKeywords(BASE_KEYWORDS);
-
 CKindBuilder<CCtfBase> gCtfBaseBuilder("CTF_Base_Object");
 
 } // namespace
@@ -52,13 +48,9 @@ CCtfBase::~CCtfBase()
     unregisterTargetable(this);
 }
 
-bool CCtfBase::readDataText(CRecordCursor cursor)
-{
-    skipClassBlock(gBaseKeywords, cursor);
-    return true;
-}
+bool CCtfBase::readDataText(CRecordCursor) { return true; } // its class block stores nothing
 
-bool CCtfBase::readDataFile(FILE* file) { return skipClassBlockInFile(gBaseKeywords, file); }
+bool CCtfBase::readDataFile(FILE* file) { return skipClassBlockInFile(file); }
 
 bool CCtfBase::isKindOf(uint32_t tag) const { return tag == TAG || CActor::isKindOf(tag); }
 

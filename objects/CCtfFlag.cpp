@@ -1,7 +1,6 @@
 #include "objects/CCtfFlag.h"
 
 #include "core/CGameClock.h"
-#include "core/KeywordTable.h"
 #include "objects/CCtfBase.h"
 #include "objects/CNetSession.h"
 #include "objects/CScoreBoard.h"
@@ -10,9 +9,6 @@
 
 namespace
 {
-const KeywordEntry FLAG_KEYWORDS[] = {{"}", 1}, {"{", 2}, {"CTF_Flag_Data", 3}, {nullptr, 0}};
-const KeywordTable gFlagKeywords(FLAG_KEYWORDS);
-
 CKindBuilder<CCtfFlag> gCtfFlagBuilder("CTF_Flag_Object");
 } // namespace
 
@@ -33,13 +29,9 @@ CCtfFlag::CCtfFlag(const char* objectName, const CRecordCursor* cursor, bool rea
     invulnerable = 1;
 }
 
-bool CCtfFlag::readDataText(CRecordCursor cursor)
-{
-    skipClassBlock(gFlagKeywords, cursor);
-    return true;
-}
+bool CCtfFlag::readDataText(CRecordCursor) { return true; } // its class block stores nothing
 
-bool CCtfFlag::readDataFile(FILE* file) { return skipClassBlockInFile(gFlagKeywords, file); }
+bool CCtfFlag::readDataFile(FILE* file) { return skipClassBlockInFile(file); }
 
 bool CCtfFlag::isKindOf(uint32_t tag) const { return tag == TAG || CFlag::isKindOf(tag); }
 

@@ -1,18 +1,11 @@
 #include "objects/CGate.h"
 
 #include "core/ArchiveStream.h"
-#include "core/KeywordTable.h"
 #include "meshes/CMeshFile.h"
-#include "objects/ClassBlock.h"
 #include "objects/ObjectBuilders.h"
 
 namespace
 {
-const KeywordEntry GATE_KEYWORDS[] = {{"}", 1}, {"{", 2}, {"Gate_Data", 3}, {nullptr, 0}};
-const KeywordEntry SWITCH_KEYWORDS[] = {{"}", 1}, {"{", 2}, {"Switch_Data", 3}, {nullptr, 0}};
-const KeywordTable gGateKeywords(GATE_KEYWORDS);
-const KeywordTable gSwitchKeywords(SWITCH_KEYWORDS);
-
 CKindBuilder<CGate> gGateBuilder("Gate_Object");
 CKindBuilder<CSwitch> gSwitchBuilder("Switch_Object");
 
@@ -21,20 +14,10 @@ constexpr int32_t GATE_HOLD_START = PLAY_STOPPED;
 constexpr int32_t GATE_HOLD_END = PLAY_STOPPED | PLAY_BACKWARDS;
 } // namespace
 
-CGate::CGate(const char* objectName, const CRecordCursor* cursor)
-    : CGate(objectName, cursor, gGateKeywords)
-{
-}
-
-CGate::CGate(const char* objectName, const CRecordCursor* cursor, const KeywordTable& blockTable)
-    : CStructure(objectName, cursor)
+CGate::CGate(const char* objectName, const CRecordCursor* cursor) : CStructure(objectName, cursor)
 {
     hitPoints = HIT_POINTS;
-    maxHitPoints = HIT_POINTS;
-    if (cursor != nullptr)
-    {
-        skipClassBlock(blockTable, *cursor);
-    }
+    maxHitPoints = HIT_POINTS; // its class block, a gate's or a switch's, stores nothing
     setAnimSequence(0, GATE_HOLD_START, false);
 }
 
@@ -82,10 +65,7 @@ void CGate::die()
     stateFlags |= KILLED;
 }
 
-CSwitch::CSwitch(const char* objectName, const CRecordCursor* cursor)
-    : CGate(objectName, cursor, gSwitchKeywords)
-{
-}
+CSwitch::CSwitch(const char* objectName, const CRecordCursor* cursor) : CGate(objectName, cursor) {}
 
 bool CSwitch::isKindOf(uint32_t tag) const { return tag == TAG || CStructure::isKindOf(tag); }
 

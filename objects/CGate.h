@@ -19,9 +19,6 @@ class CGate : public CStructure
     void die() override;
 
     uint8_t on = 0; // a switch's position; a gate never changes it
-
-  protected:
-    CGate(const char* objectName, const CRecordCursor* cursor, const KeywordTable& blockTable);
 };
 
 // A two-state object that a pedestrian flips by standing in front of it.

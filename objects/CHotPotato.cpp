@@ -1,6 +1,5 @@
 #include "objects/CHotPotato.h"
 
-#include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraView.h"
 #include "display/CClipRect.h"
@@ -15,9 +14,6 @@
 
 namespace
 {
-const KeywordEntry POTATO_KEYWORDS[] = {{"}", 1}, {"{", 2}, {"Hot_Potato_Data", 3}, {nullptr, 0}};
-const KeywordTable gPotatoKeywords(POTATO_KEYWORDS);
-
 CKindBuilder<CHotPotato> gHotPotatoBuilder("Hot_Potato_Object");
 } // namespace
 
@@ -41,13 +37,9 @@ CHotPotato::~CHotPotato()
     }
 }
 
-bool CHotPotato::readDataText(CRecordCursor cursor)
-{
-    skipClassBlock(gPotatoKeywords, cursor);
-    return true;
-}
+bool CHotPotato::readDataText(CRecordCursor) { return true; } // its class block stores nothing
 
-bool CHotPotato::readDataFile(FILE* file) { return skipClassBlockInFile(gPotatoKeywords, file); }
+bool CHotPotato::readDataFile(FILE* file) { return skipClassBlockInFile(file); }
 
 bool CHotPotato::isKindOf(uint32_t tag) const
 {

@@ -2,9 +2,7 @@
 
 #include "core/ArchiveStream.h"
 #include "core/CList.h"
-#include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
-#include "objects/ClassBlock.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/Explosion.h"
 
@@ -12,9 +10,6 @@
 
 namespace
 {
-const KeywordEntry MINE_KEYWORDS[] = {{"}", 1}, {"{", 2}, {"Land_Mine_Data", 3}, {nullptr, 0}};
-const KeywordTable gMineKeywords(MINE_KEYWORDS);
-
 CKindBuilder<CLandMine> gLandMineBuilder("Land_Mine_Object");
 
 constexpr uint32_t VEHICLE_TAG = typeTag("VHCL");
@@ -25,11 +20,7 @@ CLandMine::CLandMine(const char* objectName, const CRecordCursor* cursor)
     : CStructure(objectName, cursor)
 {
     hitPoints = HIT_POINTS;
-    maxHitPoints = HIT_POINTS;
-    if (cursor != nullptr)
-    {
-        skipClassBlock(gMineKeywords, *cursor);
-    }
+    maxHitPoints = HIT_POINTS; // its class block stores nothing
 }
 
 bool CLandMine::isKindOf(uint32_t tag) const { return tag == TAG || CStructure::isKindOf(tag); }

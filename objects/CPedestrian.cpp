@@ -149,7 +149,7 @@ void CPedestrian::readData(CRecordCursor cursor)
             // A longer name is cut to the field.
             if (recScanf2(cursor, " = %255[^\n\r]", line) == 1)
             {
-                std::snprintf(characterName, sizeof characterName, "%s", line);
+                copyText(characterName, line);
                 character = characterId(characterName);
             }
             break;

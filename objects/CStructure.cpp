@@ -12,6 +12,7 @@
 #include "objects/CNetSession.h"
 #include "objects/CScoreBoard.h"
 #include "objects/ObjectBuilders.h"
+#include "objects/ParsedTexts.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CCollisionWorld.h"
 #include "physics/CShapeVolumes.h"
@@ -24,7 +25,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 namespace
 {
@@ -68,6 +71,53 @@ const KeywordEntry STRUCTURE_KEYWORDS[] = {
 const KeywordTable gStructureKeywords(STRUCTURE_KEYWORDS);
 
 CKindBuilder<CStructure> gStructureBuilder("Structure_Object");
+
+// One setting of a Structure_Data block, in text order.
+struct StructureSetting
+{
+    int32_t code = 0;
+    int32_t points = 0; // HIT_POINTS
+    std::string text;   // BREAKAWAY_SOUND
+};
+using StructureSettings = std::vector<StructureSetting>;
+
+// ... Structure_Data "{" { keyword [value] } "}"; flag keywords count by their presence alone.
+StructureSettings parseStructureData(CRecordCursor cursor)
+{
+    StructureSettings settings;
+    int32_t code = gStructureKeywords.nextKeyword(cursor);
+    while (code != STRUCTURE_DATA && code != END_OF_TEXT)
+    {
+        code = gStructureKeywords.nextKeyword(cursor);
+    }
+    if (code == END_OF_TEXT)
+    {
+        return settings;
+    }
+    gStructureKeywords.nextKeyword(cursor);
+    for (code = gStructureKeywords.nextKeyword(cursor); code != END_OF_TEXT && code != CLOSE_BLOCK;
+         code = gStructureKeywords.nextKeyword(cursor))
+    {
+        StructureSetting setting;
+        setting.code = code;
+        // An unreadable value keeps the default.
+        if (code == HIT_POINTS && recScanf(cursor, " = %d", &setting.points) != 1)
+        {
+            continue;
+        }
+        if (code == BREAKAWAY_SOUND || code == DEATH_SOUND)
+        {
+            KeywordTable::readString(cursor, setting.text);
+        }
+        if (code != DEATH_SOUND && code != OPEN_BLOCK)
+        {
+            settings.push_back(std::move(setting));
+        }
+    }
+    return settings;
+}
+
+ParsedTexts<StructureSettings> gStructureTexts(512);
 
 constexpr int32_t DEATH_EVENT = 0x3649;
 constexpr int DEATH_RECORD_SIZE = 17;
@@ -124,35 +174,18 @@ CStructure::~CStructure()
     }
 }
 
-// Structure_Data "{" { keyword [value] } "}"; flag keywords count by their presence alone.
 void CStructure::readStructureData(CRecordCursor cursor)
 {
-    int32_t code = gStructureKeywords.nextKeyword(cursor);
-    while (code != STRUCTURE_DATA && code != END_OF_TEXT)
+    for (const StructureSetting& setting : *gStructureTexts.parseOf(cursor, parseStructureData))
     {
-        code = gStructureKeywords.nextKeyword(cursor);
-    }
-    if (code == END_OF_TEXT)
-    {
-        return;
-    }
-    gStructureKeywords.nextKeyword(cursor);
-    std::string value;
-    for (code = gStructureKeywords.nextKeyword(cursor); code != END_OF_TEXT && code != CLOSE_BLOCK;
-         code = gStructureKeywords.nextKeyword(cursor))
-    {
-        int32_t points = 0;
-        switch (code)
+        switch (setting.code)
         {
         case DESTRUCTIBLE:
             invulnerable = 0;
             break;
         case HIT_POINTS:
-            if (recScanf(cursor, " = %d", &points) == 1) // an unreadable value keeps the default
-            {
-                hitPoints = points;
-                maxHitPoints = points;
-            }
+            hitPoints = setting.points;
+            maxHitPoints = setting.points;
             break;
         case DRIVEABLE:
             driveable = 1;
@@ -176,12 +209,8 @@ void CStructure::readStructureData(CRecordCursor cursor)
             window = 1;
             break;
         case BREAKAWAY_SOUND:
-            KeywordTable::readString(cursor, value);
             // A longer name is cut to the field, as every name field of the file is.
-            std::snprintf(breakawaySound, sizeof breakawaySound, "%s", value.c_str());
-            break;
-        case DEATH_SOUND:
-            KeywordTable::readString(cursor, value);
+            copyText(breakawaySound, setting.text.c_str());
             break;
         default:
             break;
@@ -479,7 +508,7 @@ void CStructure::onCollision(const CVector3&, const CVector3& impulse, float mas
     }
     breakAway(impulse, mass);
     CSoundDescriptor sound;
-    std::snprintf(sound.soundName, sizeof sound.soundName, "%s", breakawaySound);
+    copyText(sound.soundName, breakawaySound);
     // The volume is the size of the hit, held within what the sound layer takes.
     const float volume = std::min(impulse.length() / 250.0f, 65535.0f);
     CSoundManager::playOneShot(transform.row(3), &sound, uint16_t(volume));

@@ -176,7 +176,7 @@ template <size_t N> void readWord(CRecordCursor& cursor, char (&field)[N])
     char word[WORD_SIZE] = {};
     if (recScanf(cursor, " = %255s", word) == 1)
     {
-        std::snprintf(field, N, "%s", word);
+        copyText(field, word);
     }
 }
 
@@ -341,7 +341,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
     case NAME:
         if (recScanf(cursor, " = %255[^\r\n]", word) == 1 && chassis)
         {
-            std::snprintf(displayName, sizeof displayName, "%s", word);
+            copyText(displayName, word);
         }
         break;
     case WEIGHT:

@@ -310,7 +310,7 @@ void CCombatVehicle::releaseBrake()
 
 void CCombatVehicle::setDriverFile(const char* text)
 {
-    std::snprintf(driverFile, sizeof driverFile, "%s", text != nullptr ? text : "");
+    copyText(driverFile, text != nullptr ? text : "");
 }
 
 bool CCombatVehicle::hasDriverFile() const

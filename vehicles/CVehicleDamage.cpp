@@ -1,6 +1,7 @@
 #include "vehicles/CVehicleDamage.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CNamedObject.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,7 @@ void CVehicleDamage::addComponent(const char* code, int32_t states)
         return;
     }
     Component& component = components[count++];
-    std::snprintf(component.code, sizeof component.code, "%s", code);
+    copyText(component.code, code);
     component.states = states;
     component.state = states - 1;
     component.kind = std::strcmp(code, "ENGINE__") == 0   ? 12

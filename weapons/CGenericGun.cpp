@@ -21,7 +21,6 @@
 #include "weapons/CRocket.h"
 #include "weapons/CWeaponBuilder.h"
 
-#include <cstdio>
 #include <strings.h>
 
 namespace
@@ -99,7 +98,7 @@ CGenericGun::CGenericGun(const char* tag, int32_t mount) : CWeapon(tag, mount)
             {
                 CSoundManager::setSoundDistances(firingSound, kind.nearDistance, kind.farDistance);
             }
-            std::snprintf(fileName, sizeof(fileName), "%s", kind.fileName);
+            copyText(fileName, kind.fileName);
             // Made with the defaults, before the file is read: it only loads the shot's shape.
             prototype = CRef<CHierarchyNode>::adopt(makeShot(nullptr));
             loadFile();

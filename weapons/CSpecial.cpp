@@ -140,7 +140,7 @@ bool CSpecial::loadFile(const char* fileName)
     {
         if (value.code == WDF_WEAPON_COCKPIT_NAME)
         {
-            std::snprintf(cockpitName, sizeof(cockpitName), "%s", value.text.c_str());
+            copyText(cockpitName, value.text.c_str());
         }
         else if (value.code == WDF_MAX_AMMO)
         {

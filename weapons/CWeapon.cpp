@@ -119,7 +119,7 @@ CWeaponFileCache gWeaponFiles(readWeaponValues);
 
 CWeapon::CWeapon(const char* weaponTag, int32_t mount) : CHierarchyNode(weaponTag), mountKind(mount)
 {
-    std::snprintf(weaponName, sizeof(weaponName), "%s", weaponTag != nullptr ? weaponTag : "");
+    copyText(weaponName, weaponTag != nullptr ? weaponTag : "");
 }
 
 CWeapon::~CWeapon()
@@ -158,7 +158,7 @@ void CWeapon::applyValue(const WeaponFileValue& value, CRef<CMeshFile>& mesh)
         maxRange = value.number;
         break;
     case WDF_WEAPON_COCKPIT_NAME:
-        std::snprintf(cockpitName, sizeof(cockpitName), "%s", value.text.c_str());
+        copyText(cockpitName, value.text.c_str());
         break;
     case WDF_FIRE_RATE:
         fireRate = value.number;

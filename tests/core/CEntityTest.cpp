@@ -16,6 +16,7 @@
 #include "terrain/CTerrain.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -200,6 +201,55 @@ TEST_F(CEntityLoad, ReadsOnlyTheBlocksItKnows)
         EXPECT_EQ(entity->rigid, 0);
         entity->release();
     }
+}
+
+// Entities built again from the same text are built as the first was, each with a tree of its
+// own; new bytes of the same length, in the object text or in its chassis file, give the new
+// values, and a geometry file gone since makes the entity die as a first build does.
+TEST_F(CEntityLoad, AnEntityBuiltAgainFromTheSameTextIsBuiltAsTheFirst)
+{
+    const auto build = [](const std::string& text, uint32_t flag)
+    {
+        CRecordCursor cursor(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        recScanf(cursor, "%*s");
+        return CRef<CEntity>::adopt(new CEntity("thing.stf", &cursor, flag));
+    };
+    const std::string tank = TANK_FILE;
+    std::string lighter = tank;
+    lighter.replace(lighter.find("250"), 3, "150");
+    files({{"tank.six", tankMeshFile()},
+           {"chassis.txt", "Entity_Data { Rigid Damages {\n P = 77\n } }"}});
+    const CRef<CEntity> first = build(tank, 0);
+    const CRef<CEntity> again = build(tank, 0);
+    for (const CRef<CEntity>& entity : {first, again})
+    {
+        EXPECT_TRUE(entity->isAlive());
+        EXPECT_EQ(entity->hitPoints, 250);
+        EXPECT_EQ(entity->rigid, 1);
+        EXPECT_EQ(entity->destructionType, 3);
+        ASSERT_NE(entity->findNode("turret", false), nullptr);
+    }
+    EXPECT_NE(first->findNode("turret", false), again->findNode("turret", false));
+    EXPECT_EQ(first->geometry.get(), again->geometry.get());
+    EXPECT_EQ(build(lighter, 0)->hitPoints, 150);
+
+    const std::string vehicle = "Tank_Object\nVehicle_Data { Chassis = chassis.txt\n }";
+    EXPECT_EQ(build(vehicle, 0)->hitPoints, 77);
+    shutdownFileSystem();
+    files({{"chassis.txt", "Entity_Data { Rigid Damages {\n P = 66\n } }"}});
+    const CRef<CEntity> rebuilt = build(vehicle, 0);
+    EXPECT_EQ(rebuilt->hitPoints, 66);
+    EXPECT_EQ(rebuilt->rigid, 1);
+
+    // Its own copy of the geometry must be read: with the file gone, the entity dies.
+    std::filesystem::remove(folder / "tank.six");
+    shutdownFileSystem();
+    files({});
+    const CRef<CEntity> own = build(tank, 1);
+    EXPECT_FALSE(own->isAlive());
+    EXPECT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(own->hitPoints, 10);
+    EXPECT_EQ(own->rigid, 0);
 }
 
 TEST(CEntity, WritesItsMissionText)

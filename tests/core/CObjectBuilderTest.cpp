@@ -88,3 +88,38 @@ TEST(CObjectBuilder, RemakesItsTableAfterTheLastBuilderGoes)
     EXPECT_EQ(CObjectBuilder::find("Extra_Object"), nullptr);
     EXPECT_EQ(CObjectBuilder::find("Crate_Object"), &gCrateBuilder);
 }
+
+// The tag and the cursor after it are those recScanf's "%32s" gives, for every kind of first line.
+TEST(CObjectBuilder, ReadsTheTagAsRecScanfDoes)
+{
+    const std::string lines[] = {
+        "Tank_Object\nrest",
+        "  \t\r\nTank_Object  extra\nrest",
+        "\x80\xFFTank\nrest",
+        "Ta\x80nk\x7F\n",
+        std::string(40, 'A') + "\nrest",
+        std::string(32, 'B') + " C\n",
+        "Tank\r\n",
+        "Tank\vX\fY\n",
+        "",
+        "\n\n",
+        "   ",
+        "Tank",
+        std::string("\0Tank\n", 6),
+        std::string("Ta\0nk\nrest", 10),
+        std::string(2000, 'x') + "\nrest",
+    };
+    for (const std::string& line : lines)
+    {
+        SCOPED_TRACE(line);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(line.data());
+        CRecordCursor scanned(bytes, line.size());
+        CRecordCursor read(bytes, line.size());
+        char expected[BUILDER_TAG_SIZE + 1] = {};
+        char tag[BUILDER_TAG_SIZE + 1] = {};
+        recScanf(scanned, "%32s", expected);
+        readBuilderTag(read, tag);
+        EXPECT_STREQ(tag, expected);
+        EXPECT_EQ(read.position - bytes, scanned.position - bytes);
+    }
+}

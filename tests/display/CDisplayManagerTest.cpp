@@ -92,6 +92,13 @@ TEST_F(DisplayManager, FindsTexturesByNameWithoutRegardToCase)
     ASSERT_EQ(road, 0);
     EXPECT_STREQ(texture(road).name, "road.bmp");
     EXPECT_EQ(manager.findTexture("ROAD.Bmp", 0, 0), road);
+    // The whole name, no more and no less.
+    for (const char* other : {"road.bm", "road.bmpx", "", "road.bmp ", "oad.bmp"})
+    {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(manager.findTexture(other, 0, 0), -1);
+        EXPECT_EQ(manager.findTextureInGroup(other, 0, 0, 0), -1);
+    }
 
     texture(road).owner = 0x1234; // claimed by one vehicle's paint job
     EXPECT_EQ(manager.findTexture("road.bmp", 0, 0), -1);

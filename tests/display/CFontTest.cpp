@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -207,6 +208,51 @@ TEST_F(CFontTest, ReadsOnlyAWholeMetricsFileOfAtMost256Glyphs)
             EXPECT_EQ(boxes()[0].caption, "CFont");
         }
     }
+}
+
+// A font made again from the same metrics bytes, texture size and screen equals one read afresh;
+// changing one font leaves the next alone; new bytes of the same length or another screen are
+// read afresh.
+TEST_F(CFontTest, AFontMadeAgainEqualsAFreshReadUntilItsInputsChange)
+{
+    const auto sameFont = [](const CFont& a, const CFont& b)
+    {
+        EXPECT_EQ(a.glyphCount, b.glyphCount);
+        EXPECT_EQ(a.cellWidth, b.cellWidth);
+        EXPECT_EQ(a.cellHeight, b.cellHeight);
+        EXPECT_EQ(a.material->textures[MATERIAL_BASE_SLOT],
+                  b.material->textures[MATERIAL_BASE_SLOT]);
+        EXPECT_EQ(std::memcmp(a.glyphs, b.glyphs, sizeof a.glyphs), 0);
+    };
+    const std::string met = metFile(256, 256);
+    open(640, 480, metFile(200, 200));
+    open(640, 480, met); // read afresh: another file was made last
+    {
+        const CRef<CFont> fresh = font;
+        const CRef<CFont> again = CRef<CFont>::adopt(new CFont("font.tga", 8, 8, 256));
+        sameFont(*again, *fresh);
+        EXPECT_NE(again->material.get(), fresh->material.get());
+        again->glyphs['A'].advance = 99.0f;
+        again->glyphCount = 3;
+        sameFont(*CRef<CFont>::adopt(new CFont("font.tga", 8, 8, 256)), *fresh);
+        // Other sizes scale as a fresh read does.
+        const CRef<CFont> wider = CRef<CFont>::adopt(new CFont("font.tga", 8, 8, 128));
+        EXPECT_FLOAT_EQ(wider->glyphs['A'].vTop, cellGlyph('A', 8.0f).vTop + 2.0f * HALF_TEXEL);
+    }
+    open(1280, 1024, met);
+    EXPECT_FLOAT_EQ(font->glyphs['A'].advance, 16.0f);
+    EXPECT_EQ(font->cellWidth, 16);
+    // 'A' advances 6 in bytes of the same length.
+    std::string changed = met;
+    const uint32_t six = std::bit_cast<uint32_t>(6.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        changed[4 + 28 * 'A' + 8 + i] = static_cast<char>(six >> (8 * i));
+    }
+    open(640, 480, changed);
+    EXPECT_FLOAT_EQ(font->glyphs['A'].advance, 6.0f);
+    EXPECT_FLOAT_EQ(font->glyphs['B'].advance, 8.0f);
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(CFontTest, MeasuresEveryLineWithTabsAndEscapes)

@@ -77,6 +77,42 @@ TEST_F(StructureFiles, ReadsEveryKeywordOfItsBlock)
     EXPECT_EQ(s->defaultStructure, 0);
 }
 
+// Structures built again from the same file are built as the first was; new bytes of the same
+// length give the new values, whatever the one before was given.
+TEST_F(StructureFiles, IsBuiltAgainFromTheSameBytesAsTheFirstTime)
+{
+    const struct
+    {
+        const char* block;
+        int32_t hitPoints;
+        const char* sound;
+    } versions[] = {
+        {"Structure_Data {\n  Hit_Points = 250\n  Breakaway_Sound \"glass.wav\"\n}\n", 250,
+         "glass.wav"},
+        {"Structure_Data {\n  Hit_Points = 150\n  Breakaway_Sound \"grass.wav\"\n}\n", 150,
+         "grass.wav"},
+        {"Structure_Data {\n  Hit_Points = 250\n  Breakaway_Sound \"glass.wav\"\n}\n", 250,
+         "glass.wav"},
+    };
+    for (const auto& version : versions)
+    {
+        SCOPED_TRACE(version.block);
+        CRef<CStructure> first = structure(version.block);
+        ASSERT_TRUE(first);
+        first->hitPoints = 1;
+        first->breakawaySound[0] = 'x';
+        CRef<CStructure> again = load<CStructure>("hut.stf");
+        ASSERT_TRUE(again);
+        for (const CRef<CStructure>& s : {first, again})
+        {
+            EXPECT_EQ(s->maxHitPoints, version.hitPoints);
+            EXPECT_STREQ(s->breakawaySound + 1, version.sound + 1);
+        }
+        EXPECT_EQ(again->hitPoints, version.hitPoints);
+        EXPECT_STREQ(again->breakawaySound, version.sound);
+    }
+}
+
 TEST_F(StructureFiles, KeepsItsDefaultsWithoutABlockOrAReadableValue)
 {
     const char* blocks[] = {"", "Structure_Data {\n  Hit_Points = many\n}\n",
