@@ -2,8 +2,8 @@
 #include "core/CNameRegistry.h"
 #include "core/CRecord.h"
 #include "core/KeywordTable.h"
+#include "core/ParsedTexts.h"
 #include "meshes/CMeshFile.h"
-#include "objects/ParsedTexts.h"
 #include "sound/CSurfaceSoundTable.h"
 
 #include <cstring>
@@ -54,8 +54,7 @@ const KeywordEntry ENTITY_KEYWORDS[] = {
 
 KeywordTable gEntityKeywords(ENTITY_KEYWORDS);
 
-constexpr int WORD_SIZE = 256;          // words read from data files, terminator included
-constexpr size_t MAX_KEPT_PARSES = 512; // texts of each kind kept at once
+constexpr int WORD_SIZE = 256; // words read from data files, terminator included
 
 // Geometry and chassis files are records found by the file system: plain names, no paths.
 bool isPlainRecordName(const char* name)
@@ -202,8 +201,8 @@ EntityBlock parseEntityData(CRecordCursor cursor)
     return block;
 }
 
-ParsedTexts<EntityBlock> gEntityTexts(MAX_KEPT_PARSES);  // object files' texts
-ParsedTexts<EntityBlock> gChassisTexts(MAX_KEPT_PARSES); // chassis files
+ParsedTexts<EntityBlock> gEntityTexts;  // object files' texts
+ParsedTexts<EntityBlock> gChassisTexts; // chassis files
 EntityBlock parseChassisFile(CRecordCursor cursor) { return parseBlock(cursor, true); }
 } // namespace
 

@@ -168,7 +168,7 @@ CHierarchyNode* CHierarchyNode::findNode(const char* pattern, bool matchSuffix)
 {
     const size_t length = std::strlen(pattern);
     // Nodes wait on it for their children; it starts in room of its own, as in buildFromFrame.
-    std::byte room[32 * sizeof(CHierarchyNode*)];
+    alignas(std::max_align_t) std::byte room[32 * sizeof(CHierarchyNode*)];
     std::pmr::monotonic_buffer_resource arena(room, sizeof room);
     std::pmr::vector<CHierarchyNode*> stack(&arena);
     stack.reserve(32);
@@ -292,7 +292,7 @@ void CHierarchyNode::buildFromFrame(const MeshFrame* frame, bool selfOnly)
         bool selfOnly;
     };
     // Room on the stack for most trees, so that a build allocates only its nodes.
-    std::byte room[16 * sizeof(Pending) + 32 * sizeof(CHierarchyNode*)];
+    alignas(std::max_align_t) std::byte room[16 * sizeof(Pending) + 32 * sizeof(CHierarchyNode*)];
     std::pmr::monotonic_buffer_resource arena(room, sizeof room);
     std::pmr::vector<Pending> stack(&arena);
     std::pmr::vector<CHierarchyNode*> built(&arena);

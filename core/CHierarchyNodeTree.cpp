@@ -174,7 +174,8 @@ void CHierarchyNode::computeBoundingSphere()
 void CHierarchyNode::addSphereInputs(SphereInputs& inputs, bool selfOnly) const
 {
     static_assert(sizeof(CMatrix43) == 12 * sizeof(float) && sizeof(CVector3) == 3 * sizeof(float));
-    std::byte room[32 * sizeof(const CHierarchyNode*)]; // most trees' stacks fit
+    alignas(std::max_align_t)
+        std::byte room[32 * sizeof(const CHierarchyNode*)]; // most trees' stacks fit
     std::pmr::monotonic_buffer_resource arena(room, sizeof room);
     std::pmr::vector<const CHierarchyNode*> stack(&arena);
     stack.reserve(32);

@@ -46,7 +46,7 @@ MeshFrame* findFrameByName(const char* name, MeshFrame* root, int skip, bool mat
     // A chain's frames are looked at in turn, then the children of its frames from the last to
     // the first; only frames with children wait on the stack, which starts in room of its own
     // (the heap only for deeper trees than most).
-    std::byte room[32 * sizeof(MeshFrame*)];
+    alignas(std::max_align_t) std::byte room[32 * sizeof(MeshFrame*)];
     std::pmr::monotonic_buffer_resource arena(room, sizeof room);
     std::pmr::vector<MeshFrame*> stack(&arena);
     stack.reserve(32);

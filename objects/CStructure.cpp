@@ -6,13 +6,13 @@
 #include "core/CRandom.h"
 #include "core/CRecord.h"
 #include "core/KeywordTable.h"
+#include "core/ParsedTexts.h"
 #include "core/WorldGlobals.h"
 #include "effects/CCollapseEffect.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CNetSession.h"
 #include "objects/CScoreBoard.h"
 #include "objects/ObjectBuilders.h"
-#include "objects/ParsedTexts.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CCollisionWorld.h"
 #include "physics/CShapeVolumes.h"
@@ -117,7 +117,7 @@ StructureSettings parseStructureData(CRecordCursor cursor)
     return settings;
 }
 
-ParsedTexts<StructureSettings> gStructureTexts(512);
+ParsedTexts<StructureSettings> gStructureTexts;
 
 constexpr int32_t DEATH_EVENT = 0x3649;
 constexpr int DEATH_RECORD_SIZE = 17;

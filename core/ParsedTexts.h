@@ -16,7 +16,9 @@
 template <typename Parse> class ParsedTexts
 {
   public:
-    explicit ParsedTexts(size_t limit) : m_limit(limit) {}
+    static constexpr size_t DEFAULT_LIMIT = 512; // texts of one kind kept at once
+
+    explicit ParsedTexts(size_t limit = DEFAULT_LIMIT) : m_limit(limit) {}
     ParsedTexts(const ParsedTexts&) = delete;
     ParsedTexts& operator=(const ParsedTexts&) = delete;
 
