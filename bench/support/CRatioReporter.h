@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-// The console table, with each run's real seconds per iteration kept so that a benchmark can be
-// printed as a ratio to its reference measured in the same run.
+// The console table, with each benchmark's real seconds per iteration kept so that it can be
+// printed as a ratio to its reference measured in the same run: the median of its repetitions
+// when it was repeated, else its one run.
 class CRatioReporter : public benchmark::ConsoleReporter
 {
   public:
@@ -16,10 +18,16 @@ class CRatioReporter : public benchmark::ConsoleReporter
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration)
+            const double runSeconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
             {
-                seconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                seconds[run.run_name.str()] = runSeconds;
+                medians.insert(run.run_name.str());
+            }
+            else if (run.run_type == Run::RT_Iteration && !medians.contains(run.run_name.str()))
+            {
+                seconds[run.run_name.str()] = runSeconds;
             }
         }
     }
@@ -36,4 +44,7 @@ class CRatioReporter : public benchmark::ConsoleReporter
     }
 
     std::map<std::string, double> seconds;
+
+  private:
+    std::set<std::string> medians; // names whose seconds are a median already
 };
