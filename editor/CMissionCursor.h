@@ -4,10 +4,12 @@
 #include "core/DecimalFloat.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
 constexpr size_t KEYWORD_LIMIT = 199; // characters of a token compared with a keyword
@@ -59,25 +61,26 @@ class CMissionCursor
     // The next token equals the keyword, ASCII case ignored (as strcasecmp in the C locale the
     // program runs in); the position stays after it on a match.
     // The token is compared where it lies, as far as a zero byte in it (as C strings compare),
-    // and a token longer than KEYWORD_LIMIT characters never matches.
-    bool match(const char* keyword)
+    // and a token longer than KEYWORD_LIMIT characters never matches. The keyword holds no zero.
+    bool match(std::string_view keyword)
     {
         const auto [begin, end] = nextToken();
-        if (end == begin || end - begin > KEYWORD_LIMIT)
+        const size_t length = end - begin;
+        const size_t size = keyword.size();
+        // A token longer than the keyword matches only when a zero byte ends it right there.
+        if (end == begin || length > KEYWORD_LIMIT || length < size ||
+            (length > size && m_text[begin + size] != '\0'))
         {
             return false;
         }
-        size_t at = begin;
-        for (; at < end && m_text[at] != '\0'; ++at, ++keyword)
+        // A zero byte among the compared ones differs from the keyword's character there.
+        const char* const token = m_text.data() + begin;
+        for (size_t i = 0; i < size; ++i)
         {
-            if (*keyword == '\0' || asciiLowerCase(m_text[at]) != asciiLowerCase(*keyword))
+            if (token[i] != keyword[i] && asciiLowerCase(token[i]) != asciiLowerCase(keyword[i]))
             {
                 return false;
             }
-        }
-        if (*keyword != '\0')
-        {
-            return false;
         }
         m_position = end;
         return true;
@@ -185,12 +188,15 @@ class CMissionCursor
         return true;
     }
 
-    bool keyFloat(const char* keyword, float& value) { return match(keyword) && readFloat(value); }
-    bool keyDecimal(const char* keyword, int32_t& value)
+    bool keyFloat(std::string_view keyword, float& value)
+    {
+        return match(keyword) && readFloat(value);
+    }
+    bool keyDecimal(std::string_view keyword, int32_t& value)
     {
         return match(keyword) && readDecimal(value);
     }
-    bool keyAnyBase(const char* keyword, int32_t& value)
+    bool keyAnyBase(std::string_view keyword, int32_t& value)
     {
         return match(keyword) && readAnyBase(value);
     }
@@ -223,9 +229,32 @@ class CMissionCursor
     }
 
   private:
-    static bool isSpace(char c)
+    // Per byte: SPACE for white space as the C locale has it (' ' and '\t' to '\r'), ZERO for the
+    // zero byte, which ends a scan at the text's terminator.
+    static constexpr uint8_t SPACE = 1;
+    static constexpr uint8_t ZERO = 2;
+    static constexpr std::array<uint8_t, 256> BYTE_KINDS = []
     {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+        std::array<uint8_t, 256> kinds{};
+        for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        {
+            kinds[static_cast<unsigned char>(c)] = SPACE;
+        }
+        kinds[0] = ZERO;
+        return kinds;
+    }();
+    static uint8_t kindOf(char c) { return BYTE_KINDS[static_cast<unsigned char>(c)]; }
+    static bool isSpace(char c) { return kindOf(c) == SPACE; }
+
+    // The first position from at that is not white space; the text's terminator stops the scan.
+    size_t spaceEnd(size_t at) const
+    {
+        const char* const text = m_text.c_str();
+        while (isSpace(text[at]))
+        {
+            ++at;
+        }
+        return at;
     }
 
     // Where the next token begins and ends, found once for each position a keyword is matched at:
@@ -234,14 +263,20 @@ class CMissionCursor
     {
         if (m_tokenFrom != m_position)
         {
-            size_t begin = m_position;
-            while (begin < m_text.size() && isSpace(m_text[begin]))
-            {
-                ++begin;
-            }
+            const char* const text = m_text.c_str();
+            const size_t begin = spaceEnd(m_position);
             size_t end = begin;
-            while (end < m_text.size() && !isSpace(m_text[end]))
+            for (;;)
             {
+                while (kindOf(text[end]) == 0)
+                {
+                    ++end;
+                }
+                // A zero byte inside the text belongs to the token; the terminator ends it.
+                if (text[end] != '\0' || end >= m_text.size())
+                {
+                    break;
+                }
                 ++end;
             }
             m_tokenFrom = m_position;
@@ -250,13 +285,7 @@ class CMissionCursor
         return m_token;
     }
 
-    void skipSpace()
-    {
-        while (m_position < m_text.size() && isSpace(m_text[m_position]))
-        {
-            ++m_position;
-        }
-    }
+    void skipSpace() { m_position = spaceEnd(m_position); }
 
     template <typename T, typename Convert> bool scan(T& value, Convert convert)
     {

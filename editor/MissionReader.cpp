@@ -25,6 +25,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace
@@ -52,13 +53,15 @@ class CPrefixedKeyword
         const size_t nameLength = std::strlen(name);
         assert(prefixLength + nameLength < sizeof m_text);
         std::memcpy(m_text, prefix, prefixLength);
-        std::memcpy(m_text + prefixLength, name, nameLength + 1);
+        std::memcpy(m_text + prefixLength, name, nameLength);
+        m_length = prefixLength + nameLength;
     }
 
-    const char* text() const { return m_text; }
+    std::string_view text() const { return {m_text, m_length}; }
 
   private:
     char m_text[48];
+    size_t m_length = 0;
 };
 
 bool readFogColour(CMissionCursor& in, const char* prefix, FogRecord& fog)

@@ -1,11 +1,13 @@
 #include "editor/CMissionCursor.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 TEST(CMissionCursor, MatchComparesTheWholeTokenIgnoringCase)
@@ -59,6 +61,96 @@ TEST(CMissionCursor, MatchSeesTheTokenWhereverThePositionMoves)
     EXPECT_TRUE(in.match("}"));
     EXPECT_FALSE(in.match("}"));
     EXPECT_TRUE(in.atEnd());
+}
+
+namespace
+{
+// The match of a keyword as strcasecmp in the C locale has it, where the token lies: the token
+// runs from the first byte that is not white space to the next white space or the text's end.
+bool strcasecmpMatch(const std::string& text,
+                     size_t from,
+                     const std::string& keyword,
+                     size_t& after)
+{
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    size_t begin = from;
+    while (begin < text.size() && space(text[begin]))
+    {
+        ++begin;
+    }
+    size_t end = begin;
+    while (end < text.size() && !space(text[end]))
+    {
+        ++end;
+    }
+    if (end == begin || end - begin > KEYWORD_LIMIT)
+    {
+        return false;
+    }
+    const std::string token = text.substr(begin, end - begin);
+    if (strcasecmp(token.c_str(), keyword.c_str()) != 0)
+    {
+        return false;
+    }
+    after = end;
+    return true;
+}
+} // namespace
+
+// Generated texts of keywords in both cases, their prefixes and extensions, zero bytes, every
+// white space byte and high bytes: each keyword matches where strcasecmp says it does and leaves
+// the position where the token ends, from every position in the text.
+TEST(CMissionCursor, MatchAgreesWithStrcasecmpOverGeneratedTexts)
+{
+    std::mt19937 random(20261228);
+    const std::string keywords[] = {
+        "Name:", "name", "Driver:",  "Driver_ID:",           "Driver_Cash:",
+        "}",     "{",    "Fog_Min:", "Underground_Fog_Min:", "a"};
+    const std::string pieces[] = {"Name:",
+                                  "NAME:",
+                                  "nAmE",
+                                  "Driver",
+                                  "driver_id:",
+                                  "DRIVER_CASH:",
+                                  "}",
+                                  "{",
+                                  "fog_min:",
+                                  "Underground_Fog_Min:x",
+                                  "A",
+                                  std::string("Name:\0x", 7),
+                                  std::string("\0", 1),
+                                  "\xC9",
+                                  "\x80"
+                                  "a",
+                                  std::string(KEYWORD_LIMIT, 'a'),
+                                  std::string(KEYWORD_LIMIT + 1, 'a')};
+    const char spaces[] = {' ', '\t', '\n', '\v', '\f', '\r'};
+    for (int sample = 0; sample < 300; ++sample)
+    {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < count; ++i)
+        {
+            if (random() % 4 != 0)
+            {
+                text += spaces[random() % std::size(spaces)];
+            }
+            text += pieces[random() % std::size(pieces)];
+        }
+        SCOPED_TRACE(testing::PrintToString(text));
+        CMissionCursor in(text);
+        for (size_t from = 0; from <= text.size(); ++from)
+        {
+            for (const std::string& keyword : keywords)
+            {
+                in.restore(from);
+                size_t after = from;
+                const bool expected = strcasecmpMatch(text, from, keyword, after);
+                ASSERT_EQ(in.match(keyword.c_str()), expected) << from << " " << keyword;
+                ASSERT_EQ(in.position(), after) << from << " " << keyword;
+            }
+        }
+    }
 }
 
 namespace
