@@ -3,19 +3,22 @@
 #include "core/AsciiCase.h"
 #include "core/CRecordCursor.h"
 
+#include <cstring>
+
 namespace
 {
 
+// The keyword is as long as the text: a zero byte in the text differs from the keyword's byte.
 bool equalNoCase(const char* keyword, const char* text, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
     {
-        if (keyword[i] == '\0' || asciiLowerCase(keyword[i]) != asciiLowerCase(text[i]))
+        if (keyword[i] != text[i] && asciiLowerCase(keyword[i]) != asciiLowerCase(text[i]))
         {
             return false;
         }
     }
-    return keyword[length] == '\0';
+    return true;
 }
 
 } // namespace
@@ -27,12 +30,12 @@ KeywordTable::KeywordTable(const KeywordEntry* entries) : m_entries(entries)
     {
         ++count;
     }
-    m_next.assign(count, nullptr);
+    m_links.resize(count);
     // Pushing each entry at the head of its chain makes later entries come first.
     for (size_t i = 0; i < count; ++i)
     {
         const uint8_t bucket = hash(entries[i].keyword);
-        m_next[i] = m_buckets[bucket];
+        m_links[i] = {m_buckets[bucket], std::strlen(entries[i].keyword)};
         m_buckets[bucket] = &entries[i];
         m_used[bucket / 64] |= uint64_t(1) << (bucket % 64);
     }
@@ -84,13 +87,15 @@ bool KeywordTable::findInBucket(const char* text,
     {
         return false;
     }
-    for (const KeywordEntry* e = m_buckets[bucket]; e != nullptr; e = m_next[e - m_entries])
+    for (const KeywordEntry* e = m_buckets[bucket]; e != nullptr;)
     {
-        if (equalNoCase(e->keyword, text, length))
+        const Link& link = m_links[size_t(e - m_entries)];
+        if (link.length == length && equalNoCase(e->keyword, text, length))
         {
             entry = e;
             return true;
         }
+        e = link.next;
     }
     return false;
 }

@@ -60,5 +60,11 @@ class KeywordTable
     // whose buckets are mostly empty, and this line is at hand where the buckets are not.
     std::array<uint64_t, BUCKET_COUNT / 64> m_used{};
     std::array<const KeywordEntry*, BUCKET_COUNT> m_buckets{};
-    std::vector<const KeywordEntry*> m_next; // bucket chain links, one per entry
+    // Per entry: its bucket chain link and its keyword's length, which a search compares first.
+    struct Link
+    {
+        const KeywordEntry* next;
+        size_t length;
+    };
+    std::vector<Link> m_links;
 };

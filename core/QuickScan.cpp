@@ -2,6 +2,7 @@
 
 #include "core/DecimalFloat.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +14,8 @@ constexpr int MAX_CONVERSIONS = 8;
 constexpr size_t MAX_WIDTH = 4096;
 
 // White space as the C locale has it.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char* skipSpaces(const char* s)
 {
@@ -25,14 +26,26 @@ const char* skipSpaces(const char* s)
     return s;
 }
 
-// One conversion read, kept until the whole format has read.
+// Bytes that end a "%s" word: the zero byte and white space.
+constexpr std::array<bool, 256> WORD_ENDS = []
+{
+    std::array<bool, 256> ends{};
+    for (int c = 0; c < 256; ++c)
+    {
+        ends[size_t(c)] = c == 0 || isSpace(static_cast<char>(c));
+    }
+    return ends;
+}();
+
+// One conversion read, kept until the whole format has read; only the fields of its kind are
+// set.
 struct Conversion
 {
-    char kind = 0; // 'f', 'd' or 's'
-    float number = 0.0f;
-    int integer = 0;
-    const char* text = nullptr;
-    size_t length = 0;
+    char kind; // 'f', 'd' or 's'
+    float number;
+    int integer;
+    const char* text;
+    size_t length;
 };
 
 // An optional sign and one to nine digits: a value strtol gives without overflow. With anyBase a
@@ -74,12 +87,14 @@ bool readConversion(const char*& s, const char* end, char kind, size_t width, Co
     out.kind = kind == 'i' ? 'd' : kind;
     if (kind == 's')
     {
-        out.text = s;
-        while (out.length < width && s[out.length] != '\0' && !isSpace(s[out.length]))
+        size_t length = 0;
+        while (length < width && !WORD_ENDS[static_cast<unsigned char>(s[length])])
         {
-            ++out.length;
+            ++length;
         }
-        s += out.length;
+        out.text = s;
+        out.length = length;
+        s += length;
         return true;
     }
     if (kind == 'f')

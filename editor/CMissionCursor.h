@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,12 +76,10 @@ class CMissionCursor
         }
         // A zero byte among the compared ones differs from the keyword's character there.
         const char* const token = m_text.data() + begin;
-        for (size_t i = 0; i < size; ++i)
+        if (std::memcmp(token, keyword.data(), size) != 0 &&
+            !asciiEqualNoCase(std::string_view(token, size), keyword))
         {
-            if (token[i] != keyword[i] && asciiLowerCase(token[i]) != asciiLowerCase(keyword[i]))
-            {
-                return false;
-            }
+            return false;
         }
         m_position = end;
         return true;
@@ -257,27 +256,29 @@ class CMissionCursor
         return at;
     }
 
+    // The first position from at that holds white space or a zero byte; the terminator is one.
+    size_t stopFrom(size_t at) const
+    {
+        const char* const text = m_text.c_str();
+        while (kindOf(text[at]) == 0)
+        {
+            ++at;
+        }
+        return at;
+    }
+
     // Where the next token begins and ends, found once for each position a keyword is matched at:
     // a reader tries several keywords in turn at one position.
     std::pair<size_t, size_t> nextToken() const
     {
         if (m_tokenFrom != m_position)
         {
-            const char* const text = m_text.c_str();
             const size_t begin = spaceEnd(m_position);
-            size_t end = begin;
-            for (;;)
+            size_t end = stopFrom(begin);
+            // A zero byte inside the text belongs to the token; the terminator ends it.
+            while (end < m_text.size() && m_text[end] == '\0')
             {
-                while (kindOf(text[end]) == 0)
-                {
-                    ++end;
-                }
-                // A zero byte inside the text belongs to the token; the terminator ends it.
-                if (text[end] != '\0' || end >= m_text.size())
-                {
-                    break;
-                }
-                ++end;
+                end = stopFrom(end + 1);
             }
             m_tokenFrom = m_position;
             m_token = {begin, end};

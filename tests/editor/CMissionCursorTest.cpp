@@ -1,5 +1,6 @@
 #include "editor/CMissionCursor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <random>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 TEST(CMissionCursor, MatchComparesTheWholeTokenIgnoringCase)
@@ -65,12 +67,9 @@ TEST(CMissionCursor, MatchSeesTheTokenWhereverThePositionMoves)
 
 namespace
 {
-// The match of a keyword as strcasecmp in the C locale has it, where the token lies: the token
-// runs from the first byte that is not white space to the next white space or the text's end.
-bool strcasecmpMatch(const std::string& text,
-                     size_t from,
-                     const std::string& keyword,
-                     size_t& after)
+// The next token as the C library's white space bounds it: from the first byte after from that is
+// not white space to the next white space or the text's end.
+std::pair<size_t, size_t> isspaceToken(const std::string& text, size_t from)
 {
     const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     size_t begin = from;
@@ -83,6 +82,16 @@ bool strcasecmpMatch(const std::string& text,
     {
         ++end;
     }
+    return {begin, end};
+}
+
+// The match of a keyword as strcasecmp in the C locale has it, where that token lies.
+bool strcasecmpMatch(const std::string& text,
+                     size_t from,
+                     const std::string& keyword,
+                     size_t& after)
+{
+    const auto [begin, end] = isspaceToken(text, from);
     if (end == begin || end - begin > KEYWORD_LIMIT)
     {
         return false;
@@ -97,15 +106,24 @@ bool strcasecmpMatch(const std::string& text,
 }
 } // namespace
 
-// Generated texts of keywords in both cases, their prefixes and extensions, zero bytes, every
-// white space byte and high bytes: each keyword matches where strcasecmp says it does and leaves
-// the position where the token ends, from every position in the text.
+// Generated texts of keywords in both cases, their prefixes and extensions, zero bytes, runs of
+// every white space byte short and long, and high bytes: from every position in the text each
+// keyword matches where strcasecmp says it does and leaves the position where the token ends, and
+// a token reads as the C library's white space bounds it, and a number as strtof reads it.
 TEST(CMissionCursor, MatchAgreesWithStrcasecmpOverGeneratedTexts)
 {
     std::mt19937 random(20261228);
-    const std::string keywords[] = {
-        "Name:", "name", "Driver:",  "Driver_ID:",           "Driver_Cash:",
-        "}",     "{",    "Fog_Min:", "Underground_Fog_Min:", "a"};
+    const std::string keywords[] = {"Name:",
+                                    "name",
+                                    "Driver:",
+                                    "Driver_ID:",
+                                    "Driver_Cash:",
+                                    "}",
+                                    "{",
+                                    "Fog_Min:",
+                                    "a",
+                                    "",
+                                    "Underground_Light_Ambiant:"};
     const std::string pieces[] = {"Name:",
                                   "NAME:",
                                   "nAmE",
@@ -115,15 +133,20 @@ TEST(CMissionCursor, MatchAgreesWithStrcasecmpOverGeneratedTexts)
                                   "}",
                                   "{",
                                   "fog_min:",
-                                  "Underground_Fog_Min:x",
+                                  "UNDERGROUND_LIGHT_AMBIANT:",
+                                  "Underground_Light_Ambiant:x",
                                   "A",
                                   std::string("Name:\0x", 7),
                                   std::string("\0", 1),
+                                  std::string(20, 'a') + std::string("\0b", 2),
                                   "\xC9",
                                   "\x80"
                                   "a",
                                   std::string(KEYWORD_LIMIT, 'a'),
-                                  std::string(KEYWORD_LIMIT + 1, 'a')};
+                                  std::string(KEYWORD_LIMIT + 1, 'a'),
+                                  "2224.000000;",
+                                  "-0.5",
+                                  "1e3"};
     const char spaces[] = {' ', '\t', '\n', '\v', '\f', '\r'};
     for (int sample = 0; sample < 300; ++sample)
     {
@@ -131,7 +154,8 @@ TEST(CMissionCursor, MatchAgreesWithStrcasecmpOverGeneratedTexts)
         const int count = 1 + static_cast<int>(random() % 6);
         for (int i = 0; i < count; ++i)
         {
-            if (random() % 4 != 0)
+            const int gap = random() % 3 == 0 ? static_cast<int>(random() % 40) : 1;
+            for (int j = 0; j < gap; ++j)
             {
                 text += spaces[random() % std::size(spaces)];
             }
@@ -149,6 +173,19 @@ TEST(CMissionCursor, MatchAgreesWithStrcasecmpOverGeneratedTexts)
                 ASSERT_EQ(in.match(keyword.c_str()), expected) << from << " " << keyword;
                 ASSERT_EQ(in.position(), after) << from << " " << keyword;
             }
+            in.restore(from);
+            const auto [begin, end] = isspaceToken(text, from);
+            std::string token;
+            ASSERT_EQ(in.readToken(token, SIZE_MAX), end > begin) << from;
+            EXPECT_EQ(token, text.substr(begin, end - begin)) << from;
+            EXPECT_EQ(in.position(), end > begin ? end : from) << from;
+            in.restore(from);
+            char* stop = nullptr;
+            const float expected = std::strtof(text.c_str() + from, &stop);
+            float value = 0.0f;
+            ASSERT_EQ(in.readFloat(value), stop != text.c_str() + from) << from;
+            EXPECT_EQ(value, stop != text.c_str() + from ? expected : 0.0f) << from;
+            EXPECT_EQ(in.position(), std::max<size_t>(from, stop - text.c_str())) << from;
         }
     }
 }
