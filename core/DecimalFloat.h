@@ -152,3 +152,41 @@ inline bool readShortDecimal(const char* begin, const char* end, T& value, const
     stop = at;
     return true;
 }
+
+// An optional sign and one to nine digits ("255", "-3"): a value strtol gives without overflow,
+// read where strtol stops. With anyBase (strtol's base 0) a leading zero is taken only as a lone
+// "0" not followed by an 'x' or a 'b', so the base is surely ten. False, leaving value and stop
+// alone, for any other text (longer numbers, octal, hexadecimal, binary, leading white space),
+// which strtol reads. Nothing is read at or past end.
+inline bool readShortInteger(
+    const char* begin, const char* end, bool anyBase, int32_t& value, const char*& stop)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* at = begin;
+    const bool negative = at < end && *at == '-';
+    if (at < end && (*at == '-' || *at == '+'))
+    {
+        ++at;
+    }
+    const char* const digits = at;
+    int32_t number = 0;
+    while (at < end && isDigit(*at) && at - digits < 9)
+    {
+        number = number * 10 + (*at - '0');
+        ++at;
+    }
+    if (at == digits || (at < end && isDigit(*at)))
+    {
+        return false;
+    }
+    // With any base a leading 0 starts an octal, hexadecimal or (newer C libraries) binary
+    // number: those are strtol's to read.
+    const bool basePrefix = at < end && (*at == 'x' || *at == 'X' || *at == 'b' || *at == 'B');
+    if (anyBase && *digits == '0' && (at - digits > 1 || basePrefix))
+    {
+        return false;
+    }
+    value = negative ? -number : number;
+    stop = at;
+    return true;
+}

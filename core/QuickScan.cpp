@@ -48,39 +48,6 @@ struct Conversion
     size_t length;
 };
 
-// An optional sign and one to nine digits: a value strtol gives without overflow. With anyBase a
-// leading zero is taken only as a lone "0" not followed by an 'x', so the base is surely ten.
-bool readInteger(const char*& s, bool anyBase, int& value)
-{
-    const char* at = s;
-    const bool negative = *at == '-';
-    if (*at == '-' || *at == '+')
-    {
-        ++at;
-    }
-    const char* const digits = at;
-    int number = 0;
-    while (isDigit(*at) && at - digits < 9)
-    {
-        number = number * 10 + (*at - '0');
-        ++at;
-    }
-    if (at == digits || isDigit(*at))
-    {
-        return false;
-    }
-    // With any base a leading 0 starts an octal, hexadecimal or (newer C libraries) binary
-    // number: those are sscanf's to read.
-    if (anyBase && *digits == '0' &&
-        (at - digits > 1 || *at == 'x' || *at == 'X' || *at == 'b' || *at == 'B'))
-    {
-        return false;
-    }
-    value = negative ? -number : number;
-    s = at;
-    return true;
-}
-
 // The conversion at s, of the kind and width the format gives; false when it is not sure.
 bool readConversion(const char*& s, const char* end, char kind, size_t width, Conversion& out)
 {
@@ -107,7 +74,13 @@ bool readConversion(const char*& s, const char* end, char kind, size_t width, Co
         s = stop;
         return true;
     }
-    return readInteger(s, kind == 'i', out.integer);
+    const char* stop = nullptr;
+    if (!readShortInteger(s, end, kind == 'i', out.integer, stop))
+    {
+        return false;
+    }
+    s = stop;
+    return true;
 }
 
 void writeOutputs(const Conversion* found, int count, va_list args)

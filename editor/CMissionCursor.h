@@ -307,6 +307,16 @@ class CMissionCursor
 
     bool readInteger(int32_t& value, int base)
     {
+        const size_t start = m_position;
+        skipSpace();
+        const char* const begin = m_text.data() + m_position;
+        const char* stop = nullptr;
+        if (readShortInteger(begin, m_text.data() + m_text.size(), base == 0, value, stop))
+        {
+            m_position += static_cast<size_t>(stop - begin);
+            return true;
+        }
+        m_position = start;
         long number = 0;
         const bool read =
             scan(number, [base](const char* s, char** e) { return std::strtol(s, e, base); });

@@ -43,6 +43,21 @@ float floatOf(const std::string& value)
                : std::strtof(value.c_str(), nullptr);
 }
 
+// strtol(text, nullptr, 10) as an int32_t, through the quick reader where it answers.
+int32_t integerOf(const char* text, const char* end)
+{
+    int32_t number = 0;
+    const char* stop = nullptr;
+    return readShortInteger(text, end, false, number, stop)
+               ? number
+               : static_cast<int32_t>(std::strtol(text, nullptr, 10));
+}
+
+int32_t integerOf(const std::string& value)
+{
+    return integerOf(value.c_str(), value.c_str() + value.size());
+}
+
 int32_t limitedCount(long value)
 {
     return static_cast<int32_t>(std::clamp<long>(value, 0, CSurfaceQualityEditor::MAX_ENTRIES));
@@ -52,9 +67,10 @@ int32_t limitedCount(long value)
 void readColour(const char* text, uint8_t colour[3])
 {
     colour[0] = colour[1] = colour[2] = 0;
+    const char* const end = text + std::strlen(text);
     for (int i = 0; i < 3 && text != nullptr; ++i)
     {
-        colour[i] = static_cast<uint8_t>(std::strtol(text, nullptr, 10));
+        colour[i] = static_cast<uint8_t>(integerOf(text, end));
         text = std::strchr(text, ',');
         text = text != nullptr ? text + 1 : nullptr;
     }
@@ -110,7 +126,7 @@ void readEntryText(CMissionCursor& in, SurfaceEntry& entry)
         std::string value;
         if (isKeyword(keyword, "Index") && in.readValue(value))
         {
-            entry.index = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+            entry.index = integerOf(value);
         }
         else if (isKeyword(keyword, "Color") && in.readValue(value))
         {
@@ -130,11 +146,11 @@ void readEntryText(CMissionCursor& in, SurfaceEntry& entry)
         }
         else if (isKeyword(keyword, "Visual_Quality") && in.readValue(value))
         {
-            entry.visualQuality = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+            entry.visualQuality = integerOf(value);
         }
         else if (isKeyword(keyword, "Damage") && in.readValue(value))
         {
-            entry.damage = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+            entry.damage = integerOf(value);
         }
     }
 }

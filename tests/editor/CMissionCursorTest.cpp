@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -299,5 +300,43 @@ TEST(CMissionCursor, FloatsReadAsStrtofReadsThem)
         EXPECT_FALSE(in.readFloat(value));
         EXPECT_EQ(value, 7.0f);
         EXPECT_EQ(in.position(), 0u);
+    }
+}
+
+// Integers with signs, leading zeros, base prefixes and long digit runs read as strtol reads them
+// in base 10 and in base 0, held at the int32_t limits, with the position where strtol stops.
+TEST(CMissionCursor, IntegersReadAsStrtolReadsThem)
+{
+    std::mt19937 random(20261228);
+    const char* const starts[] = {"", "-", "+", "0", "00", "0x", "0b", "\t\n ", "-0"};
+    const char* const endings[] = {"", ";", " 5", "x", "}", ".5"};
+    for (const char* start : starts)
+    {
+        for (int length = 0; length <= 12; ++length)
+        {
+            for (const char* ending : endings)
+            {
+                std::string text = std::string(" ") + start;
+                for (int i = 0; i < length; ++i)
+                {
+                    text += static_cast<char>('0' + random() % 10);
+                }
+                text += ending;
+                SCOPED_TRACE(testing::PrintToString(text));
+                for (const int base : {10, 0})
+                {
+                    CMissionCursor in(text);
+                    int32_t value = -7;
+                    const bool read = base == 10 ? in.readDecimal(value) : in.readAnyBase(value);
+                    char* end = nullptr;
+                    const long expected = std::strtol(text.c_str(), &end, base);
+                    ASSERT_EQ(read, end != text.c_str()) << base;
+                    EXPECT_EQ(value, read ? std::clamp<long>(expected, INT32_MIN, INT32_MAX) : -7)
+                        << base;
+                    EXPECT_EQ(in.position(), read ? static_cast<size_t>(end - text.c_str()) : 0)
+                        << base;
+                }
+            }
+        }
     }
 }
