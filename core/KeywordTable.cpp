@@ -106,10 +106,11 @@ namespace
 // White space as the C locale has it; bytes from 0x80 up are never white space.
 constexpr bool isBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Per byte, for the word loop of nextKeyword: whether it ends a word (a zero byte or white space),
-// and the byte the hash takes (ASCII folded to lower case).
+// Per byte, for the loops of nextKeyword: whether it is white space, whether it ends a word (a
+// zero byte or white space), and the byte the hash takes (ASCII folded to lower case).
 struct WordBytes
 {
+    std::array<bool, 256> blank{};
     std::array<bool, 256> endsWord{};
     std::array<uint8_t, 256> folded{};
 };
@@ -120,6 +121,7 @@ constexpr WordBytes makeWordBytes()
     for (int c = 0; c < 256; ++c)
     {
         const auto byte = static_cast<uint8_t>(c);
+        bytes.blank[byte] = isBlank(byte);
         bytes.endsWord[byte] = byte == 0 || isBlank(byte);
         bytes.folded[byte] = static_cast<uint8_t>(asciiLowerCase(static_cast<char>(byte)));
     }
@@ -152,7 +154,7 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
     for (;;)
     {
         const uint8_t* p = cursor.position;
-        while (p < end && isBlank(*p))
+        while (p < end && WORD_BYTES.blank[*p])
         {
             ++p;
         }

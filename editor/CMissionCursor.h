@@ -63,7 +63,7 @@ class CMissionCursor
     // program runs in); the position stays after it on a match.
     // The token is compared where it lies, as far as a zero byte in it (as C strings compare),
     // and a token longer than KEYWORD_LIMIT characters never matches. The keyword holds no zero.
-    bool match(std::string_view keyword)
+    [[gnu::always_inline]] bool match(std::string_view keyword)
     {
         const auto [begin, end] = nextToken();
         const size_t length = end - begin;
@@ -86,36 +86,9 @@ class CMissionCursor
     }
 
     // strtof's value and stop.
-    bool readFloat(float& value)
-    {
-        const size_t start = m_position;
-        skipSpace();
-        const char* const begin = m_text.data() + m_position;
-        const char* const end = m_text.data() + m_text.size();
-        const char* stop = nullptr;
-        if (readShortDecimal(begin, end, value, stop) || readDecimalFloat(begin, end, value, stop))
-        {
-            m_position += static_cast<size_t>(stop - begin);
-            return true;
-        }
-        m_position = start;
-        return scan(value, [](const char* s, char** e) { return std::strtof(s, e); });
-    }
+    bool readFloat(float& value) { return readShortNumber(value) || readFloatGenerally(value); }
     // strtod's value and stop.
-    bool readDouble(double& value)
-    {
-        const size_t start = m_position;
-        skipSpace();
-        const char* const begin = m_text.data() + m_position;
-        const char* stop = nullptr;
-        if (readShortDecimal(begin, m_text.data() + m_text.size(), value, stop))
-        {
-            m_position += static_cast<size_t>(stop - begin);
-            return true;
-        }
-        m_position = start;
-        return scan(value, [](const char* s, char** e) { return std::strtod(s, e); });
-    }
+    bool readDouble(double& value) { return readShortNumber(value) || readDoubleGenerally(value); }
     // "%d": decimal; "%i": with a base prefix. Out-of-range numbers are held at the int limits.
     bool readDecimal(int32_t& value) { return readInteger(value, 10); }
     bool readAnyBase(int32_t& value) { return readInteger(value, 0); }
@@ -276,7 +249,7 @@ class CMissionCursor
             const size_t begin = spaceEnd(m_position);
             size_t end = stopFrom(begin);
             // A zero byte inside the text belongs to the token; the terminator ends it.
-            while (end < m_text.size() && m_text[end] == '\0')
+            while (m_text[end] == '\0' && end < m_text.size())
             {
                 end = stopFrom(end + 1);
             }
@@ -303,6 +276,38 @@ class CMissionCursor
         value = number;
         m_position += static_cast<size_t>(end - begin);
         return true;
+    }
+
+    // The usual number, a short plain decimal, read in place; false, moving nothing, otherwise.
+    template <typename T> bool readShortNumber(T& value)
+    {
+        const size_t at = spaceEnd(m_position);
+        const char* const begin = m_text.data() + at;
+        const char* stop = nullptr;
+        if (!readShortDecimal(begin, m_text.data() + m_text.size(), value, stop))
+        {
+            return false;
+        }
+        m_position = at + static_cast<size_t>(stop - begin);
+        return true;
+    }
+
+    // The other numbers, out of line so that the usual ones' path stays short.
+    [[gnu::noinline]] bool readFloatGenerally(float& value)
+    {
+        const size_t at = spaceEnd(m_position);
+        const char* const begin = m_text.data() + at;
+        const char* stop = nullptr;
+        if (readDecimalFloat(begin, m_text.data() + m_text.size(), value, stop))
+        {
+            m_position = at + static_cast<size_t>(stop - begin);
+            return true;
+        }
+        return scan(value, [](const char* s, char** e) { return std::strtof(s, e); });
+    }
+    [[gnu::noinline]] bool readDoubleGenerally(double& value)
+    {
+        return scan(value, [](const char* s, char** e) { return std::strtod(s, e); });
     }
 
     bool readInteger(int32_t& value, int base)
