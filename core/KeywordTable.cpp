@@ -207,6 +207,7 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
 }
 
 // value -> '"' char* ('"' | '}' | end) | word
+// Runs of kept characters are appended whole.
 void KeywordTable::readString(CRecordCursor& cursor, std::string& output)
 {
     output.clear();
@@ -215,39 +216,43 @@ void KeywordTable::readString(CRecordCursor& cursor, std::string& output)
     {
         return;
     }
-    if (*cursor.position == '"')
+    const uint8_t* const end = cursor.end;
+    const uint8_t* p = cursor.position;
+    const auto append = [&output](const uint8_t* from, const uint8_t* to)
+    { output.append(reinterpret_cast<const char*>(from), size_t(to - from)); };
+    if (*p == '"')
     {
-        ++cursor.position;
-        for (;;)
+        const uint8_t* run = ++p;
+        for (; p < end; ++p)
         {
-            if (cursor.atEnd())
+            const uint8_t c = *p;
+            if (c == 0 || c == '"' || c == '}')
             {
+                append(run, p);
+                cursor.position = c == '}' ? p : p + 1; // a '}' is left for the next keyword search
                 return;
             }
-            const int c = recGetc(cursor);
-            if (c == 0 || c == '"')
+            if (c < 32 || c == 127) // control characters are dropped
             {
-                return;
-            }
-            if (c == '}')
-            {
-                --cursor.position; // left for the next keyword search
-                return;
-            }
-            if (c < 0 || (c >= 32 && c != 127)) // control characters are dropped
-            {
-                output += static_cast<char>(c);
+                append(run, p);
+                run = p + 1;
             }
         }
+        append(run, p);
+        cursor.position = p;
+        return;
     }
-    if (!isWordStart(*cursor.position))
+    if (!isWordStart(*p))
     {
         return;
     }
-    while (!atTextEnd(cursor) && !isBlank(*cursor.position))
+    const uint8_t* const word = p;
+    while (p < end && !WORD_BYTES.endsWord[*p])
     {
-        output += static_cast<char>(*cursor.position++);
+        ++p;
     }
+    append(word, p);
+    cursor.position = p;
     if (output.back() == '}')
     {
         output.pop_back();
