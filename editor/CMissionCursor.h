@@ -58,6 +58,18 @@ class CMissionCursor
         m_position = end;
         return true;
     }
+    // The next token where it lies in the text, valid while the cursor lives; false at the end.
+    bool readToken(std::string_view& token)
+    {
+        const auto [begin, end] = nextToken();
+        if (end == begin)
+        {
+            return false;
+        }
+        token = std::string_view(m_text).substr(begin, end - begin);
+        m_position = end;
+        return true;
+    }
 
     // The next token equals the keyword, ASCII case ignored (as strcasecmp in the C locale the
     // program runs in); the position stays after it on a match.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -24,13 +25,15 @@ void copyText(char (&field)[32], const std::string& text)
 }
 
 // strcasecmp(keyword, name) == 0 in the C locale: the keyword ends at its first zero byte.
-bool isKeyword(const std::string& keyword, const char* name)
+bool isKeyword(std::string_view keyword, const char* name)
 {
-    const char* k = keyword.c_str();
-    for (; *k != '\0' && asciiLowerCase(*k) == asciiLowerCase(*name); ++k, ++name)
+    size_t at = 0;
+    for (; at < keyword.size() && keyword[at] != '\0' &&
+           asciiLowerCase(keyword[at]) == asciiLowerCase(*name);
+         ++at, ++name)
     {
     }
-    return *k == '\0' && *name == '\0';
+    return (at == keyword.size() || keyword[at] == '\0') && *name == '\0';
 }
 
 // strtof(value, nullptr), through the quick reader where it answers.
@@ -77,18 +80,18 @@ void readColour(const char* text, uint8_t colour[3])
 }
 
 // The next keyword of the block, its trailing ':' dropped, "//" comments passed over.
-bool nextKeyword(CMissionCursor& in, std::string& keyword)
+bool nextKeyword(CMissionCursor& in, std::string_view& keyword)
 {
-    while (in.readToken(keyword, SIZE_MAX))
+    while (in.readToken(keyword))
     {
-        if (keyword.compare(0, 2, "//") == 0)
+        if (keyword.starts_with("//"))
         {
             in.skipLine();
             continue;
         }
         if (keyword.size() > 1 && keyword.back() == ':')
         {
-            keyword.pop_back();
+            keyword.remove_suffix(1);
         }
         return true;
     }
@@ -120,7 +123,7 @@ void writeEntryText(FILE* file, const SurfaceEntry& entry)
 // entry -> value-line* "}"
 void readEntryText(CMissionCursor& in, SurfaceEntry& entry)
 {
-    std::string keyword;
+    std::string_view keyword;
     while (nextKeyword(in, keyword) && keyword != "}")
     {
         std::string value;
@@ -165,7 +168,7 @@ const char* after(const std::string& line, size_t labelLength)
 // Without a table the values are read and dropped.
 bool readBlock(CMissionCursor& in, CSurfaceQualityEditor::Table* table)
 {
-    std::string keyword;
+    std::string_view keyword;
     int32_t next = 0;
     SurfaceEntry dropped;
     while (nextKeyword(in, keyword))
