@@ -9,11 +9,17 @@ namespace
 {
 
 // The keyword is as long as the text: a zero byte in the text differs from the keyword's byte.
+// Keywords are mostly written as the table spells them, so the bytes are compared as they are
+// first.
 bool equalNoCase(const char* keyword, const char* text, size_t length)
 {
+    if (std::memcmp(keyword, text, length) == 0)
+    {
+        return true;
+    }
     for (size_t i = 0; i < length; ++i)
     {
-        if (keyword[i] != text[i] && asciiLowerCase(keyword[i]) != asciiLowerCase(text[i]))
+        if (asciiLowerCase(keyword[i]) != asciiLowerCase(text[i]))
         {
             return false;
         }

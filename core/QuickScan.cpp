@@ -14,8 +14,28 @@ constexpr int MAX_CONVERSIONS = 8;
 constexpr size_t MAX_WIDTH = 4096;
 
 // White space as the C locale has it.
-constexpr bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isBlank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Per byte: white space, and the bytes that end a "%s" word (white space and the zero byte).
+struct SpaceBytes
+{
+    std::array<bool, 256> space{};
+    std::array<bool, 256> endsWord{};
+};
+
+constexpr SpaceBytes SPACE_BYTES = []
+{
+    SpaceBytes bytes;
+    for (int c = 0; c < 256; ++c)
+    {
+        bytes.space[size_t(c)] = isBlank(c);
+        bytes.endsWord[size_t(c)] = c == 0 || isBlank(c);
+    }
+    return bytes;
+}();
+
+bool isSpace(char c) { return SPACE_BYTES.space[static_cast<unsigned char>(c)]; }
 
 const char* skipSpaces(const char* s)
 {
@@ -25,17 +45,6 @@ const char* skipSpaces(const char* s)
     }
     return s;
 }
-
-// Bytes that end a "%s" word: the zero byte and white space.
-constexpr std::array<bool, 256> WORD_ENDS = []
-{
-    std::array<bool, 256> ends{};
-    for (int c = 0; c < 256; ++c)
-    {
-        ends[size_t(c)] = c == 0 || isSpace(static_cast<char>(c));
-    }
-    return ends;
-}();
 
 // One conversion read, kept until the whole format has read; only the fields of its kind are
 // set.
@@ -55,7 +64,7 @@ bool readConversion(const char*& s, const char* end, char kind, size_t width, Co
     if (kind == 's')
     {
         size_t length = 0;
-        while (length < width && !WORD_ENDS[static_cast<unsigned char>(s[length])])
+        while (length < width && !SPACE_BYTES.endsWord[static_cast<unsigned char>(s[length])])
         {
             ++length;
         }
