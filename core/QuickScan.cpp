@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -57,10 +58,52 @@ struct Conversion
     size_t length;
 };
 
-// The conversion at s, of the kind and width the format gives; false when it is not sure.
-bool readConversion(const char*& s, const char* end, char kind, size_t width, Conversion& out)
+// The set of a "%[^...]" conversion, f just after its '['. Only a negated set of plain characters
+// is taken: a ']' or a '-' in it (which give it other meanings) leaves the format to vsscanf.
+bool readExcludedSet(const char*& f, std::string_view& excluded)
 {
-    out.kind = kind == 'i' ? 'd' : kind;
+    if (*f != '^')
+    {
+        return false;
+    }
+    const char* const first = f + 1;
+    const char* close = first;
+    while (*close != ']' && *close != '-' && *close != '\0')
+    {
+        ++close;
+    }
+    if (close == first || *close != ']')
+    {
+        return false;
+    }
+    excluded = std::string_view(first, size_t(close - first));
+    f = close + 1;
+    return true;
+}
+
+// The conversion at s, of the kind and width the format gives; false when it is not sure.
+bool readConversion(const char*& s,
+                    const char* end,
+                    char kind,
+                    size_t width,
+                    std::string_view excluded,
+                    Conversion& out)
+{
+    out.kind = kind == 'i' ? 'd' : kind == '[' ? 's' : kind;
+    if (kind == '[')
+    {
+        // At least one character outside the set; none is a matching failure.
+        size_t length = 0;
+        while (length < width && s[length] != '\0' &&
+               excluded.find(s[length]) == std::string_view::npos)
+        {
+            ++length;
+        }
+        out.text = s;
+        out.length = length;
+        s += length;
+        return length > 0;
+    }
     if (kind == 's')
     {
         size_t length = 0;
@@ -149,19 +192,27 @@ bool quickScan(const char* line, size_t length, const char* format, va_list args
                 width = width * 10 + static_cast<size_t>(*f - '0');
             }
             const char kind = *f++;
-            const bool known = kind == 's'
+            std::string_view excluded;
+            if (kind == '[' && !readExcludedSet(f, excluded))
+            {
+                return false;
+            }
+            const bool known = kind == 's' || kind == '['
                                    ? width > 0 && width <= MAX_WIDTH
                                    : (kind == 'f' || kind == 'd' || kind == 'i') && width == 0;
             if (!known || count == MAX_CONVERSIONS)
             {
                 return false;
             }
-            s = skipSpaces(s);
+            if (kind != '[') // a set takes white space as any other character
+            {
+                s = skipSpaces(s);
+            }
             if (*s == '\0')
             {
                 ended = true;
             }
-            else if (!readConversion(s, end, kind, width, found[count++]))
+            else if (!readConversion(s, end, kind, width, excluded, found[count++]))
             {
                 return false;
             }
