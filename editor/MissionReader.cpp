@@ -682,7 +682,9 @@ bool readScriptBlock(CMissionCursor& in, char* path, size_t size)
     {
         name.erase(dot);
     }
-    std::snprintf(path, size, "%s.FSM", name.c_str());
+    name.resize(std::strlen(name.c_str())); // as "%s" takes it, to a zero byte
+    name += ".FSM";
+    copyName(path, size, name);
     return true;
 }
 
