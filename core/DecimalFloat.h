@@ -2,6 +2,7 @@
 
 #include "core/AsciiCase.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -147,7 +148,19 @@ inline bool readShortDecimal(const char* begin, const char* end, T& value, const
     {
         return false;
     }
-    const T magnitude = static_cast<T>(mantissa) / static_cast<T>(POWERS_OF_TEN[fractionDigits]);
+    // The mantissa is below 2^53: it converts as a signed number, exactly, in one step; the power
+    // of ten is exact in T.
+    static constexpr auto POWERS = []
+    {
+        std::array<T, MAX_POWER + 1> powers{};
+        for (int i = 0; i <= MAX_POWER; ++i)
+        {
+            powers[size_t(i)] = static_cast<T>(POWERS_OF_TEN[i]);
+        }
+        return powers;
+    }();
+    const T magnitude =
+        static_cast<T>(static_cast<int64_t>(mantissa)) / POWERS[size_t(fractionDigits)];
     value = negative ? -magnitude : magnitude;
     stop = at;
     return true;
