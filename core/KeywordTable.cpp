@@ -46,6 +46,8 @@ KeywordTable::KeywordTable(const KeywordEntry* entries) : m_entries(entries)
         m_used[bucket / 64] |= uint64_t(1) << (bucket % 64);
     }
     m_defaultCode = entries[count].code;
+    find("{", 1, m_openBrace);
+    find("}", 1, m_closeBrace);
 }
 
 uint8_t KeywordTable::hashStep(uint8_t h, char c)
@@ -178,13 +180,13 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
             recSkipLine(cursor);
             continue;
         }
-        const KeywordEntry* entry = nullptr;
         if (c == '{' || c == '}')
         {
             ++cursor.position;
-            if (find(reinterpret_cast<const char*>(p), 1, entry))
+            const KeywordEntry* const brace = c == '{' ? m_openBrace : m_closeBrace;
+            if (brace != nullptr)
             {
-                return entry->code;
+                return brace->code;
             }
             continue;
         }
@@ -205,6 +207,7 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
             --length;
             h = static_cast<uint8_t>(((h >> 1) | (h << 7)) ^ ':');
         }
+        const KeywordEntry* entry = nullptr;
         if (length <= MAX_WORD && findInBucket(word, length, h, entry))
         {
             return entry->code;

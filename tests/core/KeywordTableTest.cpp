@@ -330,3 +330,31 @@ TEST(KeywordTable, NextKeywordFindsWhatASearchOfEveryEntryFinds)
         EXPECT_EQ(codes, expected);
     }
 }
+
+// A brace is a keyword only where the table has it, and then with the code of the later of two
+// equal entries, as any other keyword.
+TEST(KeywordTable, BracesAreKeywordsOnlyWhereTheTableHasThem)
+{
+    const KeywordEntry closeOnly[] = {{"}", 1}, {"Name", 4}, {"}", 9}, {nullptr, -1}};
+    const KeywordEntry neither[] = {{"Name", 4}, {nullptr, -1}};
+    const KeywordTable withClose(closeOnly);
+    const KeywordTable without(neither);
+    const std::string text = "{ Name } {} Name";
+    const struct
+    {
+        const KeywordTable* table;
+        std::vector<int32_t> codes;
+    } cases[] = {{&withClose, {4, 9, 9, 4, -1}},
+                 {&without, {4, 4, -1}},
+                 {&gBlockTable, {2, 4, 1, 2, 1, 4, 0}}};
+    for (const auto& c : cases)
+    {
+        CRecordCursor cursor = cursorOver(text);
+        std::vector<int32_t> codes;
+        do
+        {
+            codes.push_back(c.table->nextKeyword(cursor));
+        } while (codes.back() != c.table->defaultCode() && codes.size() < 10);
+        EXPECT_EQ(codes, c.codes);
+    }
+}
