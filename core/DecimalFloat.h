@@ -110,11 +110,18 @@ inline bool readShortDecimal(const char* begin, const char* end, T& value, const
     // At most 20 digits are taken and more than 19 refused, so the mantissa cannot overflow;
     // fraction zeros join it only when a later digit needs them ("%f" writes many).
     uint64_t mantissa = 0;
-    int digits = 0;
-    for (; at < end && isDigit(*at) && digits < 20; ++at, ++digits)
+    const char* const integer = at;
+    const char* const integerLimit = end - at > 20 ? at + 20 : end;
+    for (; at < integerLimit; ++at)
     {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*at - '0');
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+        if (digit > 9)
+        {
+            break;
+        }
+        mantissa = mantissa * 10 + digit;
     }
+    int digits = static_cast<int>(at - integer);
     if (digits == 0)
     {
         return false;
