@@ -60,7 +60,7 @@ inline bool readShortFraction(
     {
         return false;
     }
-    const uint64_t runMask = run == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * run);
+    const uint64_t runMask = (uint64_t(1) << (8 * run)) - 1; // run is below 8
     // The digits other than zero in the run; the kept ones end with the last of them.
     uint64_t nonZero = values & runMask;
     nonZero |= nonZero >> 4;
