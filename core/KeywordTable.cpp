@@ -66,6 +66,29 @@ uint8_t KeywordTable::hash(const char* text)
     return h;
 }
 
+// Inlined into the searches: it runs for most words they pass.
+[[gnu::always_inline]] inline bool KeywordTable::findInBucket(const char* text,
+                                                              size_t length,
+                                                              uint8_t bucket,
+                                                              const KeywordEntry*& entry) const
+{
+    if ((m_used[bucket / 64] >> (bucket % 64) & 1) == 0)
+    {
+        return false;
+    }
+    for (const KeywordEntry* e = m_buckets[bucket]; e != nullptr;)
+    {
+        const Link& link = m_links[size_t(e - m_entries)];
+        if (link.length == length && equalNoCase(e->keyword, text, length))
+        {
+            entry = e;
+            return true;
+        }
+        e = link.next;
+    }
+    return false;
+}
+
 bool KeywordTable::find(const char* text, const KeywordEntry*& entry) const
 {
     size_t length = 0;
@@ -84,28 +107,6 @@ bool KeywordTable::find(const char* text, size_t length, const KeywordEntry*& en
         h = hashStep(h, text[i]);
     }
     return findInBucket(text, length, h, entry);
-}
-
-bool KeywordTable::findInBucket(const char* text,
-                                size_t length,
-                                uint8_t bucket,
-                                const KeywordEntry*& entry) const
-{
-    if ((m_used[bucket / 64] >> (bucket % 64) & 1) == 0)
-    {
-        return false;
-    }
-    for (const KeywordEntry* e = m_buckets[bucket]; e != nullptr;)
-    {
-        const Link& link = m_links[size_t(e - m_entries)];
-        if (link.length == length && equalNoCase(e->keyword, text, length))
-        {
-            entry = e;
-            return true;
-        }
-        e = link.next;
-    }
-    return false;
 }
 
 namespace
