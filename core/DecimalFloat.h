@@ -61,9 +61,9 @@ inline bool readShortFraction(
         return false;
     }
     const uint64_t runMask = (uint64_t(1) << (8 * run)) - 1; // run is below 8
-    // The digits other than zero in the run; the kept ones end with the last of them.
+    // The digits other than zero in the run; the kept ones end with the last of them. A digit's
+    // value lies in its byte's low four bits: two folds gather them into the lowest.
     uint64_t nonZero = values & runMask;
-    nonZero |= nonZero >> 4;
     nonZero |= nonZero >> 2;
     nonZero |= nonZero >> 1;
     nonZero &= ONES;
