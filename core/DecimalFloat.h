@@ -2,6 +2,7 @@
 
 #include "core/AsciiCase.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -59,10 +60,10 @@ inline bool readShortFraction(
     {
         return false;
     }
-    const uint64_t runMask = run == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * run);
-    // The digits other than zero in the run; the kept ones end with the last of them.
+    const uint64_t runMask = (uint64_t(1) << (8 * run)) - 1; // run is below 8
+    // The digits other than zero in the run; the kept ones end with the last of them. A digit's
+    // value lies in its byte's low four bits: two folds gather them into the lowest.
     uint64_t nonZero = values & runMask;
-    nonZero |= nonZero >> 4;
     nonZero |= nonZero >> 2;
     nonZero |= nonZero >> 1;
     nonZero &= ONES;
@@ -109,11 +110,18 @@ inline bool readShortDecimal(const char* begin, const char* end, T& value, const
     // At most 20 digits are taken and more than 19 refused, so the mantissa cannot overflow;
     // fraction zeros join it only when a later digit needs them ("%f" writes many).
     uint64_t mantissa = 0;
-    int digits = 0;
-    for (; at < end && isDigit(*at) && digits < 20; ++at, ++digits)
+    const char* const integer = at;
+    const char* const integerLimit = end - at > 20 ? at + 20 : end;
+    for (; at < integerLimit; ++at)
     {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*at - '0');
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+        if (digit > 9)
+        {
+            break;
+        }
+        mantissa = mantissa * 10 + digit;
     }
+    int digits = static_cast<int>(at - integer);
     if (digits == 0)
     {
         return false;
@@ -147,8 +155,58 @@ inline bool readShortDecimal(const char* begin, const char* end, T& value, const
     {
         return false;
     }
-    const T magnitude = static_cast<T>(mantissa) / static_cast<T>(POWERS_OF_TEN[fractionDigits]);
+    // The mantissa is below 2^53: it converts as a signed number, exactly, in one step; the power
+    // of ten is exact in T.
+    static constexpr auto POWERS = []
+    {
+        std::array<T, MAX_POWER + 1> powers{};
+        for (int i = 0; i <= MAX_POWER; ++i)
+        {
+            powers[size_t(i)] = static_cast<T>(POWERS_OF_TEN[i]);
+        }
+        return powers;
+    }();
+    const T magnitude =
+        static_cast<T>(static_cast<int64_t>(mantissa)) / POWERS[size_t(fractionDigits)];
     value = negative ? -magnitude : magnitude;
+    stop = at;
+    return true;
+}
+
+// An optional sign and one to nine digits ("255", "-3"): a value strtol gives without overflow,
+// read where strtol stops. With anyBase (strtol's base 0) a leading zero is taken only as a lone
+// "0" not followed by an 'x' or a 'b', so the base is surely ten. False, leaving value and stop
+// alone, for any other text (longer numbers, octal, hexadecimal, binary, leading white space),
+// which strtol reads. Nothing is read at or past end.
+inline bool readShortInteger(
+    const char* begin, const char* end, bool anyBase, int32_t& value, const char*& stop)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* at = begin;
+    const bool negative = at < end && *at == '-';
+    if (at < end && (*at == '-' || *at == '+'))
+    {
+        ++at;
+    }
+    const char* const digits = at;
+    int32_t number = 0;
+    while (at < end && isDigit(*at) && at - digits < 9)
+    {
+        number = number * 10 + (*at - '0');
+        ++at;
+    }
+    if (at == digits || (at < end && isDigit(*at)))
+    {
+        return false;
+    }
+    // With any base a leading 0 starts an octal, hexadecimal or (newer C libraries) binary
+    // number: those are strtol's to read.
+    const bool basePrefix = at < end && (*at == 'x' || *at == 'X' || *at == 'b' || *at == 'B');
+    if (anyBase && *digits == '0' && (at - digits > 1 || basePrefix))
+    {
+        return false;
+    }
+    value = negative ? -number : number;
     stop = at;
     return true;
 }

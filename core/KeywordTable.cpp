@@ -3,19 +3,28 @@
 #include "core/AsciiCase.h"
 #include "core/CRecordCursor.h"
 
+#include <cstring>
+
 namespace
 {
 
+// The keyword is as long as the text: a zero byte in the text differs from the keyword's byte.
+// Keywords are mostly written as the table spells them, so the bytes are compared as they are
+// first.
 bool equalNoCase(const char* keyword, const char* text, size_t length)
 {
+    if (std::memcmp(keyword, text, length) == 0)
+    {
+        return true;
+    }
     for (size_t i = 0; i < length; ++i)
     {
-        if (keyword[i] == '\0' || asciiLowerCase(keyword[i]) != asciiLowerCase(text[i]))
+        if (asciiLowerCase(keyword[i]) != asciiLowerCase(text[i]))
         {
             return false;
         }
     }
-    return keyword[length] == '\0';
+    return true;
 }
 
 } // namespace
@@ -27,16 +36,18 @@ KeywordTable::KeywordTable(const KeywordEntry* entries) : m_entries(entries)
     {
         ++count;
     }
-    m_next.assign(count, nullptr);
+    m_links.resize(count);
     // Pushing each entry at the head of its chain makes later entries come first.
     for (size_t i = 0; i < count; ++i)
     {
         const uint8_t bucket = hash(entries[i].keyword);
-        m_next[i] = m_buckets[bucket];
+        m_links[i] = {m_buckets[bucket], std::strlen(entries[i].keyword)};
         m_buckets[bucket] = &entries[i];
         m_used[bucket / 64] |= uint64_t(1) << (bucket % 64);
     }
     m_defaultCode = entries[count].code;
+    find("{", 1, m_openBrace);
+    find("}", 1, m_closeBrace);
 }
 
 uint8_t KeywordTable::hashStep(uint8_t h, char c)
@@ -53,6 +64,29 @@ uint8_t KeywordTable::hash(const char* text)
         h = hashStep(h, *c);
     }
     return h;
+}
+
+// Inlined into the searches: it runs for most words they pass.
+[[gnu::always_inline]] inline bool KeywordTable::findInBucket(const char* text,
+                                                              size_t length,
+                                                              uint8_t bucket,
+                                                              const KeywordEntry*& entry) const
+{
+    if ((m_used[bucket / 64] >> (bucket % 64) & 1) == 0)
+    {
+        return false;
+    }
+    for (const KeywordEntry* e = m_buckets[bucket]; e != nullptr;)
+    {
+        const Link& link = m_links[size_t(e - m_entries)];
+        if (link.length == length && equalNoCase(e->keyword, text, length))
+        {
+            entry = e;
+            return true;
+        }
+        e = link.next;
+    }
+    return false;
 }
 
 bool KeywordTable::find(const char* text, const KeywordEntry*& entry) const
@@ -75,36 +109,17 @@ bool KeywordTable::find(const char* text, size_t length, const KeywordEntry*& en
     return findInBucket(text, length, h, entry);
 }
 
-bool KeywordTable::findInBucket(const char* text,
-                                size_t length,
-                                uint8_t bucket,
-                                const KeywordEntry*& entry) const
-{
-    if ((m_used[bucket / 64] >> (bucket % 64) & 1) == 0)
-    {
-        return false;
-    }
-    for (const KeywordEntry* e = m_buckets[bucket]; e != nullptr; e = m_next[e - m_entries])
-    {
-        if (equalNoCase(e->keyword, text, length))
-        {
-            entry = e;
-            return true;
-        }
-    }
-    return false;
-}
-
 namespace
 {
 
 // White space as the C locale has it; bytes from 0x80 up are never white space.
 constexpr bool isBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Per byte, for the word loop of nextKeyword: whether it ends a word (a zero byte or white space),
-// and the byte the hash takes (ASCII folded to lower case).
+// Per byte, for the loops of nextKeyword: whether it is white space, whether it ends a word (a
+// zero byte or white space), and the byte the hash takes (ASCII folded to lower case).
 struct WordBytes
 {
+    std::array<bool, 256> blank{};
     std::array<bool, 256> endsWord{};
     std::array<uint8_t, 256> folded{};
 };
@@ -115,6 +130,7 @@ constexpr WordBytes makeWordBytes()
     for (int c = 0; c < 256; ++c)
     {
         const auto byte = static_cast<uint8_t>(c);
+        bytes.blank[byte] = isBlank(byte);
         bytes.endsWord[byte] = byte == 0 || isBlank(byte);
         bytes.folded[byte] = static_cast<uint8_t>(asciiLowerCase(static_cast<char>(byte)));
     }
@@ -147,7 +163,7 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
     for (;;)
     {
         const uint8_t* p = cursor.position;
-        while (p < end && isBlank(*p))
+        while (p < end && WORD_BYTES.blank[*p])
         {
             ++p;
         }
@@ -165,13 +181,13 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
             recSkipLine(cursor);
             continue;
         }
-        const KeywordEntry* entry = nullptr;
         if (c == '{' || c == '}')
         {
             ++cursor.position;
-            if (find(reinterpret_cast<const char*>(p), 1, entry))
+            const KeywordEntry* const brace = c == '{' ? m_openBrace : m_closeBrace;
+            if (brace != nullptr)
             {
-                return entry->code;
+                return brace->code;
             }
             continue;
         }
@@ -192,6 +208,7 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
             --length;
             h = static_cast<uint8_t>(((h >> 1) | (h << 7)) ^ ':');
         }
+        const KeywordEntry* entry = nullptr;
         if (length <= MAX_WORD && findInBucket(word, length, h, entry))
         {
             return entry->code;
@@ -200,6 +217,7 @@ int32_t KeywordTable::nextKeyword(CRecordCursor& cursor) const
 }
 
 // value -> '"' char* ('"' | '}' | end) | word
+// Runs of kept characters are appended whole.
 void KeywordTable::readString(CRecordCursor& cursor, std::string& output)
 {
     output.clear();
@@ -208,39 +226,43 @@ void KeywordTable::readString(CRecordCursor& cursor, std::string& output)
     {
         return;
     }
-    if (*cursor.position == '"')
+    const uint8_t* const end = cursor.end;
+    const uint8_t* p = cursor.position;
+    const auto append = [&output](const uint8_t* from, const uint8_t* to)
+    { output.append(reinterpret_cast<const char*>(from), size_t(to - from)); };
+    if (*p == '"')
     {
-        ++cursor.position;
-        for (;;)
+        const uint8_t* run = ++p;
+        for (; p < end; ++p)
         {
-            if (cursor.atEnd())
+            const uint8_t c = *p;
+            if (c == 0 || c == '"' || c == '}')
             {
+                append(run, p);
+                cursor.position = c == '}' ? p : p + 1; // a '}' is left for the next keyword search
                 return;
             }
-            const int c = recGetc(cursor);
-            if (c == 0 || c == '"')
+            if (c < 32 || c == 127) // control characters are dropped
             {
-                return;
-            }
-            if (c == '}')
-            {
-                --cursor.position; // left for the next keyword search
-                return;
-            }
-            if (c < 0 || (c >= 32 && c != 127)) // control characters are dropped
-            {
-                output += static_cast<char>(c);
+                append(run, p);
+                run = p + 1;
             }
         }
+        append(run, p);
+        cursor.position = p;
+        return;
     }
-    if (!isWordStart(*cursor.position))
+    if (!isWordStart(*p))
     {
         return;
     }
-    while (!atTextEnd(cursor) && !isBlank(*cursor.position))
+    const uint8_t* const word = p;
+    while (p < end && !WORD_BYTES.endsWord[*p])
     {
-        output += static_cast<char>(*cursor.position++);
+        ++p;
     }
+    append(word, p);
+    cursor.position = p;
     if (output.back() == '}')
     {
         output.pop_back();

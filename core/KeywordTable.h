@@ -56,9 +56,18 @@ class KeywordTable
 
     int32_t m_defaultCode = 0;
     const KeywordEntry* m_entries;
+    // The entries of "{" and "}", found once: the searches meet them at every block.
+    const KeywordEntry* m_openBrace = nullptr;
+    const KeywordEntry* m_closeBrace = nullptr;
     // A bit for each bucket that holds a keyword: most words a search passes over are values,
     // whose buckets are mostly empty, and this line is at hand where the buckets are not.
     std::array<uint64_t, BUCKET_COUNT / 64> m_used{};
     std::array<const KeywordEntry*, BUCKET_COUNT> m_buckets{};
-    std::vector<const KeywordEntry*> m_next; // bucket chain links, one per entry
+    // Per entry: its bucket chain link and its keyword's length, which a search compares first.
+    struct Link
+    {
+        const KeywordEntry* next;
+        size_t length;
+    };
+    std::vector<Link> m_links;
 };

@@ -2,9 +2,11 @@
 
 #include "core/DecimalFloat.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -13,8 +15,28 @@ constexpr int MAX_CONVERSIONS = 8;
 constexpr size_t MAX_WIDTH = 4096;
 
 // White space as the C locale has it.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isBlank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Per byte: white space, and the bytes that end a "%s" word (white space and the zero byte).
+struct SpaceBytes
+{
+    std::array<bool, 256> space{};
+    std::array<bool, 256> endsWord{};
+};
+
+constexpr SpaceBytes SPACE_BYTES = []
+{
+    SpaceBytes bytes;
+    for (int c = 0; c < 256; ++c)
+    {
+        bytes.space[size_t(c)] = isBlank(c);
+        bytes.endsWord[size_t(c)] = c == 0 || isBlank(c);
+    }
+    return bytes;
+}();
+
+bool isSpace(char c) { return SPACE_BYTES.space[static_cast<unsigned char>(c)]; }
 
 const char* skipSpaces(const char* s)
 {
@@ -25,61 +47,73 @@ const char* skipSpaces(const char* s)
     return s;
 }
 
-// One conversion read, kept until the whole format has read.
+// One conversion read, kept until the whole format has read; only the fields of its kind are
+// set.
 struct Conversion
 {
-    char kind = 0; // 'f', 'd' or 's'
-    float number = 0.0f;
-    int integer = 0;
-    const char* text = nullptr;
-    size_t length = 0;
+    char kind; // 'f', 'd' or 's'
+    float number;
+    int integer;
+    const char* text;
+    size_t length;
 };
 
-// An optional sign and one to nine digits: a value strtol gives without overflow. With anyBase a
-// leading zero is taken only as a lone "0" not followed by an 'x', so the base is surely ten.
-bool readInteger(const char*& s, bool anyBase, int& value)
+// The set of a "%[^...]" conversion, f just after its '['. Only a negated set of plain characters
+// is taken: a ']' or a '-' in it (which give it other meanings) leaves the format to vsscanf.
+bool readExcludedSet(const char*& f, std::string_view& excluded)
 {
-    const char* at = s;
-    const bool negative = *at == '-';
-    if (*at == '-' || *at == '+')
-    {
-        ++at;
-    }
-    const char* const digits = at;
-    int number = 0;
-    while (isDigit(*at) && at - digits < 9)
-    {
-        number = number * 10 + (*at - '0');
-        ++at;
-    }
-    if (at == digits || isDigit(*at))
+    if (*f != '^')
     {
         return false;
     }
-    // With any base a leading 0 starts an octal, hexadecimal or (newer C libraries) binary
-    // number: those are sscanf's to read.
-    if (anyBase && *digits == '0' &&
-        (at - digits > 1 || *at == 'x' || *at == 'X' || *at == 'b' || *at == 'B'))
+    const char* const first = f + 1;
+    const char* close = first;
+    while (*close != ']' && *close != '-' && *close != '\0')
+    {
+        ++close;
+    }
+    if (close == first || *close != ']')
     {
         return false;
     }
-    value = negative ? -number : number;
-    s = at;
+    excluded = std::string_view(first, size_t(close - first));
+    f = close + 1;
     return true;
 }
 
 // The conversion at s, of the kind and width the format gives; false when it is not sure.
-bool readConversion(const char*& s, const char* end, char kind, size_t width, Conversion& out)
+bool readConversion(const char*& s,
+                    const char* end,
+                    char kind,
+                    size_t width,
+                    std::string_view excluded,
+                    Conversion& out)
 {
-    out.kind = kind == 'i' ? 'd' : kind;
+    out.kind = kind == 'i' ? 'd' : kind == '[' ? 's' : kind;
+    if (kind == '[')
+    {
+        // At least one character outside the set; none is a matching failure.
+        size_t length = 0;
+        while (length < width && s[length] != '\0' &&
+               excluded.find(s[length]) == std::string_view::npos)
+        {
+            ++length;
+        }
+        out.text = s;
+        out.length = length;
+        s += length;
+        return length > 0;
+    }
     if (kind == 's')
     {
-        out.text = s;
-        while (out.length < width && s[out.length] != '\0' && !isSpace(s[out.length]))
+        size_t length = 0;
+        while (length < width && !SPACE_BYTES.endsWord[static_cast<unsigned char>(s[length])])
         {
-            ++out.length;
+            ++length;
         }
-        s += out.length;
+        out.text = s;
+        out.length = length;
+        s += length;
         return true;
     }
     if (kind == 'f')
@@ -92,7 +126,13 @@ bool readConversion(const char*& s, const char* end, char kind, size_t width, Co
         s = stop;
         return true;
     }
-    return readInteger(s, kind == 'i', out.integer);
+    const char* stop = nullptr;
+    if (!readShortInteger(s, end, kind == 'i', out.integer, stop))
+    {
+        return false;
+    }
+    s = stop;
+    return true;
 }
 
 void writeOutputs(const Conversion* found, int count, va_list args)
@@ -152,19 +192,27 @@ bool quickScan(const char* line, size_t length, const char* format, va_list args
                 width = width * 10 + static_cast<size_t>(*f - '0');
             }
             const char kind = *f++;
-            const bool known = kind == 's'
+            std::string_view excluded;
+            if (kind == '[' && !readExcludedSet(f, excluded))
+            {
+                return false;
+            }
+            const bool known = kind == 's' || kind == '['
                                    ? width > 0 && width <= MAX_WIDTH
                                    : (kind == 'f' || kind == 'd' || kind == 'i') && width == 0;
             if (!known || count == MAX_CONVERSIONS)
             {
                 return false;
             }
-            s = skipSpaces(s);
+            if (kind != '[') // a set takes white space as any other character
+            {
+                s = skipSpaces(s);
+            }
             if (*s == '\0')
             {
                 ended = true;
             }
-            else if (!readConversion(s, end, kind, width, found[count++]))
+            else if (!readConversion(s, end, kind, width, excluded, found[count++]))
             {
                 return false;
             }

@@ -4,10 +4,13 @@
 #include "core/DecimalFloat.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 constexpr size_t KEYWORD_LIMIT = 199; // characters of a token compared with a keyword
@@ -55,27 +58,38 @@ class CMissionCursor
         m_position = end;
         return true;
     }
+    // The next token where it lies in the text, valid while the cursor lives; false at the end.
+    bool readToken(std::string_view& token)
+    {
+        const auto [begin, end] = nextToken();
+        if (end == begin)
+        {
+            return false;
+        }
+        token = std::string_view(m_text).substr(begin, end - begin);
+        m_position = end;
+        return true;
+    }
 
     // The next token equals the keyword, ASCII case ignored (as strcasecmp in the C locale the
     // program runs in); the position stays after it on a match.
     // The token is compared where it lies, as far as a zero byte in it (as C strings compare),
-    // and a token longer than KEYWORD_LIMIT characters never matches.
-    bool match(const char* keyword)
+    // and a token longer than KEYWORD_LIMIT characters never matches. The keyword holds no zero.
+    [[gnu::always_inline]] bool match(std::string_view keyword)
     {
         const auto [begin, end] = nextToken();
-        if (end == begin || end - begin > KEYWORD_LIMIT)
+        const size_t length = end - begin;
+        const size_t size = keyword.size();
+        // A token longer than the keyword matches only when a zero byte ends it right there.
+        if (end == begin || length > KEYWORD_LIMIT || length < size ||
+            (length > size && m_text[begin + size] != '\0'))
         {
             return false;
         }
-        size_t at = begin;
-        for (; at < end && m_text[at] != '\0'; ++at, ++keyword)
-        {
-            if (*keyword == '\0' || asciiLowerCase(m_text[at]) != asciiLowerCase(*keyword))
-            {
-                return false;
-            }
-        }
-        if (*keyword != '\0')
+        // A zero byte among the compared ones differs from the keyword's character there.
+        const char* const token = m_text.data() + begin;
+        if (std::memcmp(token, keyword.data(), size) != 0 &&
+            !asciiEqualNoCase(std::string_view(token, size), keyword))
         {
             return false;
         }
@@ -84,36 +98,9 @@ class CMissionCursor
     }
 
     // strtof's value and stop.
-    bool readFloat(float& value)
-    {
-        const size_t start = m_position;
-        skipSpace();
-        const char* const begin = m_text.data() + m_position;
-        const char* const end = m_text.data() + m_text.size();
-        const char* stop = nullptr;
-        if (readShortDecimal(begin, end, value, stop) || readDecimalFloat(begin, end, value, stop))
-        {
-            m_position += static_cast<size_t>(stop - begin);
-            return true;
-        }
-        m_position = start;
-        return scan(value, [](const char* s, char** e) { return std::strtof(s, e); });
-    }
+    bool readFloat(float& value) { return readShortNumber(value) || readFloatGenerally(value); }
     // strtod's value and stop.
-    bool readDouble(double& value)
-    {
-        const size_t start = m_position;
-        skipSpace();
-        const char* const begin = m_text.data() + m_position;
-        const char* stop = nullptr;
-        if (readShortDecimal(begin, m_text.data() + m_text.size(), value, stop))
-        {
-            m_position += static_cast<size_t>(stop - begin);
-            return true;
-        }
-        m_position = start;
-        return scan(value, [](const char* s, char** e) { return std::strtod(s, e); });
-    }
+    bool readDouble(double& value) { return readShortNumber(value) || readDoubleGenerally(value); }
     // "%d": decimal; "%i": with a base prefix. Out-of-range numbers are held at the int limits.
     bool readDecimal(int32_t& value) { return readInteger(value, 10); }
     bool readAnyBase(int32_t& value) { return readInteger(value, 0); }
@@ -185,12 +172,15 @@ class CMissionCursor
         return true;
     }
 
-    bool keyFloat(const char* keyword, float& value) { return match(keyword) && readFloat(value); }
-    bool keyDecimal(const char* keyword, int32_t& value)
+    bool keyFloat(std::string_view keyword, float& value)
+    {
+        return match(keyword) && readFloat(value);
+    }
+    bool keyDecimal(std::string_view keyword, int32_t& value)
     {
         return match(keyword) && readDecimal(value);
     }
-    bool keyAnyBase(const char* keyword, int32_t& value)
+    bool keyAnyBase(std::string_view keyword, int32_t& value)
     {
         return match(keyword) && readAnyBase(value);
     }
@@ -223,9 +213,43 @@ class CMissionCursor
     }
 
   private:
-    static bool isSpace(char c)
+    // Per byte: SPACE for white space as the C locale has it (' ' and '\t' to '\r'), ZERO for the
+    // zero byte, which ends a scan at the text's terminator.
+    static constexpr uint8_t SPACE = 1;
+    static constexpr uint8_t ZERO = 2;
+    static constexpr std::array<uint8_t, 256> BYTE_KINDS = []
     {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+        std::array<uint8_t, 256> kinds{};
+        for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        {
+            kinds[static_cast<unsigned char>(c)] = SPACE;
+        }
+        kinds[0] = ZERO;
+        return kinds;
+    }();
+    static uint8_t kindOf(char c) { return BYTE_KINDS[static_cast<unsigned char>(c)]; }
+    static bool isSpace(char c) { return kindOf(c) == SPACE; }
+
+    // The first position from at that is not white space; the text's terminator stops the scan.
+    size_t spaceEnd(size_t at) const
+    {
+        const char* const text = m_text.c_str();
+        while (isSpace(text[at]))
+        {
+            ++at;
+        }
+        return at;
+    }
+
+    // The first position from at that holds white space or a zero byte; the terminator is one.
+    size_t stopFrom(size_t at) const
+    {
+        const char* const text = m_text.c_str();
+        while (kindOf(text[at]) == 0)
+        {
+            ++at;
+        }
+        return at;
     }
 
     // Where the next token begins and ends, found once for each position a keyword is matched at:
@@ -234,15 +258,12 @@ class CMissionCursor
     {
         if (m_tokenFrom != m_position)
         {
-            size_t begin = m_position;
-            while (begin < m_text.size() && isSpace(m_text[begin]))
+            const size_t begin = spaceEnd(m_position);
+            size_t end = stopFrom(begin);
+            // A zero byte inside the text belongs to the token; the terminator ends it.
+            while (m_text[end] == '\0' && end < m_text.size())
             {
-                ++begin;
-            }
-            size_t end = begin;
-            while (end < m_text.size() && !isSpace(m_text[end]))
-            {
-                ++end;
+                end = stopFrom(end + 1);
             }
             m_tokenFrom = m_position;
             m_token = {begin, end};
@@ -250,13 +271,7 @@ class CMissionCursor
         return m_token;
     }
 
-    void skipSpace()
-    {
-        while (m_position < m_text.size() && isSpace(m_text[m_position]))
-        {
-            ++m_position;
-        }
-    }
+    void skipSpace() { m_position = spaceEnd(m_position); }
 
     template <typename T, typename Convert> bool scan(T& value, Convert convert)
     {
@@ -275,8 +290,50 @@ class CMissionCursor
         return true;
     }
 
+    // The usual number, a short plain decimal, read in place; false, moving nothing, otherwise.
+    template <typename T> bool readShortNumber(T& value)
+    {
+        const size_t at = spaceEnd(m_position);
+        const char* const begin = m_text.data() + at;
+        const char* stop = nullptr;
+        if (!readShortDecimal(begin, m_text.data() + m_text.size(), value, stop))
+        {
+            return false;
+        }
+        m_position = at + static_cast<size_t>(stop - begin);
+        return true;
+    }
+
+    // The other numbers, out of line so that the usual ones' path stays short.
+    [[gnu::noinline]] bool readFloatGenerally(float& value)
+    {
+        const size_t at = spaceEnd(m_position);
+        const char* const begin = m_text.data() + at;
+        const char* stop = nullptr;
+        if (readDecimalFloat(begin, m_text.data() + m_text.size(), value, stop))
+        {
+            m_position = at + static_cast<size_t>(stop - begin);
+            return true;
+        }
+        return scan(value, [](const char* s, char** e) { return std::strtof(s, e); });
+    }
+    [[gnu::noinline]] bool readDoubleGenerally(double& value)
+    {
+        return scan(value, [](const char* s, char** e) { return std::strtod(s, e); });
+    }
+
     bool readInteger(int32_t& value, int base)
     {
+        const size_t start = m_position;
+        skipSpace();
+        const char* const begin = m_text.data() + m_position;
+        const char* stop = nullptr;
+        if (readShortInteger(begin, m_text.data() + m_text.size(), base == 0, value, stop))
+        {
+            m_position += static_cast<size_t>(stop - begin);
+            return true;
+        }
+        m_position = start;
         long number = 0;
         const bool read =
             scan(number, [base](const char* s, char** e) { return std::strtol(s, e, base); });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -24,13 +25,15 @@ void copyText(char (&field)[32], const std::string& text)
 }
 
 // strcasecmp(keyword, name) == 0 in the C locale: the keyword ends at its first zero byte.
-bool isKeyword(const std::string& keyword, const char* name)
+bool isKeyword(std::string_view keyword, const char* name)
 {
-    const char* k = keyword.c_str();
-    for (; *k != '\0' && asciiLowerCase(*k) == asciiLowerCase(*name); ++k, ++name)
+    size_t at = 0;
+    for (; at < keyword.size() && keyword[at] != '\0' &&
+           asciiLowerCase(keyword[at]) == asciiLowerCase(*name);
+         ++at, ++name)
     {
     }
-    return *k == '\0' && *name == '\0';
+    return (at == keyword.size() || keyword[at] == '\0') && *name == '\0';
 }
 
 // strtof(value, nullptr), through the quick reader where it answers.
@@ -43,6 +46,21 @@ float floatOf(const std::string& value)
                : std::strtof(value.c_str(), nullptr);
 }
 
+// strtol(text, nullptr, 10) as an int32_t, through the quick reader where it answers.
+int32_t integerOf(const char* text, const char* end)
+{
+    int32_t number = 0;
+    const char* stop = nullptr;
+    return readShortInteger(text, end, false, number, stop)
+               ? number
+               : static_cast<int32_t>(std::strtol(text, nullptr, 10));
+}
+
+int32_t integerOf(const std::string& value)
+{
+    return integerOf(value.c_str(), value.c_str() + value.size());
+}
+
 int32_t limitedCount(long value)
 {
     return static_cast<int32_t>(std::clamp<long>(value, 0, CSurfaceQualityEditor::MAX_ENTRIES));
@@ -52,27 +70,28 @@ int32_t limitedCount(long value)
 void readColour(const char* text, uint8_t colour[3])
 {
     colour[0] = colour[1] = colour[2] = 0;
+    const char* const end = text + std::strlen(text);
     for (int i = 0; i < 3 && text != nullptr; ++i)
     {
-        colour[i] = static_cast<uint8_t>(std::strtol(text, nullptr, 10));
+        colour[i] = static_cast<uint8_t>(integerOf(text, end));
         text = std::strchr(text, ',');
         text = text != nullptr ? text + 1 : nullptr;
     }
 }
 
 // The next keyword of the block, its trailing ':' dropped, "//" comments passed over.
-bool nextKeyword(CMissionCursor& in, std::string& keyword)
+bool nextKeyword(CMissionCursor& in, std::string_view& keyword)
 {
-    while (in.readToken(keyword, SIZE_MAX))
+    while (in.readToken(keyword))
     {
-        if (keyword.compare(0, 2, "//") == 0)
+        if (keyword.starts_with("//"))
         {
             in.skipLine();
             continue;
         }
         if (keyword.size() > 1 && keyword.back() == ':')
         {
-            keyword.pop_back();
+            keyword.remove_suffix(1);
         }
         return true;
     }
@@ -104,13 +123,13 @@ void writeEntryText(FILE* file, const SurfaceEntry& entry)
 // entry -> value-line* "}"
 void readEntryText(CMissionCursor& in, SurfaceEntry& entry)
 {
-    std::string keyword;
+    std::string_view keyword;
     while (nextKeyword(in, keyword) && keyword != "}")
     {
         std::string value;
         if (isKeyword(keyword, "Index") && in.readValue(value))
         {
-            entry.index = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+            entry.index = integerOf(value);
         }
         else if (isKeyword(keyword, "Color") && in.readValue(value))
         {
@@ -130,11 +149,11 @@ void readEntryText(CMissionCursor& in, SurfaceEntry& entry)
         }
         else if (isKeyword(keyword, "Visual_Quality") && in.readValue(value))
         {
-            entry.visualQuality = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+            entry.visualQuality = integerOf(value);
         }
         else if (isKeyword(keyword, "Damage") && in.readValue(value))
         {
-            entry.damage = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+            entry.damage = integerOf(value);
         }
     }
 }
@@ -149,7 +168,7 @@ const char* after(const std::string& line, size_t labelLength)
 // Without a table the values are read and dropped.
 bool readBlock(CMissionCursor& in, CSurfaceQualityEditor::Table* table)
 {
-    std::string keyword;
+    std::string_view keyword;
     int32_t next = 0;
     SurfaceEntry dropped;
     while (nextKeyword(in, keyword))

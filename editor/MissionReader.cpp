@@ -20,11 +20,11 @@
 #include "vehicles/CCombatVehicle.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace
@@ -41,33 +41,38 @@ struct WorldValues
     uint8_t undergroundColour[3] = {};
 };
 
-// A prefix and a field name as one keyword, built on the stack: the World_Data reader tries
-// its layouts in turn, so a load reads these fields several times.
-class CPrefixedKeyword
+// The keywords of a fog: the fog above ground, or underground with its prefix.
+struct FogKeywords
 {
-  public:
-    CPrefixedKeyword(const char* prefix, const char* name)
-    {
-        const size_t prefixLength = std::strlen(prefix);
-        const size_t nameLength = std::strlen(name);
-        assert(prefixLength + nameLength < sizeof m_text);
-        std::memcpy(m_text, prefix, prefixLength);
-        std::memcpy(m_text + prefixLength, name, nameLength + 1);
-    }
-
-    const char* text() const { return m_text; }
-
-  private:
-    char m_text[48];
+    std::string_view minimum, maximum, intensity;
+    std::string_view colour[4]; // red, green, blue, alpha
+    std::string_view altitude;
 };
 
-bool readFogColour(CMissionCursor& in, const char* prefix, FogRecord& fog)
+constexpr FogKeywords FOG = {"Fog_Min:",
+                             "Fog_Max:",
+                             "Fog_Intensity:",
+                             {"Fog_Red:", "Fog_Green:", "Fog_Blue:", "Fog_Alpha:"},
+                             "Fog_Altitude:"};
+constexpr FogKeywords UNDERGROUND_FOG = {"Underground_Fog_Min:",
+                                         "Underground_Fog_Max:",
+                                         "Underground_Fog_Intensity:",
+                                         {"Underground_Fog_Red:", "Underground_Fog_Green:",
+                                          "Underground_Fog_Blue:", "Underground_Fog_Alpha:"},
+                                         "Underground_Fog_Altitude:"};
+
+// The red, green and blue keywords of a light.
+using ColourKeywords = std::string_view[3];
+constexpr ColourKeywords LIGHT_COLOUR = {"Light_Red:", "Light_Green:", "Light_Blue:"};
+constexpr ColourKeywords UNDERGROUND_LIGHT_COLOUR = {
+    "Underground_Light_Red:", "Underground_Light_Green:", "Underground_Light_Blue:"};
+
+bool readFogColour(CMissionCursor& in, const FogKeywords& keywords, FogRecord& fog)
 {
     int32_t colour[4] = {};
-    static const char* const NAMES[] = {"Fog_Red:", "Fog_Green:", "Fog_Blue:", "Fog_Alpha:"};
     for (int i = 0; i < 4; ++i)
     {
-        if (!in.keyAnyBase(CPrefixedKeyword(prefix, NAMES[i]).text(), colour[i]))
+        if (!in.keyAnyBase(keywords.colour[i], colour[i]))
         {
             return false;
         }
@@ -79,23 +84,20 @@ bool readFogColour(CMissionCursor& in, const char* prefix, FogRecord& fog)
     return true;
 }
 
-bool readFog(CMissionCursor& in, const char* prefix, FogRecord& fog, bool withAltitude)
+bool readFog(CMissionCursor& in, const FogKeywords& keywords, FogRecord& fog, bool withAltitude)
 {
-    return in.keyFloat(CPrefixedKeyword(prefix, "Fog_Min:").text(), fog.minimum) &&
-           in.keyFloat(CPrefixedKeyword(prefix, "Fog_Max:").text(), fog.maximum) &&
-           in.keyFloat(CPrefixedKeyword(prefix, "Fog_Intensity:").text(), fog.intensity) &&
-           readFogColour(in, prefix, fog) &&
-           (!withAltitude ||
-            in.keyFloat(CPrefixedKeyword(prefix, "Fog_Altitude:").text(), fog.altitude));
+    return in.keyFloat(keywords.minimum, fog.minimum) &&
+           in.keyFloat(keywords.maximum, fog.maximum) &&
+           in.keyFloat(keywords.intensity, fog.intensity) && readFogColour(in, keywords, fog) &&
+           (!withAltitude || in.keyFloat(keywords.altitude, fog.altitude));
 }
 
-bool readColour3(CMissionCursor& in, const char* prefix, uint8_t colour[3])
+bool readColour3(CMissionCursor& in, const ColourKeywords& keywords, uint8_t colour[3])
 {
-    static const char* const NAMES[] = {"Red:", "Green:", "Blue:"};
     for (int i = 0; i < 3; ++i)
     {
         int32_t value = 0;
-        if (!in.keyDecimal(CPrefixedKeyword(prefix, NAMES[i]).text(), value))
+        if (!in.keyDecimal(keywords[i], value))
         {
             return false;
         }
@@ -107,11 +109,11 @@ bool readColour3(CMissionCursor& in, const char* prefix, uint8_t colour[3])
 // The fog and light fields of layouts 1 to 3 (level 1 to 3), without the closing brace.
 bool readLightFields(CMissionCursor& in, int level, WorldValues& values)
 {
-    if (!readFog(in, "", values.fog, level >= 2))
+    if (!readFog(in, FOG, values.fog, level >= 2))
     {
         return false;
     }
-    if (level >= 2 && !readFog(in, "Underground_", values.undergroundFog, true))
+    if (level >= 2 && !readFog(in, UNDERGROUND_FOG, values.undergroundFog, true))
     {
         return false;
     }
@@ -119,7 +121,7 @@ bool readLightFields(CMissionCursor& in, int level, WorldValues& values)
     if (!in.keyFloat("Light_Ambiant:", sun.ambient) ||
         !in.keyFloat("Light_Diffuse:", sun.diffuse) || !in.keyFloat("Light_X:", sun.direction.x) ||
         !in.keyFloat("Light_Y:", sun.direction.y) || !in.keyFloat("Light_Z:", sun.direction.z) ||
-        !readColour3(in, "Light_", sun.colour))
+        !readColour3(in, LIGHT_COLOUR, sun.colour))
     {
         return false;
     }
@@ -129,7 +131,7 @@ bool readLightFields(CMissionCursor& in, int level, WorldValues& values)
     }
     return in.match("Underground_Light_Ambiant:") && in.readDouble(values.undergroundAmbient) &&
            in.match("Underground_Light_Diffuse:") && in.readDouble(values.undergroundDiffuse) &&
-           readColour3(in, "Underground_Light_", values.undergroundColour);
+           readColour3(in, UNDERGROUND_LIGHT_COLOUR, values.undergroundColour);
 }
 
 void applyLightFields(CTerrainEditorView& view, int level, const WorldValues& values)
@@ -680,7 +682,9 @@ bool readScriptBlock(CMissionCursor& in, char* path, size_t size)
     {
         name.erase(dot);
     }
-    std::snprintf(path, size, "%s.FSM", name.c_str());
+    name.resize(std::strlen(name.c_str())); // as "%s" takes it, to a zero byte
+    name += ".FSM";
+    copyName(path, size, name);
     return true;
 }
 

@@ -108,6 +108,12 @@ void CEditCurve::getEndpoints(const CVector3** first, const CVector3** last) con
 
 void CEditCurve::setScrollFromPoint(const CVector3& point) { setEditPoint(scroll, point); }
 
-void CEditCurve::setName(const char* text) { std::snprintf(name, sizeof name, "%s", text); }
+// As snprintf(name, sizeof name, "%s", text): cut to fit, always terminated.
+void CEditCurve::setName(const char* text)
+{
+    const size_t length = strnlen(text, sizeof name - 1);
+    std::memmove(name, text, length);
+    name[length] = '\0';
+}
 
 bool CEditCurve::isMapWall() const { return strcasecmp(name, "mapwall") == 0; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <vector>
 
 // Where the quick read answers, it answers as strtof does, bit for bit and to the same stop; what
 // it leaves alone is what strtof alone reads right.
@@ -207,4 +208,100 @@ TEST(DecimalFloat, GeneratedShortDecimalsReadAsStrtofAndStrtod)
     }
     EXPECT_GT(quickFloats, 5000); // a third of them or more read quickly
     EXPECT_GT(quickDoubles, quickFloats);
+}
+
+namespace
+{
+// Integers of every length with signs, leading zeros, base prefixes and what may follow them.
+std::vector<std::string> generatedIntegers()
+{
+    std::mt19937 random(20261228);
+    const char* const starts[] = {"", "-", "+", "0", "-0", "00", "0x", "0X", "0b", "0B", " ", "--"};
+    const char* const endings[] = {"", ";", " ", ",5", "x", "b", "9", ".5", "e2", "\n", "a"};
+    std::vector<std::string> texts;
+    for (const char* start : starts)
+    {
+        for (int length = 0; length <= 12; ++length)
+        {
+            for (const char* ending : endings)
+            {
+                std::string text = start;
+                for (int i = 0; i < length; ++i)
+                {
+                    text += static_cast<char>('0' + random() % 10);
+                }
+                texts.push_back(text + ending);
+            }
+        }
+    }
+    return texts;
+}
+} // namespace
+
+// Where the quick read answers it answers as strtol does in base 10 and in base 0, to the same
+// stop; it answers for the plain numbers of up to nine digits.
+TEST(DecimalFloat, ShortIntegersReadAsStrtolReadsThem)
+{
+    for (const std::string& text : generatedIntegers())
+    {
+        for (const bool anyBase : {false, true})
+        {
+            SCOPED_TRACE(text + (anyBase ? " base 0" : " base 10"));
+            int32_t value = -7;
+            const char* stop = nullptr;
+            const bool quick =
+                readShortInteger(text.data(), text.data() + text.size(), anyBase, value, stop);
+            char* end = nullptr;
+            const long expected = std::strtol(text.c_str(), &end, anyBase ? 0 : 10);
+            if (!quick)
+            {
+                EXPECT_EQ(value, -7);
+                EXPECT_EQ(stop, nullptr);
+                continue;
+            }
+            EXPECT_EQ(value, expected);
+            EXPECT_EQ(stop, end);
+        }
+    }
+    const struct
+    {
+        const char* text;
+        bool anyBase;
+        int32_t value;
+        size_t stop;
+    } usual[] = {
+        {"255", false, 255, 3},
+        {"-3;", true, -3, 2},
+        {"0", true, 0, 1},
+        {"0 12", true, 0, 1},
+        {"+7", false, 7, 2},
+        {"007", false, 7, 3},
+        {"999999999,", true, 999999999, 9},
+        {"60,60,64", false, 60, 2},
+    };
+    for (const auto& c : usual)
+    {
+        SCOPED_TRACE(c.text);
+        int32_t value = 0;
+        const char* stop = nullptr;
+        ASSERT_TRUE(readShortInteger(c.text, c.text + std::strlen(c.text), c.anyBase, value, stop));
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(static_cast<size_t>(stop - c.text), c.stop);
+    }
+}
+
+// Nothing is read at or past end: a number cut by end stops there.
+TEST(DecimalFloat, ShortIntegersStopAtTheEnd)
+{
+    const char text[] = "12345";
+    int32_t value = 0;
+    const char* stop = nullptr;
+    ASSERT_TRUE(readShortInteger(text, text + 2, false, value, stop));
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(stop, text + 2);
+    EXPECT_FALSE(readShortInteger(text, text, false, value, stop));
+    const char hexadecimal[] = "0x1";
+    ASSERT_TRUE(readShortInteger(hexadecimal, hexadecimal + 1, true, value, stop));
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(stop, hexadecimal + 1);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -154,6 +155,87 @@ TEST(KeywordTable, ReadStringTakesQuotedAndBareValues)
     }
 }
 
+namespace
+{
+// readString's rule taken a character at a time: the value and where the cursor is left.
+std::pair<std::string, size_t> valueByCharacter(const std::string& text)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t at = 0;
+    while (at < text.size() && text[at] != 0 && blank(text[at]))
+    {
+        ++at;
+    }
+    std::string value;
+    if (at == text.size() || text[at] == 0)
+    {
+        return {value, at};
+    }
+    if (text[at] == '"')
+    {
+        for (++at; at < text.size(); ++at)
+        {
+            const auto c = static_cast<unsigned char>(text[at]);
+            if (c == 0 || c == '"')
+            {
+                return {value, at + 1};
+            }
+            if (c == '}')
+            {
+                return {value, at};
+            }
+            if (c >= 32 && c != 127)
+            {
+                value += static_cast<char>(c);
+            }
+        }
+        return {value, at};
+    }
+    const char first = text[at];
+    if (!std::isalnum(static_cast<unsigned char>(first)) && first != '-')
+    {
+        return {value, at};
+    }
+    for (; at < text.size() && text[at] != 0 && !blank(text[at]); ++at)
+    {
+        value += text[at];
+    }
+    if (value.back() == '}')
+    {
+        value.pop_back();
+        --at;
+    }
+    return {value, at};
+}
+} // namespace
+
+// Over generated values, quoted and bare, with control characters, high bytes, zero bytes,
+// braces and ends of the data anywhere, the value and the place after it are as a character by
+// character reading gives them.
+TEST(KeywordTable, ReadStringAgreesWithAReadingByCharacter)
+{
+    const std::string pieces[] = {"\"",   "a b",  "\t",   "\r\n", "}", "{",    "x}",
+                                  "\x7f", "\x80", "\xC9", "-2.5", "(", "Name", std::string(1, '\0'),
+                                  "\x1f", "  ",   "\"\""};
+    std::mt19937 random(20261228);
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string text;
+        const int count = static_cast<int>(random() % 7);
+        for (int i = 0; i < count; ++i)
+        {
+            text += pieces[random() % std::size(pieces)];
+        }
+        SCOPED_TRACE(testing::PrintToString(text));
+        const auto [value, after] = valueByCharacter(text);
+        CRecordCursor cursor = cursorOver(text);
+        std::string read = "stale";
+        KeywordTable::readString(cursor, read);
+        ASSERT_EQ(read, value);
+        ASSERT_EQ(static_cast<size_t>(cursor.position - cursorOver(text).position), after);
+    }
+}
+
 TEST(KeywordTable, KeywordThenValue)
 {
     const std::string text = "Block {\n  Name: \"Big Tank\"\n  Count 3\n}\n";
@@ -246,5 +328,33 @@ TEST(KeywordTable, NextKeywordFindsWhatASearchOfEveryEntryFinds)
             codes.push_back(table.nextKeyword(cursor));
         } while (codes.back() != table.defaultCode() && codes.size() <= expected.size());
         EXPECT_EQ(codes, expected);
+    }
+}
+
+// A brace is a keyword only where the table has it, and then with the code of the later of two
+// equal entries, as any other keyword.
+TEST(KeywordTable, BracesAreKeywordsOnlyWhereTheTableHasThem)
+{
+    const KeywordEntry closeOnly[] = {{"}", 1}, {"Name", 4}, {"}", 9}, {nullptr, -1}};
+    const KeywordEntry neither[] = {{"Name", 4}, {nullptr, -1}};
+    const KeywordTable withClose(closeOnly);
+    const KeywordTable without(neither);
+    const std::string text = "{ Name } {} Name";
+    const struct
+    {
+        const KeywordTable* table;
+        std::vector<int32_t> codes;
+    } cases[] = {{&withClose, {4, 9, 9, 4, -1}},
+                 {&without, {4, 4, -1}},
+                 {&gBlockTable, {2, 4, 1, 2, 1, 4, 0}}};
+    for (const auto& c : cases)
+    {
+        CRecordCursor cursor = cursorOver(text);
+        std::vector<int32_t> codes;
+        do
+        {
+            codes.push_back(c.table->nextKeyword(cursor));
+        } while (codes.back() != c.table->defaultCode() && codes.size() < 10);
+        EXPECT_EQ(codes, c.codes);
     }
 }

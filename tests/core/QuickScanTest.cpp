@@ -171,6 +171,28 @@ TEST(QuickScan, ReadsWordsAndNumberListsAsSscanf)
     EXPECT_GT(answered, 100);
 }
 
+// Negated sets of characters after numbers, words and blanks, cut by their width, empty, at the
+// line's end, and the sets the quick read leaves to sscanf (a ']' or a range in the set, no width).
+TEST(QuickScan, ReadsCharacterSetsAsSscanf)
+{
+    const char* const starts[] = {"", " ", "= ", " = ", "12", "-3.5", "word", "7x", "=\t"};
+    const char* const rests[] = {"",          " rest of it", "a,b c", "\r",       "tail\r",
+                                 "  // note", ",",           "]x-y",  "\x85 high"};
+    std::vector<std::string> lines;
+    for (const char* start : starts)
+    {
+        for (const char* rest : rests)
+        {
+            lines.push_back(std::string(start) + rest);
+        }
+    }
+    const int answered = expectSscanfsReading(
+        lines, {" = %255[^\r\n]", " = %255[^\n\r]", "%255[^\n]", "%i%255[^\n]", "%f%255[^\n]",
+                "%255s%255[^\n]", " = %3[^\n\r]", "%5[^,],%d", "%2[^ ]%2[^ ]", "%[^\n]", "%5[^]x]",
+                "%5[^a-c]", "%5[abc]", "%5[^"});
+    EXPECT_GT(answered, 300);
+}
+
 // The usual lines of the data files are read without sscanf.
 TEST(QuickScan, TakesTheUsualLines)
 {
@@ -188,6 +210,8 @@ TEST(QuickScan, TakesTheUsualLines)
         {"= 1.5, 2, -0.25", " = %f, %f, %f"},
         {"", "%i"},
         {"dart.six", "%255s"},
+        {" = Dart Runabout", " = %255[^\r\n]"},
+        {"3 // three", "%i%1023[^\n]"},
     };
     for (const auto& u : usual)
     {

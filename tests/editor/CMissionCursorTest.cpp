@@ -1,11 +1,16 @@
 #include "editor/CMissionCursor.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <strings.h>
+#include <utility>
 #include <vector>
 
 TEST(CMissionCursor, MatchComparesTheWholeTokenIgnoringCase)
@@ -59,6 +64,131 @@ TEST(CMissionCursor, MatchSeesTheTokenWhereverThePositionMoves)
     EXPECT_TRUE(in.match("}"));
     EXPECT_FALSE(in.match("}"));
     EXPECT_TRUE(in.atEnd());
+}
+
+namespace
+{
+// The next token as the C library's white space bounds it: from the first byte after from that is
+// not white space to the next white space or the text's end.
+std::pair<size_t, size_t> isspaceToken(const std::string& text, size_t from)
+{
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    size_t begin = from;
+    while (begin < text.size() && space(text[begin]))
+    {
+        ++begin;
+    }
+    size_t end = begin;
+    while (end < text.size() && !space(text[end]))
+    {
+        ++end;
+    }
+    return {begin, end};
+}
+
+// The match of a keyword as strcasecmp in the C locale has it, where that token lies.
+bool strcasecmpMatch(const std::string& text,
+                     size_t from,
+                     const std::string& keyword,
+                     size_t& after)
+{
+    const auto [begin, end] = isspaceToken(text, from);
+    if (end == begin || end - begin > KEYWORD_LIMIT)
+    {
+        return false;
+    }
+    const std::string token = text.substr(begin, end - begin);
+    if (strcasecmp(token.c_str(), keyword.c_str()) != 0)
+    {
+        return false;
+    }
+    after = end;
+    return true;
+}
+} // namespace
+
+// Generated texts of keywords in both cases, their prefixes and extensions, zero bytes, runs of
+// every white space byte short and long, and high bytes: from every position in the text each
+// keyword matches where strcasecmp says it does and leaves the position where the token ends, and
+// a token reads as the C library's white space bounds it, and a number as strtof reads it.
+TEST(CMissionCursor, MatchAgreesWithStrcasecmpOverGeneratedTexts)
+{
+    std::mt19937 random(20261228);
+    const std::string keywords[] = {"Name:",
+                                    "name",
+                                    "Driver:",
+                                    "Driver_ID:",
+                                    "Driver_Cash:",
+                                    "}",
+                                    "{",
+                                    "Fog_Min:",
+                                    "a",
+                                    "",
+                                    "Underground_Light_Ambiant:"};
+    const std::string pieces[] = {"Name:",
+                                  "NAME:",
+                                  "nAmE",
+                                  "Driver",
+                                  "driver_id:",
+                                  "DRIVER_CASH:",
+                                  "}",
+                                  "{",
+                                  "fog_min:",
+                                  "UNDERGROUND_LIGHT_AMBIANT:",
+                                  "Underground_Light_Ambiant:x",
+                                  "A",
+                                  std::string("Name:\0x", 7),
+                                  std::string("\0", 1),
+                                  std::string(20, 'a') + std::string("\0b", 2),
+                                  "\xC9",
+                                  "\x80"
+                                  "a",
+                                  std::string(KEYWORD_LIMIT, 'a'),
+                                  std::string(KEYWORD_LIMIT + 1, 'a'),
+                                  "2224.000000;",
+                                  "-0.5",
+                                  "1e3"};
+    const char spaces[] = {' ', '\t', '\n', '\v', '\f', '\r'};
+    for (int sample = 0; sample < 300; ++sample)
+    {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < count; ++i)
+        {
+            const int gap = random() % 3 == 0 ? static_cast<int>(random() % 40) : 1;
+            for (int j = 0; j < gap; ++j)
+            {
+                text += spaces[random() % std::size(spaces)];
+            }
+            text += pieces[random() % std::size(pieces)];
+        }
+        SCOPED_TRACE(testing::PrintToString(text));
+        CMissionCursor in(text);
+        for (size_t from = 0; from <= text.size(); ++from)
+        {
+            for (const std::string& keyword : keywords)
+            {
+                in.restore(from);
+                size_t after = from;
+                const bool expected = strcasecmpMatch(text, from, keyword, after);
+                ASSERT_EQ(in.match(keyword.c_str()), expected) << from << " " << keyword;
+                ASSERT_EQ(in.position(), after) << from << " " << keyword;
+            }
+            in.restore(from);
+            const auto [begin, end] = isspaceToken(text, from);
+            std::string token;
+            ASSERT_EQ(in.readToken(token, SIZE_MAX), end > begin) << from;
+            EXPECT_EQ(token, text.substr(begin, end - begin)) << from;
+            EXPECT_EQ(in.position(), end > begin ? end : from) << from;
+            in.restore(from);
+            char* stop = nullptr;
+            const float expected = std::strtof(text.c_str() + from, &stop);
+            float value = 0.0f;
+            ASSERT_EQ(in.readFloat(value), stop != text.c_str() + from) << from;
+            EXPECT_EQ(value, stop != text.c_str() + from ? expected : 0.0f) << from;
+            EXPECT_EQ(in.position(), std::max<size_t>(from, stop - text.c_str())) << from;
+        }
+    }
 }
 
 namespace
@@ -170,5 +300,43 @@ TEST(CMissionCursor, FloatsReadAsStrtofReadsThem)
         EXPECT_FALSE(in.readFloat(value));
         EXPECT_EQ(value, 7.0f);
         EXPECT_EQ(in.position(), 0u);
+    }
+}
+
+// Integers with signs, leading zeros, base prefixes and long digit runs read as strtol reads them
+// in base 10 and in base 0, held at the int32_t limits, with the position where strtol stops.
+TEST(CMissionCursor, IntegersReadAsStrtolReadsThem)
+{
+    std::mt19937 random(20261228);
+    const char* const starts[] = {"", "-", "+", "0", "00", "0x", "0b", "\t\n ", "-0"};
+    const char* const endings[] = {"", ";", " 5", "x", "}", ".5"};
+    for (const char* start : starts)
+    {
+        for (int length = 0; length <= 12; ++length)
+        {
+            for (const char* ending : endings)
+            {
+                std::string text = std::string(" ") + start;
+                for (int i = 0; i < length; ++i)
+                {
+                    text += static_cast<char>('0' + random() % 10);
+                }
+                text += ending;
+                SCOPED_TRACE(testing::PrintToString(text));
+                for (const int base : {10, 0})
+                {
+                    CMissionCursor in(text);
+                    int32_t value = -7;
+                    const bool read = base == 10 ? in.readDecimal(value) : in.readAnyBase(value);
+                    char* end = nullptr;
+                    const long expected = std::strtol(text.c_str(), &end, base);
+                    ASSERT_EQ(read, end != text.c_str()) << base;
+                    EXPECT_EQ(value, read ? std::clamp<long>(expected, INT32_MIN, INT32_MAX) : -7)
+                        << base;
+                    EXPECT_EQ(in.position(), read ? static_cast<size_t>(end - text.c_str()) : 0)
+                        << base;
+                }
+            }
+        }
     }
 }

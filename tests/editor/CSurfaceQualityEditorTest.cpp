@@ -53,6 +53,22 @@ TEST(CSurfaceQualityEditor, TheSurfacesBlockReadsBack)
     EXPECT_EQ(copy.table.entries[1].index, 4);
 }
 
+// A keyword is compared as far as a zero byte in it, case ignored, its one trailing ':' dropped;
+// "//" starts a comment only at a token's start.
+TEST(CSurfaceQualityEditor, KeywordsCompareAsFarAsAZeroByte)
+{
+    CSurfaceQualityEditor editor(nullptr);
+    CMissionCursor in(std::string("Name: Mud { INDEX: 4 Damage\0x:: 6 Visual_Quality\0:: 2 "
+                                  "a// 9 / 8 //Damage: 7\n : 1 } }",
+                                  84));
+    ASSERT_TRUE(editor.readTextStream(in));
+    const SurfaceEntry& mud = editor.table.entries[0];
+    EXPECT_EQ(mud.index, 4);
+    EXPECT_EQ(mud.damage, 6);
+    EXPECT_EQ(mud.visualQuality, 2);
+    EXPECT_TRUE(in.atEnd());
+}
+
 TEST(CSurfaceQualityEditor, ReadsTheBlocksValues)
 {
     CSurfaceQualityEditor editor(nullptr);

@@ -381,6 +381,12 @@ TEST_F(MissionFileTest, ReaderBlocksAfterTheTerrainFile)
     EXPECT_STREQ(view->scriptPath, "patrol.FSM");
     gMissionHasAIMesh = 0;
     unloadAIMesh(); // the mesh the block loaded is the editor's global one
+
+    // A script name that with ".FSM" passes the field is cut to it; a zero byte ends the name.
+    read(head + "Finite_State_Machine { " + std::string(253, 'p') + " }");
+    EXPECT_EQ(std::string(view->scriptPath), std::string(253, 'p') + ".F");
+    read(head + "Finite_State_Machine { " + std::string("pat\0rol.SLC", 11) + " }");
+    EXPECT_STREQ(view->scriptPath, "pat.FSM");
 }
 
 TEST_F(MissionFileTest, ReaderRefusesOversizedTokens)
