@@ -1,6 +1,7 @@
 #include "editor/CSurfaceQualityEditor.h"
 
 #include "core/AsciiCase.h"
+#include "core/CNamedObject.h"
 #include "core/CRecord.h"
 #include "core/DecimalFloat.h"
 #include "editor/CMissionCursor.h"
@@ -15,14 +16,6 @@ namespace
 {
 
 constexpr const char* SURFACES_FILE = "Surfaces.tsq";
-
-// As snprintf(field, 32, "%s", text.c_str()): cut to 31 characters or at a zero byte.
-void copyText(char (&field)[32], const std::string& text)
-{
-    const size_t length = std::min(std::strlen(text.c_str()), sizeof field - 1);
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
 
 // strcasecmp(keyword, name) == 0 in the C locale: the keyword ends at its first zero byte.
 bool isKeyword(std::string_view keyword, const char* name)
@@ -188,7 +181,7 @@ bool readBlock(CMissionCursor& in, CSurfaceQualityEditor::Table* table)
         else if (isKeyword(keyword, "Name") && in.readValue(value))
         {
             SurfaceEntry& entry = table != nullptr ? table->entries[size_t(next)] : dropped;
-            copyText(entry.name, value);
+            copyText(entry.name, value.c_str());
             readEntryText(in, entry);
             next = std::min(next + 1, CSurfaceQualityEditor::MAX_ENTRIES);
         }
@@ -254,7 +247,7 @@ bool CSurfaceQualityEditor::readSurfacesText(const std::string& text)
         }
         SurfaceEntry entry;
         entry.index = static_cast<int32_t>(std::strtol(lines[first].c_str(), nullptr, 10));
-        copyText(entry.name, lines[first + 1]);
+        copyText(entry.name, lines[first + 1].c_str());
         readColour(after(lines[first + 3], 4), entry.colour);
         entry.friction = std::strtof(after(lines[first + 4], 9), nullptr);
         entry.rollingResistance = std::strtof(after(lines[first + 5], 19), nullptr);

@@ -1,5 +1,7 @@
 #include "editor/tools/CEditCurve.h"
 
+#include "core/CNamedObject.h"
+
 #include "editor/tools/RoadTypes.h"
 
 #include <cstring>
@@ -108,12 +110,6 @@ void CEditCurve::getEndpoints(const CVector3** first, const CVector3** last) con
 
 void CEditCurve::setScrollFromPoint(const CVector3& point) { setEditPoint(scroll, point); }
 
-// As snprintf(name, sizeof name, "%s", text): cut to fit, always terminated.
-void CEditCurve::setName(const char* text)
-{
-    const size_t length = strnlen(text, sizeof name - 1);
-    std::memmove(name, text, length);
-    name[length] = '\0';
-}
+void CEditCurve::setName(const char* text) { copyText(name, text); }
 
 bool CEditCurve::isMapWall() const { return strcasecmp(name, "mapwall") == 0; }
