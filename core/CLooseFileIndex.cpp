@@ -4,8 +4,8 @@
 #include "platform/Files.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <linux/io_uring.h>
 #include <poll.h>
 #include <pthread.h>

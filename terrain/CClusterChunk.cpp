@@ -169,11 +169,10 @@ void summariseFourGrids(const CHeightCluster* const* clusters,
                                           : _mm_unpackhi_epi16(pairs[p / 2], zero);
         scaled[p] = _mm_mul_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(0.01f));
     }
-    scaled[8] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(clusters[0]->heights[8],
-                                                          clusters[1]->heights[8],
-                                                          clusters[2]->heights[8],
-                                                          clusters[3]->heights[8])),
-                           _mm_set1_ps(0.01f));
+    scaled[8] = _mm_mul_ps(
+        _mm_cvtepi32_ps(_mm_setr_epi32(clusters[0]->heights[8], clusters[1]->heights[8],
+                                       clusters[2]->heights[8], clusters[3]->heights[8])),
+        _mm_set1_ps(0.01f));
     __m128 low = scaled[0];
     __m128d sumLow = _mm_setzero_pd();
     __m128d sumHigh = _mm_setzero_pd();

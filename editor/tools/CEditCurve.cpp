@@ -1,7 +1,6 @@
 #include "editor/tools/CEditCurve.h"
 
 #include "core/CNamedObject.h"
-
 #include "editor/tools/RoadTypes.h"
 
 #include <cstring>

@@ -1,8 +1,7 @@
 #include "objects/ClassBlock.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 
 // A file's block is passed over up to its first "}", wherever that is; what follows stays to be

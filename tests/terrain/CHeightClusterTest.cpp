@@ -130,9 +130,9 @@ int expectSteepBitsOfTheGround(CHeightCluster& cluster)
             CVector3 normal;
             cluster.groundAt(samples[s][0], 1.0e6f, samples[s][1], &normal, nullptr, false);
             const bool steep = normal.y <= 0.74f;
-            SCOPED_TRACE(testing::Message() << "level " << int(cluster.level) << " bits "
-                                            << int(cluster.splitBits) << " quadrant " << k
-                                            << " sample " << s << " normal y " << normal.y);
+            SCOPED_TRACE(testing::Message()
+                         << "level " << int(cluster.level) << " bits " << int(cluster.splitBits)
+                         << " quadrant " << k << " sample " << s << " normal y " << normal.y);
             EXPECT_EQ((flags & flagBits[s]) != 0, steep);
             steepSeen += steep ? 1 : 0;
         }
@@ -193,7 +193,7 @@ TEST(CHeightCluster, SteepBitsAtTheSteepSlope)
         int level;
         int bits;
     } cases[] = {
-        {1, 0, 1, 0}, {0, 1, 1, 15}, {1, 1, 1, 5}, {-1, 0, 1, 10},
+        {1, 0, 1, 0}, {0, 1, 1, 15},  {1, 1, 1, 5},  {-1, 0, 1, 10},
         {2, 1, 0, 0}, {0, -2, 0, 15}, {1, -1, 0, 9}, {-1, 1, 1, 6},
     };
     for (const auto& c : cases)
@@ -393,8 +393,8 @@ TEST(CHeightCluster, SummarisesManyAsItSummarisesOne)
             }
             batch.push_back(many.back().get());
         }
-        gWaterLevel = count > 0 ? float(many[size_t(trial % count)]->heights[trial % 4]) * 0.01f
-                                : 0.0f;
+        gWaterLevel =
+            count > 0 ? float(many[size_t(trial % count)]->heights[trial % 4]) * 0.01f : 0.0f;
         CHeightCluster::summariseHeights(batch.data(), count);
         for (int k = 0; k < count; ++k)
         {
