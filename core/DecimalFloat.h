@@ -155,8 +155,8 @@ inline bool readShortDecimal(const char* begin, const char* end, T& value, const
     {
         return false;
     }
-    // The mantissa is below 2^53: it converts as a signed number, exactly, in one step; the power
-    // of ten is exact in T.
+    // The mantissa is at most MAX_MANTISSA (2^24 for float, 2^53 for double): it converts as a
+    // signed number, exactly, in one step; the power of ten is exact in T.
     static constexpr auto POWERS = []
     {
         std::array<T, MAX_POWER + 1> powers{};
