@@ -36,7 +36,7 @@ RecordData makeRecordData(uint32_t size)
 {
     RecordData data;
     // The reader fills the record's bytes; only the padding after them needs clearing.
-    data.bytes.reset(new uint8_t[static_cast<size_t>(size) + RECORD_PADDING]);
+    data.bytes = newFileBytes(static_cast<size_t>(size) + RECORD_PADDING);
     std::memset(data.bytes.get() + size, 0, RECORD_PADDING);
     data.size = size;
     return data;

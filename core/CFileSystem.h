@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CMappedFile.h"
+#include "platform/FileBytes.h"
 
 #include <array>
 #include <cstdint>
@@ -57,10 +58,10 @@ struct FileSystemRecord
     uint32_t slot = 0;
 };
 
-// Record bytes followed by RECORD_PADDING zero bytes.
+// Record bytes followed by RECORD_PADDING zero bytes, in room a file read lands in at full speed.
 struct RecordData
 {
-    std::unique_ptr<uint8_t[]> bytes;
+    FileBytesBlock bytes;
     uint32_t size = 0;
 };
 

@@ -95,10 +95,8 @@ void RecordCache::linkReleased(RecordCacheEntry& entry)
     m_newestReleased = &entry;
 }
 
-RecordCacheEntry& RecordCache::insert(std::string_view key,
-                                      std::unique_ptr<uint8_t[]> data,
-                                      uint32_t size,
-                                      int32_t extraCharge)
+RecordCacheEntry&
+RecordCache::insert(std::string_view key, FileBytesBlock data, uint32_t size, int32_t extraCharge)
 {
     const int32_t charge = static_cast<int32_t>(size) + extraCharge;
     while (charge + m_bytesCharged >= m_budget && evict(""))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileBytes.h"
+
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -16,7 +18,7 @@ struct RecordCacheEntry
     int32_t useCount = 1;
     int32_t charge = 0; // bytes charged against the budget
     uint32_t size = 0;  // the record's size as its users see it
-    std::unique_ptr<uint8_t[]> data;
+    FileBytesBlock data;
     // The released list's neighbours, null off the list: the list is threaded through the entries
     // so that a release allocates nothing.
     RecordCacheEntry* olderReleased = nullptr;
@@ -42,10 +44,8 @@ class RecordCache
     RecordCache& operator=(const RecordCache&) = delete;
 
     // Takes the record in use once; the caller inserts only after a miss.
-    RecordCacheEntry& insert(std::string_view key,
-                             std::unique_ptr<uint8_t[]> data,
-                             uint32_t size,
-                             int32_t extraCharge);
+    RecordCacheEntry&
+    insert(std::string_view key, FileBytesBlock data, uint32_t size, int32_t extraCharge);
     // Counts one more use; null when the key is not cached.
     const uint8_t* acquire(std::string_view key, uint32_t* size);
     // Gives back one use; false when the key is not cached.

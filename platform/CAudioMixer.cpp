@@ -33,7 +33,7 @@ AudioVector cross(const AudioVector& a, const AudioVector& b)
 }
 
 // The file's bytes, or false when it cannot be read or is larger than the limit.
-bool readWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes)
+bool readWholeFile(const std::string& path, size_t limit, FileBytes& bytes)
 {
     FILE* file = openFile(path, "rb");
     if (file == nullptr)
@@ -429,7 +429,7 @@ void CAudioMixer::set3DListener(const AudioVector& position,
 AudioStream CAudioMixer::openStream(const std::string& path)
 {
     // Read and decode before taking the lock, so that the mixer is not held up by the file.
-    std::vector<uint8_t> bytes;
+    FileBytes bytes;
     Voice opened;
     reset(opened, false);
     const bool readable =

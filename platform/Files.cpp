@@ -296,7 +296,7 @@ SliceRead readSlices(
 
 // The rest of the file from its position into storage from `read` on, which grows as needed;
 // false when a read fails.
-bool readToEnd(int file, std::vector<uint8_t>& storage, size_t& read)
+bool readToEnd(int file, FileBytes& storage, size_t& read)
 {
     for (;;)
     {
@@ -321,7 +321,7 @@ bool readToEnd(int file, std::vector<uint8_t>& storage, size_t& read)
 // turn. `sliced` says whether the bytes are those of the slices alone.
 bool readBytes(int file,
                size_t expected,
-               std::vector<uint8_t>& storage,
+               FileBytes& storage,
                size_t& read,
                CWorkerThreads* workers,
                const SliceLanded& landed,
@@ -352,7 +352,7 @@ bool readBytes(int file,
 }
 
 FileRead readWhole(const std::string& path,
-                   std::vector<uint8_t>& storage,
+                   FileBytes& storage,
                    size_t& size,
                    std::string& error,
                    CWorkerThreads* workers,
@@ -415,17 +415,15 @@ FileRead readWhole(const std::string& path,
 
 } // namespace
 
-FileRead readWholeFile(const std::string& path,
-                       std::vector<uint8_t>& storage,
-                       size_t& size,
-                       std::string& error)
+FileRead
+readWholeFile(const std::string& path, FileBytes& storage, size_t& size, std::string& error)
 {
     bool sliced = false;
     return readWhole(path, storage, size, error, nullptr, {}, sliced);
 }
 
 FileRead readWholeFile(const std::string& path,
-                       std::vector<uint8_t>& storage,
+                       FileBytes& storage,
                        size_t& size,
                        std::string& error,
                        CWorkerThreads& workers,
@@ -437,7 +435,7 @@ FileRead readWholeFile(const std::string& path,
 
 FileRead readWholeFile(const std::string& path, std::string& bytes, std::string& error)
 {
-    std::vector<uint8_t> storage;
+    FileBytes storage;
     size_t size = 0;
     const FileRead result = readWholeFile(path, storage, size, error);
     if (result == FileRead::READ)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,10 +41,8 @@ FileRead readWholeFile(const std::string& path, std::string& bytes, std::string&
 // says how many there are. Storage only grows, so a file no larger than one read before is read
 // without an allocation and with its bytes written once. Size changes only when it reads; after
 // a failed read storage may hold part of the file.
-FileRead readWholeFile(const std::string& path,
-                       std::vector<uint8_t>& storage,
-                       size_t& size,
-                       std::string& error);
+FileRead
+readWholeFile(const std::string& path, FileBytes& storage, size_t& size, std::string& error);
 
 // Told of each slice of a file read in slices (numbered from 0 in file order) once its bytes
 // [begin, end) are in place, on the thread that read it; total is the size the file had when its
@@ -55,7 +55,7 @@ using SliceLanded =
 // the bytes can start at once; `sliced` comes out true when the bytes read are just those it was
 // told of (false when the file was read in turn, or changed its size while it was read).
 FileRead readWholeFile(const std::string& path,
-                       std::vector<uint8_t>& storage,
+                       FileBytes& storage,
                        size_t& size,
                        std::string& error,
                        CWorkerThreads& workers,

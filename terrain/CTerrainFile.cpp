@@ -902,9 +902,9 @@ bool takeCells(std::vector<CCluster*>& clusters,
 
 // The bytes of the last file a load read from a folder, kept for the next load: the same room
 // again takes no allocation, and its pages are in memory already.
-std::vector<uint8_t>& loadBytes()
+FileBytes& loadBytes()
 {
-    static std::vector<uint8_t> bytes;
+    static FileBytes bytes;
     return bytes;
 }
 
@@ -1036,7 +1036,7 @@ bool CTerrain::loadFileFrom(const std::string& folder, int threads)
     // The file by its name, else its twin named with a '~' after it.
     for (const std::string& fileName : {std::string(name()), std::string(name()) + "~"})
     {
-        std::vector<uint8_t>& bytes = loadBytes();
+        FileBytes& bytes = loadBytes();
         size_t size = 0;
         std::string error;
         LandedCheck landed;

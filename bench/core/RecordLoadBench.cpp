@@ -3,6 +3,7 @@
 #include "bench/support/CRatioReporter.h"
 #include "core/CRecord.h"
 #include "core/ResourceFiles.h"
+#include "platform/FileBytes.h"
 #include "tests/support/VmzWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -93,7 +94,7 @@ void BM_LooseRecords(benchmark::State& state) { loadAll(state, "loose"); }
 
 void BM_PlainRead(benchmark::State& state)
 {
-    std::vector<char> buffer(RECORD_COUNT * RECORD_BYTES);
+    FileBytes buffer(RECORD_COUNT * RECORD_BYTES); // as the records are read to
     const std::string path = (gFolder / "plain.bin").string();
     for (auto _ : state)
     {

@@ -6,8 +6,10 @@
 // a new flat terrain, beside its grid alone.
 #include "bench/support/CRatioReporter.h"
 #include "core/ResourceFiles.h"
+#include "platform/FileBytes.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -256,12 +258,14 @@ void flatGrid(benchmark::State& state)
 // Reference: the file's bytes read once into memory with one read call.
 void readBytes(benchmark::State& state)
 {
+    // Room kept from read to read, as the loads keep theirs, where the kernel's copy runs at full
+    // speed.
+    FileBytes bytes(std::filesystem::file_size("BENCH.MRM"));
     for (auto _ : state)
     {
         FILE* in = std::fopen("BENCH.MRM", "rb");
-        const size_t size = std::filesystem::file_size("BENCH.MRM");
-        std::unique_ptr<char[]> bytes(new char[size]);
-        benchmark::DoNotOptimize(std::fread(bytes.get(), 1, size, in));
+        const size_t size = std::min(std::filesystem::file_size("BENCH.MRM"), bytes.size());
+        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, in));
         std::fclose(in);
     }
 }

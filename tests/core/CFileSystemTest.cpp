@@ -31,6 +31,22 @@ const std::vector<VmzEntry> GOOD = {
 
 } // namespace
 
+// A large record's room starts on a 64-byte boundary (reads land there at full speed), and every
+// record's padding is zero.
+TEST(CFileSystem, MakesRecordRoomAlignedAndPadded)
+{
+    for (const uint32_t size : {0u, 1u, 63u, 4096u, 16384u, 300000u, 3000000u})
+    {
+        SCOPED_TRACE(size);
+        const RecordData data = makeRecordData(size);
+        EXPECT_EQ(data.size, size);
+        EXPECT_TRUE(size < FILE_BYTES_ALIGNED ||
+                    reinterpret_cast<uintptr_t>(data.bytes.get()) % FILE_BYTES_ALIGNMENT == 0);
+        EXPECT_TRUE(std::all_of(data.bytes.get() + size, data.bytes.get() + size + RECORD_PADDING,
+                                [](uint8_t byte) { return byte == 0; }));
+    }
+}
+
 TEST(CFileSystem, ReadsArchiveRecordsByFileAndByView)
 {
     CResourceFolder folder;

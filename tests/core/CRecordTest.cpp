@@ -311,7 +311,7 @@ TEST(CRecord, KeysManyGeneratedNamesAsThePlainRuleDoes)
         }
         if (gRecordCache->find(*key) == nullptr)
         {
-            gRecordCache->insert(*key, std::unique_ptr<uint8_t[]>(new uint8_t[1]{}), 0, 0);
+            gRecordCache->insert(*key, newFileBytes(1), 0, 0);
         }
         RecordCacheEntry* const entry = gRecordCache->find(*key);
         const int32_t uses = entry->useCount;

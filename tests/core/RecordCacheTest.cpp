@@ -12,9 +12,9 @@
 namespace
 {
 
-std::unique_ptr<uint8_t[]> bytes(const char* text)
+FileBytesBlock bytes(const char* text)
 {
-    std::unique_ptr<uint8_t[]> data(new uint8_t[std::strlen(text) + 1]);
+    FileBytesBlock data = newFileBytes(std::strlen(text) + 1);
     std::memcpy(data.get(), text, std::strlen(text) + 1);
     return data;
 }

@@ -186,7 +186,8 @@ TEST(Files, ReadsFileContentsAndRefusesFolders)
 }
 
 // A read into kept storage takes each file whole whatever the file before left there, and a
-// failed one says why and leaves the size of the last read.
+// failed one says why and leaves the size of the last read. Storage large enough to be aligned
+// starts on a 64-byte boundary however it grew (the kernel's copy runs at full speed there).
 TEST(Files, ReadsIntoKeptStorage)
 {
     CTempFolder folder;
@@ -209,7 +210,7 @@ TEST(Files, ReadsIntoKeptStorage)
          "cannot open \"" + (folder / "absent.bin") + "\": No such file or directory"},
         {"long.bin", FileRead::READ, std::string(70000, 'L') + std::string("\0end", 4)},
     };
-    std::vector<uint8_t> storage;
+    FileBytes storage;
     size_t size = 0;
     for (const auto& c : cases)
     {
@@ -220,6 +221,8 @@ TEST(Files, ReadsIntoKeptStorage)
         if (c.answer == FileRead::READ)
         {
             EXPECT_EQ(error, "");
+            EXPECT_TRUE(storage.size() < FILE_BYTES_ALIGNED ||
+                        reinterpret_cast<uintptr_t>(storage.data()) % FILE_BYTES_ALIGNMENT == 0);
             ASSERT_LE(size, storage.size());
             EXPECT_EQ(std::string(storage.begin(), storage.begin() + std::ptrdiff_t(size)),
                       c.bytes);
@@ -281,8 +284,8 @@ TEST(Files, ReadsOnManyThreadsWhatItReadsOnOne)
     {
         SCOPED_TRACE("threads " + std::to_string(threads));
         CWorkerThreads workers(threads);
-        std::vector<uint8_t> alone;
-        std::vector<uint8_t> shared;
+        FileBytes alone;
+        FileBytes shared;
         size_t aloneSize = 7;
         size_t sharedSize = 7;
         for (const auto& c : cases)

@@ -1,5 +1,6 @@
 #include "tools/tolvern/TolvernDriver.h"
 
+#include "platform/FileBytes.h"
 #include "tools/tolvern/MeshText.h"
 
 #include <algorithm>
@@ -89,8 +90,8 @@ bool findInput(const std::string& argument, fs::path& found)
 }
 
 // The whole file into a buffer left unfilled until the read: a text of tens of megabytes is
-// not written twice.
-bool readWholeFile(std::ifstream& in, std::unique_ptr<char[]>& text, size_t& length)
+// not written twice. The buffer is room a read lands in at full speed.
+bool readWholeFile(std::ifstream& in, FileBytesBlock& text, size_t& length)
 {
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
@@ -100,12 +101,15 @@ bool readWholeFile(std::ifstream& in, std::unique_ptr<char[]>& text, size_t& len
         return false;
     }
     length = static_cast<size_t>(size);
-    text.reset(new (std::nothrow) char[std::max<size_t>(length, 1)]);
-    if (text == nullptr)
+    try
+    {
+        text = newFileBytes(std::max<size_t>(length, 1));
+    }
+    catch (const std::bad_alloc&)
     {
         return false;
     }
-    in.read(text.get(), static_cast<std::streamsize>(length));
+    in.read(reinterpret_cast<char*>(text.get()), static_cast<std::streamsize>(length));
     return static_cast<size_t>(in.gcount()) == length;
 }
 
@@ -251,14 +255,14 @@ int runTolvern(const std::vector<std::string>& args, std::ostream& out)
         print(out, "\nCannot create file %s\n", outputPath.c_str());
         return 1;
     }
-    std::unique_ptr<char[]> buffer;
+    FileBytesBlock buffer;
     size_t length = 0;
     if (!readWholeFile(input, buffer, length))
     {
         print(out, "\nCannot read file %s\n", inputPath.c_str());
         return 1;
     }
-    const std::string_view text(buffer.get(), length);
+    const std::string_view text(reinterpret_cast<const char*>(buffer.get()), length);
     print(out, "Converting %s (%zu characters)\n", inputPath.c_str(), text.size());
     const std::vector<uint8_t> bytes = convertMeshText(text);
     print(out, "Writing %zu bytes to %s\n", bytes.size(), outputPath.c_str());

@@ -2,6 +2,7 @@
 // the time beside one plain read of the same bytes from the same file; then the Tolvern program
 // as a whole process beside `wc -w` on the same file.
 #include "bench/support/CRatioReporter.h"
+#include "platform/FileBytes.h"
 #include "tools/tolvern/MeshText.h"
 #include "tools/tolvern/TolvernDriver.h"
 
@@ -184,7 +185,7 @@ int main(int argc, char** argv)
         "PlainRead",
         [&](benchmark::State& state)
         {
-            std::vector<char> buffer(text.size());
+            FileBytes buffer(text.size());
             for (auto _ : state)
             {
                 std::FILE* file = std::fopen(input.c_str(), "rb");
