@@ -173,14 +173,6 @@ int32_t CCluster::vertexIndexAt(float x, float z) const
     return row * gridSize + column;
 }
 
-void CCluster::setNeighbours(CCluster* minusZ, CCluster* plusZ, CCluster* minusX, CCluster* plusX)
-{
-    neighbourMinusZ = minusZ;
-    neighbourPlusZ = plusZ;
-    neighbourMinusX = minusX;
-    neighbourPlusX = plusX;
-}
-
 void CCluster::relightObjects()
 {
     if (objects == nullptr)

@@ -82,7 +82,13 @@ class CCluster : public CNamedObject, public CLitCluster
     void drawRoadSpans(CCameraView& view);
     // The lights filed on the cluster under a tag (1 to 3), for the light manager.
     const CList<CLight>* lightList(int32_t tag) const override;
-    void setNeighbours(CCluster* minusZ, CCluster* plusZ, CCluster* minusX, CCluster* plusX);
+    void setNeighbours(CCluster* minusZ, CCluster* plusZ, CCluster* minusX, CCluster* plusX)
+    {
+        neighbourMinusZ = minusZ;
+        neighbourPlusZ = plusZ;
+        neighbourMinusX = minusX;
+        neighbourPlusX = plusX;
+    }
     // The chunk of the terrain file: header, payload and (height clusters) height data.
     virtual bool readChunk(CByteReader& file, int version);
     virtual bool writeChunk(CByteWriter& file) const;

@@ -9,6 +9,7 @@
 #include "terrain/CMapWallSet.h"
 #include "terrain/CNormalCounts.h"
 #include "terrain/CTerrainSaveState.h"
+#include "terrain/ClusterLinks.h"
 #include "terrain/SegmentHit.h"
 
 #include <algorithm>
@@ -201,20 +202,6 @@ void CTerrain::completeGrid()
     {
         linkCell(clusters, cell);
     }
-}
-
-void linkCell(const std::vector<CCluster*>& clusters, int32_t cell)
-{
-    const auto at = [&clusters](int row, int column) -> CCluster*
-    {
-        return row < 0 || row >= GRID_CLUSTERS || column < 0 || column >= GRID_CLUSTERS
-                   ? nullptr
-                   : clusters[size_t(GRID_CLUSTERS * row + column)];
-    };
-    const int row = cell / GRID_CLUSTERS;
-    const int column = cell % GRID_CLUSTERS;
-    clusters[size_t(cell)]->setNeighbours(at(row - 1, column), at(row + 1, column),
-                                          at(row, column - 1), at(row, column + 1));
 }
 
 uint32_t CTerrain::memoryUsed() const

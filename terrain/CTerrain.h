@@ -94,13 +94,6 @@ struct ClusterClipboard
 // The threads a terrain load shares its work among: the processor's, up to 8.
 int terrainLoadThreads();
 
-// The ground of the world: 4096 x 4096 units cut into 128 x 128 clusters of 32 x 32, plus one
-// outside cluster that answers for every point beyond them. It owns the clusters, the zones,
-// the normal palette and the map walls, files objects and lights on the clusters they reach, and
-// answers the ground queries of the whole system.
-// Links the cell's cluster to the clusters of the four cells beside it, null off the grid.
-void linkCell(const std::vector<CCluster*>& clusters, int32_t cell);
-
 // How a load checked the file's cluster chunks: on the calling thread alone, shared among the
 // threads over the bytes read, or slice by slice as a folder load read the file.
 enum class ChunkCheck
@@ -110,6 +103,10 @@ enum class ChunkCheck
     AS_READ,
 };
 
+// The ground of the world: 4096 x 4096 units cut into 128 x 128 clusters of 32 x 32, plus one
+// outside cluster that answers for every point beyond them. It owns the clusters, the zones,
+// the normal palette and the map walls, files objects and lights on the clusters they reach, and
+// answers the ground queries of the whole system.
 class CTerrain : public CObjectHeader
 {
   public:

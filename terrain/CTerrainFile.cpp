@@ -12,6 +12,7 @@
 #include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
 #include "terrain/CTerrainSaveState.h"
+#include "terrain/ClusterLinks.h"
 
 #include <algorithm>
 #include <cassert>
@@ -795,6 +796,8 @@ void remakeCells(const std::vector<CCluster*>& clusters,
 {
     assert(end - first <= CELLS_PER_TASK);
     out.zoneUses.assign(size_t(zones.listCount), 0);
+    // An event per cell at most, and one for every cell that held zones.
+    out.events.reserve(size_t(end - first));
     SummaryQueue queue;
     for (int32_t i = first; i < end; ++i)
     {
