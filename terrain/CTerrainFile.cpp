@@ -149,7 +149,46 @@ struct CheckSlice
     int32_t heightChunks = 0;      // among its chunks
     int32_t firstCell = 0;         // the cell of its first chunk, once the slices are joined
     std::vector<CellChunk> chunks; // those the check took, in turn
+
+    // Empty, as a slice the check has not walked, with the chunks' room kept.
+    void clear()
+    {
+        start = 0;
+        end = 0;
+        refused = false;
+        heightChunks = 0;
+        firstCell = 0;
+        chunks.clear();
+    }
 };
+
+// The slices of the last load's shared check, kept for the next with their chunks' room: a load's
+// own would be made on the threads and freed on the calling one, some 21 KB each.
+std::vector<CheckSlice>& keptSlices()
+{
+    static std::vector<CheckSlice> slices;
+    return slices;
+}
+
+// The slices of a shared check: the kept ones, `count` of them, each empty.
+std::vector<CheckSlice>& emptySlices(size_t count)
+{
+    std::vector<CheckSlice>& slices = keptSlices();
+    slices.resize(count);
+    for (CheckSlice& slice : slices)
+    {
+        slice.clear();
+    }
+    return slices;
+}
+
+// The tasks' results, kept from load to load with their room, as the slices are.
+std::vector<TaskCells>& keptTasks(size_t count)
+{
+    static std::vector<TaskCells> tasks;
+    tasks.resize(count);
+    return tasks;
+}
 
 // A file's content before it is taken into the terrain: everything is read and checked first,
 // so a damaged file leaves the terrain as it was. The cluster chunks and the zone indices stay in
@@ -161,9 +200,9 @@ struct TerrainFileContent
     int32_t bounds[4] = {};
     size_t clustersAt = 0;                       // offset of the first cluster chunk
     std::vector<CellChunk>& cells = keptCells(); // one per grid cell
-    // When the check was shared, the cells' chunks lie in its slices until the tasks that read
-    // the cells take them into `cells`; otherwise the check set `cells`.
-    std::vector<CheckSlice> slices;
+    // When the check was shared, the cells' chunks lie in its slices (the kept ones) until the
+    // tasks that read the cells take them into `cells`; otherwise the check set `cells`.
+    const std::vector<CheckSlice>* slices = nullptr;
     ChunkCheck check = ChunkCheck::ONE_THREAD;
     int32_t heightChunks = 0;
     const uint8_t* zoneIndices = nullptr; // four int32 per cell
@@ -359,16 +398,22 @@ void checkSlice(const uint8_t* data,
                 CheckSlice& slice)
 {
     // Filled here and moved into the slice at the end: the slices lie side by side, each written
-    // by its own thread.
+    // by its own thread. It takes the slice's room for the chunks.
     CheckSlice walked;
+    walked.chunks.swap(slice.chunks);
+    walked.chunks.clear();
     walked.start = start != 0 ? start : findTag(data, landed, begin);
-    if (walked.start != 0)
+    const size_t room = (end - begin) / 146 + 2;
+    if (walked.start != 0 && walked.chunks.capacity() < room)
     {
-        // The room for the chunks is filled once before the walk: new memory meets the walk's
+        // New room for the chunks is filled once before the walk: new memory meets the walk's
         // stores cold, one line in eight of them, each amid the chunk's reads, where one sweep
         // of stores takes the lines far faster.
-        walked.chunks.resize((end - begin) / 146 + 2);
+        walked.chunks.resize(room);
         walked.chunks.clear();
+    }
+    if (walked.start != 0)
+    {
         CByteReader file("", data, landed);
         file.skip(walked.start, "");
         walked.end = walked.start;
@@ -448,12 +493,12 @@ bool joinSlices(std::vector<CheckSlice>& slices,
 // nothing to do when the check was not shared.
 void takeCellChunks(TerrainFileContent& content, int32_t first, int32_t end)
 {
-    if (content.slices.empty())
+    if (content.slices == nullptr)
     {
         return;
     }
     auto slice =
-        std::upper_bound(content.slices.begin(), content.slices.end(), first,
+        std::upper_bound(content.slices->begin(), content.slices->end(), first,
                          [](int32_t cell, const CheckSlice& s) { return cell < s.firstCell; }) -
         1;
     const auto base = uint32_t(content.clustersAt);
@@ -488,12 +533,13 @@ bool checkClustersShared(CByteReader& file,
     if (landed != nullptr && content.version == FILE_VERSION &&
         joinSlices(*landed, data, size, file, content))
     {
-        content.slices = std::move(*landed);
+        content.slices = landed;
         content.check = ChunkCheck::AS_READ;
         return true;
     }
     content.heightChunks = 0;
-    std::vector<CheckSlice> slices((limit - begin + CHECK_SLICE_BYTES - 1) / CHECK_SLICE_BYTES);
+    std::vector<CheckSlice>& slices =
+        emptySlices((limit - begin + CHECK_SLICE_BYTES - 1) / CHECK_SLICE_BYTES);
     loadWorkers(threads).run(int(slices.size()),
                              [&](int k)
                              {
@@ -504,7 +550,7 @@ bool checkClustersShared(CByteReader& file,
                              });
     if (joinSlices(slices, data, size, file, content))
     {
-        content.slices = std::move(slices);
+        content.slices = &slices;
         content.check = ChunkCheck::SHARED;
         return true;
     }
@@ -546,7 +592,7 @@ void checkLandedSlice(
 // per slice read, in turn; the slices past the entries are left to the check of the bytes.
 struct LandedCheck
 {
-    std::vector<CheckSlice> slices = std::vector<CheckSlice>(64);
+    std::vector<CheckSlice>& slices = emptySlices(64);
 };
 
 namespace
@@ -797,6 +843,7 @@ void remakeCells(const std::vector<CCluster*>& clusters,
     assert(end - first <= CELLS_PER_TASK);
     out.zoneUses.assign(size_t(zones.listCount), 0);
     // An event per cell at most, and one for every cell that held zones.
+    out.events.clear();
     out.events.reserve(size_t(end - first));
     SummaryQueue queue;
     for (int32_t i = first; i < end; ++i)
@@ -1111,7 +1158,8 @@ bool CTerrain::readTerrainFile(
     // then what touches shared state in cell order, then the clusters that pass made.
     const CByteReader chunks(fileName, data, size);
     const bool shared = threads > 1 && content.heightChunks >= MIN_SHARED_HEIGHT_CHUNKS;
-    std::vector<TaskCells> tasks(size_t(OUTSIDE_INDEX + CELLS_PER_TASK - 1) / CELLS_PER_TASK);
+    std::vector<TaskCells>& tasks =
+        keptTasks(size_t(OUTSIDE_INDEX + CELLS_PER_TASK - 1) / CELLS_PER_TASK);
     const auto share = [&](const auto& work)
     {
         const std::function<void(int)> task = [&](int k)
