@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 const int gCellSize[2] = {32, 16};
 const float gCellScale[2] = {1.0f / 32.0f, 1.0f / 16.0f};
@@ -174,14 +177,58 @@ int steepMask(const SteepTriangles& triangles, const int32_t (&corner)[3][8])
     return mask;
 }
 
+#if defined(__x86_64__)
+// steepMask on all eight triangles at once: the same operations in the same order on 256-bit
+// lanes (without fused multiply-adds), so the bits are the same.
+[[gnu::target("avx2"), gnu::always_inline]] inline int
+steepMaskEight(const SteepTriangles& triangles, __m256i c0, __m256i c1, __m256i c2)
+{
+    const __m256 unit = _mm256_set1_ps(HEIGHT_UNIT);
+    const __m256 h0 = _mm256_mul_ps(_mm256_cvtepi32_ps(c0), unit);
+    const __m256 h1 = _mm256_mul_ps(_mm256_cvtepi32_ps(c1), unit);
+    const __m256 h2 = _mm256_mul_ps(_mm256_cvtepi32_ps(c2), unit);
+    const __m256 ay = _mm256_sub_ps(h1, h0);
+    const __m256 by = _mm256_sub_ps(h2, h0);
+    const __m256 ax = _mm256_loadu_ps(triangles.ax);
+    const __m256 az = _mm256_loadu_ps(triangles.az);
+    const __m256 bx = _mm256_loadu_ps(triangles.bx);
+    const __m256 bz = _mm256_loadu_ps(triangles.bz);
+    const __m256 nx = _mm256_sub_ps(_mm256_mul_ps(ay, bz), _mm256_mul_ps(az, by));
+    const __m256 ny = _mm256_sub_ps(_mm256_mul_ps(az, bx), _mm256_mul_ps(ax, bz));
+    const __m256 nz = _mm256_sub_ps(_mm256_mul_ps(ax, by), _mm256_mul_ps(ay, bx));
+    const __m256 squared = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(nx, nx), _mm256_mul_ps(ny, ny)), _mm256_mul_ps(nz, nz));
+    const __m256 nySquared = _mm256_mul_ps(ny, ny);
+    const __m256 rising = _mm256_cmp_ps(ny, _mm256_setzero_ps(), _CMP_GT_OS);
+    const __m256 clearlyLevel = _mm256_and_ps(
+        rising,
+        _mm256_cmp_ps(nySquared, _mm256_mul_ps(_mm256_set1_ps(0.5625f), squared), _CMP_GT_OS));
+    const __m256 clearlySteep = _mm256_or_ps(
+        _mm256_andnot_ps(rising, _mm256_castsi256_ps(_mm256_set1_epi32(-1))),
+        _mm256_cmp_ps(nySquared, _mm256_mul_ps(_mm256_set1_ps(0.5329f), squared), _CMP_LT_OS));
+    if (_mm256_movemask_ps(_mm256_or_ps(clearlyLevel, clearlySteep)) == 0xFF)
+    {
+        return _mm256_movemask_ps(clearlySteep);
+    }
+    const __m256 length = _mm256_sqrt_ps(squared);
+    const __m256 scaled = _mm256_mul_ps(ny, _mm256_div_ps(_mm256_set1_ps(UNIT_LENGTH), length));
+    const __m256 longEnough = _mm256_cmp_ps(length, _mm256_set1_ps(0.00001f), _CMP_GE_OS);
+    const __m256 y =
+        _mm256_or_ps(_mm256_and_ps(longEnough, scaled), _mm256_andnot_ps(longEnough, ny));
+    const __m256 steep = _mm256_andnot_ps(
+        clearlyLevel, _mm256_cmp_ps(y, _mm256_set1_ps(STEEP_NORMAL_Y), _CMP_LE_OS));
+    return _mm256_movemask_ps(steep);
+}
+#endif
+
 // The corner heights of the steep triangles of a 3 x 3 grid as makeSteepTriangles picks them,
 // without a look-up per corner: at level 1 quadrant k is the cell whose low-low corner is grid
 // point (k >> 1) * 3 + (k & 1), and the cell's corners are the same four points shifted. Its
 // first triangle starts at the high-high corner when it is split, else the low-high one; its
 // second ends at the low-low corner when split, else the high-low one.
-void levelOneCorners(const uint16_t (&heights)[MAX_GRID_POINTS],
-                     uint8_t splitBits,
-                     int32_t (&corner)[3][8])
+[[gnu::always_inline]] inline void levelOnePicks(const uint16_t (&heights)[MAX_GRID_POINTS],
+                                                 uint8_t splitBits,
+                                                 __m128i (&picked)[3][2])
 {
     const __m128i zero = _mm_setzero_si128();
     // The points a, a + 1, b and b + 1: a cell corner of the quadrants 0, 1, 2 and 3.
@@ -201,14 +248,41 @@ void levelOneCorners(const uint16_t (&heights)[MAX_GRID_POINTS],
     const __m128i split = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(splitBits), bits), bits);
     const auto pick = [&split](__m128i ifSplit, __m128i otherwise)
     { return _mm_or_si128(_mm_and_si128(split, ifSplit), _mm_andnot_si128(split, otherwise)); };
-    const __m128i picked[3][2] = {
-        {pick(highHigh, lowHigh), lowHigh}, {highLow, highHigh}, {lowLow, pick(lowLow, highLow)}};
+    picked[0][0] = pick(highHigh, lowHigh);
+    picked[0][1] = lowHigh;
+    picked[1][0] = highLow;
+    picked[1][1] = highHigh;
+    picked[2][0] = lowLow;
+    picked[2][1] = pick(lowLow, highLow);
+}
+
+void levelOneCorners(const uint16_t (&heights)[MAX_GRID_POINTS],
+                     uint8_t splitBits,
+                     int32_t (&corner)[3][8])
+{
+    __m128i picked[3][2];
+    levelOnePicks(heights, splitBits, picked);
     for (int c = 0; c < 3; ++c)
     {
         _mm_store_si128(reinterpret_cast<__m128i*>(&corner[c][0]), picked[c][0]);
         _mm_store_si128(reinterpret_cast<__m128i*>(&corner[c][4]), picked[c][1]);
     }
 }
+
+#if defined(__x86_64__)
+// The steep mask of a 3 x 3 grid eight triangles at a time, the corners kept in registers: read
+// back from the corner array, each 256-bit lane would wait on the two 128-bit stores of it.
+[[gnu::target("avx2")]] int levelOneSteepMask(const SteepTriangles& triangles,
+                                              const uint16_t (&heights)[MAX_GRID_POINTS],
+                                              uint8_t splitBits)
+{
+    __m128i picked[3][2];
+    levelOnePicks(heights, splitBits, picked);
+    return steepMaskEight(triangles, _mm256_set_m128i(picked[0][1], picked[0][0]),
+                          _mm256_set_m128i(picked[1][1], picked[1][0]),
+                          _mm256_set_m128i(picked[2][1], picked[2][0]));
+}
+#endif
 #else
 // Whether the triangle's unit normal (as planeOf gives it) has y at most STEEP_NORMAL_Y. A normal
 // whose y is clearly above 0.75 of its length is not steep, and needs no square root.
@@ -238,6 +312,19 @@ int steepMask(const SteepTriangles& triangles, const int32_t (&corner)[3][8])
     return mask;
 }
 #endif
+
+// The steep marks of the mask (bit t for triangle t) in the quadrant flag bytes.
+void markSteep(uint8_t (&quadrantFlags)[4], int steep)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        // The quadrant's flag byte counts x in the high bit.
+        uint8_t& quadrant = quadrantFlags[((k & 1) << 1) | (k >> 1)];
+        quadrant = uint8_t((quadrant & ~(QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND)) |
+                           (((steep >> k) & 1) != 0 ? QUADRANT_STEEP_FIRST : 0) |
+                           (((steep >> (k + 4)) & 1) != 0 ? QUADRANT_STEEP_SECOND : 0));
+    }
+}
 } // namespace
 
 CHeightCluster::CHeightCluster(int x, int z) : CCluster(x, z)
@@ -557,6 +644,14 @@ void CHeightCluster::refine(int)
 void CHeightCluster::classifySteepness()
 {
     const SteepTriangles& triangles = steepTriangles(level, splitBits);
+#if defined(__x86_64__)
+    static const bool eightWide = __builtin_cpu_supports("avx2");
+    if (eightWide && level == 1)
+    {
+        markSteep(quadrantFlags, levelOneSteepMask(triangles, heights, splitBits));
+        return;
+    }
+#endif
     alignas(16) int32_t corner[3][8];
 #if defined(__SSE2__)
     if (level == 1)
@@ -574,15 +669,7 @@ void CHeightCluster::classifySteepness()
             }
         }
     }
-    const int steep = steepMask(triangles, corner);
-    for (int k = 0; k < 4; ++k)
-    {
-        // The quadrant's flag byte counts x in the high bit.
-        uint8_t& quadrant = quadrantFlags[((k & 1) << 1) | (k >> 1)];
-        quadrant = uint8_t((quadrant & ~(QUADRANT_STEEP_FIRST | QUADRANT_STEEP_SECOND)) |
-                           (((steep >> k) & 1) != 0 ? QUADRANT_STEEP_FIRST : 0) |
-                           (((steep >> (k + 4)) & 1) != 0 ? QUADRANT_STEEP_SECOND : 0));
-    }
+    markSteep(quadrantFlags, steepMask(triangles, corner));
 }
 
 void CHeightCluster::copyFrom(const CHeightCluster& source)
