@@ -761,11 +761,14 @@ bool remakesInPlace(const CCluster* slot)
 }
 
 // Height clusters read at level 1 whose heights are yet to be summarised and marked steep: nothing
-// before that needs them, and the work runs faster over many clusters in a row.
+// before that needs them, and the work runs faster over several clusters in a row. Eight at most,
+// two runs of the four-grid summary, so that their lines are still in the first-level cache when
+// the queue finishes: a whole task's 256 clusters (80 KB) are not.
 struct SummaryQueue
 {
+    static constexpr int LENGTH = 8;
     int count = 0;
-    CHeightCluster* clusters[CELLS_PER_TASK];
+    CHeightCluster* clusters[LENGTH];
 
     void finish()
     {
@@ -781,7 +784,7 @@ struct SummaryQueue
 // A cell's new cluster read from its chunk, summarised, marked steep and placed, at level 1, with
 // the zones the file gives it, counted in `zoneUses` when there is one: their references are the
 // ordered pass's to take. With a queue, a cluster read at level 1 leaves its summary and marks to
-// the queue's finish.
+// the queue's finish, which runs here once the queue is full.
 void readCell(CHeightCluster& cluster,
               int32_t cell,
               const CZoneList& zones,
@@ -799,6 +802,10 @@ void readCell(CHeightCluster& cluster,
         if (queue != nullptr && cluster.level == 1)
         {
             queue->clusters[queue->count++] = &cluster;
+            if (queue->count == SummaryQueue::LENGTH)
+            {
+                queue->finish();
+            }
         }
         else
         {
