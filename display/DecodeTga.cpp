@@ -84,7 +84,9 @@ uint8_t* decodeTga(const uint8_t* bytes, uint32_t size, int& width, int& height,
         return nullptr;
     }
     const uint8_t* data = bytes + start;
-    std::vector<uint8_t> expanded;
+    // Kept from one picture to the next: a fresh 256 x 256 room is mapped and faulted in page by
+    // page at every load (fonts and textures decode again at every mission load).
+    thread_local std::vector<uint8_t> expanded;
     if (type == TGA_RLE_TRUE_COLOUR)
     {
         if (!expandRle(data, bytes + size, bytesPerPixel, count, expanded))
