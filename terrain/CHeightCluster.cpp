@@ -641,12 +641,26 @@ void CHeightCluster::refine(int)
     std::fill(normalIndices, normalIndices + 9, uint16_t(0));
 }
 
+bool CHeightCluster::hasEightSteepLanes()
+{
+#if defined(__x86_64__)
+    static const bool eightWide = __builtin_cpu_supports("avx2");
+    return eightWide;
+#else
+    return false;
+#endif
+}
+
 void CHeightCluster::classifySteepness()
+{
+    classifySteepness(hasEightSteepLanes() ? SteepLanes::EIGHT : SteepLanes::FOUR);
+}
+
+void CHeightCluster::classifySteepness(SteepLanes lanes)
 {
     const SteepTriangles& triangles = steepTriangles(level, splitBits);
 #if defined(__x86_64__)
-    static const bool eightWide = __builtin_cpu_supports("avx2");
-    if (eightWide && level == 1)
+    if (lanes == SteepLanes::EIGHT && hasEightSteepLanes() && level == 1)
     {
         markSteep(quadrantFlags, levelOneSteepMask(triangles, heights, splitBits));
         return;

@@ -125,6 +125,15 @@ class CHeightCluster : public CCluster
     // Marks the steep ground triangles (normal y at most 0.74) in the quadrant flag bytes, and
     // clears the marks of those that are not.
     void classifySteepness();
+    // The lanes the steep marks are worked out on: eight where the processor has AVX2 (what
+    // classifySteepness takes), else four. Both give the same marks.
+    enum class SteepLanes
+    {
+        FOUR,
+        EIGHT,
+    };
+    static bool hasEightSteepLanes();
+    void classifySteepness(SteepLanes lanes);
     // A bare cluster that holds no zone and whose one reference is its owner's, left as
     // CHeightCluster(0, 0) makes one: a load remakes 16,384 clusters in place, and a reset does
     // without the destruction and construction.

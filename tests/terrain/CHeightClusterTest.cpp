@@ -2,6 +2,7 @@
 #include "terrain/CTerrain.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -180,6 +181,45 @@ TEST(CHeightCluster, SteepBitsMatchTheGroundNormalUnderTheSamplePoints)
     // Both answers were well represented.
     EXPECT_GT(steepSeen, checked / 5);
     EXPECT_LT(steepSeen, checked * 4 / 5);
+}
+
+// The eight-lane steep marks (where the processor has them) are those of the four-lane path, bit
+// for bit, over random level-1 grids with every split: steep and level ground, shallow and steep
+// slopes, and near-flat cells whose normals are barely longer than the cut-off.
+TEST(CHeightCluster, SteepMarksAreTheSameOnEveryLaneWidth)
+{
+    if (!CHeightCluster::hasEightSteepLanes())
+    {
+        GTEST_SKIP() << "no eight-lane path on this processor";
+    }
+    std::mt19937 random(74);
+    const int spreads[] = {0, 1, 3, 40, 400, 1500, 6000, 65535};
+    int differentMarks = 0;
+    for (int n = 0; n < 20000; ++n)
+    {
+        auto four = CRef<CHeightCluster>::adopt(new CHeightCluster(512, 1024));
+        auto eight = CRef<CHeightCluster>::adopt(new CHeightCluster(512, 1024));
+        four->refine(1);
+        eight->refine(1);
+        const int spread = spreads[n % 8];
+        const int base = int(random() % 65536) - spread / 2;
+        for (int i = 0; i < 9; ++i)
+        {
+            four->heights[i] = eight->heights[i] =
+                uint16_t(std::clamp(base + int(random() % uint32_t(spread + 1)), 0, 65535));
+        }
+        four->splitBits = eight->splitBits = uint8_t(random() % 16);
+        for (int q = 0; q < 4; ++q)
+        {
+            four->quadrantFlags[q] = eight->quadrantFlags[q] = uint8_t(random());
+        }
+        four->classifySteepness(CHeightCluster::SteepLanes::FOUR);
+        eight->classifySteepness(CHeightCluster::SteepLanes::EIGHT);
+        ASSERT_EQ(std::memcmp(four->quadrantFlags, eight->quadrantFlags, 4), 0)
+            << "cluster " << n << " spread " << spread;
+        differentMarks += four->quadrantFlags[0] != four->quadrantFlags[3] ? 1 : 0;
+    }
+    EXPECT_GT(differentMarks, 1000);
 }
 
 // Ground tilted by every step of height from well below the steep slope to well above it, in x,
