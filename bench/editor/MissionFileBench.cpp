@@ -1,7 +1,9 @@
 // The sample mission's load (the mission text with its objects, the terrain apart) and save (the
 // link file and the mission text, each replacing its file), beside one read call of the mission's
-// bytes and one write call of the saved bytes flushed to the disk; printed as ratios.
+// bytes (also as a load leaves the caches, and both with nothing in them) and one write call of the
+// saved bytes flushed to the disk; printed as ratios.
 #include "bench/support/CRatioReporter.h"
+#include "bench/support/CacheEviction.h"
 #include "bench/support/SampleEditor.h"
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
@@ -42,6 +44,33 @@ void loadMission(benchmark::State& state)
     }
 }
 
+// The same load with nothing in the caches, as after other work.
+void loadMissionCold(benchmark::State& state)
+{
+    editor();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CTerrainEditorView* view = SampleEditor::freshView();
+        evictCaches();
+        state.ResumeTiming();
+        SampleEditor::readSample(view, false);
+        state.PauseTiming();
+        view->release();
+        state.ResumeTiming();
+    }
+}
+
+// The mission's bytes read into `bytes` with one read call.
+void readOnce(FileBytes& bytes)
+{
+    FILE* in = std::fopen("sample.msa", "rb");
+    const size_t size = std::min(std::filesystem::file_size("sample.msa"), bytes.size());
+    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, in));
+    std::fclose(in);
+}
+
+// Reference: one read call of the mission's bytes, again and again.
 void readBytes(benchmark::State& state)
 {
     editor();
@@ -50,10 +79,36 @@ void readBytes(benchmark::State& state)
     FileBytes bytes(std::filesystem::file_size("sample.msa"));
     for (auto _ : state)
     {
-        FILE* in = std::fopen("sample.msa", "rb");
-        const size_t size = std::min(std::filesystem::file_size("sample.msa"), bytes.size());
-        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, in));
-        std::fclose(in);
+        readOnce(bytes);
+    }
+}
+
+// Reference: the same read where each load starts, after the load before it and the release of
+// its view.
+void readBytesAfterLoad(benchmark::State& state)
+{
+    editor();
+    FileBytes bytes(std::filesystem::file_size("sample.msa"));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        SampleEditor::readSample(SampleEditor::freshView(), false)->release();
+        state.ResumeTiming();
+        readOnce(bytes);
+    }
+}
+
+// Reference: the same read with nothing in the caches.
+void readBytesCold(benchmark::State& state)
+{
+    editor();
+    FileBytes bytes(std::filesystem::file_size("sample.msa"));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        readOnce(bytes);
     }
 }
 
@@ -112,7 +167,10 @@ void writeBytes(benchmark::State& state)
 } // namespace
 
 BENCHMARK(loadMission)->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadMissionCold)->Unit(benchmark::kMicrosecond)->Iterations(COLD_RUNS);
 BENCHMARK(readBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readBytesAfterLoad)->Unit(benchmark::kMicrosecond)->Iterations(COLD_RUNS);
+BENCHMARK(readBytesCold)->Unit(benchmark::kMicrosecond)->Iterations(COLD_RUNS);
 BENCHMARK(saveMission)->Unit(benchmark::kMicrosecond);
 BENCHMARK(writeBytes)->Unit(benchmark::kMicrosecond);
 
@@ -124,6 +182,8 @@ int main(int argc, char** argv)
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("loadMission", "readBytes");
+    reporter.printRatio("loadMission", "readBytesAfterLoad");
+    reporter.printRatio("loadMissionCold", "readBytesCold");
     reporter.printRatio("saveMission", "writeBytes");
     std::filesystem::remove_all(gFolder);
     benchmark::Shutdown();

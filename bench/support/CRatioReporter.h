@@ -20,16 +20,26 @@ class CRatioReporter : public benchmark::ConsoleReporter
         {
             const double runSeconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const std::string name = nameOf(run);
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
             {
-                seconds[run.run_name.str()] = runSeconds;
-                medians.insert(run.run_name.str());
+                seconds[name] = runSeconds;
+                medians.insert(name);
             }
-            else if (run.run_type == Run::RT_Iteration && !medians.contains(run.run_name.str()))
+            else if (run.run_type == Run::RT_Iteration && !medians.contains(name))
             {
-                seconds[run.run_name.str()] = runSeconds;
+                seconds[name] = runSeconds;
             }
         }
+    }
+
+    // The run's name without a fixed iteration count, which a benchmark may set and the ratios
+    // do not name.
+    static std::string nameOf(const Run& run)
+    {
+        benchmark::BenchmarkName name = run.run_name;
+        name.iterations.clear();
+        return name.str();
     }
 
     // Prints "ours / reference = r" when both ran.

@@ -1,10 +1,13 @@
 // Ground-height queries at random points of a hilly terrain, beside the same triangle
 // interpolation over a plain array of its heights; the terrain file's load, through the record
-// cache and from a folder, beside one plain read of its bytes, and from its bytes in memory by
-// thread count; its save, unchanged and after an edit, beside one synced write; the first save
-// after a load into a terrain that saved another, beside that of a terrain that only loaded; and
-// a new flat terrain, beside its grid alone.
+// cache and from a folder, beside one plain read of its bytes (in the caches as a loop of reads
+// leaves them, as a load leaves them, and empty), and from its bytes in memory by thread count; its
+// save, unchanged and after an edit, beside one synced write; the first save after a load into a
+// terrain that saved another, beside that of a terrain that only loaded; and a new flat terrain,
+// beside its grid alone.
 #include "bench/support/CRatioReporter.h"
+#include "bench/support/CacheEviction.h"
+#include "core/CRecord.h"
 #include "core/ResourceFiles.h"
 #include "platform/FileBytes.h"
 #include "terrain/CTerrain.h"
@@ -175,6 +178,9 @@ void saveFirstLoadedFile(benchmark::State& state)
     }
 }
 
+// The load through the record cache, in a new file system each time (one that keeps no bytes of
+// the file); it has answered one lookup already, as an editor's has by the time it loads a
+// terrain: the first lookup sets up the system's folder listing and its watch for changes.
 void loadFile(benchmark::State& state)
 {
     CTerrain terrain;
@@ -183,6 +189,7 @@ void loadFile(benchmark::State& state)
     {
         state.PauseTiming();
         initFileSystem("cache.ini");
+        benchmark::DoNotOptimize(bool(CRecord("NONE.MRM")));
         state.ResumeTiming();
         benchmark::DoNotOptimize(terrain.loadFile());
         state.PauseTiming();
@@ -202,6 +209,21 @@ void loadFolderFile(benchmark::State& state)
         benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
         state.PauseTiming();
         state.ResumeTiming();
+    }
+}
+
+// The same load with nothing in the caches, as after other work.
+void loadFolderFileCold(benchmark::State& state)
+{
+    CTerrain terrain;
+    terrain.setName("BENCH.MRM");
+    const std::string folder = gFolder.string() + "/";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
     }
 }
 
@@ -255,7 +277,17 @@ void flatGrid(benchmark::State& state)
     }
 }
 
-// Reference: the file's bytes read once into memory with one read call.
+// The file's bytes read into `bytes` with one read call.
+void readOnce(FileBytes& bytes)
+{
+    FILE* in = std::fopen("BENCH.MRM", "rb");
+    const size_t size = std::min(std::filesystem::file_size("BENCH.MRM"), bytes.size());
+    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, in));
+    std::fclose(in);
+}
+
+// Reference: the file's bytes read once into memory with one read call, again and again: the
+// file's bytes and the room stay in the caches from read to read.
 void readBytes(benchmark::State& state)
 {
     // Room kept from read to read, as the loads keep theirs, where the kernel's copy runs at full
@@ -263,10 +295,37 @@ void readBytes(benchmark::State& state)
     FileBytes bytes(std::filesystem::file_size("BENCH.MRM"));
     for (auto _ : state)
     {
-        FILE* in = std::fopen("BENCH.MRM", "rb");
-        const size_t size = std::min(std::filesystem::file_size("BENCH.MRM"), bytes.size());
-        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, in));
-        std::fclose(in);
+        readOnce(bytes);
+    }
+}
+
+// Reference: the same read where each load from a folder starts, after the load before it,
+// whose clusters have pushed most of the file's bytes out of the caches.
+void readBytesAfterLoad(benchmark::State& state)
+{
+    CTerrain terrain;
+    terrain.setName("BENCH.MRM");
+    const std::string folder = gFolder.string() + "/";
+    FileBytes bytes(std::filesystem::file_size("BENCH.MRM"));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
+        state.ResumeTiming();
+        readOnce(bytes);
+    }
+}
+
+// Reference: the same read with nothing in the caches.
+void readBytesCold(benchmark::State& state)
+{
+    FileBytes bytes(std::filesystem::file_size("BENCH.MRM"));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        readOnce(bytes);
     }
 }
 
@@ -315,11 +374,14 @@ BENCHMARK(groundAt);
 BENCHMARK(plainArray);
 BENCHMARK(loadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadFolderFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFolderFileCold)->Unit(benchmark::kMillisecond)->Iterations(COLD_RUNS);
 BENCHMARK(readTerrainFile)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(normalPalette)->Unit(benchmark::kMillisecond);
 BENCHMARK(resetTerrain)->Unit(benchmark::kMillisecond);
 BENCHMARK(flatGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(readBytesAfterLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(readBytesCold)->Unit(benchmark::kMillisecond)->Iterations(COLD_RUNS);
 BENCHMARK(saveFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveEditedFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveLoadedFile)->Unit(benchmark::kMillisecond);
@@ -335,6 +397,9 @@ int main(int argc, char** argv)
     reporter.printRatio("groundAt", "plainArray");
     reporter.printRatio("loadFile", "readBytes");
     reporter.printRatio("loadFolderFile", "readBytes");
+    reporter.printRatio("loadFile", "readBytesAfterLoad");
+    reporter.printRatio("loadFolderFile", "readBytesAfterLoad");
+    reporter.printRatio("loadFolderFileCold", "readBytesCold");
     reporter.printRatio("saveFile", "writeBytes");
     reporter.printRatio("saveEditedFile", "writeBytes");
     reporter.printRatio("saveLoadedFile", "saveFirstLoadedFile");
