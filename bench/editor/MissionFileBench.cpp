@@ -1,10 +1,12 @@
 // The sample mission's load (the mission text with its objects, the terrain apart) and save (the
 // link file and the mission text, each replacing its file), beside one read call of the mission's
-// bytes (also as a load leaves the caches, and both with nothing in them) and one write call of the
+// bytes (also as a load leaves the caches, and both with nothing in them; the cold load with the
+// objects as headers alone beside it too) and one write call of the
 // saved bytes flushed to the disk; printed as ratios.
 #include "bench/support/CRatioReporter.h"
 #include "bench/support/CacheEviction.h"
 #include "bench/support/SampleEditor.h"
+#include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
@@ -29,37 +31,39 @@ SampleEditor& editor()
     return instance;
 }
 
-void loadMission(benchmark::State& state)
+// The object's header alone, named after its file: what the mission's text gives of it, without
+// the build from the object's own records.
+CObjectHeader* headerOnly(const char* file) { return new CObjectHeader(file); }
+
+// Loads of the sample mission into fresh views, each after an eviction of the caches when
+// `cold`, the objects made by `makeObject`.
+void timeLoads(benchmark::State& state, bool cold, CObjectHeader* (*makeObject)(const char*))
 {
     editor();
     for (auto _ : state)
     {
         state.PauseTiming();
         CTerrainEditorView* view = SampleEditor::freshView();
+        if (cold)
+        {
+            evictCaches();
+        }
         state.ResumeTiming();
-        SampleEditor::readSample(view, false);
+        SampleEditor::readSample(view, false, makeObject);
         state.PauseTiming();
         view->release();
         state.ResumeTiming();
     }
 }
 
+void loadMission(benchmark::State& state) { timeLoads(state, false, loadObject); }
+
 // The same load with nothing in the caches, as after other work.
-void loadMissionCold(benchmark::State& state)
-{
-    editor();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        CTerrainEditorView* view = SampleEditor::freshView();
-        evictCaches();
-        state.ResumeTiming();
-        SampleEditor::readSample(view, false);
-        state.PauseTiming();
-        view->release();
-        state.ResumeTiming();
-    }
-}
+void loadMissionCold(benchmark::State& state) { timeLoads(state, true, loadObject); }
+
+// The mission's text and all that the editor makes of it, the objects as headers only; with
+// nothing in the caches. The rest of a load is the objects' builds.
+void loadMissionTextCold(benchmark::State& state) { timeLoads(state, true, headerOnly); }
 
 // The mission's bytes read into `bytes` with one read call.
 void readOnce(FileBytes& bytes)
@@ -168,6 +172,7 @@ void writeBytes(benchmark::State& state)
 
 BENCHMARK(loadMission)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadMissionCold)->Unit(benchmark::kMicrosecond)->Iterations(COLD_RUNS);
+BENCHMARK(loadMissionTextCold)->Unit(benchmark::kMicrosecond)->Iterations(COLD_RUNS);
 BENCHMARK(readBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(readBytesAfterLoad)->Unit(benchmark::kMicrosecond)->Iterations(COLD_RUNS);
 BENCHMARK(readBytesCold)->Unit(benchmark::kMicrosecond)->Iterations(COLD_RUNS);
@@ -184,6 +189,7 @@ int main(int argc, char** argv)
     reporter.printRatio("loadMission", "readBytes");
     reporter.printRatio("loadMission", "readBytesAfterLoad");
     reporter.printRatio("loadMissionCold", "readBytesCold");
+    reporter.printRatio("loadMissionTextCold", "readBytesCold");
     reporter.printRatio("saveMission", "writeBytes");
     std::filesystem::remove_all(gFolder);
     benchmark::Shutdown();

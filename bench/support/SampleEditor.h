@@ -35,14 +35,16 @@ struct SampleEditor
         return view;
     }
 
-    // The sample mission read into the view, its objects made by the object loader; the terrain
-    // file too when withTerrain.
-    static CTerrainEditorView* readSample(CTerrainEditorView* view, bool withTerrain)
+    // The sample mission read into the view, its objects made by `makeObject` (the object
+    // loader unless given); the terrain file too when withTerrain.
+    static CTerrainEditorView* readSample(CTerrainEditorView* view,
+                                          bool withTerrain,
+                                          CObjectHeader* (*makeObject)(const char*) = loadObject)
     {
         MissionLoad load;
         load.view = view;
         load.loadTerrain = withTerrain;
-        load.loadObject = [](const char* file) { return loadObject(file); };
+        load.loadObject = makeObject;
         readMissionFile("sample.msa", load);
         return view;
     }
