@@ -1,8 +1,8 @@
 // The sample mission's load (the mission text with its objects, the terrain apart) and save (the
 // link file and the mission text, each replacing its file), beside one read call of the mission's
 // bytes (also as a load leaves the caches, and both with nothing in them; the cold load with the
-// objects as headers alone beside it too) and one write call of the
-// saved bytes flushed to the disk; printed as ratios.
+// objects as headers alone beside it too) and one write call of the saved bytes flushed to the
+// disk; printed as ratios.
 #include "bench/support/CRatioReporter.h"
 #include "bench/support/CacheEviction.h"
 #include "bench/support/SampleEditor.h"
