@@ -5,6 +5,7 @@
 // disk; printed as ratios.
 #include "bench/support/CRatioReporter.h"
 #include "bench/support/CacheEviction.h"
+#include "bench/support/PlainRead.h"
 #include "bench/support/SampleEditor.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
@@ -65,15 +66,6 @@ void loadMissionCold(benchmark::State& state) { timeLoads(state, true, loadObjec
 // nothing in the caches. The rest of a load is the objects' builds.
 void loadMissionTextCold(benchmark::State& state) { timeLoads(state, true, headerOnly); }
 
-// The mission's bytes read into `bytes` with one read call.
-void readOnce(FileBytes& bytes)
-{
-    FILE* in = std::fopen("sample.msa", "rb");
-    const size_t size = std::min(std::filesystem::file_size("sample.msa"), bytes.size());
-    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, in));
-    std::fclose(in);
-}
-
 // Reference: one read call of the mission's bytes, again and again.
 void readBytes(benchmark::State& state)
 {
@@ -83,7 +75,7 @@ void readBytes(benchmark::State& state)
     FileBytes bytes(std::filesystem::file_size("sample.msa"));
     for (auto _ : state)
     {
-        readOnce(bytes);
+        readWholeOnce("sample.msa", bytes);
     }
 }
 
@@ -98,7 +90,7 @@ void readBytesAfterLoad(benchmark::State& state)
         state.PauseTiming();
         SampleEditor::readSample(SampleEditor::freshView(), false)->release();
         state.ResumeTiming();
-        readOnce(bytes);
+        readWholeOnce("sample.msa", bytes);
     }
 }
 
@@ -112,7 +104,7 @@ void readBytesCold(benchmark::State& state)
         state.PauseTiming();
         evictCaches();
         state.ResumeTiming();
-        readOnce(bytes);
+        readWholeOnce("sample.msa", bytes);
     }
 }
 

@@ -7,15 +7,13 @@
 #include <unistd.h>
 #include <vector>
 
-// Pushes whatever a benchmark touched out of the processor's caches: one write to every line of
-// room twice the size of the last-level cache (64 MB at least, for a system that does not say).
-// A pair measured after it starts from the same state: the bytes in memory, none in a cache.
-inline void evictCaches();
-
 // Iterations of a benchmark that evicts the caches before each: an eviction takes several
 // milliseconds, which a run to a minimum time would repeat thousands of times.
 constexpr int COLD_RUNS = 500;
 
+// Pushes whatever a benchmark touched out of the processor's caches: one write to every line of
+// room twice the size of the last-level cache (64 MB at least, for a system that does not say).
+// A pair measured after it starts from the same state: the bytes in memory, none in a cache.
 inline void evictCaches()
 {
     static std::vector<uint8_t> room = []

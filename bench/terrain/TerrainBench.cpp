@@ -7,6 +7,7 @@
 // beside its grid alone.
 #include "bench/support/CRatioReporter.h"
 #include "bench/support/CacheEviction.h"
+#include "bench/support/PlainRead.h"
 #include "core/CRecord.h"
 #include "core/ResourceFiles.h"
 #include "platform/FileBytes.h"
@@ -277,15 +278,6 @@ void flatGrid(benchmark::State& state)
     }
 }
 
-// The file's bytes read into `bytes` with one read call.
-void readOnce(FileBytes& bytes)
-{
-    FILE* in = std::fopen("BENCH.MRM", "rb");
-    const size_t size = std::min(std::filesystem::file_size("BENCH.MRM"), bytes.size());
-    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, in));
-    std::fclose(in);
-}
-
 // Reference: the file's bytes read once into memory with one read call, again and again: the
 // file's bytes and the room stay in the caches from read to read.
 void readBytes(benchmark::State& state)
@@ -295,7 +287,7 @@ void readBytes(benchmark::State& state)
     FileBytes bytes(std::filesystem::file_size("BENCH.MRM"));
     for (auto _ : state)
     {
-        readOnce(bytes);
+        readWholeOnce("BENCH.MRM", bytes);
     }
 }
 
@@ -312,7 +304,7 @@ void readBytesAfterLoad(benchmark::State& state)
         state.PauseTiming();
         benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
         state.ResumeTiming();
-        readOnce(bytes);
+        readWholeOnce("BENCH.MRM", bytes);
     }
 }
 
@@ -325,7 +317,7 @@ void readBytesCold(benchmark::State& state)
         state.PauseTiming();
         evictCaches();
         state.ResumeTiming();
-        readOnce(bytes);
+        readWholeOnce("BENCH.MRM", bytes);
     }
 }
 
