@@ -84,28 +84,15 @@ void readBytes(benchmark::State& state)
 void readBytesAfterLoad(benchmark::State& state)
 {
     editor();
-    FileBytes bytes(std::filesystem::file_size("sample.msa"));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        SampleEditor::readSample(SampleEditor::freshView(), false)->release();
-        state.ResumeTiming();
-        readWholeOnce("sample.msa", bytes);
-    }
+    timeReadsAfter(state, "sample.msa",
+                   [] { SampleEditor::readSample(SampleEditor::freshView(), false)->release(); });
 }
 
 // Reference: the same read with nothing in the caches.
 void readBytesCold(benchmark::State& state)
 {
     editor();
-    FileBytes bytes(std::filesystem::file_size("sample.msa"));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        evictCaches();
-        state.ResumeTiming();
-        readWholeOnce("sample.msa", bytes);
-    }
+    timeReadsAfter(state, "sample.msa", evictCaches);
 }
 
 MissionSave saveOf(CTerrainEditorView* view)

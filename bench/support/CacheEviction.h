@@ -7,8 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
-// Iterations of a benchmark that evicts the caches before each: an eviction takes several
-// milliseconds, which a run to a minimum time would repeat thousands of times.
+// Iterations of a benchmark whose untimed step before each costs far more than what it times (an
+// eviction of the caches takes several milliseconds): a run to a minimum time would repeat that
+// step thousands of times.
 constexpr int COLD_RUNS = 500;
 
 // Pushes whatever a benchmark touched out of the processor's caches: one write to every line of

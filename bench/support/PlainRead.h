@@ -15,3 +15,18 @@ inline void readWholeOnce(const char* path, FileBytes& bytes)
     benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, in));
     std::fclose(in);
 }
+
+// The same read once per iteration, each after `before` (untimed), which sets the state of the
+// caches the read starts in.
+template <typename Before>
+void timeReadsAfter(benchmark::State& state, const char* path, const Before& before)
+{
+    FileBytes bytes(std::filesystem::file_size(path));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        before();
+        state.ResumeTiming();
+        readWholeOnce(path, bytes);
+    }
+}

@@ -199,34 +199,29 @@ void loadFile(benchmark::State& state)
     }
 }
 
-// The same load from a folder named with the file, as a mission's terrain is loaded.
-void loadFolderFile(benchmark::State& state)
+// Loads from a folder named with the file, as a mission's terrain is loaded, each after an
+// eviction of the caches when `cold`.
+void timeFolderLoads(benchmark::State& state, bool cold)
 {
     CTerrain terrain;
     terrain.setName("BENCH.MRM");
     const std::string folder = gFolder.string() + "/";
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
         state.PauseTiming();
+        if (cold)
+        {
+            evictCaches();
+        }
         state.ResumeTiming();
+        benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
     }
 }
 
+void loadFolderFile(benchmark::State& state) { timeFolderLoads(state, false); }
+
 // The same load with nothing in the caches, as after other work.
-void loadFolderFileCold(benchmark::State& state)
-{
-    CTerrain terrain;
-    terrain.setName("BENCH.MRM");
-    const std::string folder = gFolder.string() + "/";
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        evictCaches();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
-    }
-}
+void loadFolderFileCold(benchmark::State& state) { timeFolderLoads(state, true); }
 
 // The file's bytes, already in memory, read into the terrain on the given number of threads.
 void readTerrainFile(benchmark::State& state)
@@ -298,28 +293,12 @@ void readBytesAfterLoad(benchmark::State& state)
     CTerrain terrain;
     terrain.setName("BENCH.MRM");
     const std::string folder = gFolder.string() + "/";
-    FileBytes bytes(std::filesystem::file_size("BENCH.MRM"));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        benchmark::DoNotOptimize(terrain.loadFileFrom(folder));
-        state.ResumeTiming();
-        readWholeOnce("BENCH.MRM", bytes);
-    }
+    timeReadsAfter(state, "BENCH.MRM",
+                   [&] { benchmark::DoNotOptimize(terrain.loadFileFrom(folder)); });
 }
 
 // Reference: the same read with nothing in the caches.
-void readBytesCold(benchmark::State& state)
-{
-    FileBytes bytes(std::filesystem::file_size("BENCH.MRM"));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        evictCaches();
-        state.ResumeTiming();
-        readWholeOnce("BENCH.MRM", bytes);
-    }
-}
+void readBytesCold(benchmark::State& state) { timeReadsAfter(state, "BENCH.MRM", evictCaches); }
 
 void saveFile(benchmark::State& state)
 {
