@@ -42,6 +42,28 @@ RecordData makeRecordData(uint32_t size)
     return data;
 }
 
+RecordFileRead readRecordFile(FILE* file, RecordData& data)
+{
+    // Read straight into the record's room: a stream buffer would cost an allocation, a copy and
+    // one more call to the system for the file's size.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    struct stat info;
+    RecordFileRead result = RecordFileRead::TOO_LARGE;
+    if (fstat(fileno(file), &info) == 0 && static_cast<uint64_t>(info.st_size) <= MAX_RECORD_BYTES)
+    {
+        data = makeRecordData(static_cast<uint32_t>(info.st_size));
+        result = std::fread(data.bytes.get(), 1, data.size, file) == data.size
+                     ? RecordFileRead::READ
+                     : RecordFileRead::SHORT;
+    }
+    std::fclose(file);
+    if (result != RecordFileRead::READ)
+    {
+        data = {};
+    }
+    return result;
+}
+
 CFileSystem::~CFileSystem()
 {
     for (SearchPath& slot : m_slots)
@@ -423,20 +445,10 @@ RecordData CFileSystem::readDirectoryFile(const SearchPath& slot, const FileSyst
         fail("Couldn't open file \"%s\"", path);
         return {};
     }
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || static_cast<uint64_t>(info.st_size) > MAX_RECORD_BYTES)
-    {
-        std::fclose(file);
-        fail("Could not read file \"%s\"", path);
-        return {};
-    }
-    RecordData data = makeRecordData(static_cast<uint32_t>(info.st_size));
-    const bool read = std::fread(data.bytes.get(), 1, data.size, file) == data.size;
-    std::fclose(file);
-    if (!read)
+    RecordData data;
+    if (readRecordFile(file, data) != RecordFileRead::READ)
     {
         fail("Could not read file \"%s\"", path);
-        return {};
     }
     return data;
 }

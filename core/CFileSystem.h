@@ -67,6 +67,16 @@ struct RecordData
 
 RecordData makeRecordData(uint32_t size);
 
+enum class RecordFileRead
+{
+    READ,
+    TOO_LARGE, // or of no size the system would tell
+    SHORT,     // the read gave fewer bytes than the file held
+};
+
+// Reads an open file whole into new record room, data empty unless READ, and closes it.
+RecordFileRead readRecordFile(FILE* file, RecordData& data);
+
 // The mounted paths: resource archives, and directories listed as a whole. One table, sorted by
 // name, holds the entries of every mount; a name mounted earlier wins.
 class CFileSystem

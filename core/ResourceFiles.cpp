@@ -24,22 +24,18 @@ constexpr uint8_t SCRAMBLE_SEED = 0xA7;
 // Reads an open file whole and closes it; empty bytes when it cannot.
 RecordData readLooseFile(FILE* file, const std::string& key, std::string& failure)
 {
-    struct stat info;
     RecordData data;
-    if (fstat(fileno(file), &info) != 0 || static_cast<uint64_t>(info.st_size) > MAX_RECORD_BYTES)
+    switch (readRecordFile(file, data))
     {
+    case RecordFileRead::READ:
+        break;
+    case RecordFileRead::TOO_LARGE:
         failure = "Record \"" + key + "\" is too large";
+        break;
+    case RecordFileRead::SHORT:
+        failure = "Could not read file \"" + key + "\"";
+        break;
     }
-    else
-    {
-        data = makeRecordData(static_cast<uint32_t>(info.st_size));
-        if (std::fread(data.bytes.get(), 1, data.size, file) != data.size)
-        {
-            failure = "Could not read file \"" + key + "\"";
-            data = {};
-        }
-    }
-    std::fclose(file);
     return data;
 }
 

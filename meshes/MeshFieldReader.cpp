@@ -28,13 +28,61 @@ constexpr std::array<bool, 256> SEPARATOR = []
 
 bool isSeparator(char c) { return SEPARATOR[static_cast<unsigned char>(c)]; }
 
-// The host is little-endian, as the binary form is: the value's first bytes, in one append.
-void appendLittleEndian(std::string& out, uint32_t value, size_t bytes)
+constexpr uint64_t ONES = 0x0101010101010101u;
+
+uint64_t eightBytes(const char* at)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word); // the first character in the lowest byte
+    return word;
+}
+
+// The first character at or after at that is not a separator, or end. Runs of tabs, which pad
+// the values out to the comment, pass eight at a time.
+const char* skipSeparators(const char* at, const char* end)
+{
+    while (end - at >= 8 && eightBytes(at) == '\t' * ONES)
+    {
+        at += 8;
+    }
+    while (at < end && isSeparator(*at))
+    {
+        ++at;
+    }
+    return at;
+}
+
+// The first separator at or after at, or end. Every separator lies below '-', as no character of
+// a number does: eight characters pass at once while none of them lies there.
+const char* tokenEnd(const char* at, const char* end)
 {
     static_assert(std::endian::native == std::endian::little);
-    char field[sizeof(value)];
-    std::memcpy(field, &value, sizeof(value));
-    out.append(field, bytes);
+    while (end - at >= 8)
+    {
+        const uint64_t word = eightBytes(at);
+        // A byte's top bit set where it lies below '-'; exact up to the first such byte, which is
+        // all that is used.
+        const uint64_t below = (word - '-' * ONES) & ~word & 0x80 * ONES;
+        if (below != 0)
+        {
+            at += std::countr_zero(below) / 8;
+            break;
+        }
+        at += 8;
+    }
+    while (at < end && !isSeparator(*at))
+    {
+        ++at;
+    }
+    return at;
+}
+
+// The host is little-endian, as the binary form is: the value's first bytes; their count.
+size_t putLittleEndian(char* out, uint32_t value, size_t bytes)
+{
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(out, &value, bytes);
+    return bytes;
 }
 
 int hexDigit(char c)
@@ -49,10 +97,51 @@ int hexDigit(char c)
 
 bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The value of each hexadecimal digit, -1 for any other character.
+constexpr std::array<int8_t, 256> HEX_VALUE = []
+{
+    std::array<int8_t, 256> table{};
+    table.fill(-1);
+    for (int c = 0; c < 10; ++c)
+    {
+        table[size_t('0' + c)] = int8_t(c);
+    }
+    for (int c = 0; c < 6; ++c)
+    {
+        table[size_t('a' + c)] = int8_t(10 + c);
+        table[size_t('A' + c)] = int8_t(10 + c);
+    }
+    return table;
+}();
+
+// "0x" and eight digits, the way mesh files write their integers: the value, held at the signed
+// 32-bit range as parseHex holds it. False for any other token.
+bool readEightHexDigits(std::string_view token, uint32_t& value)
+{
+    if (token.size() != 10 || token[0] != '0' || (token[1] != 'x' && token[1] != 'X'))
+    {
+        return false;
+    }
+    uint32_t number = 0;
+    int invalid = 0;
+    for (size_t i = 2; i < 10; ++i)
+    {
+        const int digit = HEX_VALUE[static_cast<unsigned char>(token[i])];
+        invalid |= digit;
+        number = number * 16 + static_cast<uint32_t>(digit & 15);
+    }
+    value = std::min<uint32_t>(number, INT32_MAX);
+    return invalid >= 0;
+}
+
 // strtoll's value in base 16 (white space, a sign and "0x" may lead; the digits end at the first
 // other character), held at the signed 32-bit range.
 uint32_t parseHex(std::string_view token)
 {
+    if (uint32_t value = 0; readEightHexDigits(token, value))
+    {
+        return value;
+    }
     size_t i = 0;
     while (i < token.size() && isCSpace(token[i]))
     {
@@ -78,12 +167,16 @@ uint32_t parseHex(std::string_view token)
         static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
 }
 
-// strtof's value for the token.
-float parseFloat(std::string_view token)
+// strtof's value for the token, which lies in a line ending at lineEnd.
+float parseFloat(std::string_view token, const char* lineEnd)
 {
     float value = 0.0f;
     const char* stop = nullptr;
-    if (readDecimalFloat(token.data(), token.data() + token.size(), value, stop))
+    // Mesh files write their floats as "%f" does, which the short reader takes whole. It may read
+    // on to the line's end, which lets it take the fraction's digits eight at a time: a separator
+    // follows the token there, and the reader stops at it as at the token's end.
+    if (readShortDecimal(token.data(), lineEnd, value, stop) ||
+        readDecimalFloat(token.data(), token.data() + token.size(), value, stop))
     {
         return value;
     }
@@ -211,25 +304,22 @@ bool CMeshFieldReader::stageLine()
 
 void CMeshFieldReader::stageTokens(std::string_view line)
 {
+    // The line's values gather here and join the staged bytes in one append. A token of n
+    // characters gives at most max(4, n + 1) bytes, never more than 4 per character.
+    char values[4 * (MESH_LINE_CHARS + 2)];
+    size_t count = 0;
     bool stringLine = false;
-    const size_t before = m_staged.size();
     const char* at = line.data();
     const char* const end = at + line.size();
     for (;;)
     {
-        while (at < end && isSeparator(*at))
-        {
-            ++at;
-        }
+        at = skipSeparators(at, end);
         if (at == end)
         {
             break;
         }
         const char* const start = at;
-        while (at < end && !isSeparator(*at))
-        {
-            ++at;
-        }
+        at = tokenEnd(at, end);
         const std::string_view token(start, static_cast<size_t>(at - start));
         if (token[0] == ';')
         {
@@ -242,42 +332,35 @@ void CMeshFieldReader::stageTokens(std::string_view line)
             stringLine = stringLine || m_type == FieldType::STRING;
             continue;
         }
-        stageValue(token);
+        count += stageValue(token, end, values + count);
     }
     // A string line without a value stands for the empty string.
-    if (stringLine && m_staged.size() == before)
+    if (stringLine && count == 0)
     {
-        m_staged.push_back('\0');
+        values[count++] = '\0';
     }
+    m_staged.append(values, count);
 }
 
-void CMeshFieldReader::stageValue(std::string_view token)
+size_t CMeshFieldReader::stageValue(std::string_view token, const char* lineEnd, char* out)
 {
     switch (m_type)
     {
     case FieldType::BYTE:
-        appendLittleEndian(m_staged, parseHex(token), 1);
-        break;
+        return putLittleEndian(out, parseHex(token), 1);
     case FieldType::WORD:
-        appendLittleEndian(m_staged, parseHex(token), 2);
-        break;
+        return putLittleEndian(out, parseHex(token), 2);
     case FieldType::LONG:
-        appendLittleEndian(m_staged, parseHex(token), 4);
-        break;
+        return putLittleEndian(out, parseHex(token), 4);
     case FieldType::FLOAT:
-    {
-        const float value = parseFloat(token);
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        appendLittleEndian(m_staged, bits, 4);
-        break;
-    }
+        return putLittleEndian(out, std::bit_cast<uint32_t>(parseFloat(token, lineEnd)), 4);
     case FieldType::STRING:
-        m_staged.append(token);
-        m_staged.push_back('\0');
+        std::memcpy(out, token.data(), token.size());
+        out[token.size()] = '\0';
         m_type = FieldType::NONE; // the rest of the line is ignored
-        break;
+        return token.size() + 1;
     case FieldType::NONE:
         break;
     }
+    return 0;
 }

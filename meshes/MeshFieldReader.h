@@ -43,7 +43,9 @@ class CMeshFieldReader
     // Appends the values of the next text line; false at the end of the data.
     bool stageLine();
     void stageTokens(std::string_view line);
-    void stageValue(std::string_view token);
+    // Writes the token's value in the binary form to out, by the current type; the byte count.
+    // The token lies in a line ending at lineEnd.
+    size_t stageValue(std::string_view token, const char* lineEnd, char* out);
     // The field type a token names, NONE for a value.
     static FieldType typeWord(std::string_view token);
 

@@ -473,7 +473,12 @@ bool listDirectory(const std::string& directory,
         {
             continue;
         }
-        entries.push_back({name, isDirectory(actual + "/" + name)});
+        // The entry's own type where the file system gives it; a link, or a file system that
+        // gives none, is asked about where it leads.
+        const bool isFolder =
+            entry->d_type == DT_DIR || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
+                                        isDirectory(actual + "/" + name));
+        entries.push_back({name, isFolder});
     }
     closedir(dir);
     std::sort(entries.begin(), entries.end(), lessNoCase);

@@ -2,13 +2,16 @@
 // link file and the mission text, each replacing its file), beside one read call of the mission's
 // bytes (also as a load leaves the caches, and both with nothing in them; the cold load with the
 // objects as headers alone beside it too) and one write call of the saved bytes flushed to the
-// disk; printed as ratios.
+// disk; and the first load in a new process, which reads every record it needs from its file,
+// beside the reads of those files in a new process; printed as ratios.
 #include "bench/support/CRatioReporter.h"
 #include "bench/support/CacheEviction.h"
+#include "bench/support/ChildRun.h"
 #include "bench/support/PlainRead.h"
 #include "bench/support/SampleEditor.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
+#include "display/CFont.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/MissionFile.h"
@@ -16,10 +19,17 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <string>
+#include <sys/inotify.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -95,6 +105,140 @@ void readBytesCold(benchmark::State& state)
     timeReadsAfter(state, "sample.msa", evictCaches);
 }
 
+// The first load in a new process, which reads every record from its file: the editor opens the
+// mission, its objects and their meshes, textures and weapons. Each iteration runs a copy of this
+// program that starts the editor, reports it is ready, waits for the word, loads the sample and
+// reports the load's nanoseconds.
+constexpr char FIRST_LOAD[] = "--first-load";
+// The reference: a new process's reads of the files the first load opened, each whole with one
+// read call into new room, named one per line on its input.
+constexpr char FIRST_READS[] = "--first-reads";
+constexpr int FIRST_RUNS = 40; // each starts a process
+
+int64_t nanosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start)
+        .count();
+}
+
+int firstLoadChild()
+{
+    editor();
+    // Start-up makes the editor's font; the objects' label fonts share its texture.
+    gFont = new CFont("font.tga", 16, 16, 256);
+    CTerrainEditorView* view = SampleEditor::freshView();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go = 0;
+    if (read(0, &go, 1) != 1)
+    {
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    SampleEditor::readSample(view, false);
+    std::printf("%lld\n", static_cast<long long>(nanosecondsSince(start)));
+    std::fflush(stdout);
+    return 0;
+}
+
+int firstReadsChild()
+{
+    std::vector<std::string> paths;
+    for (std::string line; std::getline(std::cin, line);)
+    {
+        paths.push_back(line);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& path : paths)
+    {
+        FileBytes bytes(std::filesystem::file_size(path));
+        readWholeOnce(path.c_str(), bytes);
+    }
+    std::printf("%lld\n", static_cast<long long>(nanosecondsSince(start)));
+    return 0;
+}
+
+// The files a first load opens, in the order first opened, seen by watching the sample's folders
+// while a child loads.
+std::vector<std::string> firstLoadFiles()
+{
+    const int watch = inotify_init1(IN_NONBLOCK);
+    if (watch < 0)
+    {
+        std::perror("inotify_init1");
+        std::exit(1);
+    }
+    std::map<int, std::filesystem::path> folders;
+    folders[inotify_add_watch(watch, GS_DATA_DIR, IN_OPEN)] = GS_DATA_DIR;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(GS_DATA_DIR))
+    {
+        if (entry.is_directory())
+        {
+            folders[inotify_add_watch(watch, entry.path().c_str(), IN_OPEN)] = entry.path();
+        }
+    }
+    std::vector<std::string> files;
+    const auto drain = [&](bool keep)
+    {
+        alignas(inotify_event) char events[65536];
+        for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;)
+        {
+            for (ssize_t at = 0; at < got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (!keep || (event->mask & IN_ISDIR) != 0 || event->len == 0)
+                {
+                    continue;
+                }
+                const std::string path = (folders[event->wd] / event->name).string();
+                if (std::find(files.begin(), files.end(), path) == files.end())
+                {
+                    files.push_back(path);
+                }
+            }
+        }
+    };
+    ChildRun child(FIRST_LOAD);
+    child.line();
+    drain(false); // the start-up's
+    child.send("g");
+    child.line();
+    drain(true); // each open was reported as it happened, before the child printed its time
+    close(watch);
+    return files;
+}
+
+void loadMissionFirst(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        ChildRun child(FIRST_LOAD);
+        child.line();
+        child.send("g");
+        state.SetIterationTime(std::stod(child.line()) * 1e-9);
+    }
+}
+
+void readFilesFirst(benchmark::State& state)
+{
+    static const std::vector<std::string> files = firstLoadFiles();
+    std::string list;
+    for (const std::string& file : files)
+    {
+        list += file + "\n";
+    }
+    for (auto _ : state)
+    {
+        ChildRun child(FIRST_READS);
+        child.send(list);
+        child.endInput();
+        state.SetIterationTime(std::stod(child.line()) * 1e-9);
+    }
+    state.counters["files"] = double(files.size());
+}
+
 MissionSave saveOf(CTerrainEditorView* view)
 {
     MissionSave save;
@@ -155,11 +299,21 @@ BENCHMARK(loadMissionTextCold)->Unit(benchmark::kMicrosecond)->Iterations(COLD_R
 BENCHMARK(readBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(readBytesAfterLoad)->Unit(benchmark::kMicrosecond)->Iterations(COLD_RUNS);
 BENCHMARK(readBytesCold)->Unit(benchmark::kMicrosecond)->Iterations(COLD_RUNS);
+BENCHMARK(loadMissionFirst)->Unit(benchmark::kMicrosecond)->Iterations(FIRST_RUNS)->UseManualTime();
+BENCHMARK(readFilesFirst)->Unit(benchmark::kMicrosecond)->Iterations(FIRST_RUNS)->UseManualTime();
 BENCHMARK(saveMission)->Unit(benchmark::kMicrosecond);
 BENCHMARK(writeBytes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], FIRST_LOAD) == 0)
+    {
+        return firstLoadChild();
+    }
+    if (argc == 2 && std::strcmp(argv[1], FIRST_READS) == 0)
+    {
+        return firstReadsChild();
+    }
     char name[] = "/tmp/gs-bench-mission-XXXXXX";
     gFolder = mkdtemp(name);
     benchmark::Initialize(&argc, argv);
@@ -169,6 +323,7 @@ int main(int argc, char** argv)
     reporter.printRatio("loadMission", "readBytesAfterLoad");
     reporter.printRatio("loadMissionCold", "readBytesCold");
     reporter.printRatio("loadMissionTextCold", "readBytesCold");
+    reporter.printRatio("loadMissionFirst", "readFilesFirst");
     reporter.printRatio("saveMission", "writeBytes");
     std::filesystem::remove_all(gFolder);
     benchmark::Shutdown();

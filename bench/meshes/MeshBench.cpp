@@ -23,7 +23,8 @@ constexpr int MATERIALS = 8;
 
 // ROOT and objects grid objects of grid x grid positions each (an object counts its texture
 // coordinates, three a face, in signed 16 bits: up to 74 x 74); the materials take bands of rows.
-std::string gridFile(int grid = GRID, int objects = 1)
+// In both forms.
+CMeshFileBuilder gridMesh(int grid = GRID, int objects = 1)
 {
     CMeshFileBuilder b;
     b.longs({9}).longs({MATERIALS}).longs({objects + 1}).longs({0});
@@ -68,11 +69,13 @@ std::string gridFile(int grid = GRID, int objects = 1)
             }
         }
     }
-    return b.binary;
+    return b;
 }
 
-// Parses the file once an iteration.
-void parseLoop(benchmark::State& state, std::string bytes)
+std::string gridFile(int grid = GRID, int objects = 1) { return gridMesh(grid, objects).binary; }
+
+// Parses the file (in the text form when text) once an iteration.
+void parseLoop(benchmark::State& state, std::string bytes, bool text = false)
 {
     const size_t size = bytes.size();
     bytes.resize(size + 16, '\0');
@@ -81,12 +84,15 @@ void parseLoop(benchmark::State& state, std::string bytes)
     for (auto _ : state)
     {
         CRecordCursor cursor(reinterpret_cast<const uint8_t*>(bytes.data()), size);
-        benchmark::DoNotOptimize(parseMeshFrames(cursor, false, "grid.six", "grid.sbx"));
+        benchmark::DoNotOptimize(parseMeshFrames(cursor, text, "grid.six", "grid.sbx"));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
 void BM_ParseMeshFile(benchmark::State& state) { parseLoop(state, gridFile()); }
+
+// The same file in the text form: lines split, type words and numbers read.
+void BM_ParseMeshText(benchmark::State& state) { parseLoop(state, gridMesh().text, true); }
 
 // The same grid at sizes from 200 to 100,000 faces: the time per face should stay flat.
 void BM_ParseMeshFaces(benchmark::State& state)
@@ -172,6 +178,7 @@ void BM_PackColours(benchmark::State& state)
 }
 
 BENCHMARK(BM_ParseMeshFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseMeshText)->Unit(benchmark::kMicrosecond);
 // 200, 10,658 and 100,820 faces.
 BENCHMARK(BM_ParseMeshFaces)
     ->Args({11, 1})

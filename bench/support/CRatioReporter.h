@@ -33,12 +33,13 @@ class CRatioReporter : public benchmark::ConsoleReporter
         }
     }
 
-    // The run's name without a fixed iteration count, which a benchmark may set and the ratios
-    // do not name.
+    // The run's name without a fixed iteration count or its own timing ("manual_time"), which a
+    // benchmark may set and the ratios do not name.
     static std::string nameOf(const Run& run)
     {
         benchmark::BenchmarkName name = run.run_name;
         name.iterations.clear();
+        name.time_type.clear();
         return name.str();
     }
 

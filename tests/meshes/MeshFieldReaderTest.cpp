@@ -137,6 +137,11 @@ TEST(CMeshFieldReader, TextHexValuesReadAsStrtollReadsThem)
         "\v\f7",
         "-",
         "0",
+        "0X0000001a",
+        "0xABCDEF12",
+        "0x0000000g",
+        "0x-0000001",
+        "0x00000001x",
     };
     for (const char* token : tokens)
     {
@@ -179,6 +184,45 @@ TEST(CMeshFieldReader, TextLinesSplitAlikeWhereverTheyLie)
         ASSERT_TRUE(reader.read(bytes.data(), bytes.size()));
         EXPECT_EQ(bytes, c.bytes);
     }
+}
+
+// Tokens end only at separators, however many characters they hold and wherever characters that
+// sort below the separators' neighbours ('#', '(', '+', ...) lie in them; runs of tabs of any
+// length separate as one tab does.
+TEST(CMeshFieldReader, TokensEndOnlyAtSeparators)
+{
+    const struct
+    {
+        std::string text;
+        const char* name;
+    } cases[] = {
+        {"\tstring\t\"tex#(1)+.bmp     \"\t;name\n", "tex#(1)+.bmp"},
+        {"\tstring\t\"abcdefg!\"\n", "abcdefg!"},
+        {"\tstring\t\"abcdefgh!ijklmnopq&r\"\n", "abcdefgh!ijklmnopq&r"},
+        {"\tstring\t\"a,bcdefghijk\"\n", "a"},
+        {"\tstring\t\"abc def ghijklm\"\n", "abc"},
+        {"\tstring\t" + std::string(17, '\t') + "name\t\t;x\n", "name"},
+        {"\tstring\t\t\t\t\t\t\t\t\t tail", "tail"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        CRecordCursor cursor = cursorOver(c.text);
+        CMeshFieldReader reader(cursor, true);
+        char name[32] = {};
+        ASSERT_TRUE(reader.readString(name, sizeof name));
+        EXPECT_STREQ(name, c.name);
+    }
+    const std::string numbers = std::string("\tfloat") + std::string(16, '\t') +
+                                "-12.250000,\t0.500000,0.125000" + std::string(9, '\t') +
+                                ";a comment\n";
+    CRecordCursor cursor = cursorOver(numbers);
+    CMeshFieldReader reader(cursor, true);
+    float v[3] = {};
+    ASSERT_TRUE(reader.readFloats(v, 3));
+    EXPECT_EQ(v[0], -12.25f);
+    EXPECT_EQ(v[1], 0.5f);
+    EXPECT_EQ(v[2], 0.125f);
 }
 
 // The values a text read copies out read alike in the binary form: numbers, strings whole (a

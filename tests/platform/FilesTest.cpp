@@ -111,11 +111,15 @@ TEST(Files, ListsMatchesSortedWithoutRegardToCase)
         folder.write(name, "");
     }
     std::filesystem::create_directory(folder / "e.vmz");
+    // Links count as what they lead to.
+    std::filesystem::create_directory_symlink(folder / "e.vmz", folder / "f.vmz");
+    std::filesystem::create_symlink(folder / "b.vmz", folder / "g.vmz");
 
     std::vector<DirectoryEntry> entries;
     ASSERT_TRUE(listDirectory(folder.path(), "*.vmz", entries));
-    const std::vector<std::pair<std::string, bool>> expected = {
-        {"A.VMZ", false}, {"b.vmz", false}, {"c.Vmz", false}, {"e.vmz", true}};
+    const std::vector<std::pair<std::string, bool>> expected = {{"A.VMZ", false}, {"b.vmz", false},
+                                                                {"c.Vmz", false}, {"e.vmz", true},
+                                                                {"f.vmz", true},  {"g.vmz", false}};
     std::vector<std::pair<std::string, bool>> got;
     for (const DirectoryEntry& entry : entries)
     {
