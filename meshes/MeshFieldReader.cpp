@@ -85,18 +85,6 @@ size_t putLittleEndian(char* out, uint32_t value, size_t bytes)
     return bytes;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    const char lower = asciiLowerCase(c);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
-bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // The value of each hexadecimal digit, -1 for any other character.
 constexpr std::array<int8_t, 256> HEX_VALUE = []
 {
@@ -114,6 +102,10 @@ constexpr std::array<int8_t, 256> HEX_VALUE = []
     return table;
 }();
 
+int hexDigit(char c) { return HEX_VALUE[static_cast<unsigned char>(c)]; }
+
+bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // "0x" and eight digits, the way mesh files write their integers: the value, held at the signed
 // 32-bit range as parseHex holds it. False for any other token.
 bool readEightHexDigits(std::string_view token, uint32_t& value)
@@ -126,7 +118,7 @@ bool readEightHexDigits(std::string_view token, uint32_t& value)
     int invalid = 0;
     for (size_t i = 2; i < 10; ++i)
     {
-        const int digit = HEX_VALUE[static_cast<unsigned char>(token[i])];
+        const int digit = hexDigit(token[i]);
         invalid |= digit;
         number = number * 16 + static_cast<uint32_t>(digit & 15);
     }
