@@ -183,6 +183,10 @@ float parseFloat(std::string_view token, const char* lineEnd)
 
 bool CMeshFieldReader::read(void* destination, size_t bytes)
 {
+    if (bytes == 0)
+    {
+        return true; // an empty list's values: its room may be null
+    }
     if (!m_text)
     {
         return recRead(destination, 1, static_cast<int>(bytes), m_cursor) == bytes;

@@ -85,6 +85,24 @@ TEST(CMeshFieldReader, BinaryValuesAndBoundedStrings)
     EXPECT_FALSE(reader.readLong(more));
 }
 
+// An empty list's values (a count of zero, room that may be null) read as nothing, in both forms.
+TEST(CMeshFieldReader, AnEmptyListReadsNothing)
+{
+    const std::string text = "\tlong\t0x00000007\n";
+    const std::string binary("\x07\x00\x00\x00", 4);
+    for (const bool isText : {true, false})
+    {
+        SCOPED_TRACE(isText ? "text" : "binary");
+        CRecordCursor cursor = cursorOver(isText ? text : binary);
+        CMeshFieldReader reader(cursor, isText);
+        EXPECT_TRUE(reader.read(nullptr, 0));
+        EXPECT_TRUE(reader.readFloats(nullptr, 0));
+        int32_t value = 0;
+        ASSERT_TRUE(reader.readLong(value));
+        EXPECT_EQ(value, 7);
+    }
+}
+
 TEST(CMeshFieldReader, RefusesNumbersThatAreNotFinite)
 {
     const std::string text = "\tfloat\tnan,\t1.0\n";
