@@ -1,37 +1,21 @@
 // Mounts the input as a resource archive, by file and by mapped view, and reads every record the
 // directory lists.
 #include "core/CFileSystem.h"
+#include "tests/support/CTempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
 
 // The input goes to a file of a folder of our own, removed when the run ends.
-struct CInputFile
-{
-    CInputFile()
-    {
-        char name[] = "/tmp/gs-fuzz-archive-XXXXXX";
-        folder = mkdtemp(name) ? name : "/tmp";
-        path = folder + "/input.vmz";
-    }
-    ~CInputFile()
-    {
-        unlink(path.c_str());
-        rmdir(folder.c_str());
-    }
-    std::string folder;
-    std::string path;
-};
-
 const std::string& archivePath()
 {
-    static const CInputFile input;
-    return input.path;
+    static const CTempFolder folder;
+    static const std::string path = folder / "input.vmz";
+    return path;
 }
 
 void readAll(CFileSystem& fileSystem)

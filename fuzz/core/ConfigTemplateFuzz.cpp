@@ -4,20 +4,17 @@
 #include "core/CRecord.h"
 #include "core/ResourceFiles.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "tests/support/CTempFolder.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static CTempFolder folder; // removed when the run ends
     static const bool started = []
     {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("config_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
+        folder.cd();
         initFileSystem("cache.ini");
         return true;
     }();

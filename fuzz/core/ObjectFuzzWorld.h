@@ -10,15 +10,14 @@
 #include "objects/CSpawnPointList.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
+#include "tests/support/CTempFolder.h"
 #include "tests/support/MeshFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 inline void writeFile(const std::string& name, const std::string& bytes)
@@ -30,10 +29,7 @@ struct CFuzzWorld
 {
     CFuzzWorld()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "gs-object-fuzz-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        std::filesystem::current_path(folder);
+        folder.cd();
         std::vector<TestMeshObject> objects;
         objects.push_back(frameObject("ROOT", -1, -1, 1));
         objects.push_back(frameObject("frm-H_LOD1", 0, 3, 2));
@@ -56,11 +52,9 @@ struct CFuzzWorld
     {
         gWorldObjects->release();
         shutdownFileSystem();
-        std::filesystem::current_path("/");
-        std::filesystem::remove_all(folder);
     }
 
-    std::string folder;
+    CTempFolder folder; // the last member to go
     CHeadlessPlatform platform;
     CNameRegistry registry;
     CTerrain terrain;

@@ -3,13 +3,12 @@
 #include "core/ResourceFiles.h"
 #include "display/CFont.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "tests/support/CTempFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -17,20 +16,12 @@ struct CFontFolder
 {
     CFontFolder()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "gs-font-fuzz-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        std::filesystem::current_path(folder);
+        folder.cd();
         gPlatform = &platform;
         initFileSystem(nullptr);
     }
-    ~CFontFolder()
-    {
-        shutdownFileSystem();
-        std::filesystem::current_path("/");
-        std::filesystem::remove_all(folder);
-    }
-    std::string folder;
+    ~CFontFolder() { shutdownFileSystem(); }
+    CTempFolder folder; // the last member to go
     CHeadlessPlatform platform;
 };
 } // namespace

@@ -6,13 +6,12 @@
 #include "exporter/host/CSceneReader.h"
 #include "exporter/host/HostOptions.h"
 #include "exporter/vx9export.h"
+#include "tests/support/CTempFolder.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -29,13 +28,11 @@ const char* const SCENE = R"({"startFrame": 1, "endFrame": 3,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder =
-        (std::filesystem::temp_directory_path() / ("vx9options_" + std::to_string(::getpid())))
-            .string();
+    static const CTempFolder output; // removed when the run ends
+    static const std::string& folder = output.path();
     static HostScene scene;
     static const bool read = []
     {
-        std::filesystem::create_directories(folder);
         std::string error;
         return readScene("box.json", SCENE, "", scene, error);
     }();

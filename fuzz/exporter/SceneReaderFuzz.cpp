@@ -5,12 +5,11 @@
 #include "exporter/host/CSceneReader.h"
 #include "exporter/host/HostOptions.h"
 #include "exporter/vx9export.h"
+#include "tests/support/CTempFolder.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,10 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
-    static const std::string folder =
-        (std::filesystem::temp_directory_path() / ("vx9fuzz_" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder);
+    static const CTempFolder output; // removed when the run ends
+    const std::string& folder = output.path();
     for (const char* vertexAnims : {"0", "1"})
     {
         CMemoryHost host(scene);

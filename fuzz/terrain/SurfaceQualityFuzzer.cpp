@@ -3,20 +3,19 @@
 #include "core/ResourceFiles.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CSurfaceQualityTable.h"
+#include "tests/support/CTempFolder.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CHeadlessPlatform platform;
+    static CTempFolder folder; // removed when the run ends
     static const bool ready = []
     {
         gPlatform = &platform;
-        char folder[] = "/tmp/gs-fuzz-surface-XXXXXX";
-        std::filesystem::current_path(mkdtemp(folder));
+        folder.cd();
         return true;
     }();
     (void)ready;

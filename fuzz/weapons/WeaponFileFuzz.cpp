@@ -4,15 +4,14 @@
 #include "core/CRecord.h"
 #include "core/ResourceFiles.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "tests/support/CTempFolder.h"
 #include "tests/support/MeshFileWriter.h"
 #include "weapons/CWeapon.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -36,10 +35,7 @@ struct CFuzzWorld
 {
     CFuzzWorld()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "gs-weapon-fuzz-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        std::filesystem::current_path(folder);
+        folder.cd();
         std::vector<TestMeshObject> objects{
             frameObject("ROOT", -1, -1, 1),     frameObject("H_INTERNAL", 0, 3, 2),
             frameObject("GUN_PF", 1, -1, -1),   frameObject("H_BUMPERR", 0, -1, 4),
@@ -51,14 +47,9 @@ struct CFuzzWorld
         gNameRegistry = &registry;
     }
 
-    ~CFuzzWorld()
-    {
-        shutdownFileSystem();
-        std::filesystem::current_path("/");
-        std::filesystem::remove_all(folder);
-    }
+    ~CFuzzWorld() { shutdownFileSystem(); }
 
-    std::string folder;
+    CTempFolder folder; // the last member to go
     CHeadlessPlatform platform;
     CNameRegistry registry;
 };

@@ -1,29 +1,22 @@
 // Compiles arbitrary bytes as a script, then writes the compiled file against the same bytes taken
 // as a link file: the lexer, parser, code generator, link-file reader and table writers.
+#include "tests/support/CTempFolder.h"
 #include "tools/brannoc/CompiledScript.h"
 #include "tools/brannoc/CompilerLog.h"
 #include "tools/brannoc/ScriptParser.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <unistd.h>
 
 namespace
 {
 
-// Includes open files by name: run in an empty folder of our own.
+// Includes open files by name: run in an empty folder of our own, removed when the run ends.
 void enterScratchFolder()
 {
-    static bool entered = false;
-    if (!entered)
-    {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("brannoc_fuzz_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
-        entered = true;
-    }
+    static CTempFolder folder;
+    static const bool entered = (folder.cd(), true);
+    (void)entered;
 }
 
 } // namespace
