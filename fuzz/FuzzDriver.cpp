@@ -1,6 +1,7 @@
 // A plain stand-in for libFuzzer's main: runs the target over every file of the corpus folders
 // given on the command line, then over deterministic mutations of them (bit flips, byte sets,
 // truncations, insertions and splices), so a g++ build still exercises each reader briefly.
+// "--mutations=N" sets their number (none by default), "--seed=N" starts another stream of them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -59,7 +60,8 @@ Input mutate(const Input& base, const std::vector<Input>& corpus, uint32_t& stat
         }
         else if (kind == 3)
         {
-            out.insert(out.begin() + static_cast<long>(at), static_cast<uint8_t>(nextRandom(state)));
+            out.insert(out.begin() + static_cast<long>(at),
+                       static_cast<uint8_t>(nextRandom(state)));
         }
         else if (kind == 4 && !corpus.empty())
         {
@@ -74,9 +76,10 @@ Input mutate(const Input& base, const std::vector<Input>& corpus, uint32_t& stat
         else if (!out.empty())
         {
             const size_t len = std::min<size_t>(out.size() - at, 1 + nextRandom(state) % 8);
-            Input chunk(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + len));
-            out.insert(out.begin() + static_cast<long>(nextRandom(state) % out.size()), chunk.begin(),
-                       chunk.end());
+            Input chunk(out.begin() + static_cast<long>(at),
+                        out.begin() + static_cast<long>(at + len));
+            out.insert(out.begin() + static_cast<long>(nextRandom(state) % out.size()),
+                       chunk.begin(), chunk.end());
         }
     }
     return out;
@@ -93,6 +96,8 @@ Input readFile(const std::filesystem::path& path)
 int main(int argc, char** argv)
 {
     long mutations = 0;
+    unsigned long seed = 0;
+    uint32_t state = 0x2545F491u;
     std::vector<Input> corpus;
     for (int i = 1; i < argc; ++i)
     {
@@ -100,6 +105,14 @@ int main(int argc, char** argv)
         if (arg.rfind("--mutations=", 0) == 0)
         {
             mutations = std::strtol(arg.c_str() + 12, nullptr, 10);
+            continue;
+        }
+        if (arg.rfind("--seed=", 0) == 0)
+        {
+            // The generator's state must not be zero: it would stay there.
+            seed = std::strtoul(arg.c_str() + 7, nullptr, 10);
+            state ^= static_cast<uint32_t>(seed) * 0x9E3779B9u;
+            state = state != 0 ? state : 0x2545F491u;
             continue;
         }
         const std::filesystem::path path(arg);
@@ -129,12 +142,11 @@ int main(int argc, char** argv)
     {
         runOne(input);
     }
-    uint32_t state = 0x2545F491u;
     for (long i = 0; i < mutations && !corpus.empty(); ++i)
     {
         runOne(mutate(corpus[static_cast<size_t>(i) % corpus.size()], corpus, state));
     }
-    std::printf("fuzz driver: %zu corpus inputs, %ld mutations, no crash\n", corpus.size(),
-                mutations);
+    std::printf("fuzz driver: %zu corpus inputs, %ld mutations (seed %lu), no crash\n",
+                corpus.size(), mutations, seed);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "input/CInputSystem.h"
 #include "platform/CPlatform.h"
 #include "platform/headless/CHeadlessInput.h"
+#include "tests/support/CTempFolder.h"
 
 #include <cstdint>
 #include <string>
@@ -41,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CSilentPlatform platform;
     gPlatform = &platform;
+    static CTempFolder folder; // where set-up writes its binding file, removed when the run ends
     static CInputSystem* system = []
     {
+        folder.cd();
         auto* made = new CInputSystem;
         made->setup(); // no binding file: every binding starts unbound
         return made;
