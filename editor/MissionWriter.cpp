@@ -9,7 +9,10 @@
 #include "terrain/CTerrain.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <unordered_set>
+#include <vector>
 
 CEnvSoundRecord gEnvSounds[MAX_ENV_SOUNDS];
 int32_t gEnvSoundCount = 0;
@@ -126,21 +129,23 @@ void writeAudio(FILE* file)
     std::fprintf(file, "}\n");
 }
 
-// A later object of the same name and transform makes this one a duplicate: of identical copies
-// only the last is written.
-bool hasLaterTwin(const std::vector<CObjectHeader*>& objects, size_t index)
+// Which objects a later object of the same name and transform makes duplicates: of identical
+// copies only the last is written. One pass from the end, each object's name and transform bytes
+// looked up among those of the objects after it.
+std::vector<bool> laterTwins(const std::vector<CObjectHeader*>& objects)
 {
-    const CObjectHeader& object = *objects[index];
-    for (size_t later = index + 1; later < objects.size(); ++later)
+    std::vector<bool> twins(objects.size(), false);
+    std::unordered_set<std::string> later;
+    later.reserve(objects.size());
+    for (size_t i = objects.size(); i-- > 0;)
     {
-        const CObjectHeader& other = *objects[later];
-        if (std::strcmp(object.name(), other.name()) == 0 &&
-            std::memcmp(&object.transform, &other.transform, sizeof object.transform) == 0)
-        {
-            return true;
-        }
+        const CObjectHeader& object = *objects[i];
+        std::string key(object.name());
+        key.push_back('\0');
+        key.append(reinterpret_cast<const char*>(&object.transform), sizeof object.transform);
+        twins[i] = !later.insert(std::move(key)).second;
     }
-    return false;
+    return twins;
 }
 
 // The file name of a path: drive, folders and extension dropped.
@@ -168,9 +173,10 @@ void writeObjects(FILE* file, CList<CObjectHeader>& drawList)
             std::fprintf(file, "}\n");
         }
     }
+    const std::vector<bool> twins = laterTwins(objects);
     for (size_t i = 0; i < objects.size(); ++i)
     {
-        if (!hasLaterTwin(objects, i) && objects[i]->isHeaderType("Object_Header"))
+        if (!twins[i] && objects[i]->isHeaderType("Object_Header"))
         {
             std::fprintf(file, "Object_Header {\n");
             objects[i]->writeText(file);

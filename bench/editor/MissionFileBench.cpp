@@ -263,14 +263,9 @@ void saveMission(benchmark::State& state)
     view->release();
 }
 
-// Reference: the saved files' bytes, each written with one write call and flushed.
-void writeBytes(benchmark::State& state)
+// The saved files' bytes, each written with one write call and flushed.
+void timeRawWrites(benchmark::State& state)
 {
-    editor();
-    CTerrainEditorView* view = SampleEditor::readSample(SampleEditor::freshView(), false);
-    std::string error;
-    writeMissionFile(saveOf(view), error);
-    view->release();
     const std::filesystem::path files[2] = {gFolder / "BENCH.MSA", gFolder / "BENCH.IXP"};
     const std::string raw[2] = {(gFolder / "RAW.MSA").string(), (gFolder / "RAW.IXP").string()};
     std::vector<char> bytes[2];
@@ -291,6 +286,58 @@ void writeBytes(benchmark::State& state)
     }
 }
 
+// Reference: the saved files' bytes, each written with one write call and flushed.
+void writeBytes(benchmark::State& state)
+{
+    editor();
+    CTerrainEditorView* view = SampleEditor::readSample(SampleEditor::freshView(), false);
+    std::string error;
+    writeMissionFile(saveOf(view), error);
+    view->release();
+    timeRawWrites(state);
+}
+
+// A mission of `count` placed objects, each a header alone at a place of its own: none is a
+// duplicate of another, which the save learns only by comparing it with every later object.
+CTerrainEditorView* manyObjects(int64_t count)
+{
+    CTerrainEditorView* view = SampleEditor::freshView();
+    for (int64_t i = 0; i < count; ++i)
+    {
+        CObjectHeader* object = new CObjectHeader("crate.stf");
+        object->transform.m[3][0] = float(i % 1000) * 4.0f;
+        object->transform.m[3][2] = float(i / 1000) * 4.0f;
+        CMissionWorld::appendCounted(view->world()->drawList, object);
+        object->release();
+    }
+    return view;
+}
+
+// The save of a mission of 5,000 to 50,000 objects.
+void saveObjects(benchmark::State& state)
+{
+    editor();
+    CTerrainEditorView* view = manyObjects(state.range(0));
+    const MissionSave save = saveOf(view);
+    for (auto _ : state)
+    {
+        std::string error;
+        benchmark::DoNotOptimize(writeMissionFile(save, error));
+    }
+    view->release();
+}
+
+// Reference: the bytes of that save, written as writeBytes writes them.
+void writeObjectBytes(benchmark::State& state)
+{
+    editor();
+    CTerrainEditorView* view = manyObjects(state.range(0));
+    std::string error;
+    writeMissionFile(saveOf(view), error);
+    view->release();
+    timeRawWrites(state);
+}
+
 } // namespace
 
 BENCHMARK(loadMission)->Unit(benchmark::kMicrosecond);
@@ -303,6 +350,8 @@ BENCHMARK(loadMissionFirst)->Unit(benchmark::kMicrosecond)->Iterations(FIRST_RUN
 BENCHMARK(readFilesFirst)->Unit(benchmark::kMicrosecond)->Iterations(FIRST_RUNS)->UseManualTime();
 BENCHMARK(saveMission)->Unit(benchmark::kMicrosecond);
 BENCHMARK(writeBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(saveObjects)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(20000)->Arg(50000);
+BENCHMARK(writeObjectBytes)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(20000)->Arg(50000);
 
 int main(int argc, char** argv)
 {
@@ -325,6 +374,9 @@ int main(int argc, char** argv)
     reporter.printRatio("loadMissionTextCold", "readBytesCold");
     reporter.printRatio("loadMissionFirst", "readFilesFirst");
     reporter.printRatio("saveMission", "writeBytes");
+    reporter.printRatio("saveObjects/5000", "writeObjectBytes/5000");
+    reporter.printRatio("saveObjects/20000", "writeObjectBytes/20000");
+    reporter.printRatio("saveObjects/50000", "writeObjectBytes/50000");
     std::filesystem::remove_all(gFolder);
     benchmark::Shutdown();
     return 0;

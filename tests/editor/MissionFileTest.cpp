@@ -205,6 +205,33 @@ TEST_F(MissionFileTest, OfIdenticalObjectsOnlyTheLastIsWritten)
     EXPECT_EQ(text.find("ground.MRM"), std::string::npos);
 }
 
+// Of twins (same name, same transform bytes) the last stands in its place; a twin further on,
+// past other objects, counts as well, and -0 and 0 are two places.
+TEST_F(MissionFileTest, DuplicatesAreFoundWhereverTheyStand)
+{
+    CMissionWorld& world = *view->world();
+    CObjectHeader* objects[] = {placed("crate.stf", 1),     placed("hut.stf", 1),
+                                placed("crate.stf", 2),     placed("crate.stf", 1),
+                                placed("crate.stf", -0.0f), placed("crate.stf", 0.0f),
+                                placed("hut.stf", 1)};
+    for (CObjectHeader* object : objects)
+    {
+        CMissionWorld::appendCounted(world.drawList, object);
+        object->release();
+    }
+    const std::string text = write(saveOf(view));
+    std::vector<std::string> written;
+    for (size_t at = text.find("File: "); at != std::string::npos; at = text.find("File: ", at + 1))
+    {
+        const size_t row = text.rfind("\t\t", at - 5);
+        written.push_back(text.substr(at + 6, text.find('\n', at) - at - 6) + "@" +
+                          text.substr(row + 2, text.find(';', row) - row - 2));
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"crate.stf@2.000000", "crate.stf@1.000000",
+                                                 "crate.stf@-0.000000", "crate.stf@0.000000",
+                                                 "hut.stf@1.000000"}));
+}
+
 TEST_F(MissionFileTest, WhatIsWrittenReadsBack)
 {
     CMissionWorld& world = *view->world();
