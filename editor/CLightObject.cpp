@@ -33,7 +33,7 @@ bool CLightObject::readText(CMissionCursor& in)
     {
         for (int column = 0; read && column < 3; ++column)
         {
-            read = in.readDouble(rows[row][column]) && in.readChar(';');
+            read = in.readDouble(rows[row][column], "Transform", COORDINATE) && in.readChar(';');
         }
     }
     if (!read || !in.match("}"))
@@ -48,20 +48,20 @@ bool CLightObject::readText(CMissionCursor& in)
             transform.m[row][column] = static_cast<float>(rows[row][column]);
         }
     }
-    in.keyDecimal("Light_Red:", red);
-    in.keyDecimal("Light_Green:", green);
-    in.keyDecimal("Light_Blue:", blue);
+    in.keyDecimal("Light_Red:", red, BYTE_VALUE);
+    in.keyDecimal("Light_Green:", green, BYTE_VALUE);
+    in.keyDecimal("Light_Blue:", blue, BYTE_VALUE);
     if (in.match("Light_Radius:"))
     {
-        in.readDouble(radius);
+        in.readDouble(radius, "Light_Radius:", DISTANCE);
     }
     if (in.match("Light_Distance:"))
     {
-        in.readDouble(distance);
+        in.readDouble(distance, "Light_Distance:", DISTANCE);
     }
     int32_t flag = 0;
     const size_t beforePrelight = in.position();
-    if (in.keyDecimal("Prelight:", flag))
+    if (in.keyDecimal("Prelight:", flag, BYTE_VALUE))
     {
         prelight = static_cast<uint8_t>(flag);
     }
@@ -71,6 +71,11 @@ bool CLightObject::readText(CMissionCursor& in)
         prelight = 0;
     }
     in.match("}");
+    if (!in.refusal().empty())
+    {
+        in.restore(start); // a value out of range ends the lights
+        return false;
+    }
     return true;
 }
 

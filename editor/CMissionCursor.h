@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +15,21 @@
 #include <utility>
 
 constexpr size_t KEYWORD_LIMIT = 199; // characters of a token compared with a keyword
+
+// The numbers a field of the mission can hold; NaN and the infinities lie outside every range.
+struct FieldRange
+{
+    double low;
+    double high;
+
+    bool holds(double value) const { return value >= low && value <= high; }
+};
+
+constexpr FieldRange ANY_INTEGER{INT32_MIN, INT32_MAX}; // flags, counts, teams, tracks
+constexpr FieldRange BYTE_VALUE{0, 255};                // colours, alpha, light levels, indices
+constexpr FieldRange COORDINATE{-1.0e6, 1.0e6};         // places, directions, transform rows
+constexpr FieldRange DISTANCE{0, 1.0e6};                // fog ranges and intensity, light radii
+constexpr FieldRange CLIPPING_DISTANCE{0, 65535};       // as the configuration's far plane
 
 // The mission text as white-space-separated tokens and scanned numbers, with a position that
 // readers remember and restore.
@@ -105,6 +121,56 @@ class CMissionCursor
     bool readDecimal(int32_t& value) { return readInteger(value, 10); }
     bool readAnyBase(int32_t& value) { return readInteger(value, 0); }
 
+    // The numbers of a field: read as above, then refused when the field cannot hold them. A
+    // refused number stays unread, and the first refusal is kept (refusal()).
+    bool readFloat(float& value, std::string_view field, FieldRange range)
+    {
+        return readChecked(value, field, range, [this](float& v) { return readFloat(v); });
+    }
+    bool readDouble(double& value, std::string_view field, FieldRange range)
+    {
+        return readChecked(value, field, range, [this](double& v) { return readDouble(v); });
+    }
+    bool readDecimal(int32_t& value, std::string_view field, FieldRange range)
+    {
+        return readCheckedInteger(value, field, range, 10);
+    }
+    bool readAnyBase(int32_t& value, std::string_view field, FieldRange range)
+    {
+        return readCheckedInteger(value, field, range, 0);
+    }
+
+    // A number the caller took from the text at `at` (its characters `text`): false, keeping
+    // the first refusal, when the field cannot hold it.
+    bool
+    check(double value, std::string_view field, FieldRange range, std::string_view text, size_t at)
+    {
+        if (range.holds(value))
+        {
+            return true;
+        }
+        return refuse(std::string(field) + " " + printable(text) +
+                          " is out of range: the field holds numbers from " + bound(range.low) +
+                          " to " + bound(range.high),
+                      at);
+    }
+
+    // Refuses what the text holds at `at`, for the reason given; false. The first refusal is
+    // kept.
+    bool refuse(const std::string& reason, size_t at)
+    {
+        if (m_refusal.empty())
+        {
+            m_refusalLine = lineAt(at);
+            m_refusal = reason;
+        }
+        return false;
+    }
+
+    // The first number refused and its line; empty while none was.
+    const std::string& refusal() const { return m_refusal; }
+    int refusalLine() const { return m_refusalLine; }
+
     // The character right at the position, as a literal of a scanf format matches it.
     bool readChar(char c)
     {
@@ -116,13 +182,13 @@ class CMissionCursor
         return false;
     }
 
-    // "%f; %f; %f;": three numbers, each followed directly by its semicolon.
+    // "%f; %f; %f;": three numbers, each followed directly by its semicolon, each a coordinate.
     bool readPointLine(float point[3])
     {
         const size_t start = m_position;
         for (int i = 0; i < 3; ++i)
         {
-            if (!readFloat(point[i]) || !readChar(';'))
+            if (!readFloat(point[i], "point", COORDINATE) || !readChar(';'))
             {
                 m_position = start;
                 return false;
@@ -172,17 +238,22 @@ class CMissionCursor
         return true;
     }
 
-    bool keyFloat(std::string_view keyword, float& value)
+    // A keyword and the number of its field.
+    bool keyFloat(std::string_view keyword, float& value, FieldRange range)
     {
-        return match(keyword) && readFloat(value);
+        return match(keyword) && readFloat(value, keyword, range);
     }
-    bool keyDecimal(std::string_view keyword, int32_t& value)
+    bool keyDouble(std::string_view keyword, double& value, FieldRange range)
     {
-        return match(keyword) && readDecimal(value);
+        return match(keyword) && readDouble(value, keyword, range);
     }
-    bool keyAnyBase(std::string_view keyword, int32_t& value)
+    bool keyDecimal(std::string_view keyword, int32_t& value, FieldRange range)
     {
-        return match(keyword) && readAnyBase(value);
+        return match(keyword) && readDecimal(value, keyword, range);
+    }
+    bool keyAnyBase(std::string_view keyword, int32_t& value, FieldRange range)
+    {
+        return match(keyword) && readAnyBase(value, keyword, range);
     }
 
     // "Mission_Description:" then blanks, and the text between double quotes on one line.
@@ -322,30 +393,94 @@ class CMissionCursor
         return scan(value, [](const char* s, char** e) { return std::strtod(s, e); });
     }
 
-    bool readInteger(int32_t& value, int base)
+    // strtol's value and stop.
+    bool readLong(long& value, int base)
     {
         const size_t start = m_position;
         skipSpace();
         const char* const begin = m_text.data() + m_position;
         const char* stop = nullptr;
-        if (readShortInteger(begin, m_text.data() + m_text.size(), base == 0, value, stop))
+        int32_t shortNumber = 0;
+        if (readShortInteger(begin, m_text.data() + m_text.size(), base == 0, shortNumber, stop))
         {
             m_position += static_cast<size_t>(stop - begin);
+            value = shortNumber;
             return true;
         }
         m_position = start;
+        return scan(value, [base](const char* s, char** e) { return std::strtol(s, e, base); });
+    }
+
+    bool readInteger(int32_t& value, int base)
+    {
         long number = 0;
-        const bool read =
-            scan(number, [base](const char* s, char** e) { return std::strtol(s, e, base); });
-        if (read)
+        if (!readLong(number, base))
         {
-            value = static_cast<int32_t>(std::clamp<long>(number, INT32_MIN, INT32_MAX));
+            return false;
         }
-        return read;
+        value = static_cast<int32_t>(std::clamp<long>(number, INT32_MIN, INT32_MAX));
+        return true;
+    }
+
+    template <typename T, typename Read>
+    bool readChecked(T& value, std::string_view field, FieldRange range, Read read)
+    {
+        const size_t start = m_position;
+        const size_t begin = spaceEnd(start);
+        T number{};
+        if (!read(number))
+        {
+            return false;
+        }
+        const std::string_view text = std::string_view(m_text).substr(begin, m_position - begin);
+        if (!check(static_cast<double>(number), field, range, text, begin))
+        {
+            m_position = start;
+            return false;
+        }
+        value = number;
+        return true;
+    }
+
+    bool readCheckedInteger(int32_t& value, std::string_view field, FieldRange range, int base)
+    {
+        long number = 0;
+        if (!readChecked(number, field, range, [this, base](long& v) { return readLong(v, base); }))
+        {
+            return false;
+        }
+        value = static_cast<int32_t>(number); // the range lies within int32_t
+        return true;
+    }
+
+    int lineAt(size_t at) const
+    {
+        const auto end = m_text.begin() + static_cast<std::ptrdiff_t>(std::min(at, m_text.size()));
+        return 1 + static_cast<int>(std::count(m_text.begin(), end, '\n'));
+    }
+
+    // At most 40 characters of a number's text, each one that does not print shown as '?'.
+    static std::string printable(std::string_view text)
+    {
+        std::string shown(text.substr(0, 40));
+        for (char& c : shown)
+        {
+            c = c > ' ' && c < 127 ? c : '?';
+        }
+        return shown;
+    }
+
+    static std::string bound(double value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
     }
 
     const std::string m_text;
     size_t m_position = 0;
     mutable size_t m_tokenFrom = SIZE_MAX; // the position m_token was found from
     mutable std::pair<size_t, size_t> m_token;
+    std::string m_refusal;
+    int m_refusalLine = 0;
 };

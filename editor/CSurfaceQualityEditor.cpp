@@ -49,10 +49,7 @@ int32_t integerOf(const char* text, const char* end)
                : static_cast<int32_t>(std::strtol(text, nullptr, 10));
 }
 
-int32_t integerOf(const std::string& value)
-{
-    return integerOf(value.c_str(), value.c_str() + value.size());
-}
+constexpr FieldRange ANY_INTEGER_NOT_NEGATIVE{0, INT32_MAX};
 
 int32_t limitedCount(long value)
 {
@@ -113,42 +110,90 @@ void writeEntryText(FILE* file, const SurfaceEntry& entry)
     std::fprintf(file, "\t%s\n\n", "}");
 }
 
-// entry -> value-line* "}"
-void readEntryText(CMissionCursor& in, SurfaceEntry& entry)
+// A value just read, checked against the range of its field: the number, or false after the
+// cursor's refusal.
+bool checkedInteger(CMissionCursor& in,
+                    const char* field,
+                    const std::string& value,
+                    FieldRange range,
+                    int32_t& number)
+{
+    const long wide = std::strtol(value.c_str(), nullptr, 10);
+    if (!in.check(double(wide), field, range, value, in.position() - value.size()))
+    {
+        return false;
+    }
+    number = static_cast<int32_t>(wide);
+    return true;
+}
+
+bool checkedFloat(CMissionCursor& in, const char* field, const std::string& value, float& number)
+{
+    const float read = floatOf(value);
+    if (!in.check(read, field, COORDINATE, value, in.position() - value.size()))
+    {
+        return false;
+    }
+    number = read;
+    return true;
+}
+
+// "r,g,b" with each number a colour byte.
+bool checkedColour(CMissionCursor& in, const std::string& value, uint8_t colour[3])
+{
+    const char* text = value.c_str();
+    for (int i = 0; i < 3 && text != nullptr; ++i)
+    {
+        const long number = std::strtol(text, nullptr, 10);
+        if (!in.check(double(number), "Color", BYTE_VALUE, value, in.position() - value.size()))
+        {
+            return false;
+        }
+        text = std::strchr(text, ',');
+        text = text != nullptr ? text + 1 : nullptr;
+    }
+    readColour(value.c_str(), colour);
+    return true;
+}
+
+// entry -> value-line* "}"; false after a value its field cannot hold.
+bool readEntryText(CMissionCursor& in, SurfaceEntry& entry)
 {
     std::string_view keyword;
-    while (nextKeyword(in, keyword) && keyword != "}")
+    bool read = true;
+    while (read && nextKeyword(in, keyword) && keyword != "}")
     {
         std::string value;
         if (isKeyword(keyword, "Index") && in.readValue(value))
         {
-            entry.index = integerOf(value);
+            read = checkedInteger(in, "Index", value, BYTE_VALUE, entry.index);
         }
         else if (isKeyword(keyword, "Color") && in.readValue(value))
         {
-            readColour(value.c_str(), entry.colour);
+            read = checkedColour(in, value, entry.colour);
         }
         else if (isKeyword(keyword, "Friction") && in.readValue(value))
         {
-            entry.friction = floatOf(value);
+            read = checkedFloat(in, "Friction", value, entry.friction);
         }
         else if (isKeyword(keyword, "Rolling_Resistance") && in.readValue(value))
         {
-            entry.rollingResistance = floatOf(value);
+            read = checkedFloat(in, "Rolling_Resistance", value, entry.rollingResistance);
         }
         else if (isKeyword(keyword, "Roughness") && in.readValue(value))
         {
-            entry.roughness = floatOf(value);
+            read = checkedFloat(in, "Roughness", value, entry.roughness);
         }
         else if (isKeyword(keyword, "Visual_Quality") && in.readValue(value))
         {
-            entry.visualQuality = integerOf(value);
+            read = checkedInteger(in, "Visual_Quality", value, ANY_INTEGER, entry.visualQuality);
         }
         else if (isKeyword(keyword, "Damage") && in.readValue(value))
         {
-            entry.damage = integerOf(value);
+            read = checkedInteger(in, "Damage", value, ANY_INTEGER, entry.damage);
         }
     }
+    return read;
 }
 
 // The number after the label at the line's start; 0 for a shorter line.
@@ -158,31 +203,51 @@ const char* after(const std::string& line, size_t labelLength)
 }
 
 // body -> ( "NumEntries" value | "Name" value entry | other )* "}"
-// Without a table the values are read and dropped.
+// Without a table the values are read and dropped. The count ("NumEntries", at most 255) must
+// be the number of entries the block holds; without one it is that number.
 bool readBlock(CMissionCursor& in, CSurfaceQualityEditor::Table* table)
 {
     std::string_view keyword;
     int32_t next = 0;
+    int32_t declared = -1;
+    std::string declaredText;
+    size_t declaredAt = 0;
     SurfaceEntry dropped;
     while (nextKeyword(in, keyword))
     {
         std::string value;
         if (keyword == "}")
         {
+            if (declared >= 0 && declared != next)
+            {
+                return in.refuse("NumEntries " + declaredText + " is not the " +
+                                     std::to_string(next) + " surfaces the block holds",
+                                 declaredAt);
+            }
+            if (table != nullptr)
+            {
+                table->count = next;
+            }
             return true;
         }
         if (isKeyword(keyword, "NumEntries") && in.readValue(value))
         {
-            if (table != nullptr)
+            declaredAt = in.position() - value.size();
+            if (!checkedInteger(in, "NumEntries", value, ANY_INTEGER_NOT_NEGATIVE, declared))
             {
-                table->count = limitedCount(std::strtol(value.c_str(), nullptr, 10));
+                return false;
             }
+            declared = limitedCount(declared);
+            declaredText = value;
         }
         else if (isKeyword(keyword, "Name") && in.readValue(value))
         {
             SurfaceEntry& entry = table != nullptr ? table->entries[size_t(next)] : dropped;
             copyText(entry.name, value.c_str());
-            readEntryText(in, entry);
+            if (!readEntryText(in, entry))
+            {
+                return false;
+            }
             next = std::min(next + 1, CSurfaceQualityEditor::MAX_ENTRIES);
         }
     }

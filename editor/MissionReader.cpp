@@ -72,7 +72,7 @@ bool readFogColour(CMissionCursor& in, const FogKeywords& keywords, FogRecord& f
     int32_t colour[4] = {};
     for (int i = 0; i < 4; ++i)
     {
-        if (!in.keyAnyBase(keywords.colour[i], colour[i]))
+        if (!in.keyAnyBase(keywords.colour[i], colour[i], BYTE_VALUE))
         {
             return false;
         }
@@ -86,10 +86,11 @@ bool readFogColour(CMissionCursor& in, const FogKeywords& keywords, FogRecord& f
 
 bool readFog(CMissionCursor& in, const FogKeywords& keywords, FogRecord& fog, bool withAltitude)
 {
-    return in.keyFloat(keywords.minimum, fog.minimum) &&
-           in.keyFloat(keywords.maximum, fog.maximum) &&
-           in.keyFloat(keywords.intensity, fog.intensity) && readFogColour(in, keywords, fog) &&
-           (!withAltitude || in.keyFloat(keywords.altitude, fog.altitude));
+    return in.keyFloat(keywords.minimum, fog.minimum, DISTANCE) &&
+           in.keyFloat(keywords.maximum, fog.maximum, DISTANCE) &&
+           in.keyFloat(keywords.intensity, fog.intensity, DISTANCE) &&
+           readFogColour(in, keywords, fog) &&
+           (!withAltitude || in.keyFloat(keywords.altitude, fog.altitude, COORDINATE));
 }
 
 bool readColour3(CMissionCursor& in, const ColourKeywords& keywords, uint8_t colour[3])
@@ -97,7 +98,7 @@ bool readColour3(CMissionCursor& in, const ColourKeywords& keywords, uint8_t col
     for (int i = 0; i < 3; ++i)
     {
         int32_t value = 0;
-        if (!in.keyDecimal(keywords[i], value))
+        if (!in.keyDecimal(keywords[i], value, BYTE_VALUE))
         {
             return false;
         }
@@ -118,9 +119,11 @@ bool readLightFields(CMissionCursor& in, int level, WorldValues& values)
         return false;
     }
     SunLight& sun = values.sun;
-    if (!in.keyFloat("Light_Ambiant:", sun.ambient) ||
-        !in.keyFloat("Light_Diffuse:", sun.diffuse) || !in.keyFloat("Light_X:", sun.direction.x) ||
-        !in.keyFloat("Light_Y:", sun.direction.y) || !in.keyFloat("Light_Z:", sun.direction.z) ||
+    if (!in.keyFloat("Light_Ambiant:", sun.ambient, BYTE_VALUE) ||
+        !in.keyFloat("Light_Diffuse:", sun.diffuse, BYTE_VALUE) ||
+        !in.keyFloat("Light_X:", sun.direction.x, COORDINATE) ||
+        !in.keyFloat("Light_Y:", sun.direction.y, COORDINATE) ||
+        !in.keyFloat("Light_Z:", sun.direction.z, COORDINATE) ||
         !readColour3(in, LIGHT_COLOUR, sun.colour))
     {
         return false;
@@ -129,8 +132,8 @@ bool readLightFields(CMissionCursor& in, int level, WorldValues& values)
     {
         return true;
     }
-    return in.match("Underground_Light_Ambiant:") && in.readDouble(values.undergroundAmbient) &&
-           in.match("Underground_Light_Diffuse:") && in.readDouble(values.undergroundDiffuse) &&
+    return in.keyDouble("Underground_Light_Ambiant:", values.undergroundAmbient, BYTE_VALUE) &&
+           in.keyDouble("Underground_Light_Diffuse:", values.undergroundDiffuse, BYTE_VALUE) &&
            readColour3(in, UNDERGROUND_LIGHT_COLOUR, values.undergroundColour);
 }
 
@@ -184,8 +187,8 @@ bool readCurrentLayout(CMissionCursor& in, CTerrainEditorView& view)
     start = in.position();
     int32_t instantAction = 0;
     int32_t underground = 0;
-    if (!in.keyDecimal("Instant_Action:", instantAction) ||
-        !in.keyDecimal("Underground:", underground))
+    if (!in.keyDecimal("Instant_Action:", instantAction, ANY_INTEGER) ||
+        !in.keyDecimal("Underground:", underground, ANY_INTEGER))
     {
         in.restore(start);
         instantAction = 0;
@@ -201,9 +204,10 @@ bool readCurrentLayout(CMissionCursor& in, CTerrainEditorView& view)
     std::string reflectionMap;
     std::string undergroundReflectionMap;
     const bool complete =
-        readLightFields(in, 3, values) && in.keyDecimal("Clipping_Plane:", clipping) &&
-        in.keyDecimal("Underground_Clipping_Plane:", undergroundClipping) &&
-        in.keyDecimal("Reflections:", reflections) && in.match("Reflection_Map:") &&
+        readLightFields(in, 3, values) &&
+        in.keyDecimal("Clipping_Plane:", clipping, CLIPPING_DISTANCE) &&
+        in.keyDecimal("Underground_Clipping_Plane:", undergroundClipping, CLIPPING_DISTANCE) &&
+        in.keyDecimal("Reflections:", reflections, ANY_INTEGER) && in.match("Reflection_Map:") &&
         in.readToken(reflectionMap, TEXTURE_NAME_SIZE - 1) &&
         in.match("Underground_Reflection_Map:") &&
         in.readToken(undergroundReflectionMap, TEXTURE_NAME_SIZE - 1);
@@ -280,9 +284,11 @@ bool readWaterBlock(CMissionCursor& in)
     float tidalFlowRate = 0.0f;
     float animationSpeed = 0.0f;
     float activationLevel = 0.0f;
-    if (!in.keyDecimal("Water_Alpha:", alpha) || !in.keyFloat("Water_Tidal_Rate:", tidalFlowRate) ||
-        !in.keyFloat("Water_Anim_Rate:", animationSpeed) ||
-        !in.keyFloat("Water_Level:", activationLevel) || !in.match("}"))
+    // The terrain's setters take a negative rate or level as 0.
+    if (!in.keyDecimal("Water_Alpha:", alpha, BYTE_VALUE) ||
+        !in.keyFloat("Water_Tidal_Rate:", tidalFlowRate, COORDINATE) ||
+        !in.keyFloat("Water_Anim_Rate:", animationSpeed, COORDINATE) ||
+        !in.keyFloat("Water_Level:", activationLevel, COORDINATE) || !in.match("}"))
     {
         return false;
     }
@@ -316,7 +322,10 @@ bool readSkyBlock(CMissionCursor& in, CTerrainEditorView& view)
         if (in.match("Horizon_Texture:") && in.readToken(token, TEXTURE_NAME_SIZE - 1))
         {
             copyName(view.horizonTexture, sizeof view.horizonTexture, token);
-            if (in.match("Horizon_Height:") && in.readToken(token, KEYWORD_LIMIT) && in.match("}"))
+            if (in.match("Horizon_Height:") && in.readToken(token, KEYWORD_LIMIT) &&
+                in.check(std::strtof(token.c_str(), nullptr), "Horizon_Height:", COORDINATE, token,
+                         in.position() - token.size()) &&
+                in.match("}"))
             {
                 view.horizonHeight = std::strtof(token.c_str(), nullptr);
                 return true;
@@ -369,12 +378,13 @@ bool readAudioBlock(CMissionCursor& in)
         {
             return true;
         }
-        if (in.match("Music_Track:") && in.readDecimal(gMusicTrack))
+        if (in.keyDecimal("Music_Track:", gMusicTrack, ANY_INTEGER))
         {
             continue;
         }
-        if (in.match("Global_Env_Sound:") && in.readToken(name, 63) && in.readFloat(first) &&
-            in.readFloat(second))
+        if (in.match("Global_Env_Sound:") && in.readToken(name, 63) &&
+            in.readFloat(first, "Global_Env_Sound:", COORDINATE) &&
+            in.readFloat(second, "Global_Env_Sound:", COORDINATE))
         {
             if (gEnvSoundCount < MAX_ENV_SOUNDS &&
                 gEnvSounds[gEnvSoundCount].set(name.c_str(), first, second))
@@ -478,7 +488,7 @@ bool readTransformBody(CMissionCursor& in, float rows[4][3])
     {
         for (int column = 0; column < 3; ++column)
         {
-            if (!in.readFloat(rows[row][column]) || !in.readChar(';'))
+            if (!in.readFloat(rows[row][column], "Transform", COORDINATE) || !in.readChar(';'))
             {
                 return false;
             }
@@ -515,20 +525,22 @@ bool readObjectValues(CMissionCursor& in, ObjectValues& values)
         }
         else if (in.match("Cash:"))
         {
-            read = in.readFloat(values.cash);
+            read = in.readFloat(values.cash, "Cash:", ANY_INTEGER);
         }
         else if (in.match("Driver_Cash:"))
         {
-            read = in.readFloat(values.driverCash);
+            read = in.readFloat(values.driverCash, "Driver_Cash:", ANY_INTEGER);
         }
         else if (in.match("Team:"))
         {
-            read = in.readDecimal(values.team);
+            read = in.readDecimal(values.team, "Team:", ANY_INTEGER);
         }
         else if (in.match("Sticky_Sound:"))
         {
-            read = in.readToken(values.soundName, 63) && in.readFloat(values.sound[0]) &&
-                   in.readFloat(values.sound[1]) && in.readFloat(values.sound[2]);
+            read = in.readToken(values.soundName, 63) &&
+                   in.readFloat(values.sound[0], "Sticky_Sound:", COORDINATE) &&
+                   in.readFloat(values.sound[1], "Sticky_Sound:", COORDINATE) &&
+                   in.readFloat(values.sound[2], "Sticky_Sound:", COORDINATE);
         }
         else
         {
@@ -630,7 +642,7 @@ std::unique_ptr<CEditCurve> readCurveBlock(CMissionCursor& in, bool isRoad)
     std::string texture;
     int32_t lanes = 0;
     if (isRoad && in.match("Filename:") && in.readToken(texture, KEYWORD_LIMIT) &&
-        in.keyDecimal("Lanes:", lanes))
+        in.keyDecimal("Lanes:", lanes, ANY_INTEGER))
     {
         body = in.position();
         typed = true;
@@ -763,7 +775,12 @@ bool stopped(const std::string& path,
 {
     char text[512];
     const int line = in.lineOfNextToken();
-    if (in.atEnd())
+    if (!in.refusal().empty())
+    {
+        std::snprintf(text, sizeof text, "%s:%d: %s", path.c_str(), in.refusalLine(),
+                      in.refusal().c_str());
+    }
+    else if (in.atEnd())
     {
         std::snprintf(text, sizeof text, "%s:%d: the file ends where %s was expected", path.c_str(),
                       line, expected);
@@ -819,7 +836,7 @@ bool readMissionText(const std::string& path, const std::string& text, MissionLo
     readObjects(in, load);
     readLights(in);
     readScriptBlock(in, view.scriptPath, sizeof view.scriptPath);
-    if (!in.atEnd())
+    if (!in.atEnd() || !in.refusal().empty())
     {
         return stopped(path, in, "the end of the mission", load);
     }

@@ -122,7 +122,9 @@ void CFogController::rebuildTable()
     for (int i = 0; i < FOG_TABLE_SIZE; ++i)
     {
         const auto z = static_cast<float>(i - FOG_TABLE_DEPTH_OFFSET);
-        const float f = std::min(fogAt(primary, z) + fogAt(secondary, z), 1.0f);
-        fogTable[i] = static_cast<uint8_t>(std::floor((1.0f - f) * 255.0f));
+        // Fog held to [0, 1]: ranges that give no number (a NaN start or end) give no fog.
+        const float f = fogAt(primary, z) + fogAt(secondary, z);
+        const float fog = f >= 1.0f ? 1.0f : f > 0.0f ? f : 0.0f;
+        fogTable[i] = static_cast<uint8_t>(std::floor((1.0f - fog) * 255.0f));
     }
 }

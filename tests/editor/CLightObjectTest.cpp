@@ -65,7 +65,14 @@ TEST_F(CLightObjectTest, MissingValuesKeepTheirDefaults)
         int32_t prelightAndRed; // prelight * 1000 + red
     } cases[] = {
         {std::string(TRANSFORM) + "Light_Red: 9 }", true, 4.0, 9},
-        {std::string(TRANSFORM) + "Light_Radius: 2 Prelight: 257 }", true, 2.0, 1000 + 255},
+        {std::string(TRANSFORM) + "Light_Radius: 2 Prelight: 1 }", true, 2.0, 1000 + 255},
+        // A value its field cannot hold refuses the light.
+        {std::string(TRANSFORM) + "Light_Radius: 2 Prelight: 257 }", false, 2.0, 255},
+        {std::string(TRANSFORM) + "Light_Red: 99999999999999 }", false, 4.0, 255},
+        {std::string(TRANSFORM) + "Light_Radius: -1e38 }", false, 4.0, 255},
+        {std::string(TRANSFORM) + "Light_Distance: inf }", false, 4.0, 255},
+        {"Light_Object_Header { Transform { 1; 0; 0; 0; 1; 0; 0; 0; 1; nan; 0; 0; } }", false, 4.0,
+         255},
         {"Light_Object_Header { Transform { 1; 0; 0; } }", false, 4.0, 255},
         {"Light_Object_Header { Light_Red: 9 }", false, 4.0, 255},
     };

@@ -3,6 +3,7 @@
 #include "editor/CMissionCursor.h"
 #include "tests/support/WrittenText.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -72,13 +73,13 @@ TEST(CSurfaceQualityEditor, KeywordsCompareAsFarAsAZeroByte)
 TEST(CSurfaceQualityEditor, ReadsTheBlocksValues)
 {
     CSurfaceQualityEditor editor(nullptr);
-    CMissionCursor in("NumEntries: 3 // two named here\n Name: Mud { Color: 300,20 Damage: 5} "
+    CMissionCursor in("NumEntries: 2 // two named here\n Name: Mud { Color: 255,20 Damage: 5} "
                       "Name: \"Deep\x01 water\" { Friction: x } }");
     ASSERT_TRUE(editor.readTextStream(in));
-    EXPECT_EQ(editor.table.count, 3); // the count line, not the named entries
+    EXPECT_EQ(editor.table.count, 2);
     const SurfaceEntry& mud = editor.table.entries[0];
     EXPECT_STREQ(mud.name, "Mud");
-    EXPECT_EQ(mud.colour[0], 44);
+    EXPECT_EQ(mud.colour[0], 255);
     EXPECT_EQ(mud.colour[1], 20);
     EXPECT_EQ(mud.colour[2], 0);
     EXPECT_EQ(mud.damage, 5);
@@ -87,6 +88,59 @@ TEST(CSurfaceQualityEditor, ReadsTheBlocksValues)
 
     CMissionCursor open("NumEntries: 1 Name: Mud {");
     EXPECT_FALSE(CSurfaceQualityEditor(nullptr).readTextStream(open));
+}
+
+// A count that is not the entries' number, and a value its field cannot hold, are refused with
+// their line; a table without a count line counts its entries.
+TEST(CSurfaceQualityEditor, RefusesValuesItsFieldsCannotHold)
+{
+    const struct
+    {
+        const char* text;
+        const char* refusal; // empty: the block reads
+        int32_t count;
+    } cases[] = {
+        {"Name: A { } Name: B { } }", "", 2},
+        {"NumEntries: 2 Name: A { } Name: B { } }", "", 2},
+        {"NumEntries: 0 }", "", 0},
+        {"\nNumEntries: -1 Name: A { } }",
+         "NumEntries -1 is out of range: the field holds numbers from 0 to 2147483647", 0},
+        {"\nNumEntries: 9 Name: A { } }", "NumEntries 9 is not the 1 surfaces the block holds", 0},
+        {"\nNumEntries: 1 Name: A { } Name: B { } }",
+         "NumEntries 1 is not the 2 surfaces the block holds", 0},
+        {"Name: A {\n Index: 100000 } }",
+         "Index 100000 is out of range: the field holds numbers from 0 to 255", 0},
+        {"Name: A {\n Index: -1 } }",
+         "Index -1 is out of range: the field holds numbers from 0 to 255", 0},
+        {"Name: A {\n Color: 1,256,0 } }",
+         "Color 1,256,0 is out of range: the field holds numbers from 0 to 255", 0},
+        {"Name: A {\n Friction: nan } }",
+         "Friction nan is out of range: the field holds numbers from -1000000 to 1000000", 0},
+        {"Name: A {\n Roughness: 1e50 } }",
+         "Roughness 1e50 is out of range: the field holds numbers from -1000000 to 1000000", 0},
+        {"Name: A {\n Damage: 99999999999 } }",
+         "Damage 99999999999 is out of range: the field holds numbers from -2147483648 to "
+         "2147483647",
+         0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CSurfaceQualityEditor editor(nullptr);
+        CMissionCursor in(c.text);
+        EXPECT_EQ(editor.readTextStream(in), c.refusal[0] == '\0');
+        EXPECT_EQ(in.refusal(), c.refusal);
+        if (c.refusal[0] == '\0')
+        {
+            EXPECT_EQ(editor.table.count, c.count);
+        }
+        else
+        {
+            EXPECT_EQ(in.refusalLine(), 2);
+        }
+        CMissionCursor passed(c.text);
+        EXPECT_EQ(CSurfaceQualityEditor::passTextStream(passed), c.refusal[0] == '\0');
+    }
 }
 
 TEST(CSurfaceQualityEditor, ReadsTheSurfacesFile)
@@ -145,12 +199,24 @@ TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
         const auto& name = names[random() % std::size(names)];
         std::snprintf(expected.name, sizeof expected.name, "%s", name.name);
         text += std::string("Name: ") + name.text + " {\n";
+        bool refused = false; // a value outside its field's range refuses the block
         for (int i = 0; i < 5; ++i)
         {
             const std::string keyword = keywords[random() % std::size(keywords)];
             const char* const value = numbers[random() % std::size(numbers)];
             text += "\t" + keyword + " " + value + "\n";
             const std::string key = keyword.substr(0, keyword.size() - 1);
+            const double number = std::strtod(value, nullptr);
+            const long integer = std::strtol(value, nullptr, 10);
+            const bool isFloat = strcasecmp(key.c_str(), "Friction") == 0 ||
+                                 strcasecmp(key.c_str(), "Rolling_Resistance") == 0 ||
+                                 strcasecmp(key.c_str(), "Roughness") == 0;
+            const bool isByte =
+                strcasecmp(key.c_str(), "Index") == 0 || strcasecmp(key.c_str(), "Color") == 0;
+            const char* comma = std::strchr(value, ',');
+            refused = refused || (isFloat && std::fabs(number) > 1.0e6) ||
+                      (isByte && (integer < 0 || integer > 255)) ||
+                      (isByte && comma != nullptr && std::strtol(comma + 1, nullptr, 10) < 0);
             if (strcasecmp(key.c_str(), "Friction") == 0)
             {
                 expected.friction = std::strtof(value, nullptr);
@@ -178,7 +244,7 @@ TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
             else
             {
                 expected.colour[0] = static_cast<uint8_t>(std::strtol(value, nullptr, 10));
-                const char* comma = std::strchr(value, ',');
+                comma = std::strchr(value, ',');
                 expected.colour[1] = comma != nullptr
                                          ? static_cast<uint8_t>(std::strtol(comma + 1, nullptr, 10))
                                          : 0;
@@ -189,6 +255,12 @@ TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
         SCOPED_TRACE(text);
         CSurfaceQualityEditor editor(nullptr);
         CMissionCursor in(text);
+        if (refused)
+        {
+            EXPECT_FALSE(editor.readTextStream(in));
+            EXPECT_FALSE(in.refusal().empty());
+            continue;
+        }
         ASSERT_TRUE(editor.readTextStream(in));
         const SurfaceEntry& read = editor.table.entries[0];
         EXPECT_STREQ(read.name, expected.name);

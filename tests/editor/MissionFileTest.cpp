@@ -834,3 +834,72 @@ TEST_F(MissionFileTest, VehiclesKeepTheirDriversAndLabelThem)
               (std::vector<std::string>{"Red", "Joe", "Alphacar", "Alpha", "Empty", "", "Oddcar",
                                         "Odd"}));
 }
+
+// Every number of the mission is checked against what its field holds: a value outside (NaN,
+// infinities, 1e38 among them) stops the load with its line, and the mission loaded before stays.
+TEST_F(MissionFileTest, NumbersOutsideTheirFieldsAreRefusedWithTheirLine)
+{
+    readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
+    const std::string sample = fileText(std::string(GS_DATA_DIR) + "/sample.msa");
+    const struct
+    {
+        const char* was; // the sample's text, and what replaces it
+        const char* now;
+        const char* refusal;
+    } cases[] = {
+        {"Fog_Min:\t10.00", "Fog_Min:\tnan",
+         "Fog_Min: nan is out of range: the field holds numbers from 0 to 1000000"},
+        {"Fog_Max:\t280.00", "Fog_Max:\tinf", "Fog_Max: inf is out of range"},
+        {"Fog_Intensity:\t0.80", "Fog_Intensity:\t-0.5", "Fog_Intensity: -0.5 is out of range"},
+        {"Fog_Red:\t200", "Fog_Red:\t0x100",
+         "Fog_Red: 0x100 is out of range: the field holds numbers from 0 to 255"},
+        {"Underground_Fog_Altitude:\t0.000000", "Underground_Fog_Altitude:\t-1e38",
+         "Underground_Fog_Altitude: -1e38 is out of range"},
+        {"Light_Red:\t255   ", "Light_Red:\t99999999999999   ",
+         "Light_Red: 99999999999999 is out of range: the field holds numbers from 0 to 255"},
+        {"Light_X:\t-0.44", "Light_X:\t1e38", "Light_X: 1e38 is out of range"},
+        {"Underground_Light_Ambiant:\t0.20", "Underground_Light_Ambiant:\tnan",
+         "Underground_Light_Ambiant: nan is out of range"},
+        {"Clipping_Plane:\t300", "Clipping_Plane:\t-1",
+         "Clipping_Plane: -1 is out of range: the field holds numbers from 0 to 65535"},
+        {"Water_Level:\t2.00", "Water_Level:\tinf", "Water_Level: inf is out of range"},
+        {"Water_Alpha:\t160", "Water_Alpha:\t256", "Water_Alpha: 256 is out of range"},
+        {"Horizon_Height:\t0.500000", "Horizon_Height:\tnan",
+         "Horizon_Height: nan is out of range"},
+        {"NumEntries:\t4", "NumEntries:\t-1", "NumEntries -1 is out of range"},
+        {"NumEntries:\t4", "NumEntries:\t9", "NumEntries 9 is not the 4 surfaces the block holds"},
+        {"Index:\t3", "Index:\t100000", "Index 100000 is out of range"},
+        {"Global_Env_Sound: wind \t 0.50", "Global_Env_Sound: wind \t inf",
+         "Global_Env_Sound: inf is out of range"},
+        {"100.000000; 2.000000; 100.000000;", "1e38; 2.000000; 100.000000;",
+         "point 1e38 is out of range"},
+        {"2224.000000; 5.000000; 1632.000000;", "nan; inf; -inf;", "Transform nan is out of range"},
+        {"Cash: 250.000000", "Cash: 1e38", "Cash: 1e38 is out of range"},
+        {"Team: 1\n\tCash", "Team: 99999999999\n\tCash",
+         "Team: 99999999999 is out of range: the field holds numbers from -2147483648 to "
+         "2147483647"},
+        {"Light_Radius:\t12.500000", "Light_Radius:\t-1e38", "Light_Radius: -1e38 is out of range"},
+        {"Light_Red:\t120", "Light_Red:\t99999999999999", "Light_Red: 99999999999999 is out of"},
+    };
+    MissionCopy mission;
+    MissionLoad first = mission.loader();
+    ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", first)) << first.error;
+    const std::string before = mission.text("sample.MRM");
+    CTempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.now);
+        std::string text = sample;
+        const size_t at = text.find(c.was);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.was), c.now);
+        const int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+        folder.write("M.msa", text);
+        MissionLoad load = mission.loader();
+        EXPECT_FALSE(readMissionFile(folder / "M.msa", load));
+        const std::string where = folder / ("M.msa:" + std::to_string(line) + ": ");
+        EXPECT_EQ(load.error.substr(0, where.size() + std::strlen(c.refusal)), where + c.refusal);
+        EXPECT_EQ(mission.text("sample.MRM"), before);
+    }
+    gLightObjects.clear();
+}

@@ -3,6 +3,7 @@
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -45,6 +46,12 @@ TEST(CFogController, TableByDepth)
         {{{0, 10, 110, 1.0f}, {3, 0, 10, 0.5f}}, {{5, 191}, {60, 0}, {200, 0}}},
         {{{2, 0, 100, 1.0f}, {0, 10, 20, 1.0f}}, {{50, 127}, {15, 216}}},
         {{{0, 10, 20, 1.0f}, {2, 0, 100, 1.0f}}, {{50, 127}}},
+        // Ranges that give no number are no fog; a negative sum is no fog either.
+        {{{0, NAN, 100, 1.0f}}, {{-50, 255}, {50, 255}, {349, 0}}},
+        {{{0, 10, NAN, 1.0f}}, {{5, 255}, {50, 255}}},
+        {{{0, 10, INFINITY, 1.0f}}, {{5, 255}, {50, 255}, {349, 255}}},
+        {{{0, 10, 110, INFINITY}}, {{5, 255}, {50, 255}}},
+        {{{0, 100, 10, 1.0f}}, {{-50, 255}, {50, 255}, {200, 0}}},
     };
     for (const auto& c : cases)
     {
