@@ -4,11 +4,13 @@
 #include "core/CEntity.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
+#include "core/CRandom.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
 #include "display/CCameraView.h"
 #include "display/CDisplayManager.h"
 #include "display/COrbitCamera.h"
+#include "display/DebugDrawing.h"
 #include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
@@ -24,6 +26,7 @@
 #include "objects/CSpawnPointList.h"
 #include "objects/CTreeManager.h"
 #include "platform/CPlatform.h"
+#include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -37,7 +40,6 @@ namespace
 {
 constexpr int32_t ABOVE_GROUND_FOG_LEVEL = 0;
 constexpr int32_t UNDERGROUND_FOG_LEVEL = 2;
-constexpr float CURSOR_LIMIT = 4063.0f; // the last unit inside the 4064-unit map
 } // namespace
 
 void SunLight::set(float ambientLevel,
@@ -200,11 +202,9 @@ bool CTerrainEditorView::init()
     gLightObjects.clear();
     getPathList().clear();
     getRoadList().clear();
-    m_cursor = CRef<CObjectHeader>::adopt(new CObjectHeader("cursor"));
-    m_cursor->localRadius = 1.0f;
-    m_cursor->setPosition({10.0f, 10.0f, 10.0f});
-    m_brushSet = std::make_unique<CBrushSet>(m_terrain);
+    m_brushSet = std::make_unique<CBrushSet>(m_terrain, &m_world->drawList, &m_world->updateList);
     m_brushSet->selectBrush(BRUSH_ELEVATION);
+    m_brushSet->current()->setPosition({10.0f, 10.0f, 10.0f});
     return true;
 }
 
@@ -212,8 +212,8 @@ bool CTerrainEditorView::frame(float seconds)
 {
     drawPass(seconds);
     present();
-    const CVector3 at = m_cursor->transform.row(3);
-    const CTerrainBrush* brush = m_brushSet != nullptr ? m_brushSet->current() : nullptr;
+    const CTerrainBrush* brush = currentBrush();
+    const CVector3 at = brush != nullptr ? brush->position() : CVector3{};
     char brushText[128] = "";
     if (brush != nullptr)
     {
@@ -225,6 +225,19 @@ bool CTerrainEditorView::frame(float seconds)
     return true;
 }
 
+CTerrainBrush* CTerrainEditorView::currentBrush() const
+{
+    return m_brushSet != nullptr ? m_brushSet->current() : nullptr;
+}
+
+CObjectHeader* CTerrainEditorView::cursor() const
+{
+    const CTerrainBrush* brush = currentBrush();
+    return brush != nullptr ? brush->model() : nullptr;
+}
+
+// The brush runs only while the editor's window has the focus, as keys and the pointer then
+// belong to it; the camera follows the brush.
 void CTerrainEditorView::drawPass(float seconds)
 {
     CEditorView::frame(seconds);
@@ -232,51 +245,45 @@ void CTerrainEditorView::drawPass(float seconds)
     {
         gInputSystem->update();
     }
-    moveCursor();
-    if (m_brushSet != nullptr && m_brushSet->current() != nullptr)
+    CTerrainBrush* brush = currentBrush();
+    CCameraView* view = m_world->mainCameraView;
+    if (brush != nullptr && gAppActive != 0)
     {
-        m_brushSet->current()->frame(m_cursor->transform.row(3));
+        gViewedObject = brush->model();
+        brush->frame(view != nullptr ? view->cameraTransform : CMatrix43(),
+                     m_world->cameraManager->orbitCamera().distance);
+        brush = currentBrush(); // a brush's input may have chosen another
     }
-    gViewedObject = m_cursor.get();
-    updateCamera(gViewedObject);
-    if (CCameraView* view = m_world->mainCameraView)
+    updateCamera(brush != nullptr ? brush->model() : nullptr);
+    if (view != nullptr)
     {
         drawSkyBehind(*view);
         drawWorld(*view);
-        const CTerrainBrush* brush = m_brushSet != nullptr ? m_brushSet->current() : nullptr;
         if (gShowPaths != 0 || (brush != nullptr && brush->type() == BRUSH_PATH_POINT))
         {
-            drawCurves3D(*m_terrain, *view,
-                         brush != nullptr ? brush->position() : m_cursor->transform.row(3));
+            drawCurves3D(*m_terrain, *view, brush != nullptr ? brush->position() : CVector3{});
         }
     }
 }
 
-// While the left button is held the pointer steers the cursor over the ground in the camera's
-// heading, faster the further the pointer is from the window's centre (up to 6 units a frame);
-// the cursor stays on the map and keeps gCursorHeight above the ground.
-void CTerrainEditorView::moveCursor()
+void CTerrainEditorView::refreshAtCursor()
 {
-    CVector3 at = m_cursor->transform.row(3);
-    if ((gMouseButtons & MOUSE_BUTTON_LEFT) != 0 && m_world->mainCameraView != nullptr)
+    const CTerrainBrush* brush = currentBrush();
+    if (brush == nullptr || m_terrain == nullptr)
     {
-        const CMatrix43& eye = m_world->mainCameraView->cameraTransform;
-        const CVector3 right = eye.row(0);
-        const float level = std::hypot(eye.m[2][0], eye.m[2][2]);
-        const CVector3 ahead =
-            level > 1e-3f ? CVector3{eye.m[2][0] / level, 0.0f, eye.m[2][2] / level} : eye.row(1);
-        const float across = 6.0f * float(std::clamp(gMouseOffsetX, -320, 320)) / 320.0f;
-        const float along = 6.0f * float(std::clamp(gMouseOffsetY, -240, 240)) / 240.0f;
-        at = vectorAdd(at, vectorAdd(vectorScale(across, {right.x, 0.0f, right.z}),
-                                     vectorScale(along, ahead)));
+        return;
     }
-    at.x = std::clamp(at.x, 0.0f, CURSOR_LIMIT);
-    at.z = std::clamp(at.z, 0.0f, CURSOR_LIMIT);
-    if (gSnapToGround != 0 && m_terrain != nullptr)
+    // The cluster under the brush lights its objects again; the refresh rebuilds the seams,
+    // normals and drawing data of every cluster.
+    const CVector3 at = brush->position();
+    if (!CTerrain::isOutside(at.x, at.z))
     {
-        at.y = m_terrain->groundAt(at.x, 1.0e16f, at.z, nullptr, nullptr, true) + gCursorHeight;
+        if (CCluster* cluster = m_terrain->getCluster(m_terrain->clusterIndexAt(at.x, at.z)))
+        {
+            cluster->relightObjects();
+        }
     }
-    m_cursor->setPosition(at);
+    m_terrain->refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
 }
 
 void CTerrainEditorView::drawSkyBehind(CCameraView& view) const
@@ -293,18 +300,22 @@ void CTerrainEditorView::drawSkyBehind(CCameraView& view) const
     drawSky(view, find(skyTexture), find(horizonTexture), horizonHeight, fogColour);
 }
 
-// Dead objects leave the list as they are met; the cursor shows only on request and every
-// object but the terrain only while objects are shown.
+// Dead objects leave the list as they are met; the brush shows only on request and every object
+// but the terrain and the AI mesh only while objects are shown. Each object's origin is marked
+// while the origins are shown or the Select brush is current, and each spawn point shows its box.
 void CTerrainEditorView::drawWorld(CCameraView& view)
 {
     CList<CObjectHeader>& list = m_world->drawList;
     CObjectHeader* object = list.first();
-    const CTerrainBrush* brush = m_brushSet != nullptr ? m_brushSet->current() : nullptr;
+    const CTerrainBrush* brush = currentBrush();
+    const CObjectHeader* brushModel = brush != nullptr ? brush->model() : nullptr;
     if (object != nullptr &&
         (gShowLightSources != 0 || (brush != nullptr && brush->type() == BRUSH_LIGHT_POINT)))
     {
         drawLightObjects(object->transform, view);
     }
+    const bool origins =
+        gShowObjectOrigins != 0 || (brush != nullptr && brush->type() == BRUSH_SELECT);
     while (object != nullptr)
     {
         if (!object->isAlive())
@@ -314,12 +325,26 @@ void CTerrainEditorView::drawWorld(CCameraView& view)
             object = list.current();
             continue;
         }
-        const bool visible = object == m_cursor.get()                   ? gShowCursorObject != 0
+        const bool visible = object == brushModel                       ? gShowCursorObject != 0
                              : object == m_terrain || object == gAIMesh ? true
                                                                         : gShowObjects != 0;
         if (visible)
         {
             object->draw(object->transform, &view);
+        }
+        const CVector3 at = object->transform.row(3);
+        if (origins)
+        {
+            const uint32_t first = uint32_t(crtRand()) | uint32_t(crtRand()) << 16;
+            drawDebugMarker(view, false, at, 0.2f, first);
+            const uint32_t second = uint32_t(crtRand()) | uint32_t(crtRand()) << 16;
+            drawDebugMarker(view, true, at, 0.08f, second);
+        }
+        if (gShowSpawnPoints != 0 && std::strcmp(object->name(), "a_spawn.stf") == 0)
+        {
+            const CVector3 p{std::trunc(at.x), std::trunc(at.y), std::trunc(at.z)};
+            drawDebugBox(CMatrix43(), view, vectorAdd(p, {-5.0f, -5.0f, -5.0f}),
+                         vectorAdd(p, {5.0f, 5.0f, 5.0f}), 0xFFFFFFFFu);
         }
         object = list.next();
     }
@@ -332,7 +357,8 @@ void CTerrainEditorView::placeObjectAtCursor(CObjectHeader* object)
     editFlags = 3;
     CMissionWorld::appendCounted(m_world->drawList, object);
     CMissionWorld::appendCounted(m_world->objectList, object);
-    CVector3 at = m_cursor->transform.row(3);
+    const CTerrainBrush* brush = currentBrush();
+    CVector3 at = brush != nullptr ? brush->position() : CVector3{10.0f, 0.0f, 10.0f};
     CVector3 normal;
     // Probed from far above, as the cursor itself is, so ground raised above the cursor counts.
     at.y = m_terrain->groundAt(at.x, 1.0e16f, at.z, &normal, nullptr, true);
@@ -349,11 +375,10 @@ bool CTerrainEditorView::shutdown()
         removeRoadPolygons(m_terrain);
     }
     CEditorView::shutdown();
-    if (gViewedObject != nullptr && gViewedObject == m_cursor.get())
+    if (gViewedObject != nullptr && gViewedObject == cursor())
     {
         gViewedObject = nullptr;
     }
-    m_cursor.reset();
     m_brushSet.reset();
     if (m_terrain != nullptr)
     {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CBrushSet;
+class CTerrainBrush;
 class CCameraView;
 class CObjectHeader;
 class CTerrain;
@@ -99,9 +100,12 @@ class CTerrainEditorView : public CEditorView
     bool shutdown() override;
 
     CTerrain* terrain() const { return m_terrain; }
-    // The object the terrain view's camera follows and the brushes will move; at (10, 10, 10)
-    // after start-up.
-    CObjectHeader* cursor() const { return m_cursor.get(); }
+    // The current brush's model: the object the terrain view's camera follows, which holds the
+    // brush's position (on the ground at (10, 10) after start-up); null without a brush.
+    CObjectHeader* cursor() const;
+    CTerrainBrush* currentBrush() const;
+    // F12 in 3D mode: the cluster under the brush is updated and the whole terrain refreshed.
+    void refreshAtCursor();
     // Puts the object into this view's world, standing on the ground under the cursor.
     void placeObjectAtCursor(CObjectHeader* object);
     // The 3D brushes; the current one edits the terrain under the cursor.
@@ -128,14 +132,12 @@ class CTerrainEditorView : public CEditorView
     char scriptPath[256] = ""; // the mission's state-machine script source, empty when none
 
   private:
-    void moveCursor();
     // Hands a fog record to the main camera view's fog controller as a new key at the level.
     void addFogKey(const FogRecord& fog, int32_t level);
     void drawWorld(CCameraView& view);
     void drawSkyBehind(CCameraView& view) const;
 
     CTerrain* m_terrain = nullptr; // owned reference; the world's lists hold their own
-    CRef<CObjectHeader> m_cursor;
     std::unique_ptr<CBrushSet> m_brushSet;
     FogRecord m_fog;
     FogRecord m_undergroundFog{0.0f, 300.0f, 1.0f, 0, 0, 0, 128, 0.0f};

@@ -295,10 +295,16 @@ bool toggleOption(int command)
     return false;
 }
 
+// Turning snapping on takes the brush's height as the height it keeps while snapping is off.
 void toggleSnapToGround()
 {
     gSnapToGround = gSnapToGround == 1 ? 0 : 1;
     setMenuCheck(40164, gSnapToGround == 1);
+    const CTerrainBrush* brush = gTerrainView->currentBrush();
+    if (gSnapToGround == 1 && brush != nullptr)
+    {
+        gCursorHeight = brush->position().y;
+    }
 }
 
 void cutSelection()

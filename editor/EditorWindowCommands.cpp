@@ -13,6 +13,7 @@
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/MapView2D.h"
 #include "editor/map2d/SelectionSmoothing.h"
+#include "editor/tools/CBrushSet.h"
 #include "editor/tools/CClusterTools2D.h"
 #include "editor/tools/CCurvePropertyTools2D.h"
 #include "editor/tools/CCurveTools2D.h"
@@ -22,6 +23,7 @@
 #include "editor/tools/CSlopeTools2D.h"
 #include "editor/tools/CSmoothRoadTool.h"
 #include "editor/tools/CStringedObjectTool.h"
+#include "editor/tools/CTextureBrush.h"
 #include "editor/tools/RoadPolygons.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -60,13 +62,32 @@ void loadTexture2D()
     }
 }
 
+// In 2D mode the chosen texture goes to the 2D texture tool, made current first; in 3D mode to
+// the texture brush, and the 2D tools keep their own.
 void loadTextureFromList()
 {
-    if (getCurrentTool2DType() != 15)
+    if (is2DMode())
     {
-        setCurrentTool2D(new CTextureTool(terrain(), MAP_SCALE_FACTOR));
+        if (getCurrentTool2DType() != 15)
+        {
+            setCurrentTool2D(new CTextureTool(terrain(), MAP_SCALE_FACTOR));
+        }
+        textureListDialog();
+        return;
     }
+    const CRef<CMaterial> kept2D = gCurrentMaterial2D;
     textureListDialog();
+    if (gCurrentMaterial2D.get() != kept2D.get())
+    {
+        CBrushSet* brushes = gTerrainView != nullptr ? gTerrainView->brushSet() : nullptr;
+        if (auto* brush = brushes != nullptr
+                              ? static_cast<CTextureBrush*>(brushes->findByType(BRUSH_TEXTURE))
+                              : nullptr)
+        {
+            brush->setMaterial(gCurrentMaterial2D.get());
+        }
+        gCurrentMaterial2D = kept2D;
+    }
 }
 
 void applyFilter()
@@ -433,6 +454,10 @@ bool handleMapKey(int virtualKey)
         if (is2DMode())
         {
             toggleGroundSampling2D();
+        }
+        else if (gTerrainView != nullptr)
+        {
+            gTerrainView->refreshAtCursor();
         }
         return true;
     default:

@@ -4,9 +4,14 @@
 #include "core/CList.h"
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
+#include "display/CCameraView.h"
+#include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/tools/CBrushSet.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
+
+#include <cstdlib>
 
 uint32_t gNeighbourSearchTurn = 0;
 
@@ -105,4 +110,50 @@ bool hasStringNodes(CEntity* entity)
     }
     return entity->geometry->findFrame("NULL_1") != nullptr ||
            entity->geometry->findFrame("NULL_2") != nullptr;
+}
+
+void snapBrushToGrid(CObjectHeader* object, int32_t step)
+{
+    const CBrushSet* brushes = gTerrainView != nullptr ? gTerrainView->brushSet() : nullptr;
+    const CTerrainBrush* brush = brushes != nullptr ? brushes->current() : nullptr;
+    if (object == nullptr || brush == nullptr || step <= 0)
+    {
+        return;
+    }
+    const CVector3 at = brush->position();
+    const auto snap = [step](float v) { return float(int32_t(float(step / 2) + v) / step * step); };
+    object->setPosition({snap(at.x), at.y, snap(at.z)});
+}
+
+bool pickPointNearCursor(
+    float x, float y, float z, float radius, const CCameraView& view, float* distance)
+{
+    constexpr int PICK_RANGE = 20; // pixels in x and in y
+    const float sphere[4] = {x, y, z, radius};
+    if (view.cullSphere(sphere) < 0)
+    {
+        return false;
+    }
+    CVector3 eye;
+    view.worldToViewPoint(eye, {x, y, z});
+    if (eye.z <= 0.0f)
+    {
+        return false; // behind the camera, where the projection mirrors it
+    }
+    float screen[4];
+    view.projectPoint(screen, eye);
+    const int dx = int(screen[0]) - gMouseX;
+    const int dy = int(screen[1]) - gMouseY;
+    if (std::abs(dx) > PICK_RANGE || std::abs(dy) > PICK_RANGE)
+    {
+        return false;
+    }
+    *distance = float(dx * dx + dy * dy);
+    return true;
+}
+
+bool pickNodeNearCursor(const CObjectHeader& node, const CCameraView& view, float* distance)
+{
+    const CVector3 at = node.transform.row(3);
+    return pickPointNearCursor(at.x, at.y, at.z, node.localRadius, view, distance);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class CCameraView;
 class CEntity;
 class CObjectHeader;
 class CTerrain;
@@ -19,3 +20,12 @@ void placeOnGround(CObjectHeader* object, CTerrain* terrain);
 void alignHeightToNeighbour(CObjectHeader* object, CTerrain* terrain);
 // True when the entity's mesh file has a "NULL_1" or a "NULL_2" frame.
 bool hasStringNodes(CEntity* entity);
+// Moves the object to the point of the step's grid nearest the current brush (halves going
+// up), at the brush's height.
+void snapBrushToGrid(CObjectHeader* object, int32_t step);
+// True when the sphere (x, y, z, radius) is in the view and the point shows within 20 pixels of
+// the pointer (gMouseX, gMouseY) in x and in y; its squared pixel distance then goes to distance.
+bool pickPointNearCursor(
+    float x, float y, float z, float radius, const CCameraView& view, float* distance);
+// The same for the node's local position and its bounding sphere's radius.
+bool pickNodeNearCursor(const CObjectHeader& node, const CCameraView& view, float* distance);

@@ -11,6 +11,13 @@ constexpr uint8_t KEY_LEFT_CONTROL = 0x1D;
 constexpr uint8_t KEY_RIGHT_CONTROL = 0x9D;
 constexpr uint8_t KEY_DELETE = 0xD3;
 constexpr uint8_t KEY_R = 0x13;
+constexpr uint8_t KEY_CAPS_LOCK = 0x3A;
+constexpr uint8_t KEY_PAD_2 = 0x50;
+constexpr uint8_t KEY_PAD_3 = 0x51;
+constexpr uint8_t KEY_PAD_4 = 0x4B;
+constexpr uint8_t KEY_PAD_6 = 0x4D;
+constexpr uint8_t KEY_PAD_8 = 0x48;
+constexpr uint8_t KEY_PAD_9 = 0x49;
 
 inline bool keyDown(uint8_t code) { return gKeyState != nullptr && (gKeyState[code] & 0x80) != 0; }
 inline bool shiftDown() { return keyDown(KEY_LEFT_SHIFT) || keyDown(KEY_RIGHT_SHIFT); }

@@ -1,5 +1,6 @@
 #include "editor/tools/CBrushSet.h"
 
+#include "core/CObjectHeader.h"
 #include "editor/tools/CClusterBrushes.h"
 #include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
@@ -7,7 +8,10 @@
 #include "editor/tools/CPointBrushes.h"
 #include "editor/tools/CTextureBrush.h"
 
-CBrushSet::CBrushSet(CTerrain* terrain)
+CBrushSet::CBrushSet(CTerrain* terrain,
+                     CList<CObjectHeader>* drawList,
+                     CList<CObjectHeader>* updateList)
+    : m_drawList(drawList), m_updateList(updateList)
 {
     m_brushes.push_back(std::make_unique<CElevatorBrush>(terrain));
     m_brushes.push_back(std::make_unique<CGaussianBrush>(terrain));
@@ -20,7 +24,10 @@ CBrushSet::CBrushSet(CTerrain* terrain)
     m_brushes.push_back(std::make_unique<CPasteBrush>(terrain));
     m_brushes.push_back(std::make_unique<CPathPointBrush>(terrain));
     m_brushes.push_back(std::make_unique<CLightPointBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CPointSelectBrush>(terrain));
 }
+
+CBrushSet::~CBrushSet() { selectBrush(-1); }
 
 CTerrainBrush* CBrushSet::findByType(int32_t type) const
 {
@@ -36,12 +43,36 @@ CTerrainBrush* CBrushSet::findByType(int32_t type) const
 
 bool CBrushSet::selectBrush(int32_t type)
 {
-    const CVector3 at = m_current != nullptr ? m_current->position() : CVector3{};
+    CVector3 at;
+    if (m_current != nullptr)
+    {
+        at = m_current->position();
+        for (CList<CObjectHeader>* list : {m_updateList, m_drawList})
+        {
+            bool found = false;
+            if (list != nullptr)
+            {
+                list->remove(m_current->model(), &found);
+            }
+            if (found)
+            {
+                m_current->model()->release();
+            }
+        }
+    }
     m_current = findByType(type);
     if (m_current == nullptr)
     {
         return false;
     }
     m_current->setPosition(at);
+    for (CList<CObjectHeader>* list : {m_drawList, m_updateList})
+    {
+        if (list != nullptr)
+        {
+            m_current->model()->addRef();
+            list->append(m_current->model());
+        }
+    }
     return true;
 }

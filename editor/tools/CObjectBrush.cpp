@@ -29,7 +29,6 @@ namespace
 constexpr const char* DIALOG_CLOSE_MESSAGE =
     "Error:  Please close all dialogs before doing this operation.";
 constexpr float DEGREES = float(M_PI / 180.0);
-constexpr int PICK_RANGE = 20; // pixels in x and in y
 
 void setSelection(CObjectHeader* object)
 {
@@ -103,29 +102,14 @@ void turnObject(CObjectHeader& object, float yaw, float pitch, float roll)
     object.setPosition(object.transform.row(3));
 }
 
-CObjectHeader*
-pickNodeNearCursor(CPtrList<CObjectHeader>& objects, const CCameraView& view, int x, int y)
+CObjectHeader* pickNearestObject(CPtrList<CObjectHeader>& objects, const CCameraView& view)
 {
     CObjectHeader* best = nullptr;
     float bestDistance = 1.0e16f;
     for (CObjectHeader* object = objects.first(); object != nullptr; object = objects.next())
     {
-        CVector3 eye;
-        view.worldToViewPoint(eye, object->transform.row(3));
-        if (eye.z <= 0.0f)
-        {
-            continue; // behind the camera
-        }
-        float screen[4];
-        view.projectPoint(screen, eye);
-        const float dx = screen[0] - float(x);
-        const float dy = screen[1] - float(y);
-        if (std::fabs(dx) > PICK_RANGE || std::fabs(dy) > PICK_RANGE)
-        {
-            continue;
-        }
-        const float distance = dx * dx + dy * dy;
-        if (distance < bestDistance)
+        float distance = 0.0f;
+        if (pickNodeNearCursor(*object, view, &distance) && distance < bestDistance)
         {
             bestDistance = distance;
             best = object;
@@ -160,7 +144,7 @@ void CObjectBrush::selectNearest()
     {
         return;
     }
-    if (CObjectHeader* found = pickNodeNearCursor(*gMissionObjects, *gCameraView, gMouseX, gMouseY))
+    if (CObjectHeader* found = pickNearestObject(*gMissionObjects, *gCameraView))
     {
         setSelection(found);
         found->setPosition(position());
@@ -203,7 +187,7 @@ void CObjectBrush::openObjectDialog()
     CObjectHeader* target = gSelectedObject;
     if (target == nullptr && gMissionObjects != nullptr && gCameraView != nullptr)
     {
-        target = pickNodeNearCursor(*gMissionObjects, *gCameraView, gMouseX, gMouseY);
+        target = pickNearestObject(*gMissionObjects, *gCameraView);
     }
     if (target != nullptr)
     {
@@ -251,8 +235,7 @@ void CObjectBrush::dropCopy()
     }
     if (hasStringNodes(asEntity(selected)))
     {
-        const CVector3& at = position();
-        selected->setPosition({snapToStringGrid(at.x), at.y, snapToStringGrid(at.z)});
+        snapBrushToGrid(selected, 32);
         placeOnGround(selected, m_terrain);
     }
     setSelection(copy);

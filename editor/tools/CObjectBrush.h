@@ -36,10 +36,9 @@ class CObjectBrush : public CTerrainBrush
     bool m_rLatch = false;
 };
 
-// The object among the list whose origin is nearest to the client pixel (x, y) on screen, counting
-// only origins in front of the camera and within 20 pixels in x and in y; null when none.
-CObjectHeader*
-pickNodeNearCursor(CPtrList<CObjectHeader>& objects, const CCameraView& view, int x, int y);
+// The object among the list whose origin shows nearest to the pointer, counting only those that
+// pickNodeNearCursor picks; null when none.
+CObjectHeader* pickNearestObject(CPtrList<CObjectHeader>& objects, const CCameraView& view);
 // Turns the object about its own axes by the angles (radians; yaw about up, then pitch about
 // right, then roll about forward), each applied before its transform, keeping its position.
 void turnObject(CObjectHeader& object, float yaw, float pitch, float roll);

@@ -5,6 +5,7 @@
 #include "editor/CDialogObject.h"
 #include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
+#include "editor/TerrainUtilities.h"
 #include "editor/tools/BrushKeys.h"
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CurveLists.h"
@@ -18,7 +19,6 @@
 namespace
 {
 
-constexpr int PICK_RANGE = 20;          // pixels in x and in y
 constexpr float PICK_DISTANCE = 100.0f; // squared pixels
 
 void appendText(char* buffer, size_t size, const char* text)
@@ -132,25 +132,17 @@ class CLightDialog : public CDialogObject
 
 } // namespace
 
-int pickPointNearCursor(
-    const std::vector<CVector3>& points, const CCameraView& view, int x, int y, float* bestDistance)
+int pickNearestPoint(const std::vector<CVector3>& points,
+                     const CCameraView& view,
+                     float* bestDistance)
 {
     int best = -1;
     for (size_t i = 0; i < points.size(); ++i)
     {
-        CVector3 eye;
-        view.worldToViewPoint(eye, points[i]);
-        if (eye.z <= 0.0f)
-        {
-            continue;
-        }
-        float screen[4];
-        view.projectPoint(screen, eye);
-        const float dx = screen[0] - float(x);
-        const float dy = screen[1] - float(y);
-        const float distance = dx * dx + dy * dy;
-        if (std::fabs(dx) <= PICK_RANGE && std::fabs(dy) <= PICK_RANGE &&
-            distance < PICK_DISTANCE && distance < *bestDistance)
+        const CVector3& p = points[i];
+        float distance = 0.0f;
+        if (pickPointNearCursor(p.x, p.y, p.z, 1.0f, view, &distance) && distance < PICK_DISTANCE &&
+            distance < *bestDistance)
         {
             *bestDistance = distance;
             best = int(i);
@@ -278,7 +270,7 @@ void CPathPointBrush::pickOrRelease()
         {
             continue;
         }
-        const int found = pickPointNearCursor(*path->points, *gCameraView, gMouseX, gMouseY, &best);
+        const int found = pickNearestPoint(*path->points, *gCameraView, &best);
         if (found >= 0)
         {
             m_selected = path.get();
@@ -341,6 +333,9 @@ CLightPointBrush::CLightPointBrush(CTerrain* terrain)
 }
 
 // The dialog opens on a press: held, it would open again every frame.
+CVector3 gLightBrushPosition;
+
+// The brush then moves a second time in the frame, so it travels twice as far as the others.
 void CLightPointBrush::handleInput()
 {
     if ((gMouseButtonsLatched & MOUSE_BUTTON_LEFT) != 0)
@@ -350,6 +345,48 @@ void CLightPointBrush::handleInput()
     else if ((gMouseButtonsLatched & MOUSE_BUTTON_RIGHT) != 0)
     {
         apply(0);
+    }
+    moveCursor(m_eye, m_chaseDistance);
+    gLightBrushPosition = position();
+}
+
+CPointSelectBrush::CPointSelectBrush(CTerrain* terrain)
+    : CTerrainBrush(terrain, 1, 1, BRUSH_POINT_SELECT, 1.0f)
+{
+}
+
+void CPointSelectBrush::getStatusText(char* buffer, size_t size) const
+{
+    const size_t used = std::strlen(buffer);
+    if (selected >= 0 && used < size)
+    {
+        std::snprintf(buffer + used, size - used, "Point Selected");
+    }
+}
+
+void CPointSelectBrush::handleInput()
+{
+    const bool deleteDown = keyDown(KEY_DELETE);
+    if ((gMouseButtonsLatched & MOUSE_BUTTON_LEFT) != 0)
+    {
+        points.push_back(position());
+    }
+    else if (deleteDown && !m_deleteLatch && selected >= 0)
+    {
+        points.erase(points.begin() + selected);
+        selected = -1;
+    }
+    else if ((gMouseButtonsLatched & MOUSE_BUTTON_RIGHT) != 0)
+    {
+        float best = 1.0e16f;
+        selected = selected < 0 && gCameraView != nullptr
+                       ? pickNearestPoint(points, *gCameraView, &best)
+                       : -1;
+    }
+    m_deleteLatch = deleteDown;
+    if (selected >= 0)
+    {
+        points[size_t(selected)] = position();
     }
 }
 

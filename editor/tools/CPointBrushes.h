@@ -3,6 +3,7 @@
 #include "editor/tools/CTerrainBrush.h"
 
 #include <memory>
+#include <vector>
 
 class CCameraView;
 class CEditCurve;
@@ -56,10 +57,28 @@ class CLightPointBrush : public CTerrainBrush
     CLightObject* m_current = nullptr; // in gLightObjects
 };
 
-// The index of the point nearest to the client pixel (x, y) on screen among points in front of
-// the camera within 20 pixels in x and y, when its squared distance is below 100; else -1.
-int pickPointNearCursor(const std::vector<CVector3>& points,
-                        const CCameraView& view,
-                        int x,
-                        int y,
-                        float* bestDistance);
+// Where the light-point brush stood after its last input.
+extern CVector3 gLightBrushPosition;
+
+// Edits a list of loose points, which no command reaches: a left press leaves a copy of the brush
+// position in the list, a right press picks the point nearest the pointer (or lets the picked one
+// go), the picked point follows the brush and Delete removes it.
+class CPointSelectBrush : public CTerrainBrush
+{
+  public:
+    explicit CPointSelectBrush(CTerrain* terrain);
+    void getStatusText(char* buffer, size_t size) const override;
+    void handleInput() override;
+
+    std::vector<CVector3> points;
+    int selected = -1; // the picked point, -1 none
+
+  private:
+    bool m_deleteLatch = false;
+};
+
+// The index of the point showing nearest to the pointer among those pickPointNearCursor picks
+// (with w = 1), when its squared distance is below 100 and bestDistance; else -1.
+int pickNearestPoint(const std::vector<CVector3>& points,
+                     const CCameraView& view,
+                     float* bestDistance);

@@ -1,16 +1,68 @@
 #include "editor/tools/CTerrainBrush.h"
 
+#include "core/CHierarchyNode.h"
+#include "core/CNameRegistry.h"
+#include "core/CRecord.h"
 #include "editor/EditorGlobals.h"
 #include "editor/TerrainUtilities.h"
+#include "editor/tools/BrushKeys.h"
 #include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
+#include "meshes/CMeshFile.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 uint32_t gMouseButtonsLastFrame = 0;
+int32_t gMouseSteeringOff = 0;
+
+namespace
+{
+
+constexpr const char* BRUSH_MODEL = "brush.six";
+constexpr float HEIGHT_OFFSET_LIMIT = 1000.0f;
+constexpr float MOUSE_STEERING = 0.00065f; // per pixel and unit of chase distance
+
+// The brush's model; a missing file leaves a node without a mesh, and says nothing.
+CRef<CHierarchyNode> makeBrushModel()
+{
+    auto model = CRef<CHierarchyNode>::adopt(new CHierarchyNode("brush"));
+    if (!CRecord("brush.sbx") && !CRecord(BRUSH_MODEL))
+    {
+        return model;
+    }
+    const CRef<CMeshFile> file = gNameRegistry != nullptr
+                                     ? CMeshFile::loadShared(*gNameRegistry, BRUSH_MODEL)
+                                     : CMeshFile::load(BRUSH_MODEL);
+    if (file && file->root() != nullptr)
+    {
+        model->buildFromFrame(file->root(), true);
+    }
+    return model;
+}
+
+// The orbit camera keeps a distance in units of its subject's radius: the brush counts as one
+// unit wide, with or without its model.
+CRef<CHierarchyNode> makeSizedBrushModel()
+{
+    CRef<CHierarchyNode> model = makeBrushModel();
+    model->localRadius = std::max(model->localRadius, 1.0f);
+    return model;
+}
+
+// The level direction of a camera axis, or none when the axis points straight up or down.
+CVector3 levelled(const CVector3& axis)
+{
+    const float length = std::hypot(axis.x, axis.z);
+    return length > 1e-6f ? CVector3{axis.x / length, 0.0f, axis.z / length} : CVector3{};
+}
+
+bool gCapsLockWasDown = false;
+
+} // namespace
 
 const char* brushKindName(int32_t kind)
 {
@@ -45,18 +97,25 @@ const char* brushKindName(int32_t kind)
 
 CTerrainBrush::CTerrainBrush(
     CTerrain* terrain, int32_t width, int32_t height, int32_t type, float brushStrength)
-    : strength(brushStrength), m_terrain(terrain), m_width(width), m_height(height), m_type(type)
+    : strength(brushStrength), m_terrain(terrain), m_model(makeSizedBrushModel()), m_width(width),
+      m_height(height), m_type(type)
 {
     m_terrain->addRef();
+    m_model->setPosition({10.0f, 0.0f, 10.0f});
     samples.fill(-1);
     recomputeSteps();
 }
 
 CTerrainBrush::~CTerrainBrush() { m_terrain->release(); }
 
+CObjectHeader* CTerrainBrush::model() const { return m_model.get(); }
+
+CVector3 CTerrainBrush::position() const { return m_model->transform.row(3); }
+
 void CTerrainBrush::setPosition(const CVector3& at)
 {
-    m_position = {std::clamp(at.x, 0.0f, MAP_LIMIT), at.y, std::clamp(at.z, 0.0f, MAP_LIMIT)};
+    m_model->setPosition(
+        {std::clamp(at.x, 0.0f, MAP_LIMIT), at.y, std::clamp(at.z, 0.0f, MAP_LIMIT)});
     updateFootprint();
 }
 
@@ -69,8 +128,9 @@ void CTerrainBrush::recomputeSteps()
 
 void CTerrainBrush::updateFootprint()
 {
-    const int x = static_cast<int>(m_position.x);
-    const int z = static_cast<int>(m_position.z);
+    const CVector3 at = position();
+    const int x = static_cast<int>(at.x);
+    const int z = static_cast<int>(at.z);
     x0 = x - (m_width >> 1);
     x1 = x + (m_width >> 1);
     z0 = z - (m_height >> 1);
@@ -166,7 +226,69 @@ void CTerrainBrush::resize(int grow)
     resizeHeight(grow);
 }
 
+void CTerrainBrush::moveCursor(const CMatrix43& eye, float chaseDistance)
+{
+    const bool fast = controlDown();
+    const float step = fast ? 10.0f : 1.0f;
+    const float heightStep = fast ? 2.5f : 0.25f;
+    float sideways = 0.0f;
+    float ahead = 0.0f;
+    sideways += keyDown(KEY_PAD_6) ? step : 0.0f;
+    sideways -= keyDown(KEY_PAD_4) ? step : 0.0f;
+    ahead += keyDown(KEY_PAD_8) ? step : 0.0f;
+    ahead -= keyDown(KEY_PAD_2) ? step : 0.0f;
+    if (keyDown(KEY_PAD_9))
+    {
+        gCursorHeight = std::min(gCursorHeight + heightStep, HEIGHT_OFFSET_LIMIT);
+    }
+    if (keyDown(KEY_PAD_3))
+    {
+        gCursorHeight = std::max(gCursorHeight - heightStep, -HEIGHT_OFFSET_LIMIT);
+    }
+    const bool capsLock = keyDown(KEY_CAPS_LOCK);
+    if (capsLock && !gCapsLockWasDown)
+    {
+        gMouseSteeringOff = gMouseSteeringOff != 0 ? 0 : 1;
+    }
+    gCapsLockWasDown = capsLock;
+    const float k = (gMouseSteeringOff != 0 ? 0.0f : 1.0f) * chaseDistance * MOUSE_STEERING;
+    const CVector3 forward = levelled(eye.row(2));
+    const CVector3 right = levelled(eye.row(0));
+    // The camera frame's first row points to the screen's right: a pointer right of the centre
+    // and keypad 6 move the brush that way.
+    CVector3 at = position();
+    at = vectorAdd(at, vectorScale(float(gMouseOffsetY) * k + ahead, forward));
+    at = vectorAdd(at, vectorScale(float(gMouseOffsetX) * k + sideways, right));
+    at.x = std::clamp(at.x, 0.0f, MAP_LIMIT);
+    at.z = std::clamp(at.z, 0.0f, MAP_LIMIT);
+    // Probed from far above, so ground the brush itself raised above it still counts.
+    at.y = gSnapToGround != 0 ? m_terrain->groundAt(at.x, 1.0e16f, at.z, nullptr, nullptr, true)
+                              : gCursorHeight;
+    m_model->setPosition(at);
+    if (gSelectedObject != nullptr)
+    {
+        gSelectedObject->setPosition(at);
+    }
+}
+
+void CTerrainBrush::frame(const CMatrix43& eye, float chaseDistance)
+{
+    m_eye = eye;
+    m_chaseDistance = chaseDistance;
+    step(true);
+}
+
 void CTerrainBrush::frame(const CVector3& at)
+{
+    setPosition(at);
+    if (gSelectedObject != nullptr) // the carried object goes with the brush
+    {
+        gSelectedObject->setPosition(position());
+    }
+    step(false);
+}
+
+void CTerrainBrush::step(bool moves)
 {
     // Lowering strokes (right button) get their own group too, so one undo never takes back a
     // raise and a lower together.
@@ -181,15 +303,12 @@ void CTerrainBrush::frame(const CVector3& at)
     {
         gTerrainUndo.endGroup();
     }
-    // The footprint is taken at the position before the input, so the first frame's apply works
-    // where the brush is.
-    setPosition(at);
-    if (gSelectedObject != nullptr) // the carried object goes with the brush, on the ground
-    {
-        gSelectedObject->setPosition(m_position);
-        placeOnGround(gSelectedObject, m_terrain);
-    }
     handleInput();
+    if (moves)
+    {
+        moveCursor(m_eye, m_chaseDistance);
+    }
+    updateFootprint();
     gMouseButtonsLatched = 0;
     gMouseButtonsLastFrame = gMouseButtons;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/CMatrix43.h"
+#include "core/CRefCounted.h"
 #include "core/CVector3.h"
 #include "editor/tools/CTerrainUndo.h"
 
 #include <array>
 #include <cstdint>
 
+class CHierarchyNode;
+class CObjectHeader;
 class CTerrain;
 
 // Brush kinds; there is no kind 8.
@@ -28,10 +32,13 @@ enum BrushKind : int32_t
 // The status-line name of a brush kind, empty for a kind without one.
 const char* brushKindName(int32_t kind);
 
-// The 3D cursor that edits the terrain under its footprint while the mouse buttons are used.
-// Its footprint is a square of world units around its position, visited on the even grid; the
-// sample list holds, per visited cell, the index of the height sample inside its cluster, -1
-// where an earlier cell already holds that index, so an apply changes a sample at most once.
+// The 3D cursor that edits the terrain under its footprint while the mouse buttons are used. It
+// is drawn as the model "brush.six" (none when the file is missing): the current brush's model
+// sits in the world's draw and update lists and holds the brush's position, so whatever moves
+// the model (the 2D camera tool) moves the brush. Its footprint is a square of world units around
+// its position, visited on the even grid; the sample list holds, per visited cell, the index of the
+// height sample inside its cluster, -1 where an earlier cell already holds that index, so an apply
+// changes a sample at most once.
 class CTerrainBrush
 {
   public:
@@ -45,7 +52,9 @@ class CTerrainBrush
 
     // Kept within 0 .. 4063 in x and z; the footprint follows.
     void setPosition(const CVector3& at);
-    const CVector3& position() const { return m_position; }
+    CVector3 position() const;
+    // The brush's model, the object the current brush puts into the world's lists.
+    CObjectHeader* model() const;
 
     void updateFootprint();
     virtual void showParameters() {}
@@ -58,9 +67,19 @@ class CTerrainBrush
     void resizeWidth(int grow);
     void resizeHeight(int grow);
 
-    // One frame at the given position: an undo group opens when a button goes down and closes
-    // when both are up, then the brush's input runs on the footprint there.
+    // One frame: an undo group opens when a button goes down and closes when both are up, the
+    // brush's input runs on the footprint where the brush stands, then the brush moves (see
+    // moveCursor) and its footprint follows. eye is the camera's own frame (its rows right, up,
+    // forward); chaseDistance the orbit camera's distance, which scales the mouse's steering.
+    void frame(const CMatrix43& eye, float chaseDistance);
+    // The same step at a given position without moving: the brush is put there first.
     void frame(const CVector3& at);
+    // Moves the brush once: keypad 4 and 6 sideways and 8 and 2 ahead and back (1 unit, 10 with
+    // Ctrl), keypad 9 and 3 raise and lower gCursorHeight (0.25, 2.5 with Ctrl; within -1000 ..
+    // 1000), and the pointer's offset from the window's centre glides it unless Caps Lock has
+    // turned the steering off. The brush stands on the ground while gSnapToGround is set, else at
+    // gCursorHeight; the carried object goes with it.
+    void moveCursor(const CMatrix43& eye, float chaseDistance);
 
     int32_t type() const { return m_type; }
     int32_t width() const { return m_width; }
@@ -94,9 +113,14 @@ class CTerrainBrush
     // in each, and a world position reaches only one of them.
     void finishEdit();
     void recomputeSteps();
+    // The frame's step; moves says whether the brush then moves by the keys and the pointer.
+    void step(bool moves);
 
     CTerrain* m_terrain; // counted
-    CVector3 m_position{10.0f, 0.0f, 10.0f};
+    CRef<CHierarchyNode> m_model;
+    // The camera of the frame being run, for the kinds that move a second time in their input.
+    CMatrix43 m_eye;
+    float m_chaseDistance = 20.0f;
     int32_t m_width;
     int32_t m_height;
     int32_t m_type;
@@ -107,3 +131,5 @@ class CTerrainBrush
 
 // Mouse bits of the last brush frame, to see the presses and releases between frames.
 extern uint32_t gMouseButtonsLastFrame;
+// 1 while Caps Lock has turned the mouse's steering of the brush off.
+extern int32_t gMouseSteeringOff;

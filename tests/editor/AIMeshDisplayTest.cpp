@@ -41,7 +41,7 @@ struct AIMeshDisplayTest : ScriptedEditorRun
             [&](const std::string&)
             {
                 const CSurface& frame = *platform.graphics().shownSurface();
-                probes = {pixelAt(frame, 100, 420), pixelAt(frame, 420, 400)};
+                probes = {pixelAt(frame, 100, 270), pixelAt(frame, 450, 230)};
                 if (std::getenv("GS_WRITE_FRAME") != nullptr)
                 {
                     writeSurfacePng(frame, png);

@@ -311,9 +311,9 @@ TEST_F(EditorShellTest, ObjectModeShowsOneLoadedObjectAtATime)
                       "\nframe\nframe\n",
                   4),
               1);
-    // The first frame is the terrain view's: the cursor sits 10 above the flat ground at 10.
+    // The first frame is the terrain view's: the brush stands on the flat ground at 10.
     const std::vector<std::string> expected = {
-        "Elevation - Speed: 0.500000       X: 10.000000  Z: 10.000000, Height = 20.000000",
+        "Elevation - Speed: 0.500000       X: 10.000000  Z: 10.000000, Height = 10.000000",
         "Load Object - ", "Load Object - crate.stf", "Load Object - barrel.stf"};
     std::vector<std::string> shown = ui.statusTexts();
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());

@@ -300,7 +300,8 @@ TEST_F(MissionFileTest, WhatIsWrittenReadsBack)
     CObjectHeader* object = copy.objectList.first();
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->transform.m[3][0], 12.5f);
-    copy.drawList.first(); // the view's terrain comes first
+    copy.drawList.first(); // the view's terrain comes first, then its brush
+    EXPECT_EQ(copy.drawList.next(), view->cursor());
     EXPECT_EQ(copy.drawList.next(), object);
     EXPECT_STREQ(view->scriptPath, "patrol.FSM");
     written->release();

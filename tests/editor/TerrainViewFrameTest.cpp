@@ -21,20 +21,25 @@
 namespace
 {
 
-constexpr uint32_t FRAME_CRC = 0x9E2A745D;
-constexpr uint32_t AI_MESH_FRAME_CRC = 0x20DA96B9;
+constexpr uint32_t FRAME_CRC = 0xF24EFD58;
+constexpr uint32_t AI_MESH_FRAME_CRC = 0x58163AEA;
 
-// Steps the cursor (the orbit camera's subject) from its start at (10, 10) to (2252.5, 1600) with
-// 400 frames of the pointer held at (619, 81) with the left button down: 5.60625 units a frame
-// across and 3.975 ahead. Then Down tilts the orbit up by 10 steps of 2.5 degrees, to 15.1
-// degrees below the level, and 60 frames let the camera's ramps settle. The smooth brush acts only
-// on a button's press, so the drag steers without changing the ground.
+// Glides the brush (the orbit camera's subject) from its start at (10, 10) to about (2253.6,
+// 1601.2): 510 frames of the pointer resting at the window's top-right corner, 4.147 units a frame
+// across and 3.12 ahead, then 31 frames of it at the right edge's middle. Then Down tilts the
+// orbit up by 10 steps of 2.5 degrees, to 15.1 degrees below the level, and 60 frames let the
+// camera's ramps settle. No button is held, so the ground stays as it was.
 std::string statedCameraScript(const std::string& afterLoad = "")
 {
     std::ostringstream script;
     script << "command 40002\nfile sample.msa\nframe\ncommand 40056\n"
-           << afterLoad << "drag 619 81\n";
-    for (int i = 0; i < 400; ++i)
+           << afterLoad << "move 639 0\n";
+    for (int i = 0; i < 510; ++i)
+    {
+        script << "frame\n";
+    }
+    script << "move 639 240\n";
+    for (int i = 0; i < 31; ++i)
     {
         script << "frame\n";
     }
@@ -84,7 +89,7 @@ TEST_F(ScriptedRun, TheSampleMissionShowsSkyWaterAndTerrain)
             }
             return true;
         });
-    runScript(statedCameraScript(), 480);
+    runScript(statedCameraScript(), 620);
     EXPECT_TRUE(platform.userInterface().scriptProblems().empty());
     ASSERT_EQ(probes.size(), 3u);
     const Rgb sky = probes[0];
@@ -109,11 +114,11 @@ TEST_F(ScriptedRun, TheMissionsFogColoursTheFarGround)
         [&](const std::string&)
         {
             const CSurface& frame = *platform.graphics().shownSurface();
-            probes.push_back(pixelAt(frame, 600, 175));
+            probes.push_back(pixelAt(frame, 590, 160));
             probes.push_back(pixelAt(frame, 320, 470));
             return true;
         });
-    runScript(statedCameraScript(), 480);
+    runScript(statedCameraScript(), 620);
     const std::filesystem::path mission = std::filesystem::path(folder / "data") / "sample.msa";
     std::ifstream in(mission);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -127,7 +132,7 @@ TEST_F(ScriptedRun, TheMissionsFogColoursTheFarGround)
         text.replace(at, std::strlen(field), value);
     }
     std::ofstream(mission) << text;
-    runScript(statedCameraScript(), 480);
+    runScript(statedCameraScript(), 620);
     ASSERT_EQ(probes.size(), 4u);
     const Rgb paleFar = probes[0], paleNear = probes[1], redFar = probes[2], redNear = probes[3];
     EXPECT_GT(paleFar.b, paleFar.r);    // the pale blue fog
@@ -149,7 +154,7 @@ TEST_F(ScriptedRun, ShowLightSourcesDrawsThePlacedLights)
             probes = {pixelAt(frame, 220, 190), pixelAt(frame, 365, 200)};
             return true;
         });
-    runScript(statedCameraScript("command 40195\n"), 480);
+    runScript(statedCameraScript("command 40195\n"), 620);
     ASSERT_EQ(probes.size(), 2u);
     EXPECT_GT(probes[0].b, probes[0].r + 60); // the blue light
     EXPECT_GT(probes[1].r, probes[1].b + 60); // the orange light
@@ -171,7 +176,7 @@ TEST_F(ScriptedRun, TheSampleMissionBuildsAndShowsItsAIMesh)
         {
             const CSurface& frame = *platform.graphics().shownSurface();
             crc = frameCrc(frame);
-            node = pixelAt(frame, 320, 340);
+            node = pixelAt(frame, 370, 234);
             if (gAIMesh != nullptr)
             {
                 nodes = gAIMesh->nodes.size();
@@ -187,7 +192,7 @@ TEST_F(ScriptedRun, TheSampleMissionBuildsAndShowsItsAIMesh)
             }
             return true;
         });
-    runScript(statedCameraScript("command 40202\nfile sample.aim\ncommand 40200\n"), 480);
+    runScript(statedCameraScript("command 40202\nfile sample.aim\ncommand 40200\n"), 620);
     EXPECT_TRUE(platform.userInterface().scriptProblems().empty());
     EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
     EXPECT_EQ(paths, 2u); // the sample's trail and map wall: no leak path was added

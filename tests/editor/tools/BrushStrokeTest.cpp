@@ -174,3 +174,28 @@ TEST_F(BrushStrokeTest, TheSmoothFactorIsKeptWithinATenthAndOne)
         "screenshot half\nquit\n");
     EXPECT_EQ(factors, (std::vector<float>{1.0f, 0.1f, 0.5f}));
 }
+
+// The pointer away from the window's centre glides the Elevation brush over the ground without
+// changing it; only a held button raises it, where the brush then stands.
+TEST_F(BrushStrokeTest, TheBrushGlidesWithThePointerAndOnlyAHeldButtonEdits)
+{
+    std::vector<CVector3> at;
+    std::vector<float> under;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            at.push_back(gTerrainView->currentBrush()->position());
+            under.push_back(gTerrainView->terrain()->heightAt(at.back().x, at.back().z));
+            heights.push_back(gTerrainView->terrain()->heightAt(10.0f, 10.0f));
+            return true;
+        });
+    run("frame\nmove 620 240\n" + frames(20) + "move 320 240\nframe\nscreenshot glided\n" +
+        "ldown 320 240\n" + frames(2) + "lup 320 240\nframe\nscreenshot raised\nquit\n");
+    ASSERT_EQ(at.size(), 2u);
+    // 300 pixels right of the centre: 300 x 20 x 0.00065 = 3.9 units a frame across.
+    EXPECT_NEAR(at[0].x, 10.0f + 20 * 3.9f, 0.01f);
+    EXPECT_NEAR(at[0].z, 10.0f, 0.01f);
+    EXPECT_EQ(heights, (std::vector<float>{10.0f, 10.0f})); // the start was never edited
+    EXPECT_EQ(under[0], 10.0f);
+    EXPECT_EQ(under[1], 11.0f); // two frames at 0.5 where the brush stands
+}

@@ -115,8 +115,8 @@ struct CObjectBrushTest : testing::Test
     }
 };
 
-// Once the camera has settled the hut's origin shows at about (320, 293).
-const std::string CLICK = "move 320 285\nldown 320 285\nframe\nlup 320 285\nframe\n";
+// Once the camera has settled the hut's origin shows at about the centre, under the brush.
+const std::string CLICK = "move 320 240\nldown 320 240\nframe\nlup 320 240\nframe\n";
 
 } // namespace
 

@@ -1,4 +1,7 @@
+#include "core/CList.h"
+#include "core/CObjectHeader.h"
 #include "editor/EditorGlobals.h"
+#include "editor/tools/BrushKeys.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
@@ -7,6 +10,7 @@
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -353,10 +357,10 @@ TEST_F(CTerrainBrushTest, TheSetHoldsOneBrushOfEachSelectableKind)
         bool held;
         int32_t width;
     } cases[] = {
-        {BRUSH_ELEVATION, true, 2},   {BRUSH_GAUSSIAN, true, 4},      {BRUSH_SMOOTH, true, 4},
-        {BRUSH_TEXTURE, true, 4},     {BRUSH_FIXED_HEIGHT, true, 4},  {BRUSH_SELECT, true, 4},
-        {BRUSH_SELECT_AREA, true, 4}, {BRUSH_PASTE, true, 4},         {8, false, 0},
-        {BRUSH_PATH_POINT, true, 1},  {BRUSH_POINT_SELECT, false, 0}, {BRUSH_LIGHT_POINT, true, 4},
+        {BRUSH_ELEVATION, true, 2},   {BRUSH_GAUSSIAN, true, 4},     {BRUSH_SMOOTH, true, 4},
+        {BRUSH_TEXTURE, true, 4},     {BRUSH_FIXED_HEIGHT, true, 4}, {BRUSH_SELECT, true, 4},
+        {BRUSH_SELECT_AREA, true, 4}, {BRUSH_PASTE, true, 4},        {8, false, 0},
+        {BRUSH_PATH_POINT, true, 1},  {BRUSH_POINT_SELECT, true, 1}, {BRUSH_LIGHT_POINT, true, 4},
         {BRUSH_GRID_FLIP, true, 4},
     };
     for (const auto& c : cases)
@@ -374,4 +378,119 @@ TEST_F(CTerrainBrushTest, TheSetHoldsOneBrushOfEachSelectableKind)
     brushes.current()->setPosition({100.0f, 0.0f, 70.0f});
     brushes.current()->apply(1);
     EXPECT_EQ(terrain->isClusterSelected(terrain->clusterIndexAt(100.0f, 70.0f)), 1);
+}
+
+// The brush moves by the keypad and glides by the pointer's offset from the window's centre, in
+// the camera's heading; no button is involved, so the ground stays as it was.
+TEST_F(CTerrainBrushTest, TheKeypadAndThePointerMoveTheBrushWithoutEditing)
+{
+    std::array<uint8_t, 256> keys{};
+    gKeyState = keys.data();
+    CElevatorBrush brush(terrain);
+    const CMatrix43 eye; // right +x, forward +z
+    const struct
+    {
+        std::vector<uint8_t> down;
+        int offsetX, offsetY;
+        CVector3 moved; // from (100, ground, 100) after one frame
+        float cursorHeight;
+    } cases[] = {
+        {{KEY_PAD_6}, 0, 0, {1.0f, 0.0f, 0.0f}, 10.0f},
+        {{KEY_PAD_4, KEY_LEFT_CONTROL}, 0, 0, {-10.0f, 0.0f, 0.0f}, 10.0f},
+        {{KEY_PAD_8, KEY_RIGHT_CONTROL}, 0, 0, {0.0f, 0.0f, 10.0f}, 10.0f},
+        {{KEY_PAD_2}, 0, 0, {0.0f, 0.0f, -1.0f}, 10.0f},
+        {{KEY_PAD_9, KEY_LEFT_CONTROL}, 0, 0, {0.0f, 0.0f, 0.0f}, 12.5f},
+        {{KEY_PAD_3}, 0, 0, {0.0f, 0.0f, 0.0f}, 9.75f},
+        {{}, 100, 0, {1.3f, 0.0f, 0.0f}, 10.0f}, // 100 px x 20 x 0.00065
+        {{}, 0, -200, {0.0f, 0.0f, -2.6f}, 10.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.offsetX << " " << c.offsetY);
+        keys.fill(0);
+        for (const uint8_t key : c.down)
+        {
+            keys[key] = 0x80;
+        }
+        gCursorHeight = 10.0f;
+        gMouseOffsetX = c.offsetX;
+        gMouseOffsetY = c.offsetY;
+        brush.setPosition({100.0f, 0.0f, 100.0f});
+        brush.frame(eye, 20.0f);
+        const CVector3 at = brush.position();
+        EXPECT_NEAR(at.x, 100.0f + c.moved.x, 1e-4f);
+        EXPECT_NEAR(at.z, 100.0f + c.moved.z, 1e-4f);
+        EXPECT_EQ(at.y, 10.0f); // on the flat ground at 10 while snapping: keypad 9 and 3 aside
+        EXPECT_EQ(gCursorHeight, c.cursorHeight);
+        EXPECT_EQ(brush.x0, int(at.x) - 1); // the footprint follows
+    }
+    EXPECT_EQ(terrain->heightAt(100.0f, 100.0f), 10.0f);
+    EXPECT_EQ(gTerrainUndo.groupCount(), 1u); // only the group made at construction
+    // Snapping off, the brush stands at the height the keypad sets, kept within -1000 .. 1000.
+    keys.fill(0);
+    keys[KEY_PAD_9] = keys[KEY_LEFT_CONTROL] = 0x80;
+    gMouseOffsetX = gMouseOffsetY = 0;
+    gSnapToGround = 0;
+    gCursorHeight = 999.0f;
+    brush.frame(eye, 20.0f);
+    EXPECT_EQ(brush.position().y, 1000.0f);
+    // Caps Lock turns the pointer's steering off and, pressed again, on.
+    keys.fill(0);
+    gMouseOffsetX = 100;
+    for (const bool caps : {true, false, false, true, false})
+    {
+        keys[KEY_CAPS_LOCK] = caps ? 0x80 : 0;
+        brush.frame(eye, 20.0f);
+    }
+    const float before = brush.position().x;
+    brush.frame(eye, 20.0f);
+    EXPECT_NEAR(brush.position().x, before + 1.3f, 1e-4f);
+    keys[KEY_CAPS_LOCK] = 0x80;
+    brush.frame(eye, 20.0f);
+    EXPECT_EQ(gMouseSteeringOff, 1);
+    EXPECT_NEAR(brush.position().x, before + 1.3f, 1e-4f); // stood still this frame
+    // Whatever the input, the brush stays on the map.
+    keys.fill(0);
+    gMouseSteeringOff = 0;
+    gMouseOffsetX = -320;
+    for (int i = 0; i < 40; ++i)
+    {
+        brush.frame(eye, 20.0f);
+    }
+    EXPECT_EQ(brush.position().x, 0.0f);
+    gSnapToGround = 1;
+    gCursorHeight = 10.0f;
+    gMouseOffsetX = gMouseOffsetY = 0;
+    gKeyState = nullptr;
+}
+
+// The current brush's model is in the world's draw and update lists; choosing another brush
+// swaps the models at the same position, and the set lets go of them when it goes.
+TEST_F(CTerrainBrushTest, TheCurrentBrushsModelIsInTheDrawAndUpdateLists)
+{
+    CList<CObjectHeader> draw;
+    CList<CObjectHeader> update;
+    {
+        CBrushSet brushes(terrain, &draw, &update);
+        ASSERT_TRUE(brushes.selectBrush(BRUSH_ELEVATION));
+        brushes.current()->setPosition({50.0f, 10.0f, 60.0f});
+        CObjectHeader* elevator = brushes.current()->model();
+        EXPECT_EQ(draw.first(), elevator);
+        EXPECT_EQ(update.first(), elevator);
+        ASSERT_TRUE(brushes.selectBrush(BRUSH_TEXTURE));
+        CObjectHeader* texture = brushes.current()->model();
+        EXPECT_NE(texture, elevator);
+        EXPECT_EQ(draw.first(), texture);
+        EXPECT_EQ(draw.next(), nullptr);
+        EXPECT_EQ(update.first(), texture);
+        EXPECT_EQ(update.next(), nullptr);
+        EXPECT_EQ(brushes.current()->position().x, 50.0f);
+        EXPECT_EQ(brushes.current()->position().z, 60.0f);
+        ASSERT_TRUE(brushes.selectBrush(BRUSH_TEXTURE)); // again: out and in at the same place
+        EXPECT_EQ(draw.first(), texture);
+        EXPECT_EQ(draw.next(), nullptr);
+        EXPECT_EQ(brushes.current()->position().x, 50.0f);
+    }
+    EXPECT_TRUE(draw.isEmpty());
+    EXPECT_TRUE(update.isEmpty());
 }
