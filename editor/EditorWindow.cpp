@@ -18,6 +18,7 @@
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CClusterBrushes.h"
 #include "editor/tools/CObjectBrush.h"
+#include "editor/tools/CPointBrushes.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CTextureBrush.h"
 #include "editor/tools/CTool2D.h"
@@ -98,7 +99,7 @@ void loadMission()
         return;
     }
     // The strokes and the carried object belonged to the mission the load replaced.
-    gTerrainUndo.groups.clear();
+    gTerrainUndo.reset();
     clearSelectedObject();
     postLoadMapWalls(*gTerrainView, getPathList(), false);
     markWaterClusters(gTerrainView->terrain());
@@ -208,6 +209,11 @@ void saveMission()
     std::string folder;
     std::string base;
     splitPath(path, folder, base);
+    if (auto* pathBrush =
+            static_cast<CPathPointBrush*>(gTerrainView->brushSet()->findByType(BRUSH_PATH_POINT)))
+    {
+        pathBrush->finishPath(); // a path still being placed is saved with the others
+    }
     MissionSave save;
     save.missionPath = path;
     save.scriptPath = gTerrainView->scriptPath;

@@ -206,7 +206,11 @@ void CPathPointBrush::getStatusText(char* buffer, size_t size) const
 
 void CPathPointBrush::finishPath()
 {
-    const CVector3& at = position();
+    if (m_building == nullptr)
+    {
+        return;
+    }
+    const CVector3 at = position();
     m_building->cursorPoint[0] = int32_t(at.x);
     m_building->cursorPoint[1] = int32_t(at.y);
     m_building->cursorPoint[2] = int32_t(at.z);

@@ -28,9 +28,11 @@ class CPathPointBrush : public CTerrainBrush
 
     const CEditPath* building() const { return m_building.get(); }
     const CEditCurve* selected() const { return m_selected; }
+    // The path being built, if any, joins the path list with the brush position as its cursor
+    // point (as a held right button finishes it); a save does this first, so the path is kept.
+    void finishPath();
 
   private:
-    void finishPath();
     bool pressDelete();
     void pickOrRelease();
     CEditCurve* editedPath() const;

@@ -61,6 +61,10 @@ CVector3 levelled(const CVector3& axis)
 }
 
 bool gCapsLockWasDown = false;
+// A stroke's undo group is begun by its first height change, so a stroke that changes no height
+// (painting, flipping, placing) leaves no empty group for the next undo to be spent on.
+bool gStrokeOpen = false;
+bool gStrokeGroupBegun = false;
 
 } // namespace
 
@@ -175,6 +179,11 @@ void CTerrainBrush::setHeight(int x, int z, float h) const
 void CTerrainBrush::finishEdit()
 {
     m_terrain->refreshRect(m_before.x0, m_before.z0, m_before.x1, m_before.z1);
+    if (gStrokeOpen && !gStrokeGroupBegun && CTerrainUndo::hasChanges(*m_terrain, m_before))
+    {
+        gTerrainUndo.beginGroup();
+        gStrokeGroupBegun = true;
+    }
     gTerrainUndo.recordChanges(*m_terrain, m_before);
 }
 
@@ -297,11 +306,17 @@ void CTerrainBrush::step(bool moves)
     const bool heldBefore = (gMouseButtonsLastFrame & STROKE) != 0;
     if (held && !heldBefore)
     {
-        gTerrainUndo.beginGroup();
+        gStrokeOpen = true;
+        gStrokeGroupBegun = false;
     }
     if (!held && heldBefore)
     {
-        gTerrainUndo.endGroup();
+        if (gStrokeGroupBegun)
+        {
+            gTerrainUndo.endGroup();
+        }
+        gStrokeOpen = false;
+        gStrokeGroupBegun = false;
     }
     handleInput();
     if (moves)

@@ -67,7 +67,8 @@ class CTerrainBrush
     void resizeWidth(int grow);
     void resizeHeight(int grow);
 
-    // One frame: an undo group opens when a button goes down and closes when both are up, the
+    // One frame: a stroke starts when a button goes down and ends when both are up; its undo group
+    // opens with its first height change (none for a stroke that changes no height), the
     // brush's input runs on the footprint where the brush stands, then the brush moves (see
     // moveCursor) and its footprint follows. eye is the camera's own frame (its rows right, up,
     // forward); chaseDistance the orbit camera's distance, which scales the mouse's steering.

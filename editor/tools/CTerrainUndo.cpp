@@ -151,3 +151,14 @@ void CTerrainUndo::recordChanges(const CTerrain& terrain, const CTerrainGridSnap
                       }
                   });
 }
+
+bool CTerrainUndo::hasChanges(const CTerrain& terrain, const CTerrainGridSnapshot& before)
+{
+    bool changed = false;
+    forEachSample(terrain, before,
+                  [&](int32_t, CCluster& cluster, int c, int r, size_t n) {
+                      changed =
+                          changed || uint16_t(cluster.getGridHeight(c, r)) != before.values[n];
+                  });
+    return changed;
+}

@@ -69,8 +69,15 @@ class CTerrainUndo
     // Records the old value of every grid sample that differs from the snapshot, so an undo puts
     // each one back exactly, also those the seam stitching of a refresh changed.
     void recordChanges(const CTerrain& terrain, const CTerrainGridSnapshot& before);
+    // True when some grid sample differs from the snapshot.
+    static bool hasChanges(const CTerrain& terrain, const CTerrainGridSnapshot& before);
     // Restores and drops the newest group, then refreshes the whole terrain.
     void undo(CTerrain* terrain);
+
+    // Starts again as at construction: one empty group and the count at 0, so the strokes that
+    // follow are pruned as those of a new run (emptying the list but keeping the count would
+    // prune one group too many of the first seventeen).
+    void reset() { *this = CTerrainUndo(); }
 
     size_t groupCount() const { return groups.size(); }
 

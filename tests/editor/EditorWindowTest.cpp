@@ -168,7 +168,10 @@ TEST_F(EditorWindowTest, ALoadedMissionDropsTheStrokesAndTheCarriedObjectBeforeI
     gSelectedObject = new CObjectHeader("crate.stf"); // the brush's reference
     platform.userInterface().queueFile(std::string(GS_DATA_DIR) + "/sample.msa");
     sendCommand(40002);
-    EXPECT_EQ(gTerrainUndo.groupCount(), 0u);
+    // The stack starts again as at start-up: one empty group, the count at 0.
+    ASSERT_EQ(gTerrainUndo.groupCount(), 1u);
+    EXPECT_TRUE(gTerrainUndo.groups.back().records.empty());
+    EXPECT_EQ(gTerrainUndo.counter, 0);
     EXPECT_EQ(gSelectedObject, nullptr);
     gLightObjects.clear();
     getPathList().clear();

@@ -12,7 +12,9 @@
 #include "tests/support/CTempFolder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -198,4 +200,45 @@ TEST_F(BrushStrokeTest, TheBrushGlidesWithThePointerAndOnlyAHeldButtonEdits)
     EXPECT_EQ(heights, (std::vector<float>{10.0f, 10.0f})); // the start was never edited
     EXPECT_EQ(under[0], 10.0f);
     EXPECT_EQ(under[1], 11.0f); // two frames at 0.5 where the brush stands
+}
+
+// Twenty one-frame strokes of the elevator at speed 2.0 at one spot of a loaded mission, a save,
+// then Z as often as the stack holds strokes: seventeen undos leave strokes 1 to 3 (+6.0), an
+// eighteenth changes nothing. A load that emptied the stack but kept its count made the strokes'
+// pruning take one group too many (16 held, +8.0 left).
+TEST_F(BrushStrokeTest, AfterTwentyStrokesAndASaveSeventeenUndosLeaveTheFirstThree)
+{
+    std::filesystem::copy(GS_DATA_DIR, folder / "data",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    std::string script = "frame\nldown 320 240\nframe\nlup 320 240\nframe\ncommand 40002\n"
+                         "file sample.msa\nframe\nscreenshot loaded\nkey F5\ndialog ok 1007=2\n"
+                         "frame\n";
+    for (int i = 0; i < 20; ++i)
+    {
+        script += "ldown 320 240\nframe\nlup 320 240\nframe\n";
+    }
+    script += "screenshot stroked\ncommand 57603\nfile " + folder / "data/undo.msa" + "\nframe\n";
+    for (int i = 0; i < 17; ++i)
+    {
+        script += "key Z\nframe\n";
+    }
+    script += "screenshot undone\nkey Z\nframe\nscreenshot again\nquit\n";
+    run(script);
+    ASSERT_EQ(heights.size(), 4u);
+    const float ground = heights[0];
+    EXPECT_EQ(heights, (std::vector<float>{ground, ground + 40.0f, ground + 6.0f, ground + 6.0f}));
+    EXPECT_TRUE(std::filesystem::exists(folder / "data/undo.msa"));
+}
+
+// A path still being placed with the path-point brush (points left, not yet finished with the
+// right button) is saved with the others and keeps its points.
+TEST_F(BrushStrokeTest, ASaveKeepsThePathStillBeingPlaced)
+{
+    run("frame\ncommand 40166\nframe\nldown 320 240\nframe\nlup 320 240\nframe\nhold 0x4D\n" +
+        frames(5) + "release 0x4D\nldown 320 240\nframe\nlup 320 240\nframe\ncommand 57603\nfile " +
+        folder / "data/path.msa" + "\nframe\nquit\n");
+    std::ifstream in(folder / "data/path.msa");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Path {"), std::string::npos) << text;
 }

@@ -494,3 +494,29 @@ TEST_F(CTerrainBrushTest, TheCurrentBrushsModelIsInTheDrawAndUpdateLists)
     EXPECT_TRUE(draw.isEmpty());
     EXPECT_TRUE(update.isEmpty());
 }
+
+// A stroke that changes no height (a texture click) pushes no undo group: the next undo takes the
+// height stroke before it back.
+TEST_F(CTerrainBrushTest, AStrokeThatChangesNoHeightLeavesNoUndoGroup)
+{
+    CElevatorBrush elevator(terrain);
+    CTextureBrush texture(terrain);
+    const CVector3 at{100.0f, 0.0f, 100.0f};
+    frame(elevator, at, MOUSE_BUTTON_LEFT);
+    frame(elevator, at, 0);
+    EXPECT_EQ(gTerrainUndo.groupCount(), 2u);
+    frame(texture, at, MOUSE_BUTTON_LEFT);
+    frame(texture, at, MOUSE_BUTTON_RIGHT);
+    frame(texture, at, 0);
+    EXPECT_EQ(gTerrainUndo.groupCount(), 2u);
+    gTerrainUndo.undo(terrain);
+    EXPECT_EQ(terrain->heightAt(100.0f, 100.0f), 10.0f);
+    // Lowering ground already at 0 changes nothing either.
+    elevator.speed = 20.0f;
+    frame(elevator, at, MOUSE_BUTTON_RIGHT);
+    frame(elevator, at, 0);
+    const size_t held = gTerrainUndo.groupCount();
+    frame(elevator, at, MOUSE_BUTTON_RIGHT);
+    frame(elevator, at, 0);
+    EXPECT_EQ(gTerrainUndo.groupCount(), held);
+}
