@@ -110,10 +110,16 @@ void CTextureBrush::handleInput()
     const bool rightPressed = (gMouseButtonsLatched & MOUSE_BUTTON_RIGHT) != 0;
     if (left)
     {
+        // Over a quadrant the drag has already painted, a right press turns or flips it.
         const CCluster* cluster = m_terrain->getCluster(m_terrain->clusterIndexAt(at.x, at.z));
-        if (!m_leftLatch || cluster->getQuadrantZone(at.x, at.z) != m_material.get())
+        if (!m_leftLatch || cluster == nullptr ||
+            cluster->getQuadrantZone(at.x, at.z) != m_material.get())
         {
             apply(1);
+        }
+        else if (rightPressed)
+        {
+            apply(0);
         }
     }
     else if (rightPressed)

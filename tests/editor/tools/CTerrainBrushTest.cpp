@@ -520,3 +520,25 @@ TEST_F(CTerrainBrushTest, AStrokeThatChangesNoHeightLeavesNoUndoGroup)
     frame(elevator, at, 0);
     EXPECT_EQ(gTerrainUndo.groupCount(), held);
 }
+
+// With the left button held over a quadrant the drag has painted, a right press flips it; without
+// that press the held drag leaves it as it is.
+TEST_F(CTerrainBrushTest, ARightPressDuringAPaintingDragTurnsThePaintedQuadrant)
+{
+    CRef<CMaterial> paint = CRef<CMaterial>::adopt(new CMaterial());
+    paint->textures[ZONE_TEXTURE_SLOT] = 1;
+    CTextureBrush brush(terrain);
+    brush.autoFlipping = false;
+    brush.setMaterial(paint.get());
+    const CVector3 at{40.0f, 0.0f, 40.0f};
+    CCluster* cluster = terrain->getCluster(terrain->clusterIndexAt(at.x, at.z));
+    frame(brush, at, MOUSE_BUTTON_LEFT);
+    ASSERT_EQ(cluster->getQuadrantZone(at.x, at.z), paint.get());
+    const uint32_t painted = cluster->flags;
+    frame(brush, at, MOUSE_BUTTON_LEFT); // held: the painted quadrant stays
+    EXPECT_EQ(cluster->flags, painted);
+    frame(brush, at, MOUSE_BUTTON_LEFT | MOUSE_BUTTON_RIGHT);
+    EXPECT_NE(cluster->flags, painted); // flipped
+    EXPECT_EQ(cluster->getQuadrantZone(at.x, at.z), paint.get());
+    frame(brush, at, 0);
+}
