@@ -202,6 +202,10 @@ void CEntity::extrapolate(float dt)
     setBodyTransform(moved, v, w);
 }
 
+// Where the entity will be dt + 0.09 s from now. A turning entity goes on along its circle the
+// way the extrapolation turns it: a yaw rate w turns its heading (atan2 of the forward row's x and
+// z) by w a second, so a positive rate bends the path towards the right row; it travels forward or
+// backward by the sign of its turn factor (its driving direction).
 void CEntity::predictPosition(CVector3& out, float dt)
 {
     const CVector3 p = position();
@@ -215,23 +219,20 @@ void CEntity::predictPosition(CVector3& out, float dt)
     CVector3 w;
     getVelocity(v);
     getAngularVelocity(w);
-    const float speed = getSpeed();
     if (std::fabs(w.y) < 0.05f)
     {
         out = CVector3(p.x + v.x * T, p.y + v.y * T, p.z + v.z * T);
         return;
     }
-    const float sign = w.y > 0.0f ? -1.0f : 1.0f;
-    const float k = getTurnFactor() * sign;
-    const float r = speed / std::fabs(w.y);
-    const float angle = k * w.y * T - k * 3.1415927f * 0.5f;
-    const CVector3 right(transform.m[0][0], transform.m[0][1], transform.m[0][2]);
+    const float direction = getTurnFactor() < 0.0f ? -1.0f : 1.0f;
+    const float r = direction * getSpeed() / w.y; // signed: negative when turning left
+    const float turned = w.y * T;
+    const float along = r * std::sin(turned);
+    const float aside = r * (1.0f - std::cos(turned));
+    const CVector3 right(transform.m[0][0], 0.0f, transform.m[0][2]);
     const CVector3 forward(transform.m[2][0], transform.m[2][1], transform.m[2][2]);
-    const CVector3 centre(p.x + k * r * right.x, p.y, p.z + k * r * right.z);
-    const float s = r * std::sin(angle);
-    const float c = r * std::cos(angle);
-    out = CVector3(centre.x + s * right.x + c * forward.x, centre.y + s * right.y + c * forward.y,
-                   centre.z + s * right.z + c * forward.z);
+    out = CVector3(p.x + along * forward.x + aside * right.x, p.y + along * forward.y,
+                   p.z + along * forward.z + aside * right.z);
 }
 
 int CEntity::packNetState(uint8_t* record, int capacity, int, int)

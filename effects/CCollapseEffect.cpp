@@ -1,6 +1,7 @@
 #include "effects/CCollapseEffect.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CEntity.h"
 #include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/CObjectBuilder.h"
@@ -9,6 +10,7 @@
 #include "display/CMaterial.h"
 #include "effects/EffectGlobals.h"
 #include "meshes/CMesh.h"
+#include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -177,11 +179,14 @@ void CollapsePieceRecord::moveVertices(float dt, float elapsed)
 CCollapseEffect::CCollapseEffect(CHierarchyNode* structure, const CVector3& impact)
     : CHierarchyNode(nullptr, structure->name())
 {
+    const auto* entity = dynamic_cast<const CEntity*>(structure);
+    structureFile = entity != nullptr && entity->fileName ? entity->fileName.get() : name();
     setUp(structure, impact);
 }
 
 CCollapseEffect::CCollapseEffect(const char* structureFileName)
-    : CHierarchyNode(nullptr, structureFileName)
+    : CHierarchyNode(nullptr, structureFileName),
+      structureFile(structureFileName != nullptr ? structureFileName : "")
 {
 }
 
@@ -332,6 +337,14 @@ void CCollapseEffect::draw(const CMatrix43&, CView* view)
 
 bool CCollapseEffect::save(FILE* stream)
 {
+    if (structureFile.size() > NAME_LENGTH)
+    {
+        showMessageBox("The collapse of " + structureFile +
+                           " cannot be saved: its file name is longer than 16 characters, so the "
+                           "structure could not be built again from it.",
+                       "Save problem");
+        return false;
+    }
     return writeInt(stream, RECORD_TAG) && writeFloat(stream, elapsed) &&
            CHierarchyNode::save(stream);
 }
@@ -345,6 +358,7 @@ bool CCollapseEffect::load(FILE* stream)
     {
         return false;
     }
+    structureFile = name();
     CObjectHeader* built = loadObject(name());
     auto* structure = dynamic_cast<CHierarchyNode*>(built);
     if (structure == nullptr)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class CMesh;
@@ -58,7 +59,8 @@ class CCollapseEffect : public CHierarchyNode
     void draw(const CMatrix43& objectToWorld, CView* view) override;
     // The tag, the time since the collapse began and the node; a load checks the tag, builds
     // the structure again from the node's name and replays the collapse up to that time in
-    // steps of REPLAY_STEP.
+    // steps of REPLAY_STEP. The node's name holds 16 characters, so the collapse of a structure
+    // whose file name is longer is refused with a message and nothing is written.
     bool save(FILE* stream) override;
     bool load(FILE* stream) override;
 
@@ -68,6 +70,7 @@ class CCollapseEffect : public CHierarchyNode
     float elapsed = 0.0f;
     bool finished = false;
     CVector3 impactPoint;
+    std::string structureFile; // the structure's object file name, whole
 
   private:
     void releasePieces();

@@ -15,6 +15,7 @@
 #include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCombatVehicle.h"
+#include "vehicles/NetRecord.h"
 #include "weapons/CMapWallContact.h"
 
 #include <algorithm>
@@ -680,15 +681,15 @@ int CPedestrian::unpackNetState(const uint8_t* record, int size, double time)
 }
 
 // Steps a remote copy through the time its record spent on the way: a twentieth of a second a
-// step, at most 20 steps.
+// step, at most 20 steps. A record from beyond the catch-up is taken as it stands.
 void CPedestrian::catchUp(double recordTime, int32_t actionBefore)
 {
-    const double now = gGameClock.currentTime();
-    if (!(recordTime < now) || !isActivated() || inVehicle || !awakeReported)
+    const double late = netrecord::catchUpTime(gGameClock.currentTime(), recordTime);
+    if (!(late > 0.0) || !isActivated() || inVehicle || !awakeReported)
     {
         return;
     }
-    const float elapsed = float(now - recordTime);
+    const float elapsed = float(late);
     const int steps = std::min(CATCH_UP_STEPS, int(elapsed * CATCH_UP_RATE) + 1);
     const float step = elapsed / float(steps);
     const CVector3 before = transform.row(3);

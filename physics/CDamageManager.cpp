@@ -61,6 +61,14 @@ bool isKilled(const CObjectHeader* object)
     return entity != nullptr && (entity->stateFlags & CEntity::KILLED) != 0;
 }
 
+// The removal mark: the destroyed state bit an entity's destroyed check sets once it is counted
+// destroyed.
+bool isMarkedForRemoval(const CObjectHeader* object)
+{
+    const auto* entity = dynamic_cast<const CEntity*>(object);
+    return entity != nullptr && (entity->stateFlags & CEntity::DESTROYED) != 0;
+}
+
 } // namespace
 
 float blastFalloff(float distance, float radius, bool shaped)
@@ -106,7 +114,7 @@ void CDamageManager::applyDamage(CObjectHeader* victim,
                                  const CVector3* hitPoint,
                                  bool scaleByDifficulty)
 {
-    if (victim == nullptr || isKilled(victim) || victim->isMarked())
+    if (victim == nullptr || isKilled(victim) || isMarkedForRemoval(victim))
     {
         return;
     }

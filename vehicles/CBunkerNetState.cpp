@@ -111,7 +111,6 @@ int CBunker::packNetState(uint8_t* record, int capacity, int full, int passThrou
 int CBunker::unpackNetState(const uint8_t* record, int size, double time)
 {
     const double now = gGameClock.elapsedTime();
-    const double t = std::min(time, now);
     if (record == nullptr || size < HEADER_SIZE)
     {
         return -1;
@@ -159,9 +158,11 @@ int CBunker::unpackNetState(const uint8_t* record, int size, double time)
     {
         hasNetState = 1;
     }
+    // h is a percentage: the hit points are that share of the maximum, and the damage model is
+    // set to the percentage itself, which whole hit points would round.
     const float h = float(int8_t(record[0])) * 100.0f / 127.0f;
-    hitPoints = h < 0.0f ? -1 : int32_t(float(maxHitPoints) * h);
-    damage.setHealthPercent(maxHitPoints > 0 ? float(hitPoints) / float(maxHitPoints) : 0.0f);
+    hitPoints = h < 0.0f ? -1 : int32_t(float(maxHitPoints) * h / 100.0f);
+    damage.setHealthPercent(maxHitPoints > 0 ? h : 0.0f);
     damage.setComponentLevel("ENGINE__", record[1] & 7);
     if (pivotY != nullptr)
     {
@@ -176,9 +177,12 @@ int CBunker::unpackNetState(const uint8_t* record, int size, double time)
     updatePivotMatrix();
     yawRate = steering;
     pitchRate = getPedal();
-    if (now > t && isActivated())
+    // Step through the time the record spent on the way; one from beyond the catch-up is taken
+    // as it stands.
+    const double late = catchUpTime(now, time);
+    if (late > 0.0 && isActivated())
     {
-        update(float(now - t));
+        update(float(late));
     }
     return count;
 }

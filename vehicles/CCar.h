@@ -215,8 +215,12 @@ class CCar : public CCombatVehicle
     // segment point -/+ halfExtent first meets the node's meshes. Nothing without a paint
     // texture or a hit.
     void applyPaintDamage(const CVector3& point, const CVector3& halfExtent, CHierarchyNode* node);
+    // Stamps "paintdmg.tga" into the car's own paint texture at the texture coordinate (u, v).
+    void stampPaintDamage(float u, float v);
     // Marks a newly destroyed car and starts its leaving stages; true once.
     bool checkDestroyed() override;
+    // Counted destroyed: the destroyed state bit that checkDestroyed sets on a local car.
+    bool removalMark() const { return (stateFlags & DESTROYED) != 0; }
     // The wreck, once: the kill is scored and sent, the driver dies, and an activated car goes
     // dark, disappears, tumbles, blasts its surroundings and throws its hulk, wheels and chunks.
     void die() override;
@@ -285,7 +289,6 @@ class CCar : public CCombatVehicle
     uint8_t hornHeld = 0;
     uint8_t sirenRequest = 0;
     DriveInput driveInput;
-    uint8_t removalMark = 0; // counted destroyed
     float peakHeight = 0.0f; // highest y while airborne
     float lastImpactDamage = 0.0f;
 

@@ -181,7 +181,6 @@ void CCar::readHeader(const uint8_t* record)
 int CCar::unpackNetState(const uint8_t* record, int size, double time)
 {
     const double now = gGameClock.elapsedTime();
-    const double t = std::min(time, now);
     // Remember what was drawn: a blend still running starts again from its current pose.
     if (blendRecord && blendRecord->startTime + blendTime > now)
     {
@@ -250,10 +249,11 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
     }
     readHeader(record);
     hasNetState = 1;
-    // Catch up from the record's time to now in steps of at most 0.1 s.
+    // Catch up from the record's time to now in steps of at most 0.1 s; a record from beyond
+    // the catch-up is taken where it stands.
     if (rigidBody != nullptr && isActivated() && inMotion != 0 && (stateFlags & AT_REST) == 0)
     {
-        for (double left = now - t; left > 0.0; left -= 0.1)
+        for (double left = catchUpTime(now, time); left > 0.0; left -= 0.1)
         {
             stepPhysics(float(std::min(left, 0.1)));
         }

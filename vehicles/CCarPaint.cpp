@@ -146,12 +146,24 @@ void CCar::applyPaintDamage(const CVector3& point, const CVector3& halfExtent, C
     {
         return;
     }
+    stampPaintDamage(hit.u, hit.v);
+}
+
+void CCar::stampPaintDamage(float u, float v)
+{
+    CTexture* paint = paintTexture >= 0 && gDisplayManager != nullptr
+                          ? gDisplayManager->texture(paintTexture)
+                          : nullptr;
+    if (paint == nullptr)
+    {
+        return;
+    }
     if (paint->pixels == nullptr)
     {
         gDisplayManager->reloadTexturePixels(paintTexture, TEXTURE_KEEP_PIXELS);
     }
-    const int x = int(float(paint->width) * hit.u);
-    const int y = int(float(paint->height) * hit.v);
+    const int x = int(float(paint->width) * u);
+    const int y = int(float(paint->height) * v);
     const int stamp = gDisplayManager->findTexture("paintdmg.tga", DAMAGE_IMAGE_FLAGS, 0);
     if (stamp >= 0)
     {

@@ -494,7 +494,7 @@ void CCar::stepFullModel(float dt)
         {
             if (peakHeight - y > LETHAL_FALL)
             {
-                if (remoteWord == 0 && removalMark == 0)
+                if (remoteWord == 0 && !removalMark())
                 {
                     die();
                     break;

@@ -40,4 +40,23 @@ inline uint8_t condition(float percent)
     const int c = int(percent / 100.0f * 127.0f);
     return uint8_t(int8_t(c == 0 && percent > 0.0f ? 1 : c));
 }
+
+// The longest time a received record is stepped through to catch up with now, in seconds of
+// game time. The record's time comes from another machine: one stamped further back than this,
+// or before the session began (below 0), or not a number is applied as it is.
+constexpr double MAX_CATCH_UP = 3.0;
+
+// Whether a record stamped at `sent` lies close enough to `now`, on either side, to be stepped
+// or replayed through.
+inline bool withinCatchUp(double now, double sent)
+{
+    return sent >= 0.0 && now - sent <= MAX_CATCH_UP && sent - now <= MAX_CATCH_UP;
+}
+
+// The seconds a record stamped at `sent` spent on the way: 0 for one stamped now or later, or
+// beyond the catch-up.
+inline double catchUpTime(double now, double sent)
+{
+    return withinCatchUp(now, sent) && now > sent ? now - sent : 0.0;
+}
 } // namespace netrecord

@@ -5,9 +5,11 @@
 #include "effects/CEffectManager.h"
 #include "effects/EffectGlobals.h"
 #include "input/CForceFeedback.h"
+#include "objects/CPedestrian.h"
 #include "physics/CDamageManager.h"
 #include "sound/CSoundManager.h"
 #include "terrain/SegmentHit.h"
+#include "vehicles/CCar.h"
 
 namespace
 {
@@ -42,7 +44,35 @@ void CBullet::onHit(SegmentHit& hit)
         return;
     }
     applyBulletHit(*this, hit, true);
+    killDriverByChance(hit.object);
     expire();
+}
+
+// A hit on a local vehicle with a driver kills the driver at a chance that armour keeps small
+// (at most 0.03) and that grows from 0.1 to 0.25 as the internal points go.
+void CBullet::killDriverByChance(CObjectHeader* object)
+{
+    auto* vehicle = object != nullptr && object->isKindOf(CCombatVehicle::TAG)
+                        ? dynamic_cast<CCombatVehicle*>(object)
+                        : nullptr;
+    if (vehicle == nullptr || vehicle->remoteWord != 0 || vehicle->driver == nullptr)
+    {
+        return;
+    }
+    const CVehicleDamage& model = vehicle->damage;
+    const float p = static_cast<float>(random15()) / 32767.0f;
+    const float threshold =
+        model.armor > 0.0f
+            ? (1.0f - model.armor / model.maxArmor) * 0.035f - 0.005f
+            : (1.0f - (model.maxInternal > 0.0f ? model.internal / model.maxInternal : 0.0f)) *
+                      0.15f +
+                  0.1f;
+    if (p <= threshold)
+    {
+        CPedestrian* driver = vehicle->driver;
+        driver->setKillCredit(attackerEntity());
+        driver->die();
+    }
 }
 
 void launchWithJitter(CProjectile& shot, float speed)
@@ -65,6 +95,10 @@ void applyBulletHit(CProjectile& shot, SegmentHit& hit, bool withSound)
     {
         gDamageManager->applyDamage(object, hit.ignoreObject, shot.damage, true, &hit.normal, true);
     }
+    if (hit.mesh != nullptr)
+    {
+        applyBulletPaintDamage(hit);
+    }
     if (withSound)
     {
         playWeaponCollisionSound(object, hit.point);
@@ -80,5 +114,13 @@ void spawnGroundSparks(const SegmentHit& hit)
     if (hit.object == nullptr && gEffectManager != nullptr)
     {
         gEffectManager->spawn(EFFECT_GROUND_SPARKS, &hit.point, &SPARK_VECTOR, nullptr, 0.0f);
+    }
+}
+
+void applyBulletPaintDamage(const SegmentHit& hit)
+{
+    if (hit.object != nullptr && hit.object->isKindOf(CCar::TAG))
+    {
+        static_cast<CCar*>(hit.object)->stampPaintDamage(hit.u, hit.v);
     }
 }

@@ -22,6 +22,9 @@ class CBullet : public CTracerBullet
             bool aimAssist);
 
     void onHit(SegmentHit& hit) override;
+
+  private:
+    void killDriverByChance(CObjectHeader* object);
 };
 
 // The muzzle velocity along the shot's forward axis plus a sideways jitter of -1, 0 or +1 on the
@@ -32,3 +35,6 @@ void launchWithJitter(CProjectile& shot, float speed);
 void applyBulletHit(CProjectile& shot, SegmentHit& hit, bool withSound);
 // Sparks where a shot struck the ground (no object hit).
 void spawnGroundSparks(const SegmentHit& hit);
+// Scars a car's own paint texture with "paintdmg.tga" at the texture coordinate of the hit;
+// nothing for a hit on anything but a car's mesh, or on a car without a paint texture of its own.
+void applyBulletPaintDamage(const SegmentHit& hit);

@@ -6,12 +6,16 @@
 #include "effects/EffectGlobals.h"
 #include "physics/Explosion.h"
 #include "terrain/SegmentHit.h"
+#include "vehicles/CCombatVehicle.h"
 #include "weapons/CBullet.h"
+
+#include <algorithm>
 
 namespace
 {
 constexpr int32_t EFFECT_SMOKE_PUFF = 7;
 constexpr int32_t EFFECT_SHELL_BLAST = 25;
+constexpr float MAX_PUSH = 15000.0f; // the largest push a shell gives a vehicle
 } // namespace
 
 CCannonShell::CCannonShell(
@@ -46,6 +50,12 @@ void CCannonShell::onHit(SegmentHit& hit)
     }
     playExplosionSound(hit.point);
     applyBulletHit(*this, hit, false);
+    // A vehicle hit is pushed along the shell's flight, by its damage up to 15000.
+    if (hit.object != nullptr && hit.object->isKindOf(CCombatVehicle::TAG))
+    {
+        static_cast<CCombatVehicle*>(hit.object)
+            ->applyBlast(vectorScale(std::min(damage, MAX_PUSH), transform.row(2)));
+    }
     expire();
 }
 

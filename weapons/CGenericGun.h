@@ -41,6 +41,7 @@ class CGenericGun : public CWeapon
     // The vehicle that carries the gun (the gun itself without one).
     CHierarchyNode* shooter();
     CMatrix43 muzzleTransform() const;
+    bool lockTest();
     bool leadTimeTest(CObjectHeader* target, float eagerness, float accuracy, bool checkSight);
     bool landingTest(CObjectHeader* target);
     bool dropTest(CObjectHeader* target, bool smoke);

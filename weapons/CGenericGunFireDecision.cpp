@@ -1,5 +1,10 @@
 #include "core/CEntity.h"
 #include "core/CRandom.h"
+#include "core/WorldGlobals.h"
+#include "display/CPlayerFeedback.h"
+#include "objects/CActor.h"
+#include "objects/CScoreBoard.h"
+#include "objects/CTargetTracker.h"
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
 #include "weapons/CGenericGun.h"
@@ -56,9 +61,7 @@ bool CGenericGun::trackTarget(CObjectHeader* target,
     {
     case 5:
     case 6:
-        // The lock test asks the driver's target tracker; vehicles seat no driver with one yet,
-        // and a vehicle without a driver never fires missiles this way.
-        return false;
+        return lockTest();
     case 11:
         return landingTest(target);
     case 12:
@@ -68,6 +71,25 @@ bool CGenericGun::trackTarget(CObjectHeader* target,
     default:
         return leadTimeTest(target, eagerness, accuracy, checkSight);
     }
+}
+
+// A missile launcher fires once its driver's tracker has completed a lock; a lock building on
+// the player's pedestrian tells the player a missile is locking on (IR on channel 1, radar on 0).
+bool CGenericGun::lockTest()
+{
+    auto* vehicle = dynamic_cast<CActor*>(parent);
+    CTargetTracker* tracker = vehicle != nullptr ? vehicle->getPedRecord() : nullptr;
+    if (tracker == nullptr)
+    {
+        return false;
+    }
+    const float lock = tracker->lockProgress;
+    if (lock > 0.0f && gUserEntity != nullptr && tracker->getTarget() == gUserEntity &&
+        gPlayerFeedback != nullptr)
+    {
+        gPlayerFeedback->raiseChannel(weaponType == 5 ? 1 : 0, 1);
+    }
+    return lock == 1.0f;
 }
 
 bool CGenericGun::leadTimeTest(CObjectHeader* target,

@@ -4,6 +4,8 @@
 #include "core/CEntity.h"
 #include "effects/CEffectManager.h"
 #include "effects/EffectGlobals.h"
+#include "objects/CActor.h"
+#include "objects/CTargetTracker.h"
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
 
@@ -80,6 +82,13 @@ void CGuidedMissile::setTarget(CHierarchyNode* object)
     {
         target = CRef<CHierarchyNode>(object);
     }
+}
+
+void CGuidedMissile::takeSourceLock(int32_t kind)
+{
+    auto* shooter = dynamic_cast<CActor*>(getSource());
+    CTargetTracker* tracker = shooter != nullptr ? shooter->getPedRecord() : nullptr;
+    setTarget(tracker != nullptr ? tracker->getLockedTarget(shooter, kind) : nullptr);
 }
 
 void CGuidedMissile::onHit(SegmentHit&) {}

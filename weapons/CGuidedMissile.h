@@ -29,6 +29,9 @@ class CGuidedMissile : public CProjectile
 
     void setTarget(CHierarchyNode* object);
     CHierarchyNode* getTarget() const { return target.get(); }
+    // The first target: the vehicle on which the source's driver holds a complete lock of the
+    // kind (1 infra-red, 2 radar), else none.
+    void takeSourceLock(int32_t kind);
 
     float reserved1 = 0.0f;
     float reserved2 = 0.0f;

@@ -15,6 +15,7 @@ CIRMissile::CIRMissile(
     CHierarchyNode* launcher, const char* geometry, float speed, float flight, float hitDamage)
     : CGuidedMissile(launcher, geometry, speed, flight, hitDamage)
 {
+    takeSourceLock(1);
 }
 
 bool CIRMissile::isKindOf(uint32_t tag) const

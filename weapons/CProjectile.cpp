@@ -7,6 +7,7 @@
 #include "core/CRandom.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CPedestrian.h"
+#include "objects/CStructure.h"
 #include "objects/CTargetTracker.h"
 #include "sound/CSoundManager.h"
 #include "sound/CSurfaceSoundTable.h"
@@ -284,8 +285,7 @@ void CProjectile::update(float dt)
         hit.ignoreObject = source.get();
         if (gTerrain->intersectSegment(from, position, &hit, SEGMENT_FULL))
         {
-            hit.ignoreObject = attacker.get();
-            onHit(hit);
+            strike(hit);
         }
     }
     afterStep(dt);
@@ -314,6 +314,16 @@ void CProjectile::advance(float maxStep, float dt, int maxSteps)
 }
 
 void CProjectile::afterStep(float) {}
+
+void CProjectile::strike(SegmentHit& hit)
+{
+    if (hit.object != nullptr && hit.object->isKindOf(CStructure::TAG))
+    {
+        static_cast<CStructure*>(hit.object)->lastImpactPoint = hit.point;
+    }
+    hit.ignoreObject = attacker.get();
+    onHit(hit);
+}
 
 void CProjectile::onHit(SegmentHit&) {}
 

@@ -44,6 +44,9 @@ class CProjectile : public CHierarchyNode
     virtual void advance(float maxStep, float dt, int maxSteps);
     virtual void afterStep(float dt);
     virtual void onHit(SegmentHit& hit);
+    // What a step's hit sets off: a structure keeps the hit point as its last impact (where its
+    // collapse starts), the record's first field becomes the attacker, then onHit.
+    void strike(SegmentHit& hit);
     // A grazing bounce off the hit surface (|cos| at most maxCos, from its front side); true
     // when the projectile now sits at the hit point flying the new way. One hit in four never
     // bounces.

@@ -11,6 +11,7 @@ CRadarMissile::CRadarMissile(
     CHierarchyNode* launcher, const char* geometry, float speed, float flight, float hitDamage)
     : CGuidedMissile(launcher, geometry, speed, flight, hitDamage)
 {
+    takeSourceLock(2);
 }
 
 bool CRadarMissile::isKindOf(uint32_t tag) const

@@ -230,9 +230,8 @@ void CSpecial::act(float timeAgo)
     case 4:
         if (owner != nullptr && owner->isKindOf(CCar::TAG))
         {
-            CEngineModel& engine = static_cast<CCar*>(owner)->engine;
-            engine.boostTime = NITRO_TIME - timeAgo;
-            engine.boostFactor = NITRO_FACTOR;
+            // A second charge adds its seconds to a boost still running.
+            static_cast<CCar*>(owner)->engine.addBoost(NITRO_TIME - timeAgo, NITRO_FACTOR);
         }
         break;
     case 1:

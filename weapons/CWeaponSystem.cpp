@@ -3,6 +3,7 @@
 #include "core/ArchiveStream.h"
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
+#include "sound/CSoundManager.h"
 #include "weapons/CWeapon.h"
 
 #include <cstring>
@@ -34,6 +35,18 @@ CWeaponSystem::CWeaponSystem(int32_t slots, CObjectHeader* vehicle)
     for (int32_t kind = 0; kind < CSpecial::KIND_COUNT; ++kind)
     {
         specials[kind] = CRef<CSpecial>::adopt(new CSpecial(vehicle, kind, 0));
+    }
+    if (gSoundManager != nullptr)
+    {
+        shieldSound = CSoundManager::createSound("shield.wav", vehicle, 12, 6, 8, 0);
+    }
+}
+
+CWeaponSystem::~CWeaponSystem()
+{
+    if (shieldSound != nullptr)
+    {
+        CSoundManager::releaseSound(shieldSound);
     }
 }
 
@@ -420,10 +433,17 @@ bool CWeaponSystem::absorbHit(int32_t kindBits)
 
 void CWeaponSystem::flashShield(int index)
 {
-    if (index >= 0 && index < shieldCount)
+    if (index < 0 || index >= shieldCount)
     {
-        shieldTimers[index] = SHIELD_FLASH_TIME;
+        return;
     }
+    // A shield hit again within the first half second of its flash is not heard again.
+    if (shieldTimers[index] <= SHIELD_FLASH_TIME - 0.5f && shieldSound != nullptr)
+    {
+        CSoundManager::stopSound(shieldSound);
+        CSoundManager::playSound(shieldSound, -1);
+    }
+    shieldTimers[index] = SHIELD_FLASH_TIME;
 }
 
 float CWeaponSystem::getShieldFraction(int index) const

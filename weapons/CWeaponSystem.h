@@ -10,6 +10,7 @@
 
 class CCombatVehicle;
 class CObjectHeader;
+class CSoundInstance;
 class CWeapon;
 
 // The rack of a combat vehicle's weapons: up to six slots ordered by weapon family, the selected
@@ -26,6 +27,7 @@ class CWeaponSystem
     static constexpr uint32_t LASER_TAG = 0x4c415352; // 'LASR': cutting lasers keep their ammo
 
     CWeaponSystem(int32_t slots, CObjectHeader* vehicle);
+    ~CWeaponSystem();
     CWeaponSystem(const CWeaponSystem&) = delete;
     CWeaponSystem& operator=(const CWeaponSystem&) = delete;
 
@@ -109,6 +111,7 @@ class CWeaponSystem
     int32_t selectedSpecial = 0;
     int32_t shieldKinds[MAX_SHIELDS] = {-1, -1, -1, -1, -1, -1};
     float shieldTimers[MAX_SHIELDS] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+    CSoundInstance* shieldSound = nullptr; // "shield.wav", owned; made only with a sound manager
 
     std::vector<CShotRecord> shotRecords; // oldest first; only kept during a networked game
     double lastUnpackTime;

@@ -6,6 +6,7 @@
 #include "objects/CTargetTracker.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CCombatVehicle.h"
+#include "vehicles/NetRecord.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -319,12 +320,15 @@ int CWeaponSystem::unpackNetState(const uint8_t* buffer, int size, double packet
         return -1;
     }
     const int end = HEADER_SIZE + buffer[0];
+    // The packet time comes from another machine: shots are replayed, and the replay's start
+    // moved, only for a packet within the catch-up of now.
+    const double now = clockTime();
+    const bool timely = netrecord::withinCatchUp(now, packetTime);
     if (buffer[0] == 0)
     {
-        lastUnpackTime = packetTime;
+        lastUnpackTime = timely ? packetTime : lastUnpackTime;
         return HEADER_SIZE;
     }
-    const double now = clockTime();
     const bool full = (buffer[1] & FLAG_FULL) != 0;
     int pos = HEADER_SIZE;
     if ((buffer[1] & FLAG_SPECIALS) != 0)
@@ -339,7 +343,7 @@ int CWeaponSystem::unpackNetState(const uint8_t* buffer, int size, double packet
             CSpecial& special = *specials[i];
             if (received < special.charges && !full)
             {
-                special.activate(static_cast<float>(now - packetTime));
+                special.activate(static_cast<float>(netrecord::catchUpTime(now, packetTime)));
             }
             if (received != 255)
             {
@@ -348,7 +352,7 @@ int CWeaponSystem::unpackNetState(const uint8_t* buffer, int size, double packet
         }
         pos += SPECIALS_SIZE;
     }
-    const bool replay = mayReplay();
+    const bool replay = timely && mayReplay();
     const int32_t extraSize = ownerExtraStateSize();
     CCombatVehicle* vehicle = combatOwner();
     CTargetTracker* tracker = vehicle != nullptr ? vehicle->getPedRecord() : nullptr;
@@ -431,7 +435,7 @@ int CWeaponSystem::unpackNetState(const uint8_t* buffer, int size, double packet
             weapon(slot)->setTrigger(true); // still firing when packed: go on next frame
         }
     }
-    lastUnpackTime = packetTime;
+    lastUnpackTime = timely ? packetTime : lastUnpackTime;
     return pos;
 }
 

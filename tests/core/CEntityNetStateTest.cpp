@@ -1,3 +1,4 @@
+#include "ai/tactics/CombatManoeuvres.h"
 #include "core/CEntity.h"
 #include "physics/CRigidBody.h"
 
@@ -183,5 +184,68 @@ TEST(CEntityNetState, PredictsAStraightLineBelowTheTurnThreshold)
         }
         entity->predictPosition(out, -0.09f);
         EXPECT_NEAR(out.z, 0.0f, 1e-3);
+    }
+}
+
+namespace
+{
+// An entity driven backwards: its turn factor, the driving direction, is -1.
+class CReversingEntity : public CEntity
+{
+  public:
+    CReversingEntity() : CEntity("net.stf", nullptr, 0) {}
+    float getTurnFactor() override { return -1.0f; }
+};
+} // namespace
+
+// The prediction against the path the engine's own extrapolation gives: the heading turned by the
+// yaw rate step by step (extrapolateTransform), the entity moving along its forward row, or
+// against it when reversing, at its speed.
+TEST(CEntityNetState, APredictionTurnsTheWayTheExtrapolationTurns)
+{
+    const struct
+    {
+        float yawRate, heading;
+        bool reversing;
+    } cases[] = {{0.5f, 0.0f, false},
+                 {-0.5f, 0.3f, false},
+                 {2.0f, -2.5f, false},
+                 {0.06f, 1.0f, false},
+                 {0.8f, 0.3f, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "yaw rate " << c.yawRate << " heading " << c.heading);
+        CEntity* entity = c.reversing ? new CReversingEntity() : new CEntity("net.stf", nullptr, 0);
+        entity->options |= CEntity::OPTION_MOBILE;
+        entity->transform.setEuler(c.heading, 0.0f, 0.0f, {100.0f, 5.0f, -50.0f});
+        const float sign = c.reversing ? -1.0f : 1.0f;
+        const CVector3 forward = entity->transform.row(2);
+        entity->setRigidBody(new CRigidBody(1.0f));
+        entity->rigidBody->setVelocity(vectorScale(12.0f * sign, forward));
+        entity->rigidBody->setAngularVelocity({0.0f, c.yawRate, 0.0f});
+
+        // The extrapolation turns the frame (steps of at least 1 ms); the point moves along the
+        // mean of the forward rows before and after each step.
+        CMatrix43 path = entity->transform;
+        const int steps = 1000;
+        const float dt = (1.5f + 0.09f) / steps;
+        for (int i = 0; i < steps; ++i)
+        {
+            const CVector3 before = path.row(2);
+            CVector3 still;
+            extrapolateTransform(dt, path, still, {0.0f, c.yawRate, 0.0f}, {});
+            const CVector3 mean = vectorScale(0.5f, vectorAdd(before, path.row(2)));
+            path.setRow(3, vectorAdd(path.row(3), vectorScale(12.0f * sign * dt, mean)));
+        }
+        CVector3 predicted;
+        entity->predictPosition(predicted, 1.5f);
+        EXPECT_NEAR(predicted.x, path.row(3).x, 0.02f);
+        EXPECT_NEAR(predicted.z, path.row(3).z, 0.02f);
+        EXPECT_NEAR(predicted.y, 5.0f, 1e-4f);
+        // The combat manoeuvres' prediction of a mobile entity is the same.
+        const CVector3 aimed = predictPosition(*entity, 1.5f);
+        EXPECT_NEAR(aimed.x, predicted.x, 1e-3f);
+        EXPECT_NEAR(aimed.z, predicted.z, 1e-3f);
+        entity->release();
     }
 }

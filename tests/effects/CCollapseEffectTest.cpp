@@ -1,6 +1,7 @@
 #include "effects/CCollapseEffect.h"
 
 #include "core/ArchiveStream.h"
+#include "core/CEntity.h"
 #include "core/CList.h"
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
@@ -9,6 +10,7 @@
 #include "display/CMaterial.h"
 #include "meshes/CMesh.h"
 #include "objects/CStructure.h"
+#include "platform/headless/CHeadlessPlatform.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -224,4 +226,49 @@ TEST(CCollapseEffect, ALoadBuildsTheStructureAgainAndReplaysTheSavedTime)
     gNameRegistry = nullptr;
     shutdownFileSystem();
     std::filesystem::current_path(start);
+}
+
+// The node's name keeps 16 characters, so a load could not build the structure again from a
+// longer file name: such a collapse is refused at the save with a message, and nothing is
+// written; a name of 16 characters saves.
+TEST(CCollapseEffect, AStructureFileNameLongerThanTheNodeNameIsRefusedAtTheSave)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CList<CObjectHeader> updates;
+    gUpdateList = &updates;
+    const struct
+    {
+        const char* file;
+        bool saves;
+    } cases[] = {{"ruin16chars_.stf", true}, {"a_ruin_of_seventeen.stf", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        platform.userInterface().clearMessageBoxes();
+        auto* structure = new CEntity(c.file, nullptr, 0);
+        auto* effect = new CCollapseEffect(structure, {0.0f, 0.0f, 0.0f});
+        structure->release();
+        EXPECT_EQ(effect->structureFile, c.file);
+        FILE* file = std::tmpfile();
+        EXPECT_EQ(effect->save(file), c.saves);
+        EXPECT_EQ(std::ftell(file) > 0, c.saves);
+        std::fclose(file);
+        const auto& boxes = platform.userInterface().messageBoxes();
+        ASSERT_EQ(boxes.size(), c.saves ? 0u : 1u);
+        if (!c.saves)
+        {
+            EXPECT_EQ(boxes[0].text,
+                      std::string("The collapse of ") + c.file +
+                          " cannot be saved: its file name is longer than 16 characters, so the "
+                          "structure could not be built again from it.");
+        }
+        effect->release();
+    }
+    for (CObjectHeader* o = updates.first(); o != nullptr; o = updates.next())
+    {
+        o->release();
+    }
+    updates.removeAll();
+    gUpdateList = nullptr;
 }

@@ -235,7 +235,8 @@ TEST_F(PedestrianFiles, ATrackerSavesItsRangeAndLock)
 }
 
 // A remote copy steps through the time its record spent on the way, a twentieth of a second a
-// step and at most 20 steps; an at-rest record, or one not from the past, is not caught up.
+// step and at most 20 steps; an at-rest record, or one not from the past, is not caught up, nor
+// one from more than three seconds back or from before the session.
 TEST_F(PedestrianFiles, CatchesUpWithTheSendersClock)
 {
     const struct
@@ -246,8 +247,10 @@ TEST_F(PedestrianFiles, CatchesUpWithTheSendersClock)
     } cases[] = {
         {8.0, false, 18.0f, 21.0f}, // 20 steps of 0.1 s in the air
         {9.99, false, 0.0f, 0.01f}, // one step of 0.01 s
-        {8.0, true, 0.0f, 0.0f},
-        {10.0, false, 0.0f, 0.0f},
+        {8.0, true, 0.0f, 0.0f},      {10.0, false, 0.0f, 0.0f},
+        {7.0, false, 18.0f, 100.0f}, // three seconds: 20 steps of 0.15 s
+        {6.5, false, 0.0f, 0.0f},     {-1.0e6, false, 0.0f, 0.0f},
+        {-1.0e17, false, 0.0f, 0.0f},
     };
     for (const auto& c : cases)
     {

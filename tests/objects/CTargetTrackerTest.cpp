@@ -4,6 +4,8 @@
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "objects/CScoreBoard.h"
+#include "weapons/CIRMissile.h"
+#include "weapons/CRadarMissile.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -196,4 +198,46 @@ TEST_F(TrackerFiles, ALoadedTargetComesBackByItsIndexOrNotAtAll)
     EXPECT_EQ(copy.pendingTarget, -1);
     std::fclose(file);
     gMissionObjects = nullptr;
+}
+
+// An IR or radar missile takes as its first target the vehicle on which the firing vehicle's
+// driver holds a complete lock of its own kind; without one it flies unguided.
+TEST_F(TrackerFiles, MissilesTakeTheirFirstTargetFromTheDriversCompleteLock)
+{
+    CPedestrian* owner = seated(CVector3(), 1);
+    CCombatVehicle* launcher = vehicles.back().get();
+    CPedestrian* enemy = seated(CVector3(0, 0, 50), 2);
+    CCombatVehicle* enemyVehicle = vehicles.back().get();
+    launcher->driver = owner; // the seat's own bookkeeping, without its reference
+    const struct
+    {
+        float lock;
+        int32_t lockKind;
+        bool radar;
+        bool guided;
+    } cases[] = {
+        {1.0f, 1, false, true}, {0.5f, 1, false, false}, {1.0f, 2, false, false},
+        {1.0f, 2, true, true},  {0.9f, 2, true, false},  {1.0f, 1, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.lock << " kind " << c.lockKind << " radar " << c.radar);
+        owner->tracker->setTarget(enemy, false);
+        owner->tracker->lockProgress = c.lock;
+        owner->tracker->lockKind = c.lockKind;
+        CRef<CGuidedMissile> missile = CRef<CGuidedMissile>::adopt(
+            c.radar ? static_cast<CGuidedMissile*>(
+                          new CRadarMissile(launcher, nullptr, 60.0f, 5.0f, 100.0f))
+                    : new CIRMissile(launcher, nullptr, 60.0f, 5.0f, 100.0f));
+        EXPECT_EQ(missile->getTarget(), c.guided ? enemyVehicle : nullptr);
+    }
+    launcher->driver = nullptr;
+    // A missile from a vehicle nobody drives has no lock to take.
+    owner->tracker->lockKind = 1;
+    owner->tracker->lockProgress = 1.0f;
+    CRef<CCombatVehicle> empty = vehicleAt(CVector3(5, 0, 0));
+    CRef<CGuidedMissile> unguided =
+        CRef<CGuidedMissile>::adopt(new CIRMissile(empty.get(), nullptr, 60.0f, 5.0f, 100.0f));
+    EXPECT_EQ(unguided->getTarget(), nullptr);
 }

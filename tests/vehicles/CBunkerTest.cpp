@@ -4,6 +4,7 @@
 #include "PedestrianTestSupport.h"
 #include "WeaponTestSupport.h"
 #include "ai/CVehicleAI.h"
+#include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/TextTable.h"
@@ -947,3 +948,78 @@ TEST_F(BunkerControls, ThePoetryKeyMakesTheGunnerSpeak)
     EXPECT_EQ(said(), (std::vector<std::string>{"LINE"}));
 }
 } // namespace
+
+// The health byte is a percentage: the hit points are that share of the maximum, and the damage
+// model is set to the same share.
+TEST_F(BunkerTurret, TheReceivedHealthIsAShareOfTheMaximumHitPoints)
+{
+    CRef<CBunker> from = turret("Armor = 100\n");
+    CRef<CBunker> to = turret("Armor = 100\n");
+    ASSERT_TRUE(from && to);
+    to->maxHitPoints = 200;
+    const struct
+    {
+        float share;
+        uint8_t byte;
+        int32_t hitPoints;
+    } cases[] = {{1.0f, 127, 200}, {0.5f, 63, 99}, {0.0f, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.share);
+        from->damage.armor = from->damage.maxArmor * c.share;
+        from->damage.internal = from->damage.maxInternal * c.share;
+        uint8_t record[64] = {};
+        const int size = from->packNetState(record, int(sizeof record), 1, 0);
+        ASSERT_EQ(record[0], c.byte);
+        ASSERT_EQ(to->unpackNetState(record, size, 0.0), size);
+        EXPECT_EQ(to->hitPoints, c.hitPoints);
+        EXPECT_NEAR(to->damage.armor + to->damage.internal,
+                    c.hitPoints / 200.0f * (to->damage.maxArmor + to->damage.maxInternal), 1.0f);
+    }
+    uint8_t record[64] = {};
+    const int size = from->packNetState(record, int(sizeof record), 1, 0);
+    record[0] = uint8_t(int8_t(-5));
+    ASSERT_EQ(to->unpackNetState(record, size, 0.0), size);
+    EXPECT_EQ(to->hitPoints, -1);
+}
+
+// An activated bunker steps its turret through the time a record spent on the way when that
+// lies within three seconds of now; a record stamped further back, before the session or in
+// the future is taken as it stands.
+TEST_F(BunkerTurret, TheCatchUpStepsOnlyARecordWithinThreeSecondsOfNow)
+{
+    CRef<CBunker> from = turret();
+    CRef<CBunker> to = turret();
+    ASSERT_TRUE(from && to);
+    to->activate();
+    to->awake = 1;
+    to->engine.running = 1;
+    from->steering = 1.0f; // the turret turns at full rate
+    const double now = 100.0;
+    gGameClock.fixedStep = 0.01;
+    gGameClock.frameCount = 10000;
+    const struct
+    {
+        double sent;
+        bool steps;
+    } cases[] = {{now - 0.2, true}, {now - 3.0, true},  {now - 3.5, false},   {-1.0e17, false},
+                 {1.0e17, false},   {now + 1.0, false}, {std::nan(""), false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sent);
+        uint8_t record[64] = {};
+        const int size = from->packNetState(record, int(sizeof record), 1, 0);
+        ASSERT_EQ(to->unpackNetState(record, size, c.sent), size);
+        const float turned = to->turretYaw() - from->turretYaw();
+        if (c.steps)
+        {
+            EXPECT_GT(std::fabs(turned), 0.01f);
+        }
+        else
+        {
+            EXPECT_NEAR(turned, 0.0f, 1e-3f);
+        }
+    }
+    gGameClock.fixedStep = 0.0;
+    gGameClock.frameCount = 0;
+}

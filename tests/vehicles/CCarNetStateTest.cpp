@@ -477,3 +477,46 @@ TEST_F(CarRecords, ARefusedRecordLeavesTheCarDrawnWhereItIs)
         expectPose(drawn, to->transform, 0.01f);
     }
 }
+
+// The record's time comes from the sender: the receiver steps from it to now when it lies within
+// the catch-up (three seconds), and takes a record from further back, from before the session,
+// from the future or without a number where it stands, at once.
+TEST_F(CarRecords, TheCatchUpStepsOnlyARecordWithinThreeSecondsOfNow)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = drivencar::activateDriven(receiver());
+    ASSERT_TRUE(from && to);
+    CMatrix43 pose;
+    pose.setEuler(0.0f, 0.0f, 0.0f, CVector3(1000.0f, 20.0f, 2000.0f)); // in the air
+    from->setBodyTransform(pose, CVector3(0.0f, 0.0f, 8.0f), CVector3{});
+    std::vector<uint8_t> record(64);
+    const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+    ASSERT_GT(size, 0);
+    const double now = 100.0;
+    const struct
+    {
+        double sent;
+        bool steps;
+    } cases[] = {
+        {now - 0.25, true}, {now - 3.0, true}, {now - 3.5, false}, {now - 1.0e6, false},
+        {-1.0e17, false},   {1.0e17, false},   {now + 0.5, false}, {std::nan(""), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sent);
+        setClock(now);
+        to->setBodyTransform(pose, CVector3{}, CVector3{});
+        ASSERT_EQ(to->unpackNetState(record.data(), size, c.sent), size);
+        const CVector3 p = to->position();
+        if (c.steps)
+        {
+            EXPECT_GT(p.z, 2001.0f); // carried on at 8 a second
+            EXPECT_LT(p.y, 20.0f);   // and fell
+        }
+        else
+        {
+            EXPECT_NEAR(p.z, 2000.0f, 0.01f);
+            EXPECT_NEAR(p.y, 20.0f, 0.01f);
+        }
+    }
+}

@@ -1,7 +1,9 @@
 #include "DrivenCarFiles.h"
 #include "display/CDisplayManager.h"
 #include "meshes/CMesh.h"
+#include "terrain/SegmentHit.h"
 #include "tests/display/DisplayTestSupport.h"
+#include "weapons/CLightBullet.h"
 
 #include <gtest/gtest.h>
 
@@ -134,5 +136,47 @@ TEST_F(CarPaint, AHitOnTheBodyScratchesThePaintAndAMissDoesNot)
         scratched += paint->pixels[4 * i + 1] != 0 ? 1 : 0; // green shows where white overlays red
     }
     EXPECT_EQ(scratched, 64); // the whole 8 x 8 damage image, well inside the texture
+}
+
+// A bullet that strikes the car's textured body scars the paint at the hit's texture coordinate;
+// one that names no mesh scars nothing.
+TEST_F(CarPaint, ABulletHitScarsThePaintWhereItStruck)
+{
+    for (const bool onMesh : {false, true})
+    {
+        SCOPED_TRACE(onMesh);
+        CRef<CCar> car = painted("red.tga");
+        ASSERT_TRUE(car);
+        CRef<CProjectile> bullet =
+            CRef<CProjectile>::adopt(new CLightBullet(nullptr, 200.0f, 1.5f, 12.0f, false));
+        bullet->velocity = {0.0f, -200.0f, 0.0f}; // head on: no glance
+        SegmentHit hit;
+        hit.object = car.get();
+        hit.node = car->findNode("BDY", true);
+        hit.mesh = onMesh ? hit.node->getCurrentMesh() : nullptr;
+        hit.normal = {0.0f, 1.0f, 0.0f};
+        hit.point = {0.3f, 1.4f, 0.5f};
+        hit.u = 0.25f;
+        hit.v = 0.5f;
+        bullet->onHit(hit);
+        CTexture* paint = manager->texture(car->paintTexture);
+        if (!onMesh)
+        {
+            EXPECT_EQ(paint->pixels, nullptr);
+            continue;
+        }
+        ASSERT_NE(paint->pixels, nullptr);
+        int scratched = 0;
+        for (int y = 0; y < paint->height; ++y)
+        {
+            for (int x = 0; x < paint->width; ++x)
+            {
+                const bool white = paint->pixels[4 * (y * paint->width + x) + 1] != 0;
+                scratched += white ? 1 : 0;
+                EXPECT_TRUE(!white || (x >= 16 && x < 24 && y >= 32 && y < 40)) << x << " " << y;
+            }
+        }
+        EXPECT_EQ(scratched, 64);
+    }
 }
 } // namespace

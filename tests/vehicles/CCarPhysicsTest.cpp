@@ -8,6 +8,8 @@
 #include "terrain/CMapWallSet.h"
 #include "terrain/CTerrain.h"
 #include "weapons/CMapWallContact.h"
+#include "weapons/CSpecial.h"
+#include "weapons/CWeaponSystem.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -166,6 +168,34 @@ TEST_F(DrivenCar, DiesOnlyAfterAFallOfMoreThanThirty)
         drive(*car, 3.0f);
         EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, height > 30.0f) << height;
     }
+}
+
+// The removal mark is the destroyed bit that the destroyed check sets: a car counted destroyed
+// does not die of a fall again and takes no more damage.
+TEST_F(DrivenCar, ACarCountedDestroyedNeitherDiesOfAFallNorTakesDamage)
+{
+    CDamageManager damageManager(8);
+    gDamageManager = &damageManager;
+    for (const bool counted : {false, true})
+    {
+        SCOPED_TRACE(counted);
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        if (counted)
+        {
+            ASSERT_TRUE(car->checkDestroyed());
+        }
+        EXPECT_EQ(car->removalMark(), counted);
+        car->damage.setArmor(50.0f);
+        damageManager.applyDamage(car.get(), nullptr, 10.0f, true, nullptr, false);
+        EXPECT_EQ(car->damage.armor, counted ? 50.0f : 40.0f);
+        CMatrix43 raised = car->transform;
+        raised.m[3][1] = 36.0f;
+        car->setBodyTransform(raised, CVector3(0.0f, -1.0f, 0.0f), CVector3{});
+        drive(*car, 3.0f);
+        EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, !counted);
+    }
+    gDamageManager = nullptr;
 }
 
 // The substeps after a landing's impact hand the engine the state that the impact's damage left,
@@ -490,4 +520,27 @@ TEST_F(DrivenCar, OnlyTheViewedCarThrowsItsHeadlightBeam)
         gViewedObject = nullptr;
     }
     gTerrain = nullptr;
+}
+
+// NO2 adds its five seconds to a boost still running, less the time the charge was late.
+TEST_F(DrivenCar, NitrousAddsToARunningBoost)
+{
+    const struct
+    {
+        float left, late, boost;
+    } cases[] = {{0.0f, 0.0f, 5.0f}, {2.0f, 0.0f, 7.0f}, {2.0f, 0.5f, 6.5f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.left);
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car && car->weaponSystem);
+        CSpecial& nitrous = *car->weaponSystem->specials[4];
+        nitrous.maxCharges = 1;
+        nitrous.charges = 1;
+        nitrous.lastUseTime = -100.0;
+        car->engine.boostTime = c.left;
+        ASSERT_TRUE(nitrous.activate(c.late));
+        EXPECT_FLOAT_EQ(car->engine.boostTime, c.boost);
+        EXPECT_FLOAT_EQ(car->engine.boostFactor, 5.0f);
+    }
 }

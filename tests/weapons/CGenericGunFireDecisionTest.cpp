@@ -1,8 +1,14 @@
 #include "WeaponTestSupport.h"
 #include "core/CEntity.h"
+#include "core/WorldGlobals.h"
+#include "display/CPlayerFeedback.h"
+#include "objects/CActor.h"
+#include "objects/CScoreBoard.h"
+#include "objects/CTargetTracker.h"
 #include "weapons/CGenericGun.h"
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -175,4 +181,57 @@ TEST_F(CFireDecision, MissileLaunchersNeedADriversLock)
     Rig rig("IR_Missile_Launcher");
     CRef<CMover> target = CRef<CMover>::adopt(new CMover({0, 0, 50}));
     EXPECT_FALSE(rig.gun->trackTarget(target.get(), 5.4f, 1.0f, false));
+}
+
+namespace
+{
+// A vehicle whose driver's target tracker the launcher asks.
+class CDrivenVehicle : public CActor
+{
+  public:
+    CDrivenVehicle() : CActor("driven", nullptr, 0), tracker(this) {}
+    CTargetTracker* getPedRecord() override { return &tracker; }
+    CTargetTracker tracker;
+};
+} // namespace
+
+// A launcher fires only on a complete lock of its driver's tracker; a lock building on the
+// player's pedestrian raises the player's warning, channel 1 for IR and 0 for radar.
+TEST_F(CFireDecision, MissileLaunchersFireOnTheDriversCompleteLock)
+{
+    const struct
+    {
+        const char* tag;
+        float lock;
+        bool fires;
+        int channel;
+    } cases[] = {
+        {"IR_Missile_Launcher", 0.0f, false, -1},   {"IR_Missile_Launcher", 0.5f, false, 1},
+        {"IR_Missile_Launcher", 0.999f, false, 1},  {"IR_Missile_Launcher", 1.0f, true, 1},
+        {"Radar_Missile_Launcher", 0.5f, false, 0}, {"Radar_Missile_Launcher", 1.0f, true, 0},
+    };
+    std::unique_ptr<CPlayerFeedback> saved = std::move(gPlayerFeedback);
+    gPlayerFeedback = std::make_unique<CPlayerFeedback>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.tag << " " << c.lock);
+        CRef<CDrivenVehicle> vehicle = CRef<CDrivenVehicle>::adopt(new CDrivenVehicle());
+        auto* launcher = new CGenericGun(c.tag, 0);
+        vehicle->addChild(launcher);
+        CRef<CMover> player = CRef<CMover>::adopt(new CMover({0, 0, 50}));
+        player->addRef(); // the tracker's reference
+        vehicle->tracker.target = player.get();
+        vehicle->tracker.lockProgress = c.lock;
+        gUserEntity = player.get();
+        gViewedObject = player.get();
+        gPlayerFeedback->clearChannels();
+        EXPECT_EQ(launcher->trackTarget(player.get(), 0.5f, 0.5f, false), c.fires);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_EQ(gPlayerFeedback->channelLevels[channel], channel == c.channel ? 1 : 0);
+        }
+        gUserEntity = nullptr;
+        gViewedObject = nullptr;
+    }
+    gPlayerFeedback = std::move(saved);
 }

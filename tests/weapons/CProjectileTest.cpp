@@ -3,6 +3,7 @@
 #include "WeaponTestSupport.h"
 #include "core/CList.h"
 #include "core/CRandom.h"
+#include "objects/CStructure.h"
 #include "objects/CTargetTracker.h"
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
@@ -349,4 +350,28 @@ TEST(CProjectile, SaveAndLoadRestoreTheFlight)
     std::fclose(cut);
     std::fclose(stream);
     gTerrain = nullptr;
+}
+
+// A hit on a structure leaves the hit point in it as its last impact, where its collapse will
+// start; the hit then goes to the shot with its attacker.
+TEST(CProjectile, AStrikeOnAStructureStoresItsLastImpactPoint)
+{
+    CRef<CStructure> wall = CRef<CStructure>::adopt(new CStructure("wall.stf", nullptr));
+    CRef<CTestVehicle> other = CRef<CTestVehicle>::adopt(new CTestVehicle());
+    CObjectHeader* const struckObjects[] = {wall.get(), other.get(), nullptr};
+    for (CObjectHeader* struck : struckObjects)
+    {
+        CRef<CStepRecorder> shot =
+            CRef<CStepRecorder>::adopt(new CStepRecorder(nullptr, nullptr, false));
+        wall->lastImpactPoint = {};
+        SegmentHit hit;
+        hit.object = struck;
+        hit.point = {4.0f, 2.5f, -7.0f};
+        shot->strike(hit);
+        ASSERT_EQ(shot->hits.size(), 1u);
+        EXPECT_EQ(shot->hits[0], struck);
+        EXPECT_EQ(shot->hitAttackers[0], nullptr); // the shot's attacker
+        EXPECT_EQ(wall->lastImpactPoint,
+                  struck == wall.get() ? CVector3(4.0f, 2.5f, -7.0f) : CVector3{});
+    }
 }

@@ -281,3 +281,32 @@ TEST_F(CNetStateTest, ABurstStillRunningGoesOnFromTheFirstShotNotYetReplayed)
     EXPECT_EQ(system.unpackNetState(again, sizeof again, 10.5), 6);
     EXPECT_EQ(gun->shots, 6);
 }
+
+// The packet time comes from the sender: a burst is replayed only from a packet within three
+// seconds of now; one from further back, from before the session, far in the future or without
+// a number gives its ammunition at once, replays nothing and leaves the replay's start alone.
+TEST_F(CNetStateTest, OnlyAPacketWithinTheCatchUpIsReplayed)
+{
+    const struct
+    {
+        double packetTime; // the clock stands at 100 s
+        int shots;
+    } cases[] = {
+        {99.0, 2}, {97.0, 2}, {96.5, 0}, {-1.0e6, 0}, {-1.0e17, 0}, {1.0e17, 0}, {std::nan(""), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.packetTime);
+        CRef<CEntity> remote = replica();
+        at(90.0);
+        CWeaponSystem system(6, remote.get()); // lastUnpackTime 90
+        CRef<CTestWeapon> gun = add(system, 30, 30, 0.1f);
+        at(100.0);
+        // A burst that began 0.25 s before the packet and ended 0.05 s before it.
+        const uint8_t burst[] = {4, 0, 0, 255, 25, 20};
+        EXPECT_EQ(system.unpackNetState(burst, sizeof burst, c.packetTime), 6);
+        EXPECT_EQ(gun->shots, c.shots);
+        EXPECT_EQ(gun->ammo, 30 - c.shots);
+        EXPECT_DOUBLE_EQ(system.lastUnpackTime, c.shots > 0 ? c.packetTime : 90.0);
+    }
+}

@@ -2,10 +2,13 @@
 
 #include "WeaponTestSupport.h"
 #include "core/WorldGlobals.h"
+#include "sound/CSoundInstance.h"
+#include "sound/CSoundManager.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -293,4 +296,33 @@ TEST(CWeaponSystem, LoadingKeepsTheRackTheVehicleRebuilt)
             EXPECT_EQ(loaded.specials[kind]->maxCharges, kind + 2);
         }
     }
+}
+
+// The shields' flash sound "shield.wav" is made with the rack when there is a sound manager, and
+// released with it.
+TEST(CWeaponSystem, TheShieldSoundIsMadeAndReleasedWithTheRack)
+{
+    {
+        CWeaponSystem silent(6, nullptr);
+        EXPECT_EQ(silent.shieldSound, nullptr);
+        silent.addShield(0x10);
+        EXPECT_TRUE(silent.absorbHit(0x10)); // flashes without a sound
+    }
+    CSoundManager manager;
+    CSoundManager* const previous = std::exchange(gSoundManager, &manager);
+    CSoundInstance* sound = nullptr;
+    {
+        CWeaponSystem system(6, nullptr);
+        sound = system.shieldSound;
+        ASSERT_NE(sound, nullptr);
+        sound->addRef();
+        system.addShield(0x10);
+        EXPECT_TRUE(system.absorbHit(0x10));
+        EXPECT_TRUE(system.absorbHit(0x10));
+        EXPECT_FLOAT_EQ(system.getShieldFraction(0), 1.0f);
+    }
+    EXPECT_FALSE(sound->isAlive());
+    EXPECT_EQ(sound->refCount(), 1);
+    sound->release();
+    gSoundManager = previous;
 }
