@@ -2,6 +2,7 @@
 
 #include "exporter/ExportGlobals.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -22,7 +23,8 @@ enum Side : uint8_t
 // at a time: as wide as the processor allows, the same sums on every processor.
 __attribute__((target_clones("avx2", "default"))) void
 countSides(const Plane& plane,
-           size_t n,
+           size_t begin,
+           size_t end,
            const std::array<std::vector<float>, 9>& axes,
            int& front,
            int& back,
@@ -34,7 +36,7 @@ countSides(const Plane& plane,
     int inFront = 0;
     int behind = 0;
     int across = 0;
-    for (size_t k = 0; k < n; ++k)
+    for (size_t k = begin; k < end; ++k)
     {
         const float d0 = plane.n.x * x0[k] + plane.n.y * y0[k] + plane.n.z * z0[k] + plane.d;
         const float d1 = plane.n.x * x1[k] + plane.n.y * y1[k] + plane.n.z * z1[k] + plane.d;
@@ -52,8 +54,8 @@ countSides(const Plane& plane,
     spanning = across;
 }
 
-// The corner positions of a node's polygons in list order, one array per coordinate, so the
-// splitter search runs down them several polygons at a time.
+// The corner positions of some polygons in list order, one array per coordinate, so that
+// counting sides runs down them several polygons at a time.
 class CNodeCorners
 {
   public:
@@ -88,39 +90,86 @@ class CNodeCorners
         return side;
     }
 
-    // How many polygons lie in front of the plane, behind it and both (a polygon with corners
-    // on both sides counts in all three).
-    void count(const Plane& plane, int& front, int& back, int& spanning) const
+    size_t size() const { return m_axes[0].size(); }
+
+    // How many of the polygons begin .. end - 1 lie in front of the plane, behind it and both (a
+    // polygon with corners on both sides counts in all three).
+    void
+    count(const Plane& plane, size_t begin, size_t end, int& front, int& back, int& spanning) const
     {
-        countSides(plane, m_axes[0].size(), m_axes, front, back, spanning);
+        countSides(plane, begin, end, m_axes, front, back, spanning);
     }
 
   private:
     std::array<std::vector<float>, 9> m_axes; // x, y, z of corner 0, then of corners 1 and 2
 };
 
-// The splitter that best balances front and back while spanning least; the first of equals.
-size_t chooseSplitter(const std::vector<GeometryPolygon*>& list, const CNodeCorners& corners)
+// What a candidate splitter's plane makes of the other polygons of its node.
+struct SplitCounts
 {
-    const size_t count = list.size();
-    const size_t step =
-        count > BSP_MAX_CANDIDATES ? (count + BSP_MAX_CANDIDATES - 1) / BSP_MAX_CANDIDATES : 1;
-    double best = 10000.0;
-    size_t chosen = 0;
-    for (size_t j = 0; j < count; j += step)
+    int front = 0;
+    int back = 0;
+    int spanning = 0;
+    bool complete = false; // false: not counted, or given up as unable to win
+};
+
+// Polygons counted between two looks at whether a candidate can still win.
+constexpr size_t COUNT_BLOCK = 256;
+
+// Counts the candidate at j of the list against every other polygon, block by block, and gives
+// up (leaving the counts incomplete) once its spanning count alone reaches best: its score, the
+// balance plus the spanning count, can then no longer be strictly less than the best one.
+SplitCounts countCandidate(const CNodeCorners& corners, const Plane& plane, size_t j, double best)
+{
+    const uint8_t own = corners.side(plane, j);
+    const int ownSpanning = own == SIDE_BOTH ? 1 : 0;
+    SplitCounts c;
+    for (size_t begin = 0; begin < corners.size(); begin += COUNT_BLOCK)
     {
         int front = 0;
         int back = 0;
         int spanning = 0;
-        corners.count(list[j]->plane, front, back, spanning);
-        // The candidate itself does not count.
-        const uint8_t own = corners.side(list[j]->plane, j);
-        front -= (own & SIDE_FRONT) != 0 ? 1 : 0;
-        back -= (own & SIDE_BACK) != 0 ? 1 : 0;
-        spanning -= own == SIDE_BOTH ? 1 : 0;
+        corners.count(plane, begin, std::min(corners.size(), begin + COUNT_BLOCK), front, back,
+                      spanning);
+        c.front += front;
+        c.back += back;
+        c.spanning += spanning;
+        if (c.spanning - ownSpanning >= best)
+        {
+            return c;
+        }
+    }
+    c.front -= (own & SIDE_FRONT) != 0 ? 1 : 0;
+    c.back -= (own & SIDE_BACK) != 0 ? 1 : 0;
+    c.spanning -= ownSpanning;
+    c.complete = true;
+    return c;
+}
+
+// The splitter that best balances front and back while spanning least; the first of equals.
+// Every polygon of the list is a candidate; counts handed down from the parent node are used as
+// they are, the others are counted here (and kept for the children).
+size_t chooseSplitter(const std::vector<GeometryPolygon*>& list,
+                      const CNodeCorners& corners,
+                      std::vector<SplitCounts>& counts)
+{
+    counts.resize(list.size());
+    double best = 10000.0;
+    size_t chosen = 0;
+    for (size_t j = 0; j < list.size(); ++j)
+    {
+        SplitCounts& c = counts[j];
+        if (!c.complete)
+        {
+            c = countCandidate(corners, list[j]->plane, j, best);
+            if (!c.complete)
+            {
+                continue;
+            }
+        }
         const double score =
-            front + back > 0
-                ? std::fabs(0.5 - static_cast<double>(front) / (front + back)) + spanning
+            c.front + c.back > 0
+                ? std::fabs(0.5 - static_cast<double>(c.front) / (c.front + c.back)) + c.spanning
                 : 9999.0;
         if (score < best)
         {
@@ -131,11 +180,60 @@ size_t chooseSplitter(const std::vector<GeometryPolygon*>& list, const CNodeCorn
     return chosen;
 }
 
+// A node's polygons and the candidate counts known for them (complete ones are exact).
 struct PendingNode
 {
     BspTreeNode* node;
     std::vector<GeometryPolygon*> list;
+    std::vector<SplitCounts> counts; // empty: none known
 };
+
+// A child's candidate counts, from its parent's where that costs less than counting afresh: a
+// candidate then loses only what the polygons that stay behind added to its counts. Candidates
+// whose parent counts were not complete are left to the child to count.
+std::vector<SplitCounts> childCounts(const SingleMeshGeometry& geometry,
+                                     const std::vector<GeometryPolygon*>& list,
+                                     const std::vector<SplitCounts>& counts,
+                                     const std::vector<uint8_t>& inChild,
+                                     size_t childSize)
+{
+    const size_t left = list.size() - childSize;
+    if (left >= childSize)
+    {
+        return {};
+    }
+    std::vector<GeometryPolygon*> leaving;
+    leaving.reserve(left);
+    for (size_t k = 0; k < list.size(); ++k)
+    {
+        if (inChild[k] == 0)
+        {
+            leaving.push_back(list[k]);
+        }
+    }
+    const CNodeCorners corners(geometry, leaving);
+    std::vector<SplitCounts> out;
+    out.reserve(childSize);
+    for (size_t k = 0; k < list.size(); ++k)
+    {
+        if (inChild[k] == 0)
+        {
+            continue;
+        }
+        SplitCounts c;
+        if (counts[k].complete)
+        {
+            int front = 0;
+            int back = 0;
+            int spanning = 0;
+            corners.count(list[k]->plane, 0, left, front, back, spanning);
+            c = {counts[k].front - front, counts[k].back - back, counts[k].spanning - spanning,
+                 true};
+        }
+        out.push_back(c);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -189,7 +287,7 @@ bool buildBspTree(SingleMeshGeometry& geometry, BspTree& tree, size_t maxNodes)
     }
     std::vector<PendingNode> pending;
     tree.nodes.push_back(std::make_unique<BspTreeNode>());
-    PendingNode all{tree.nodes.back().get(), {}};
+    PendingNode all{tree.nodes.back().get(), {}, {}};
     for (GeometryPolygon* p = &geometry.polygons.front(); p != nullptr; p = p->next)
     {
         all.list.push_back(p);
@@ -201,34 +299,30 @@ bool buildBspTree(SingleMeshGeometry& geometry, BspTree& tree, size_t maxNodes)
         PendingNode work = std::move(pending.back());
         pending.pop_back();
         const CNodeCorners corners(geometry, work.list);
-        const size_t chosen = chooseSplitter(work.list, corners);
+        const size_t chosen = chooseSplitter(work.list, corners, work.counts);
         GeometryPolygon* splitter = work.list[chosen];
         work.node->polygons.append(splitter);
-        std::vector<GeometryPolygon*> front;
-        std::vector<GeometryPolygon*> back;
+        std::vector<uint8_t> sides(work.list.size(), SIDE_NONE);
+        size_t frontSize = 0;
+        size_t backSize = 0;
         for (size_t k = 0; k < work.list.size(); ++k)
         {
             if (k == chosen)
             {
                 continue;
             }
-            const uint8_t side = corners.side(splitter->plane, k);
-            if (side == SIDE_NONE)
+            sides[k] = corners.side(splitter->plane, k);
+            if (sides[k] == SIDE_NONE)
             {
                 work.node->polygons.append(work.list[k]);
             }
-            if ((side & SIDE_FRONT) != 0)
-            {
-                front.push_back(work.list[k]);
-            }
-            if ((side & SIDE_BACK) != 0)
-            {
-                back.push_back(work.list[k]);
-            }
+            frontSize += (sides[k] & SIDE_FRONT) != 0 ? 1 : 0;
+            backSize += (sides[k] & SIDE_BACK) != 0 ? 1 : 0;
         }
-        for (auto* side : {&front, &back})
+        for (const uint8_t which : {SIDE_FRONT, SIDE_BACK})
         {
-            if (side->empty())
+            const size_t size = which == SIDE_FRONT ? frontSize : backSize;
+            if (size == 0)
             {
                 continue;
             }
@@ -236,9 +330,21 @@ bool buildBspTree(SingleMeshGeometry& geometry, BspTree& tree, size_t maxNodes)
             {
                 return false;
             }
+            std::vector<uint8_t> inChild(work.list.size());
+            std::vector<GeometryPolygon*> list;
+            list.reserve(size);
+            for (size_t k = 0; k < work.list.size(); ++k)
+            {
+                inChild[k] = (sides[k] & which) != 0 ? 1 : 0;
+                if (inChild[k] != 0)
+                {
+                    list.push_back(work.list[k]);
+                }
+            }
             tree.nodes.push_back(std::make_unique<BspTreeNode>());
-            (side == &front ? work.node->front : work.node->back) = tree.nodes.back().get();
-            pending.push_back({tree.nodes.back().get(), std::move(*side)});
+            (which == SIDE_FRONT ? work.node->front : work.node->back) = tree.nodes.back().get();
+            pending.push_back({tree.nodes.back().get(), std::move(list),
+                               childCounts(geometry, work.list, work.counts, inChild, size)});
         }
     }
     return true;

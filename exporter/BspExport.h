@@ -10,9 +10,6 @@
 #include <vector>
 
 constexpr float BSP_SIDE_TOLERANCE = 0.005f;
-// Nodes with more polygons try this many splitters spread over their list, so the build stays
-// well below quadratic; smaller nodes try every polygon.
-constexpr size_t BSP_MAX_CANDIDATES = 128;
 
 struct GeometryCorner
 {

@@ -95,7 +95,11 @@ void exportTexture(const std::string& pictureName, ExportedMaterial& entry)
     entry.textureWidth = image.width;
     entry.textureHeight = image.height;
     const char* problem = nullptr;
-    if (!read)
+    if (image.tooLarge)
+    {
+        problem = "ERROR: Texture %s is larger than 256 x 256";
+    }
+    else if (!read)
     {
         problem = "ERROR: Unable to read texture %s";
     }
@@ -109,9 +113,8 @@ void exportTexture(const std::string& pictureName, ExportedMaterial& entry)
     }
     if (problem != nullptr)
     {
-        const std::string message = format(problem, entry.textureName.c_str());
-        logLine(message);
-        showStatus(message, 2);
+        // The mesh file is still written, naming the texture, but the export has failed.
+        reportError(format(problem, entry.textureName.c_str()), EXPORT_FILE_ERROR);
         entry.textureName += ".bmp";
         return;
     }

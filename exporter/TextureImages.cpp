@@ -16,7 +16,9 @@ constexpr uint8_t CHANNEL_BLUE = 0x20;
 constexpr uint8_t CHANNEL_ALPHA = 0x10;
 constexpr uint32_t ALPHA_BLEND = 0x4;
 constexpr uint32_t ALPHA_TEST = 0x200 | 0x400;
-constexpr size_t MAX_RUN_PIXELS = 65535; // the longest run one packet byte group can describe
+// The most pixel bytes one byte of run-length data can stand for: a run of 65535 pixels of four
+// channels costs seven bytes (the count 128, two bytes of length, one pixel).
+constexpr uint64_t MAX_BYTES_PER_RUN_BYTE = 65535 * 4 / 7 + 1;
 
 struct ChannelPacket
 {
@@ -183,6 +185,22 @@ bool decodeRow(CPicStream& in,
     return true;
 }
 
+// Whether the data left can describe this many pixels: an uncompressed packet takes one byte per
+// channel of every pixel, run-length data no fewer than its runs' counts allow.
+bool canHold(size_t remaining, const std::vector<ChannelPacket>& packets, uint64_t pixels)
+{
+    uint64_t rawBytes = 0;
+    uint64_t runBytes = 0;
+    for (const ChannelPacket& packet : packets)
+    {
+        const uint64_t bytes = pixels * static_cast<uint64_t>(channelCount(packet.mask));
+        (packet.type == 0 ? rawBytes : runBytes) += bytes;
+    }
+    const uint64_t least =
+        rawBytes + (runBytes + MAX_BYTES_PER_RUN_BYTE - 1) / MAX_BYTES_PER_RUN_BYTE;
+    return least <= remaining;
+}
+
 bool writeImage(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     CAtomicFile file;
@@ -224,21 +242,27 @@ bool decodePic(const uint8_t* data, size_t size, PicPicture& picture, uint32_t& 
         }
         packets.push_back(packet);
     } while (packet.chained != 0);
-    // Even run-length packets cannot describe more pixels than this; refuse before allocating.
-    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (pixels > (static_cast<uint64_t>(in.remaining()) + 1) * MAX_RUN_PIXELS)
+    if (width > PIC_MAX_SIZE || height > PIC_MAX_SIZE)
+    {
+        picture.tooLarge = true;
+        return false;
+    }
+    if (!canHold(in.remaining(), packets, static_cast<uint64_t>(width) * height))
     {
         return false;
     }
-    std::vector<uint8_t> buffer(pixels * 4, 255);
+    // Rows are decoded one at a time into the buffer, so it grows only with the data read.
+    std::vector<uint8_t> buffer;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
     uint32_t found = 0;
     for (int y = 0; y < height; ++y)
     {
-        if (!decodeRow(in, packets, buffer.data() + static_cast<size_t>(y) * width * 4, width,
-                       found))
+        std::fill(row.begin(), row.end(), 255);
+        if (!decodeRow(in, packets, row.data(), width, found))
         {
             return false;
         }
+        buffer.insert(buffer.end(), row.begin(), row.end());
     }
     flags |= found;
     if ((flags & ALPHA_BLEND) != 0)

@@ -106,6 +106,13 @@ void exportScene(const SceneJob& job,
     SAA_CALL(gHost->sceneGetPlayCtrlEndFrame(scene, &gEndFrame));
     int modelCount = 0;
     SAA_CALL(gHost->sceneGetNbModels(scene, &modelCount));
+    // Every model becomes an object beside the root (unless vertex animation collapses them all
+    // into it): refuse a scene that cannot fit before any model is converted.
+    if (!gExportVertexAnims && modelCount >= MAX_WORD_COUNT)
+    {
+        throw CSceneRefused(format("ERROR: The scene has %d objects; a mesh file holds at most %d",
+                                   modelCount + 1, MAX_WORD_COUNT));
+    }
     std::vector<SAA_Elem> roots;
     if (modelCount > 0)
     {

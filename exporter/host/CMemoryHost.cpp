@@ -167,8 +167,44 @@ SI_Error copyName(const std::string& text, int length, char* out)
 
 CMemoryHost::CMemoryHost(HostScene scene)
 {
-    m_scenes.push_back({std::move(scene), 0, 0});
+    m_scenes.push_back({std::move(scene), 0, 0, {}, {}});
     m_scenes[0].currentFrame = m_scenes[0].scene.startFrame;
+    indexChildren(m_scenes[0]);
+}
+
+// The children and the root of every model, found once, so that walking a scene of n models
+// costs on the order of n however deep or wide its hierarchy (the reader refuses parent loops).
+void CMemoryHost::indexChildren(SceneSlot& slot)
+{
+    const std::vector<HostModel>& models = slot.scene.models;
+    const int count = static_cast<int>(models.size());
+    slot.children.assign(models.size(), {});
+    slot.roots.assign(models.size(), -1);
+    std::vector<int> path;
+    for (int i = 0; i < count; ++i)
+    {
+        const int parent = models[static_cast<size_t>(i)].parent;
+        if (parent >= 0 && parent < count)
+        {
+            slot.children[static_cast<size_t>(parent)].push_back(i);
+        }
+        int top = i;
+        path.clear();
+        while (slot.roots[static_cast<size_t>(top)] < 0 &&
+               models[static_cast<size_t>(top)].parent >= 0 &&
+               models[static_cast<size_t>(top)].parent < count && path.size() < models.size())
+        {
+            path.push_back(top);
+            top = models[static_cast<size_t>(top)].parent;
+        }
+        const int root =
+            slot.roots[static_cast<size_t>(top)] >= 0 ? slot.roots[static_cast<size_t>(top)] : top;
+        slot.roots[static_cast<size_t>(top)] = root;
+        for (const int below : path)
+        {
+            slot.roots[static_cast<size_t>(below)] = root;
+        }
+    }
 }
 
 void CMemoryHost::setStateValue(const std::string& name, bool value) { m_values[name] = value; }
@@ -435,7 +471,7 @@ SI_Error CMemoryHost::sceneCreate(SAA_Elem* scene)
     {
         return SI_ERR_BAD_ARGUMENT;
     }
-    m_scenes.push_back({HostScene(), 1, 0});
+    m_scenes.push_back({HostScene(), 1, 0, {}, {}});
     *scene = sceneHandle(static_cast<int>(m_scenes.size()) - 1);
     return SI_SUCCESS;
 }
@@ -470,6 +506,7 @@ SI_Error CMemoryHost::sceneClear(const SAA_Elem& scene)
     slot->scene = HostScene();
     slot->currentFrame = slot->scene.startFrame;
     ++slot->generation;
+    indexChildren(*slot);
     return SI_SUCCESS;
 }
 
@@ -499,6 +536,7 @@ SI_Error CMemoryHost::sceneLoad(const SAA_Elem& database, const char* name, SAA_
     slot->scene = std::move(loaded);
     slot->currentFrame = slot->scene.startFrame;
     ++slot->generation;
+    indexChildren(*slot);
     return SI_SUCCESS;
 }
 
@@ -631,13 +669,9 @@ SI_Error CMemoryHost::modelGetRoot(const SAA_Elem& scene, const SAA_Elem& model,
     {
         return SI_ERR_BAD_ELEMENT;
     }
-    const std::vector<HostModel>& models = m_scenes[scene.word[1]].scene.models;
-    int index = model.word[2];
-    while (models[index].parent >= 0)
-    {
-        index = models[index].parent;
-    }
-    *root = elementHandle(KIND_MODEL, scene.word[1], index);
+    const int slot = scene.word[1];
+    *root =
+        elementHandle(KIND_MODEL, slot, m_scenes[slot].roots[static_cast<size_t>(model.word[2])]);
     return SI_SUCCESS;
 }
 
@@ -647,11 +681,8 @@ SI_Error CMemoryHost::modelGetNbChildren(const SAA_Elem& scene, const SAA_Elem& 
     {
         return SI_ERR_BAD_ELEMENT;
     }
-    *count = 0;
-    for (const HostModel& other : m_scenes[scene.word[1]].scene.models)
-    {
-        *count += other.parent == model.word[2] ? 1 : 0;
-    }
+    const SceneSlot& slot = m_scenes[scene.word[1]];
+    *count = static_cast<int>(slot.children[static_cast<size_t>(model.word[2])].size());
     return SI_SUCCESS;
 }
 
@@ -670,14 +701,11 @@ SI_Error CMemoryHost::modelGetChildren(const SAA_Elem& scene,
     {
         return SI_ERR_BAD_ARGUMENT;
     }
-    const std::vector<HostModel>& models = m_scenes[scene.word[1]].scene.models;
+    const int slot = scene.word[1];
     int n = 0;
-    for (size_t i = 0; i < models.size(); ++i)
+    for (const int child : m_scenes[slot].children[static_cast<size_t>(model.word[2])])
     {
-        if (models[i].parent == model.word[2])
-        {
-            children[n++] = elementHandle(KIND_MODEL, scene.word[1], static_cast<int>(i));
-        }
+        children[n++] = elementHandle(KIND_MODEL, slot, child);
     }
     return SI_SUCCESS;
 }

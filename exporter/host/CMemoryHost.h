@@ -240,9 +240,12 @@ class CMemoryHost : public CSceneHost
         HostScene scene;
         int currentFrame = 0;
         int generation = 0; // raised on clear and load: older handles no longer resolve
+        std::vector<std::vector<int>> children; // per model, its children's indices in file order
+        std::vector<int> roots;                 // per model, the index of its topmost ancestor
     };
     using CustomValue = std::variant<bool, float, std::string>;
 
+    static void indexChildren(SceneSlot& slot);
     SceneSlot* findScene(const SAA_Elem& scene);
     const HostModel* findModel(const SAA_Elem& scene, const SAA_Elem& model);
     const HostMaterial* findMaterial(const SAA_Elem& scene, const SAA_Elem& material);

@@ -1,13 +1,18 @@
 #include "exporter/host/CSceneReader.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 using nlohmann::json;
 
@@ -602,32 +607,49 @@ class CSceneParser
         return polygon;
     }
 
-    // Parents by name, resolved once every model is known; a cycle is refused.
+    // Parents by name (the first model of a name), resolved once every model is known; a cycle
+    // is refused. Both steps are linear in the number of models.
     static void linkParents(HostScene& scene,
                             const std::vector<std::pair<std::string, std::string>>& parents)
     {
+        std::unordered_map<std::string, int> byName;
+        for (size_t i = 0; i < scene.models.size(); ++i)
+        {
+            byName.emplace(scene.models[i].name, static_cast<int>(i));
+        }
         for (size_t i = 0; i < scene.models.size(); ++i)
         {
             if (parents[i].first.empty())
             {
                 continue;
             }
-            const int parent = findByName(scene.models, parents[i].first);
-            if (parent < 0)
+            const auto found = byName.find(parents[i].first);
+            if (found == byName.end())
             {
                 fail(parents[i].second, "no such model \"" + parents[i].first + "\"");
             }
-            scene.models[i].parent = parent;
+            scene.models[i].parent = found->second;
         }
+        // 0 not yet walked, 1 on the chain being walked, 2 known to end at a root.
+        std::vector<uint8_t> state(scene.models.size(), 0);
+        std::vector<int> chain;
         for (size_t i = 0; i < scene.models.size(); ++i)
         {
-            size_t steps = 0;
-            for (int at = scene.models[i].parent; at >= 0; at = scene.models[at].parent)
+            chain.clear();
+            int at = static_cast<int>(i);
+            while (at >= 0 && state[static_cast<size_t>(at)] == 0)
             {
-                if (++steps > scene.models.size())
-                {
-                    fail(parents[i].second, "the parent chain loops");
-                }
+                state[static_cast<size_t>(at)] = 1;
+                chain.push_back(at);
+                at = scene.models[static_cast<size_t>(at)].parent;
+            }
+            if (at >= 0 && state[static_cast<size_t>(at)] == 1)
+            {
+                fail(parents[i].second, "the parent chain loops");
+            }
+            for (const int walked : chain)
+            {
+                state[static_cast<size_t>(walked)] = 2;
             }
         }
     }
@@ -663,14 +685,45 @@ bool readScene(const std::string& name,
 
 bool readSceneFile(const std::string& path, HostScene& scene, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Opened without waiting (a FIFO would block) and read only when it is a regular file: a
+    // device such as /dev/zero never ends.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
     {
-        error = path + ": cannot open the file";
+        error = path + ": cannot open the file: " + std::strerror(errno);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        error = path + ": not a regular file";
+        return false;
+    }
+    std::string text(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    int cause = 0;
+    while (done < text.size())
+    {
+        const ssize_t got = read(fd, text.data() + done, text.size() - done);
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got <= 0)
+        {
+            cause = got < 0 ? errno : 0;
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    if (done != text.size())
+    {
+        error = path + ": cannot read the file" +
+                (cause != 0 ? std::string(": ") + std::strerror(cause) : std::string(" whole"));
+        return false;
+    }
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    return readScene(path, text.str(), folder, scene, error);
+    return readScene(path, text, folder, scene, error);
 }

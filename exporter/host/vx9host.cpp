@@ -18,9 +18,11 @@ constexpr int EXIT_USAGE = 1;
 
 void printUsage()
 {
-    std::printf("usage: vx9host [--plugin=PATH] [NAME=VALUE ...] [SCENE.json | DATABASE]\n"
+    std::printf("usage: vx9host [--plugin=PATH] [NAME=VALUE ...] [--] [SCENE.json | DATABASE]\n"
                 "Exports a scene description (or, for a folder, every scenes/*.dsc of that\n"
                 "database) through the vx9export plug-in; the exit status is the export's.\n"
+                "An argument after \"--\", or one holding \"=\" that names an existing file and\n"
+                "no custom value, is the scene.\n"
                 "The plug-in defaults to vx9export.so beside this program.\n"
                 "Custom values:\n%s",
                 optionHelp().c_str());
@@ -41,22 +43,44 @@ struct Arguments
     std::vector<std::pair<std::string, std::string>> values;
 };
 
+bool isOptionName(const std::string& name)
+{
+    for (int i = 0; i < HOST_OPTION_COUNT; ++i)
+    {
+        if (name == HOST_OPTIONS[i].name)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// NAME=VALUE sets a custom value, unless NAME is none and the whole argument names an existing
+// file or folder: a scene may hold "=" in its name. After "--" every argument is the scene.
 bool parseArguments(int argc, char** argv, Arguments& args)
 {
     args.plugin = defaultPlugin();
+    bool onlyScene = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         const size_t equals = arg.find('=');
-        if (arg.rfind("--plugin=", 0) == 0)
+        const bool dashed = !onlyScene && arg.rfind("--", 0) == 0;
+        std::error_code error;
+        if (dashed && arg == "--")
+        {
+            onlyScene = true;
+        }
+        else if (dashed && arg.rfind("--plugin=", 0) == 0)
         {
             args.plugin = arg.substr(9);
         }
-        else if (equals != std::string::npos && arg.rfind("--", 0) != 0)
+        else if (!onlyScene && !dashed && equals != std::string::npos &&
+                 (isOptionName(arg.substr(0, equals)) || !std::filesystem::exists(arg, error)))
         {
             args.values.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
         }
-        else if (args.input.empty() && arg.rfind("--", 0) != 0)
+        else if (args.input.empty() && !dashed)
         {
             args.input = arg;
         }
@@ -73,7 +97,7 @@ bool parseArguments(int argc, char** argv, Arguments& args)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i)
     {
         if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h")
         {

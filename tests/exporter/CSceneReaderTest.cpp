@@ -1,6 +1,9 @@
 #include "exporter/host/CSceneReader.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -119,5 +122,27 @@ TEST(CSceneReader, ReportsBadInput)
     EXPECT_FALSE(readScene("s.json", "{\"models\": [", "", scene, error));
     EXPECT_EQ(error.rfind("s.json: [json.exception.parse_error", 0), 0u) << error;
     EXPECT_FALSE(readSceneFile("/nonexistent/scene.json", scene, error));
-    EXPECT_EQ(error, "/nonexistent/scene.json: cannot open the file");
+    EXPECT_EQ(error, "/nonexistent/scene.json: cannot open the file: No such file or directory");
+}
+
+// A device never ends and a FIFO blocks its reader: only regular files are read, through links
+// too.
+TEST(CSceneReader, ReadsOnlyRegularFiles)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("scene_reader_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "fifo.json").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = (folder / "zero.json").string();
+    std::filesystem::create_symlink("/dev/zero", link);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, link, folder.string()})
+    {
+        SCOPED_TRACE(path);
+        HostScene scene;
+        std::string error;
+        EXPECT_FALSE(readSceneFile(path, scene, error));
+        EXPECT_EQ(error, path + ": not a regular file");
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -258,6 +258,69 @@ TEST(ExportEntry, HostProgramRunsThePlugIn)
     EXPECT_EQ(runHost({folder.path("missing.json")}, folder.path("out.txt")), 1);
 }
 
+TEST(ExportEntry, HostTakesSceneNamesHoldingAnEqualsSign)
+{
+    CScratchFolder folder;
+    writeScene(folder.path("a=b.json"), "thing");
+    writeScene(folder.path("VX9PATH=x"), "other");
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* mesh; // the mesh file written, or none
+    } cases[] = {
+        {"an existing file", {folder.path("a=b.json")}, 0, "a=b.six"},
+        {"after --", {"--", folder.path("a=b.json")}, 0, "a=b.six"},
+        {"a path ending in a custom value's name", {folder.path("VX9PATH=x")}, 0, "VX9PATH=x.six"},
+        {"a custom value that names no file",
+         {"VX9FILENAME=named", folder.path("a=b.json")},
+         0,
+         "named.six"},
+        {"no such file", {folder.path("c=d.json")}, 1, nullptr},
+        {"two scenes after --", {"--", folder.path("a=b.json"), "x"}, 1, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CScratchFolder out;
+        std::vector<std::string> args = {"VX9PATH=" + out.path()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(runHost(args, folder.path("out.txt")), c.status);
+        EXPECT_EQ(std::filesystem::exists(out.path(c.mesh ? c.mesh : "none")), c.mesh != nullptr);
+    }
+}
+
+// The object limit is checked before any model is converted: a scene of 32,767 models (with
+// the root, one object too many) is refused at once.
+TEST(ExportEntry, SceneWithTooManyModelsIsRefusedBeforeConversion)
+{
+    for (const int models : {32766, 32767})
+    {
+        SCOPED_TRACE(models);
+        HostScene scene;
+        scene.models.resize(static_cast<size_t>(models));
+        for (int i = 0; i < models; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, "m%d", i);
+            scene.models[static_cast<size_t>(i)].name = name;
+            scene.models[static_cast<size_t>(i)].parent = i > 0 && i % 2 == 0 ? i - 1 : -1;
+        }
+        CMemoryHost host(std::move(scene));
+        CScratchFolder folder;
+        const bool fits = models < 32767;
+        EXPECT_EQ(runExport(host, folder.path()), fits ? 0 : EXPORT_FILE_ERROR);
+        EXPECT_EQ(statusTexts(host, "Converting object").size(), fits ? size_t(models) : 0u);
+        if (!fits)
+        {
+            EXPECT_EQ(statusTexts(host, "ERROR"),
+                      std::vector<std::string>{
+                          "ERROR: The scene has 32768 objects; a mesh file holds at most 32767"});
+        }
+    }
+}
+
 TEST(ExportEntry, DatabaseScenesShareTexturesAlreadyWritten)
 {
     CScratchFolder folder;

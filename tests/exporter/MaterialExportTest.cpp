@@ -240,6 +240,7 @@ TEST(MaterialExport, PicturesThatCannotBeUsedAreLoggedAndNamedBmp)
 {
     CScratchFolder folder;
     writePic(folder.path("wide.pic"), 64, 32, false);
+    writePic(folder.path("large.pic"), 512, 512, false);
     writePic(folder.path("odd.pic"), 24, 24, false);
     std::vector<uint8_t> broken = cratePic();
     broken.resize(broken.size() - 5);
@@ -256,13 +257,15 @@ TEST(MaterialExport, PicturesThatCannotBeUsedAreLoggedAndNamedBmp)
         {"folder", "ERROR: Unable to read texture folder", false},
         {"wide", "ERROR: Texture wide is not square", true},
         {"odd", "ERROR: Size of texture odd is not a power of 2", true},
+        {"large", "ERROR: Texture large is larger than 256 x 256", false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.picture);
         CMemoryHost host(texturedScene({folder.path(c.picture)}));
         CScratchFolder out;
-        EXPECT_EQ(runExport(host, out.path(), {{"VX9_EXPORT_BINARY", "1"}}), 0);
+        // The mesh file is written, but the export answers a failure.
+        EXPECT_EQ(runExport(host, out.path(), {{"VX9_EXPORT_BINARY", "1"}}), EXPORT_FILE_ERROR);
         SbxFile file;
         ASSERT_TRUE(readSbx(readBytes(out.path("scene.sbx")), false, file));
         EXPECT_EQ(file.materials[0].texture, std::string(c.picture) + ".bmp");

@@ -188,11 +188,11 @@ TEST(MeshFileWriter, ExportedBytesStayTheSame)
         int columns = 12;
         int rows = 8;
     } cases[] = {
-        {"text with BSP trees", {{"VX9_EXPORT_BSP", "1"}}, "scene.six", 0xb092c0cb9d4f5d7eull},
+        {"text with BSP trees", {{"VX9_EXPORT_BSP", "1"}}, "scene.six", 0x790d09a98313cccbull},
         {"binary with BSP trees",
          {{"VX9_EXPORT_BSP", "1"}, {"VX9_EXPORT_BINARY", "1"}},
          "scene.sbx",
-         0x8e1e3649d54d1ccdull},
+         0x2e355ad46f936dabull},
         {"text with vertex animation",
          {{"VX9_EXPORT_VERTEXANIMS", "1"}},
          "scene.six",
@@ -204,7 +204,7 @@ TEST(MeshFileWriter, ExportedBytesStayTheSame)
         {"binary with the BSP trees of 4,800 triangles",
          {{"VX9_EXPORT_BSP", "1"}, {"VX9_EXPORT_BINARY", "1"}},
          "scene.sbx",
-         0x9bb8178add41a914ull,
+         0xe2e90824f870e2acull,
          60,
          40},
     };

@@ -138,6 +138,64 @@ TEST(PicFile, RefusesFilesThatDisagreeWithTheirHeader)
     EXPECT_FALSE(decode(runPastEnd, picture, flags));
 }
 
+TEST(PicFile, TakesPicturesUpToTheLargestGameTexture)
+{
+    const struct
+    {
+        int width;
+        int height;
+        bool read;
+    } cases[] = {{256, 256, true}, {512, 512, false}, {256, 257, false}, {300, 16, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const std::vector<uint8_t> file =
+            encodePic(c.width, c.height, solid(c.width, c.height, {4, 5, 6, 255}), {{0xE0, true}});
+        PicPicture picture;
+        uint32_t flags = 0;
+        EXPECT_EQ(decode(file, picture, flags), c.read);
+        EXPECT_EQ(picture.tooLarge, !c.read);
+        EXPECT_EQ(picture.pixels.size(), c.read ? static_cast<size_t>(c.width) * c.height * 4 : 0);
+    }
+}
+
+// Run-length data cannot stand for more pixels than its runs count: a header that claims more
+// than the data left can describe is refused before any pixel is decoded.
+TEST(PicFile, RefusesPicturesTheirDataCannotDescribe)
+{
+    const auto header = [](int width, int height, std::vector<uint8_t> packets)
+    {
+        std::vector<uint8_t> file = encodePic(1, 1, solid(1, 1, {0, 0, 0, 255}), {{0xE0, false}});
+        file.resize(PIC_HEADER_SIZE);
+        file[92] = static_cast<uint8_t>(width >> 8);
+        file[93] = static_cast<uint8_t>(width);
+        file[94] = static_cast<uint8_t>(height >> 8);
+        file[95] = static_cast<uint8_t>(height);
+        file.insert(file.end(), packets.begin(), packets.end());
+        return file;
+    };
+    // One run of 65280 rgb pixels (count 128, length, one pixel) covers a 256 x 255 picture.
+    const std::vector<uint8_t> longRun = {128, 0xFF, 0x00, 1, 2, 3};
+    std::vector<uint8_t> run = header(256, 255, {0, 8, 2, 0xE0});
+    run.insert(run.end(), longRun.begin(), longRun.end());
+    std::vector<uint8_t> runTooShort = header(256, 256, {0, 8, 2, 0xE0});
+    runTooShort.insert(runTooShort.end(), longRun.begin(), longRun.end());
+    std::vector<uint8_t> raw = header(256, 256, {0, 8, 0, 0xF0});
+    raw.resize(raw.size() + 256 * 256 * 4 - 1);
+    PicPicture picture;
+    uint32_t flags = 0;
+    // 256 x 255 is not square, but the reader takes it: the texture export refuses it later.
+    ASSERT_TRUE(decode(run, picture, flags));
+    EXPECT_EQ(picture.pixels, solid(256, 255, {1, 2, 3, 255}));
+    for (const auto* file : {&runTooShort, &raw})
+    {
+        PicPicture out;
+        EXPECT_FALSE(decode(*file, out, flags));
+        EXPECT_TRUE(out.pixels.empty());
+        EXPECT_FALSE(out.tooLarge);
+    }
+}
+
 TEST(BmpFile, WritesBottomUpRowsPaddedToFourBytes)
 {
     const std::vector<uint8_t> pixels = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 0};

@@ -2,12 +2,13 @@
 
 #include "tools/brannoc/CompiledScript.h"
 #include "tools/brannoc/CompilerLog.h"
+#include "tools/brannoc/ScriptLexer.h"
 #include "tools/brannoc/ScriptParser.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <unistd.h>
 
 namespace
@@ -104,20 +105,23 @@ int runCompiler(const std::vector<std::string>& arguments, std::string& console)
         return EXIT_FAILED;
     }
     const std::string& scriptPath = arguments[0];
-    std::error_code error;
-    // A folder opens for reading on Linux but holds no text.
-    FILE* script = std::filesystem::is_directory(scriptPath, error)
-                       ? nullptr
-                       : std::fopen(scriptPath.c_str(), "r");
+    // A folder, a device or a FIFO is refused: only a regular file holds a script.
+    bool notRegular = false;
+    FILE* script = openSourceFile(scriptPath.c_str(), notRegular);
     if (script == nullptr)
     {
         console += "Error: file could not be opened!\n";
+        if (notRegular)
+        {
+            console += "Error: " + scriptPath + " is not a regular file\n";
+        }
         return EXIT_FAILED;
     }
     // The log is kept in memory while compiling and replaces the old one only at the end, so a
     // run that is stopped leaves the previous log whole.
     clearLog();
     compileScript(script);
+    setStopAtErrorLimit(false); // the compilation is over: the link file's messages stop nothing
     const std::vector<uint8_t> compiled =
         buildCompiledScript(arguments.size() == 2 ? arguments[1].c_str() : nullptr);
     const std::string logName = outputName(scriptPath, ".LOG");
@@ -126,9 +130,12 @@ int runCompiler(const std::vector<std::string>& arguments, std::string& console)
         console += "Error: log file " + logName + " could not be created!\n";
         return EXIT_FAILED;
     }
-    if (!replaceFile(outputName(scriptPath, ".SLC"), compiled.data(), compiled.size()))
+    const std::string compiledName = outputName(scriptPath, ".SLC");
+    if (!replaceFile(compiledName, compiled.data(), compiled.size()))
     {
-        console += "Error: file could not be opened!\n";
+        const int cause = errno;
+        console += "Error: compiled script " + compiledName +
+                   " could not be written: " + std::strerror(cause) + "\n";
         return EXIT_FAILED;
     }
     listLog(logName, console);

@@ -1,17 +1,35 @@
 #include "tools/brannoc/CompilerLog.h"
 
 #include <cstdarg>
+#include <string>
 #include <vector>
 
 namespace
 {
 
 std::string gLogText;
+int gLogCount = 0; // messages logged since clearLog, the limit's line included
+bool gStopAtLimit = true;
 
 } // namespace
 
 void logMessage(const char* format, ...)
 {
+    if (gLogCount > MAX_LOG_ERRORS)
+    {
+        return;
+    }
+    if (gLogCount++ == MAX_LOG_ERRORS)
+    {
+        gLogText += "Error: more than " + std::to_string(MAX_LOG_ERRORS) +
+                    (gStopAtLimit ? " errors, compilation stopped\n"
+                                  : " errors, the rest are not logged\n");
+        if (gStopAtLimit)
+        {
+            throw CErrorLimit();
+        }
+        return;
+    }
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -28,6 +46,13 @@ void logMessage(const char* format, ...)
     va_end(args);
 }
 
-void clearLog() { gLogText.clear(); }
+void clearLog()
+{
+    gLogText.clear();
+    gLogCount = 0;
+    gStopAtLimit = true;
+}
+
+void setStopAtErrorLimit(bool stop) { gStopAtLimit = stop; }
 
 const std::string& logText() { return gLogText; }

@@ -5,6 +5,19 @@
 
 // The compiler's log: every message of a compilation, in the order produced, kept in memory; the
 // driver writes it to the ".LOG" file at the end (the exit status depends on whether it is empty).
+//
+// At most MAX_LOG_ERRORS messages are kept; the next one is replaced by the line "Error: more than
+// 100 errors, compilation stopped\n" and every later one is dropped. While the script is being
+// compiled (from clearLog until setStopAtErrorLimit(false)), reaching the limit also throws
+// CErrorLimit, which ends the compilation; the compiled file is still written from what was
+// generated. Later, the line says "Error: more than 100 errors, the rest are not logged\n".
+constexpr int MAX_LOG_ERRORS = 100;
+
+struct CErrorLimit
+{
+};
+
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void clearLog();
+void setStopAtErrorLimit(bool stop);
 const std::string& logText();

@@ -3,7 +3,9 @@
 #include "tools/brannoc/CompilerLog.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -409,6 +411,28 @@ bool isOpenAlready(FILE* file)
 
 } // namespace
 
+FILE* openSourceFile(const char* name, bool& notRegular)
+{
+    notRegular = false;
+    // Opened without waiting, so that a FIFO cannot block before it is looked at.
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return nullptr;
+    }
+    struct stat info;
+    notRegular = fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
+    const int flags = fcntl(fd, F_GETFL);
+    FILE* file = notRegular || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
+                     ? nullptr
+                     : fdopen(fd, "r");
+    if (file == nullptr)
+    {
+        close(fd);
+    }
+    return file;
+}
+
 void setSourceFile(FILE* file)
 {
     closeSourceFiles();
@@ -488,10 +512,18 @@ bool pushInclude(const char* name)
         logMessage("Error: no more than %d nested includes allowed!\n", MAX_INCLUDE_DEPTH);
         return false;
     }
-    FILE* file = std::fopen(name, "r");
+    bool notRegular = false;
+    FILE* file = openSourceFile(name, notRegular);
     if (file == nullptr)
     {
-        logMessage("Error: file %s could not be opened!\n", name);
+        if (notRegular)
+        {
+            logMessage("Error: file %s is not a regular file!\n", name);
+        }
+        else
+        {
+            logMessage("Error: file %s could not be opened!\n", name);
+        }
         return false;
     }
     if (isOpenAlready(file))

@@ -50,6 +50,10 @@ struct Token
     char text[MAX_TOKEN_LENGTH + 1] = {};
 };
 
+// Opens a script or include file for reading in text mode; null when it cannot be opened or is
+// not a regular file (notRegular tells which). A device such as /dev/zero never ends and a FIFO
+// blocks its reader, also through a link, so neither is read.
+FILE* openSourceFile(const char* name, bool& notRegular);
 // The lexer owns the file from here on and closes it at its end.
 void setSourceFile(FILE* file);
 void nextToken();
@@ -58,7 +62,8 @@ int lineNumber();
 void setLineNumber(int line);
 void countLine();
 // Opens an include file and makes its first token current; at its end scanning goes on in the
-// including file just after the current token. False (with a log line) when it cannot be opened.
+// including file just after the current token. False (with a log line) when it cannot be opened
+// or is not a regular file.
 bool pushInclude(const char* name);
 // Closes every file still open, for a parse that stopped before the end of its input.
 void closeSourceFiles();

@@ -115,15 +115,19 @@ void checkArguments(const std::vector<ValueNode>& formals,
     }
 }
 
+// A literal must fit the 32 bits of its data word; one that does not is an error (its value is
+// then the nearest that fits, so the compilation goes on).
 int32_t parseIntegerText(const char* text)
 {
     long long value = 0;
     const char* end = text + std::strlen(text);
-    if (std::from_chars(text, end, value).ec != std::errc{})
+    const bool read = std::from_chars(text, end, value).ec == std::errc{};
+    if (!read || value < INT32_MIN || value > INT32_MAX)
     {
-        value = text[0] == '-' ? INT32_MIN : INT32_MAX;
+        logMessage("Error: integer literal %s out of range at line %d\n", text, lineNumber());
+        return text[0] == '-' ? INT32_MIN : INT32_MAX;
     }
-    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(value);
 }
 
 float parseFloatText(const char* text)
@@ -877,8 +881,15 @@ bool compileScript(FILE* file)
     resetSymbolTables();
     resetCodeGenerator();
     gConditionDepth = 0;
-    setSourceFile(file);
-    parseProgram();
+    try
+    {
+        setSourceFile(file);
+        parseProgram();
+    }
+    catch (const CErrorLimit&)
+    {
+        // The log says where it stopped; what was generated so far is kept.
+    }
     closeSourceFiles();
     return true;
 }

@@ -1,10 +1,12 @@
 #include "tools/brannoc/CompilerDriver.h"
 
 #include "tests/tools/brannoc/BrannocTestUtil.h"
+#include "tools/brannoc/CompilerLog.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace
@@ -82,9 +84,11 @@ TEST(CompilerDriver, RefusesBadCommandLinesAndFiles)
         {{}, "Usage: brannoc filename [linkfile]\n"},
         {{"tank.fsm", "tank.IXP", "more"}, "Error: too many parameters specified!\n"},
         {{"absent.fsm"}, "Error: file could not be opened!\n"},
-        {{"folder.fsm"}, "Error: file could not be opened!\n"},
+        {{"folder.fsm"},
+         "Error: file could not be opened!\nError: folder.fsm is not a regular file\n"},
         {{"busy.fsm"}, "Error: log file busy.LOG could not be created!\n"},
-        {{"locked.fsm"}, "Error: file could not be opened!\n"},
+        {{"locked.fsm"},
+         "Error: compiled script locked.SLC could not be written: Is a directory\n"},
     };
     for (const auto& c : cases)
     {
@@ -141,6 +145,67 @@ TEST(CompilerDriver, WritesLogAndCompiledFileBesideTheScript)
     EXPECT_EQ(fs::directory_iterator("."), fs::directory_iterator());
 }
 
+// Only regular files are read: a device never ends and a FIFO blocks its reader, whether named
+// as the script or included, directly or through a link.
+TEST(CompilerDriver, RefusesScriptsAndIncludesThatAreNotRegularFiles)
+{
+    CTempFolder folder;
+    ASSERT_EQ(mkfifo("fifo.fsm", 0600), 0);
+    fs::create_symlink("/dev/zero", "zero.fsm");
+    for (const char* script : {"/dev/zero", "zero.fsm", "fifo.fsm"})
+    {
+        SCOPED_TRACE(script);
+        std::string console;
+        EXPECT_EQ(runCompiler({script}, console), -1);
+        EXPECT_EQ(console, std::string("Error: file could not be opened!\nError: ") + script +
+                               " is not a regular file\n");
+    }
+    writeFile("main.fsm", "include \"zero.fsm\"\ninclude \"fifo.fsm\"\nmain { }\n");
+    std::string console;
+    EXPECT_EQ(runCompiler({"main.fsm"}, console), 1);
+    EXPECT_EQ(readText("main.LOG"), "Error: file zero.fsm is not a regular file!\n"
+                                    "Error: file fifo.fsm is not a regular file!\n"
+                                    "The second argument must be an IXP link file\n");
+}
+
+// Errors are logged up to a fixed number; then the compilation stops, says so, and still writes
+// its compiled file. The link file's messages after that are not logged.
+TEST(CompilerDriver, StopsAfterOneHundredErrors)
+{
+    CTempFolder folder;
+    writeFile("nul.fsm", std::string(100000, '\0'));
+    // 98 errors while compiling; the link file then lacks the three ids.
+    writeFile("ids.fsm", std::string(98, '\0') + "prototype behavior Go(id who)\n"
+                                                 "fsm F() { id a = \"A\" id b = \"B\" id c = \"C\" "
+                                                 "state start <Go(a)> { } }\nmain { F() }\n");
+    writeFile("ids.IXP", buildLinkFile({}, {}));
+    std::string expected;
+    for (int i = 0; i < MAX_LOG_ERRORS; ++i)
+    {
+        expected += std::string("Error: Unrecognized character in token stream: ") + '\0' + "\n";
+    }
+    const std::string ninetyEight = expected.substr(0, expected.size() / 100 * 98);
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string log;
+    } cases[] = {
+        {{"nul.fsm"}, expected + "Error: more than 100 errors, compilation stopped\n"},
+        {{"ids.fsm", "ids.IXP"},
+         ninetyEight + "\"A\" in not found found in link file ids.IXP\n"
+                       "\"B\" in not found found in link file ids.IXP\n"
+                       "Error: more than 100 errors, the rest are not logged\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments[0]);
+        std::string console;
+        EXPECT_EQ(runCompiler(c.arguments, console), 1);
+        EXPECT_EQ(readText(outputName(c.arguments[0], ".LOG")), c.log);
+        EXPECT_TRUE(fs::exists(outputName(c.arguments[0], ".SLC")));
+    }
+}
+
 TEST(CompilerDriver, EndsOnRecursiveIncludes)
 {
     CTempFolder folder;
@@ -182,7 +247,7 @@ TEST(CompilerDriver, NeverWritesThroughWhatHoldsATemporarysName)
         const char* console;
     } cases[] = {
         {"tank.LOG.tmp", "Error: log file tank.LOG could not be created!\n"},
-        {"tank.SLC.tmp", "Error: file could not be opened!\n"},
+        {"tank.SLC.tmp", "Error: compiled script tank.SLC could not be written: File exists\n"},
     };
     for (const auto& c : cases)
     {
