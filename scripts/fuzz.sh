@@ -43,6 +43,9 @@ fi
 symbolizer="$(command -v "llvm-symbolizer-$version" || true)"
 [ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 
+# The logs of the configuration and the build sit beside the tree, so its parent must exist (a
+# fresh checkout has no build/).
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER="clang-$version" -DCMAKE_CXX_COMPILER="clang++-$version" \
     -DGS_LIBFUZZER=ON -DGS_SANITIZE=ON >"$build.configure.log" 2>&1 ||

@@ -121,7 +121,6 @@ int runCompiler(const std::vector<std::string>& arguments, std::string& console)
     // run that is stopped leaves the previous log whole.
     clearLog();
     compileScript(script);
-    setStopAtErrorLimit(false); // the compilation is over: the link file's messages stop nothing
     const std::vector<uint8_t> compiled =
         buildCompiledScript(arguments.size() == 2 ? arguments[1].c_str() : nullptr);
     const std::string logName = outputName(scriptPath, ".LOG");

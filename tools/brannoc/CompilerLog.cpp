@@ -8,8 +8,8 @@ namespace
 {
 
 std::string gLogText;
-int gLogCount = 0; // messages logged since clearLog, the limit's line included
-bool gStopAtLimit = true;
+int gLogCount = 0;         // messages logged since clearLog, the limit's line included
+bool gStopAtLimit = false; // true while compileScript runs
 
 } // namespace
 
@@ -50,7 +50,6 @@ void clearLog()
 {
     gLogText.clear();
     gLogCount = 0;
-    gStopAtLimit = true;
 }
 
 void setStopAtErrorLimit(bool stop) { gStopAtLimit = stop; }

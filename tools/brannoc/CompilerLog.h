@@ -7,10 +7,11 @@
 // driver writes it to the ".LOG" file at the end (the exit status depends on whether it is empty).
 //
 // At most MAX_LOG_ERRORS messages are kept; the next one is replaced by the line "Error: more than
-// 100 errors, compilation stopped\n" and every later one is dropped. While the script is being
-// compiled (from clearLog until setStopAtErrorLimit(false)), reaching the limit also throws
-// CErrorLimit, which ends the compilation; the compiled file is still written from what was
-// generated. Later, the line says "Error: more than 100 errors, the rest are not logged\n".
+// 100 errors, compilation stopped\n" and every later one is dropped. While compileScript runs
+// (it sets setStopAtErrorLimit), reaching the limit also throws CErrorLimit, which ends the
+// compilation there; the compiled file is still written from what was generated. Reached later
+// (the link file's messages), the line says "Error: more than 100 errors, the rest are not
+// logged\n".
 constexpr int MAX_LOG_ERRORS = 100;
 
 struct CErrorLimit

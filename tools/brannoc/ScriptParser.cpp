@@ -881,6 +881,7 @@ bool compileScript(FILE* file)
     resetSymbolTables();
     resetCodeGenerator();
     gConditionDepth = 0;
+    setStopAtErrorLimit(true);
     try
     {
         setSourceFile(file);
@@ -890,6 +891,7 @@ bool compileScript(FILE* file)
     {
         // The log says where it stopped; what was generated so far is kept.
     }
+    setStopAtErrorLimit(false);
     closeSourceFiles();
     return true;
 }

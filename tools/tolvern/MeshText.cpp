@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -220,7 +221,9 @@ uint32_t readHexInteger(std::string_view token)
     {
         i += 2;
     }
-    uint32_t value = 0; // arithmetic modulo 2^32 keeps exactly the low 32 bits of the number
+    // Past 2^32 the magnitude stops growing: the value is held at the signed range anyway.
+    constexpr uint64_t HELD = uint64_t{1} << 32;
+    uint64_t magnitude = 0;
     for (; i < token.size(); ++i)
     {
         const int digit = hexDigit(token[i]);
@@ -228,9 +231,12 @@ uint32_t readHexInteger(std::string_view token)
         {
             break;
         }
-        value = value * 16 + static_cast<uint32_t>(digit);
+        magnitude = std::min(HELD, magnitude * 16 + static_cast<uint64_t>(digit));
     }
-    return negative ? 0u - value : value;
+    const int64_t value =
+        negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    return static_cast<uint32_t>(
+        static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
 }
 
 float readDecimalNumber(std::string_view token)
@@ -259,16 +265,24 @@ float readDecimalNumber(std::string_view token)
     return narrowToFloat(negative ? -value : value);
 }
 
-std::vector<uint8_t> convertMeshText(std::string_view text)
+std::vector<uint8_t> convertMeshText(std::string_view text, std::vector<size_t>* lineStarts)
 {
     std::vector<uint8_t> out;
     out.reserve(text.size() / 2);
     ValueType type = ValueType::None;
     size_t i = 0;
+    if (lineStarts != nullptr)
+    {
+        lineStarts->assign(1, 0);
+    }
     while (i < text.size())
     {
         if (isSeparator(text[i]))
         {
+            if (text[i] == '\n' && lineStarts != nullptr)
+            {
+                lineStarts->push_back(out.size());
+            }
             ++i;
             continue;
         }

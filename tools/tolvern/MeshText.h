@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -8,11 +9,16 @@
 // "float", "string") set the type of the values that follow them, across lines, and ";" starts a
 // comment that runs to the end of its line. The binary form is the same values packed in order,
 // little-endian, each string as its characters and one zero byte.
-std::vector<uint8_t> convertMeshText(std::string_view text);
+// When lineStarts is given it receives, for each line of the text in order, the offset in the
+// output where the line's values begin (so line n, counting from 1, starts at lineStarts[n - 1]).
+std::vector<uint8_t> convertMeshText(std::string_view text,
+                                     std::vector<size_t>* lineStarts = nullptr);
 
 // A hexadecimal integer as the text form writes it: optional blanks, optional sign, optional
 // "0x" or "0X", then hexadecimal digits up to the first other character (0 when there is none).
-// The result is the value's low 32 bits, two's complement for a leading minus.
+// The value is held at the signed 32-bit range, as the editor's text reader holds it: above
+// 0x7FFFFFFF it is 0x7FFFFFFF (so a word written 0xfffffffe reads as -1), below -0x80000000 it is
+// -0x80000000. The result is its 32 bits.
 uint32_t readHexInteger(std::string_view token);
 
 // A decimal number: optional blanks, optional sign, digits with an optional fraction and exponent

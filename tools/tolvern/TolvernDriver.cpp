@@ -1,6 +1,7 @@
 #include "tools/tolvern/TolvernDriver.h"
 
 #include "platform/FileBytes.h"
+#include "tools/tolvern/MeshLayout.h"
 #include "tools/tolvern/MeshText.h"
 
 #include <algorithm>
@@ -202,6 +203,15 @@ class CReplacingFile
     bool committed = false;
 };
 
+// The line, counting from 1, of the value at this offset of the output (the last value for the
+// end of a cut-off file).
+size_t lineOfOffset(const std::vector<size_t>& lineStarts, size_t offset, size_t size)
+{
+    const size_t at = size > 0 ? std::min(offset, size - 1) : 0;
+    return static_cast<size_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), at) -
+                               lineStarts.begin());
+}
+
 } // namespace
 
 std::string lowerFileName(const std::string& path)
@@ -234,10 +244,18 @@ int runTolvern(const std::vector<std::string>& args, std::ostream& out)
         print(out, "Tolvern: SIX dile ASCII to Binary converter\n");
         print(out, "\nUsage: Tolvern file.six\n\n");
         print(out, "Output is to a file with the same name but with the extension .SBX\n\n");
-        return 0;
+        return 1;
     }
     const std::string inputPath = lowerFileName(args[1]);
     const std::string outputPath = binaryPathFor(inputPath);
+    std::error_code error;
+    const fs::file_status status = fs::status(args[1], error);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    {
+        // A device never ends and a FIFO blocks its reader: only a file holds a mesh text.
+        print(out, "\n%s is not a regular file\n", args[1].c_str());
+        return 1;
+    }
     fs::path found;
     std::ifstream input;
     if (findInput(args[1], found))
@@ -264,7 +282,19 @@ int runTolvern(const std::vector<std::string>& args, std::ostream& out)
     }
     const std::string_view text(reinterpret_cast<const char*>(buffer.get()), length);
     print(out, "Converting %s (%zu characters)\n", inputPath.c_str(), text.size());
-    const std::vector<uint8_t> bytes = convertMeshText(text);
+    std::vector<size_t> lineStarts;
+    const std::vector<uint8_t> bytes = convertMeshText(text, &lineStarts);
+    if (bytes.empty())
+    {
+        print(out, "\n%s: not a mesh file: it holds no values\n", inputPath.c_str());
+        return 1;
+    }
+    if (MeshLayoutProblem problem; !checkMeshLayout(bytes, problem))
+    {
+        print(out, "\n%s:%zu: not a mesh file: %s\n", inputPath.c_str(),
+              lineOfOffset(lineStarts, problem.offset, bytes.size()), problem.text.c_str());
+        return 1;
+    }
     print(out, "Writing %zu bytes to %s\n", bytes.size(), outputPath.c_str());
     if (!output.writeAndCommit(bytes))
     {

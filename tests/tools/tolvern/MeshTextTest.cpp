@@ -27,19 +27,25 @@ void expectConversions(const ConversionCase* first, const ConversionCase* last)
     }
 }
 
-TEST(MeshText, WritesIntegersAsTheirLowBits)
+// Integers are held at the signed 32-bit range, then their low bits are written: a word written
+// 0xfffffffe is -1, as the editor reads it from the text.
+TEST(MeshText, WritesIntegersHeldAtTheSignedRangeAsTheirLowBits)
 {
     const ConversionCase cases[] = {
         {"\tlong\t0x00000009\t\t\t\t\t\t\t\t\t\t;version\n", "09 00 00 00"},
         {"\tword\t0xffffffff\t\t\t\t\t\t\t\t\t\t;parent\n", "ff ff"},
-        {"\tword\t0xfffffffe\n", "fe ff"},
+        {"\tword\t0xfffffffe\n", "ff ff"},
         {"\tword\t0x00007fff\n", "ff 7f"},
-        {"\tlong\t0x80000000\n", "00 00 00 80"},
-        {"\tlong\t0xffffffff\n", "ff ff ff ff"},
-        {"\tlong\t0x123456789\n", "89 67 45 23"},
+        {"\tlong\t0x7fffffff\n", "ff ff ff 7f"},
+        {"\tlong\t0x80000000\n", "ff ff ff 7f"},
+        {"\tlong\t0xffffffff\n", "ff ff ff 7f"},
+        {"\tlong\t0x123456789\n", "ff ff ff 7f"},
+        {"\tlong\tFFFFFFFFFFFFFFFFFFFF\n", "ff ff ff 7f"},
         {"\tlong\t-1\n", "ff ff ff ff"},
         {"\tword\t-0x2\n", "fe ff"},
         {"\tlong\t-0x80000000\n", "00 00 00 80"},
+        {"\tlong\t-0x80000001\n", "00 00 00 80"},
+        {"\tlong\t-FFFFFFFFFFFFFFFFFFFF\n", "00 00 00 80"},
         {"\tlong\t+0X1A\n", "1a 00 00 00"},
         {"\tbyte\t0xff,\t0x80,\t0x00\t\t\t\t\t\t\t;vertex color 0\n", "ff 80 00"},
         {"\tbyte\t0x1ff\n", "ff"},

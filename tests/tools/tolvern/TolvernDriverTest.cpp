@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -21,10 +22,21 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const char* const TANK_TEXT = "\tlong\t0x00000009\t\t;version\n"
+// The smallest mesh file: a version 3 header and one object without geometry. Its sibling link
+// is written 0xfffffffe, which is held at 0x7fffffff: its low word is -1, as the editor reads it.
+const char* const TANK_TEXT = "\tlong\t0x00000003\t\t;version\n"
+                              "\tlong\t0x00000000,\t0x00000001\t;materials, objects\n"
                               "\tstring\t\"Tank  \"\t;name\n"
-                              "\tword\t0xfffffffe";
-const char* const TANK_BYTES = "09 00 00 00  54 61 6e 6b 00  fe ff";
+                              "\tword\t0xffffffff,\t0xfffffffe,\t0xffffffff\t;links\n"
+                              "\tfloat\t1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1\t;transform\n"
+                              "\tword\t0,0,0,0,0\t;counts\n";
+const char* const TANK_BYTES = "03 00 00 00  00 00 00 00  01 00 00 00  54 61 6e 6b 00"
+                               "  ff ff  ff ff  ff ff"
+                               "  00 00 80 3f  00 00 00 00  00 00 00 00  00 00 00 00"
+                               "  00 00 00 00  00 00 80 3f  00 00 00 00  00 00 00 00"
+                               "  00 00 00 00  00 00 00 00  00 00 80 3f  00 00 00 00"
+                               "  00 00 00 00  00 00 00 00  00 00 00 00  00 00 80 3f"
+                               "  00 00  00 00  00 00  00 00  00 00";
 
 std::string binary(const char* hex)
 {
@@ -35,7 +47,8 @@ std::string binary(const char* hex)
 std::string converting(const std::string& input, const std::string& output)
 {
     return "Converting " + input + " (" + std::to_string(std::strlen(TANK_TEXT)) +
-           " characters)\nWriting 11 bytes to " + output + "\n";
+           " characters)\nWriting " + std::to_string(bytesFromHex(TANK_BYTES).size()) +
+           " bytes to " + output + "\n";
 }
 
 std::set<std::string> namesIn(const fs::path& folder)
@@ -94,11 +107,11 @@ TEST_F(TolvernDriverTest, PrintsUsageForAnyOtherArgumentCount)
         "Tolvern: SIX dile ASCII to Binary converter\n"
         "\nUsage: Tolvern file.six\n\n"
         "Output is to a file with the same name but with the extension .SBX\n\n";
-    folder.write("a.six", "byte 1\n");
+    folder.write("a.six", TANK_TEXT);
     for (const auto& args : {std::vector<std::string>{"Tolvern"},
                              std::vector<std::string>{"Tolvern", "a.six", "a.six"}})
     {
-        EXPECT_EQ(run(args), 0);
+        EXPECT_EQ(run(args), 1);
         EXPECT_EQ(console.str(), usage);
     }
     EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"a.six"});
@@ -134,10 +147,10 @@ TEST_F(TolvernDriverTest, OpensTheInputInAnyCaseAndWritesTheLowerCaseName)
 
 TEST_F(TolvernDriverTest, ReplacesAnEarlierOutput)
 {
-    folder.write("tank.six", "byte 1 2");
-    folder.write("tank.sbx", "an older and longer output");
+    folder.write("tank.six", TANK_TEXT);
+    folder.write("tank.sbx", std::string(200, 'o'));
     EXPECT_EQ(run({"Tolvern", "tank.six"}), 0);
-    EXPECT_EQ(folder.read("tank.sbx"), std::string("\x01\x02"));
+    EXPECT_EQ(folder.read("tank.sbx"), binary(TANK_BYTES));
     EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"tank.six", "tank.sbx"}));
 }
 
@@ -167,12 +180,11 @@ TEST_F(TolvernDriverTest, FailsWhenTheInputCannotBeFound)
 TEST_F(TolvernDriverTest, FailsWhenTheOutputCannotBeCreated)
 {
     // A folder in the output's place: the converted bytes cannot take its name, and it stays.
-    folder.write("tank.six", "byte 1 2");
+    folder.write("tank.six", TANK_TEXT);
     fs::create_directory("tank.sbx");
     EXPECT_EQ(run({"Tolvern", "tank.six"}), 1);
-    EXPECT_EQ(console.str(), "Converting tank.six (8 characters)\n"
-                             "Writing 2 bytes to tank.sbx\n"
-                             "\nCannot create file tank.sbx\n");
+    EXPECT_EQ(console.str(),
+              converting("tank.six", "tank.sbx") + "\nCannot create file tank.sbx\n");
     EXPECT_TRUE(fs::is_directory("tank.sbx"));
     EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"tank.six", "tank.sbx"}));
 
@@ -186,14 +198,13 @@ TEST_F(TolvernDriverTest, FailsWhenTheOutputCannotBeCreated)
 
 TEST_F(TolvernDriverTest, NeverWritesThroughALinkAtTheTemporarysName)
 {
-    folder.write("tank.six", "byte 1 2");
+    folder.write("tank.six", TANK_TEXT);
     folder.write("tank.sbx", "old");
     folder.write("victim", "untouched");
     fs::create_symlink("victim", "tank.sbx.tmp");
     EXPECT_EQ(run({"Tolvern", "tank.six"}), 1);
-    EXPECT_EQ(console.str(), "Converting tank.six (8 characters)\n"
-                             "Writing 2 bytes to tank.sbx\n"
-                             "\nCannot create file tank.sbx\n");
+    EXPECT_EQ(console.str(),
+              converting("tank.six", "tank.sbx") + "\nCannot create file tank.sbx\n");
     EXPECT_EQ(folder.read("victim"), "untouched");
     EXPECT_EQ(folder.read("tank.sbx"), "old");
     EXPECT_EQ(namesIn(folder.path()),
@@ -248,7 +259,73 @@ TEST_F(TolvernDriverTest, ProgramReportsThroughItsExitStatus)
     EXPECT_EQ(folder.read("tank.sbx"), binary(TANK_BYTES));
     EXPECT_EQ(runProgram({"Tolvern", "Lost.six"}, folder.path(), output), 1);
     EXPECT_EQ(output, "\nCannot find file lost.six\n");
-    EXPECT_EQ(runProgram({"Tolvern"}, folder.path(), output), 0);
+    EXPECT_EQ(runProgram({"Tolvern"}, folder.path(), output), 1);
+    folder.write("junk.six", "junk\n");
+    EXPECT_EQ(runProgram({"Tolvern", "junk.six"}, folder.path(), output), 1);
+    EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "junk.sbx"));
+}
+
+// Text that is no mesh file is refused with where and why, and no output is written (an earlier
+// one stays as it was).
+TEST_F(TolvernDriverTest, RefusesTextThatIsNoMeshFile)
+{
+    const std::string tank = TANK_TEXT;
+    const auto line = [&](int n)
+    {
+        size_t start = 0;
+        for (int i = 1; i < n; ++i)
+        {
+            start = tank.find('\n', start) + 1;
+        }
+        return start;
+    };
+    const auto withLine = [&](int n, const std::string& text)
+    { return tank.substr(0, line(n)) + text + tank.substr(line(n + 1)); };
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"empty", "", "bad.six: not a mesh file: it holds no values"},
+        {"junk", "hello, world\n", "bad.six: not a mesh file: it holds no values"},
+        {"version 10", withLine(1, "\tlong\t0x0000000a\n"),
+         "bad.six:1: not a mesh file: version 10, where 3 to 9 are read"},
+        {"no objects", withLine(2, "\tlong\t0,0\n"),
+         "bad.six:2: not a mesh file: object count 0 outside 1 to 32767"},
+        {"cut after the name", tank.substr(0, line(4)),
+         "bad.six:3: not a mesh file: object 0: the file ends in its parent"},
+        {"cut in the transform", tank.substr(0, line(5)) + "\tfloat\t1,0,0\n",
+         "bad.six:5: not a mesh file: object 0: the file ends in its transform"},
+        {"negative count", withLine(6, "\tword\t0,0xffffffff,0,0,0\n"),
+         "bad.six:6: not a mesh file: object 0: normal count -1 outside 0 to 32767"},
+        {"a child out of range", withLine(4, "\tword\t-1,-1,1\n"),
+         "bad.six:4: not a mesh file: object 0: child 1 out of range"},
+        {"more after the last object", tank + "\tbyte\t0x01\n",
+         "bad.six:7: not a mesh file: the file goes on after its last object"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.write("bad.six", c.text);
+        folder.write("bad.sbx", "earlier");
+        EXPECT_EQ(run({"Tolvern", "bad.six"}), 1);
+        EXPECT_EQ(console.str(), "Converting bad.six (" + std::to_string(c.text.size()) +
+                                     " characters)\n\n" + c.message + "\n");
+        EXPECT_EQ(folder.read("bad.sbx"), "earlier");
+    }
+}
+
+TEST_F(TolvernDriverTest, RefusesInputsThatAreNotRegularFiles)
+{
+    ASSERT_EQ(mkfifo("fifo.six", 0600), 0);
+    fs::create_symlink("/dev/zero", "zero.six");
+    for (const char* input : {"/dev/zero", "zero.six", "fifo.six"})
+    {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(run({"Tolvern", input}), 1);
+        EXPECT_EQ(console.str(), std::string("\n") + input + " is not a regular file\n");
+    }
 }
 
 } // namespace
