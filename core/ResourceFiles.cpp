@@ -5,12 +5,14 @@
 #include "core/WhereTable.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unordered_set>
+#include <vector>
 
 std::unique_ptr<CFileSystem> gFileSystem;
 std::unique_ptr<RecordCache> gRecordCache;
@@ -96,6 +98,12 @@ void readLooseChanges()
     }
 }
 
+std::string looseFileName(const std::string& name, const std::string& extension)
+{
+    // Without an extension the file is opened under its bare name, as Windows does for "NAME.".
+    return extension.empty() ? name : name + "." + extension;
+}
+
 // The folder the file system started in: the where table's relative folders lie under it, so a
 // file dialog that moves the working directory does not lose them.
 std::string gWhereRoot;
@@ -119,8 +127,7 @@ FILE* openListed(const std::string& folder, const std::string& fileName, bool& u
 
 FILE* openLoose(const std::string& name, const std::string& extension, bool& unopened)
 {
-    // Without an extension the file is opened under its bare name, as Windows does for "NAME.".
-    const std::string fileName = extension.empty() ? name : name + "." + extension;
+    const std::string fileName = looseFileName(name, extension);
     if (FILE* const file = openListed("", fileName, unopened))
     {
         return file;
@@ -143,8 +150,45 @@ FILE* openLoose(const std::string& name, const std::string& extension, bool& uno
     return nullptr;
 }
 
-// The search past the cache: the loose folders, then the mounts. missing tells a record found
-// nowhere from one found but not read.
+// The folder of the file the user chose, standing while a CChosenFolder does ("" when none), the
+// keys read from it while it stands, and every folder chosen in the run, newest first.
+std::string gChosenFolder;
+std::unordered_set<std::string> gChosenKeys;
+std::vector<std::string> gChosenFolders;
+constexpr size_t MAX_CHOSEN_FOLDERS = 16;
+
+// A loose file read whole and decoded as its extension asks; empty bytes when it cannot be.
+RecordData readLooseRecord(FILE* file,
+                           const std::string& extension,
+                           const std::string& key,
+                           std::string& failure)
+{
+    RecordData data = readLooseFile(file, key, failure);
+    if (data.bytes && strcasecmp(extension.c_str(), "mr~") == 0)
+    {
+        data = decodePacked(data, key, failure);
+    }
+    if (data.bytes && strcasecmp(extension.c_str(), "sav") == 0)
+    {
+        descrambleRecord(data.bytes.get(), data.size);
+    }
+    return data;
+}
+
+FILE* openInChosenFolders(const std::string& fileName, bool& unopened)
+{
+    for (const std::string& folder : gChosenFolders)
+    {
+        if (FILE* const file = openListed(folder, fileName, unopened))
+        {
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+// The search past the cache: the loose folders, the mounts, then the folders chosen in the run.
+// missing tells a record found nowhere from one found but not read.
 RecordData searchRecord(const std::string& name,
                         const std::string& extension,
                         const std::string& key,
@@ -156,32 +200,82 @@ RecordData searchRecord(const std::string& name,
     bool unopened = false;
     if (FILE* const file = openLoose(name, extension, unopened))
     {
-        data = readLooseFile(file, key, failure);
-        if (data.bytes && strcasecmp(extension.c_str(), "mr~") == 0)
-        {
-            data = decodePacked(data, key, failure);
-        }
-        if (data.bytes && strcasecmp(extension.c_str(), "sav") == 0)
-        {
-            descrambleRecord(data.bytes.get(), data.size);
-        }
         extraCharge = LOOSE_EXTRA_CHARGE;
+        return readLooseRecord(file, extension, key, failure);
     }
-    else if (gFileSystem)
+    if (gFileSystem)
     {
         data = gFileSystem->readRecord(key);
-        if (!data.bytes)
+        if (data.bytes)
         {
-            failure = gFileSystem->lastFailure();
-            missing = !unopened && gFileSystem->findEntry(key) == nullptr;
+            return data;
         }
+        failure = gFileSystem->lastFailure();
+        missing = gFileSystem->findEntry(key) == nullptr;
     }
     else
     {
         failure = "Couldn't find record \"" + key + "\"";
-        missing = !unopened;
+        missing = true;
     }
+    if (FILE* const file = openInChosenFolders(looseFileName(name, extension), unopened))
+    {
+        failure.clear();
+        missing = false;
+        extraCharge = LOOSE_EXTRA_CHARGE;
+        return readLooseRecord(file, extension, key, failure);
+    }
+    missing = missing && !unopened;
     return data;
+}
+
+// The record in the standing chosen folder. False when the folder holds no such file, so that
+// the search goes on; true when it does, with the record or null and the failure when it could
+// not be read (a chosen file is not quietly replaced by a data file of its name).
+bool lookupChosen(const std::string& name,
+                  const std::string& extension,
+                  const std::string& key,
+                  uint32_t* size,
+                  std::string& failure,
+                  const uint8_t*& record)
+{
+    if (gChosenKeys.contains(key) && (record = gRecordCache->acquire(key, size)) != nullptr)
+    {
+        return true;
+    }
+    readLooseChanges();
+    bool unopened = false;
+    FILE* const file = openListed(gChosenFolder, looseFileName(name, extension), unopened);
+    if (file == nullptr)
+    {
+        if (unopened)
+        {
+            failure = "Could not open file \"" + key + "\" in " + gChosenFolder;
+        }
+        return unopened;
+    }
+    RecordData data = readLooseRecord(file, extension, key, failure);
+    if (!data.bytes)
+    {
+        return true;
+    }
+    gChosenKeys.insert(key);
+    if (RecordCacheEntry* const held = gRecordCache->find(key))
+    {
+        if (held->useCount >= 1)
+        {
+            record = gRecordCache->acquire(key, size); // in use: the name keeps its meaning
+            return true;
+        }
+        gRecordCache->evict(*held);
+    }
+    if (size != nullptr)
+    {
+        *size = data.size;
+    }
+    record =
+        gRecordCache->insert(key, std::move(data.bytes), data.size, LOOSE_EXTRA_CHARGE).data.get();
+    return true;
 }
 
 // A key the cache does not hold: the folders and mounts, and the record kept in the cache when
@@ -223,6 +317,34 @@ CRecordLookupStep::~CRecordLookupStep()
     }
 }
 
+CChosenFolder::CChosenFolder(const std::string& folder)
+{
+    if (folder.empty())
+    {
+        return;
+    }
+    m_set = true;
+    m_outer = gChosenFolder;
+    gChosenFolder = folder;
+    gChosenKeys.clear();
+    std::erase(gChosenFolders, folder);
+    gChosenFolders.insert(gChosenFolders.begin(), folder);
+    if (gChosenFolders.size() > MAX_CHOSEN_FOLDERS)
+    {
+        gChosenFolders.pop_back();
+    }
+    gMissingRecords.keys.clear(); // a record missing before may lie in the new folder
+}
+
+CChosenFolder::~CChosenFolder()
+{
+    if (m_set)
+    {
+        gChosenFolder = m_outer;
+        gChosenKeys.clear();
+    }
+}
+
 void descrambleRecord(uint8_t* data, uint32_t size)
 {
     uint8_t key = SCRAMBLE_SEED;
@@ -258,6 +380,8 @@ void initFileSystem(const char*)
 void shutdownFileSystem()
 {
     gMissingRecords.keys.clear();
+    gChosenKeys.clear();
+    gChosenFolders.clear();
     gRecordCache.reset();
     gLooseFiles.forget();
     gStepReadChanges = false;
@@ -279,6 +403,14 @@ const uint8_t* lookupRecord(std::string_view name,
     std::string key;
     key.reserve(name.size() + 1 + extension.size());
     key.append(name).append(1, '.').append(extension);
+    if (!gChosenFolder.empty())
+    {
+        const uint8_t* chosen = nullptr;
+        if (lookupChosen(std::string(name), std::string(extension), key, size, failure, chosen))
+        {
+            return chosen;
+        }
+    }
     if (const uint8_t* const cached = gRecordCache->acquire(key, size))
     {
         return cached;

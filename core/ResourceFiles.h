@@ -42,5 +42,25 @@ class CRecordLookupStep
     CRecordLookupStep& operator=(const CRecordLookupStep&) = delete;
 };
 
+// The folder of a file the user chose in a file dialog. While one stands (the innermost of nested
+// ones counts) record lookups look in it first, past the cache: the chosen file and the records
+// it names (an object's meshes and textures) are read from beside it before the data folders. A
+// record found there takes the place of a copy of the same name that the cache holds unused; a
+// copy in use stays what that name means. Every folder chosen is also kept for the rest of the
+// run and looked in after the data folders and archives, so that the chosen file loaded again
+// by its name (a copy of a chosen object) is still found. An empty folder changes nothing.
+class CChosenFolder
+{
+  public:
+    explicit CChosenFolder(const std::string& folder);
+    ~CChosenFolder();
+    CChosenFolder(const CChosenFolder&) = delete;
+    CChosenFolder& operator=(const CChosenFolder&) = delete;
+
+  private:
+    std::string m_outer; // the folder standing before this one
+    bool m_set = false;
+};
+
 // The byte transform of "sav" records read from loose files; applying it twice gives the input.
 void descrambleRecord(uint8_t* data, uint32_t size);

@@ -147,7 +147,7 @@ void buildAndSaveAIMesh()
     const std::string path = name;
     if (buildAIMesh(path.c_str(), gTerrainView))
     {
-        // The mesh is a data record, found by its name through the data folders.
-        loadAIMesh(path.substr(path.find_last_of('/') + 1).c_str());
+        // Read back from where it was written, which need not be one of the data folders.
+        loadAIMesh(path.c_str());
     }
 }

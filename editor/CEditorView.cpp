@@ -5,6 +5,7 @@
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
 #include "core/CRandom.h"
+#include "core/ResourceFiles.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
 #include "display/CCameraView.h"
@@ -14,8 +15,10 @@
 #include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
+#include "editor/FileDialogs.h"
 #include "editor/SkyDrawing.h"
 #include "editor/WindowChrome.h"
+#include "editor/map2d/MapView2D.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CurveLists.h"
 #include "editor/tools/Curves3D.h"
@@ -535,6 +538,10 @@ void CObjectEditorView::clearObjects()
 {
     while (CObjectHeader* object = m_world->objectList.first())
     {
+        if (getChosenObject2D() == object)
+        {
+            setChosenObject2D(nullptr);
+        }
         removeCounted(m_world->drawList, object);
         removeCounted(m_world->updateList, object);
         m_world->objectList.removeCurrent();
@@ -544,11 +551,19 @@ void CObjectEditorView::clearObjects()
 
 bool CObjectEditorView::loadObject(const char* path)
 {
-    CObjectHeader* object = ::loadObject(path);
+    // A file chosen in another folder is read from there, with the meshes and textures beside it;
+    // the object is known by its file name, as missions name it.
+    const ChosenFile chosen = splitChosenFile(path);
+    CObjectHeader* object = nullptr;
+    {
+        const CChosenFolder folder(chosen.folder);
+        object = ::loadObject(chosen.name.c_str());
+    }
     if (object == nullptr)
     {
         return false;
     }
+    m_currentFolder = chosen.folder;
     clearObjects();
     object->setPosition(CVector3{0.0f, 0.0f, 0.0f});
     if (object->isKindOf(CEntity::TAG)) // shown as placed: a car gets its wheels' suspension
@@ -573,9 +588,15 @@ bool CObjectEditorView::loadObject(const char* path)
     {
         sendCommand(40073); // the Select brush carries the new object onto the terrain
     }
-    else if ((gLayers2D & LAYER_OBJECT) == 0)
+    else
     {
-        setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
+        // The place-object tool puts this object down next; the tool in hand is put away.
+        setChosenObject2D(object);
+        setCurrentTool2D(nullptr);
+        if ((gLayers2D & LAYER_OBJECT) == 0)
+        {
+            setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
+        }
     }
     return true;
 }

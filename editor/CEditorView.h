@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CBrushSet;
 class CTerrainBrush;
@@ -158,7 +159,11 @@ class CObjectEditorView : public CEditorView
     // Takes every object out of the view's world.
     void clearObjects();
     CObjectHeader* currentObject() const { return m_currentObject; }
+    // The folder the current object's file was chosen in, looked in first for its copies; empty
+    // for one found through the data folders.
+    const std::string& currentFolder() const { return m_currentFolder; }
 
   private:
     CObjectHeader* m_currentObject = nullptr; // counted
+    std::string m_currentFolder;
 };

@@ -1,5 +1,6 @@
 #include "editor/EditorWindowCommands.h"
 
+#include "core/ResourceFiles.h"
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "editor/CEditorView.h"
@@ -182,8 +183,8 @@ void makePlaceObjectTool()
     {
         return;
     }
-    setCurrentTool2D(
-        new CPlaceObjectTool(gTerrainView, MAP_SCALE_FACTOR, getSurfaceLock2D(), chosen->name()));
+    setCurrentTool2D(new CPlaceObjectTool(gTerrainView, MAP_SCALE_FACTOR, getSurfaceLock2D(),
+                                          chosen->name(), gObjectView->currentFolder()));
     if (isLayerOn2D(LAYER_OBJECT) == 0)
     {
         setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
@@ -201,8 +202,12 @@ void makeStringedObjectTool()
 
 } // namespace
 
-CMaterial* findOrMakeTerrainMaterial(const std::string& textureName)
+CMaterial* findOrMakeTerrainMaterial(const std::string& texture)
 {
+    // A chosen file is read from its folder; the zone is known by the texture's name alone.
+    const ChosenFile chosen = splitChosenFile(texture);
+    const std::string& textureName = chosen.name;
+    const CChosenFolder folder(chosen.folder);
     CZoneList& zones = *terrain()->zones;
     for (CMaterial* material = zones.materials.first(); material != nullptr;
          material = zones.materials.next())

@@ -32,14 +32,12 @@ std::optional<std::string> runDialog(bool save,
     return gPlatform->userInterface().runFileDialog(request);
 }
 
-// The dialogs that start from their last name under the table's extension. A data name (a
-// texture or an object, found through the data folders) comes back without its folder.
+// The dialogs that start from their last name under the table's extension.
 const char* chooseWithExtension(std::string& buffer,
                                 const char* title,
                                 const Filters& filters,
                                 const char* startExtension,
                                 const char* defaultExtension,
-                                bool dataName,
                                 bool save = false)
 {
     buffer = withoutExtension(fileNameOf(buffer)) + "." + startExtension;
@@ -49,7 +47,7 @@ const char* chooseWithExtension(std::string& buffer,
     {
         return nullptr;
     }
-    buffer = dataName ? fileNameOf(*path) : *path;
+    buffer = *path;
     return buffer.c_str();
 }
 
@@ -87,22 +85,21 @@ const char* chooseSixFiles()
     return chooseWithExtension(
         gSixName, "Choose Six files to load",
         {{"six file (*.six)", "*.six"}, {"x file (*.x)", "*.x"}, {"All Files (*.*)", "*.*"}}, "six",
-        "MSN", false);
+        "MSN");
 }
 
 const char* chooseTextureFiles()
 {
     return chooseWithExtension(gTextureName, "Choose textures to load",
                                {{"bmp file(*.bmp)", "*.bmp"}, {" ppm file (*.ppm)", "*.ppm"}},
-                               "pmm", "MSN", true);
+                               "pmm", "MSN");
 }
 
 const char* chooseObjectFile()
 {
     return chooseWithExtension(
         gObjectName, "Choose Object to load",
-        {{"vx9 object file (*.stf)", "*.stf"}, {"vx9 car file (*.vdf)", "*.vdf"}}, "stf", "STF",
-        true);
+        {{"vx9 object file (*.stf)", "*.stf"}, {"vx9 car file (*.vdf)", "*.vdf"}}, "stf", "STF");
 }
 
 const char* chooseMissionToLoad()
@@ -129,5 +126,15 @@ const char* chooseAiMeshToSave()
 const char* chooseFilterBitmapToSave()
 {
     return chooseWithExtension(gFilterName, "Save a filter file",
-                               {{"Bitmap file (*.bmp)", "*.bmp"}}, "wld", "BMP", false, true);
+                               {{"Bitmap file (*.bmp)", "*.bmp"}}, "wld", "BMP", true);
+}
+
+ChosenFile splitChosenFile(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos)
+    {
+        return {"", path};
+    }
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
+
 // The editor's file dialogs. Each keeps the name it last gave back and starts from it; each
-// gives back the chosen file's whole path, or null when cancelled. The texture and object dialogs
-// give back a data name (name and extension only), which the data folders resolve. None changes
-// the working folder.
+// gives back the chosen file's whole path, or null when cancelled. None changes the working
+// folder: a chosen texture or object file is read from its folder through CChosenFolder (see
+// splitChosenFile).
 const char* chooseSixFiles();
 const char* chooseTextureFiles();
 const char* chooseObjectFile();
@@ -12,3 +14,12 @@ const char* chooseMissionToSave();
 const char* chooseAiMeshToLoad();
 const char* chooseAiMeshToSave();
 const char* chooseFilterBitmapToSave();
+
+// A chosen file as the resource file system reads it: the folder to look in first (empty for a
+// bare name, which the data folders resolve) and the record name (name and extension).
+struct ChosenFile
+{
+    std::string folder;
+    std::string name;
+};
+ChosenFile splitChosenFile(const std::string& path);

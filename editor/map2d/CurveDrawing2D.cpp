@@ -8,7 +8,9 @@
 namespace
 {
 
-constexpr int BEZIER_STEPS = 20; // samples of a road segment, t = 0, 0.05, ... 1
+// Points of a road segment's polyline, t = 0, 0.05, ... 0.95 (in single precision): it stops
+// short of the end knot, whose box marker closes the gap.
+constexpr int BEZIER_POINTS = 20;
 
 void toMap(const CVector3& world, float out[2])
 {
@@ -68,9 +70,10 @@ void drawCurve2D(
             {
                 break;
             }
-            for (int step = 1; step <= BEZIER_STEPS; ++step)
+            for (int step = 1; step < BEZIER_POINTS; ++step)
             {
-                toMap(bezierPoint((*knots)[i], (*knots)[i + 1], step / double(BEZIER_STEPS)), to);
+                const float t = static_cast<float>(step) * 0.05f;
+                toMap(bezierPoint((*knots)[i], (*knots)[i + 1], t), to);
                 drawLineInRect2DF(pixels, left, top, width, height, from, to, colour);
                 from[0] = to[0];
                 from[1] = to[1];

@@ -70,18 +70,28 @@ class CFilterDialog : public CDialogObject
     FilterHeights heights;
 };
 
-// The pixel bytes of a usable filter bitmap, or false.
-bool readFilterBitmap(const std::string& path,
-                      int& width,
-                      int& height,
-                      std::vector<uint8_t>& pixels)
+enum class FilterRead
+{
+    READ,
+    UNOPENED,  // no such file, or one that may not be read
+    REFUSED,   // not a bitmap the filter can use
+    TRUNCATED, // its pixels end before the size its header gives
+};
+
+// The pixel bytes of a usable filter bitmap.
+FilterRead
+readFilterBitmap(const std::string& path, int& width, int& height, std::vector<uint8_t>& pixels)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(openFile(path, "rb"), std::fclose);
-    uint8_t headers[HEADERS_SIZE];
-    if (!file || std::fread(headers, 1, sizeof headers, file.get()) != sizeof headers ||
-        headers[0] != 'B' || headers[1] != 'M')
+    if (!file)
     {
-        return false;
+        return FilterRead::UNOPENED;
+    }
+    uint8_t headers[HEADERS_SIZE];
+    if (std::fread(headers, 1, sizeof headers, file.get()) != sizeof headers || headers[0] != 'B' ||
+        headers[1] != 'M')
+    {
+        return FilterRead::REFUSED;
     }
     const int32_t w = static_cast<int32_t>(readU32(headers + 18));
     const int32_t h = static_cast<int32_t>(readU32(headers + 22));
@@ -90,17 +100,32 @@ bool readFilterBitmap(const std::string& path,
     if (compression != 0 || bits != 24 || w < SAMPLES || h < SAMPLES || w > MAX_FILTER_SIDE ||
         h > MAX_FILTER_SIDE)
     {
-        return false;
+        return FilterRead::REFUSED;
     }
     // The pixels follow the headers directly.
     pixels.resize(size_t(w) * size_t(h) * 3);
     if (std::fread(pixels.data(), 1, pixels.size(), file.get()) != pixels.size())
     {
-        return false;
+        return FilterRead::TRUNCATED;
     }
     width = w;
     height = h;
-    return true;
+    return FilterRead::READ;
+}
+
+// The message of a bitmap that could not be used: what was wrong with it, and which file it was
+// where the cause was not its format.
+std::string filterFailure(FilterRead read, const std::string& path)
+{
+    switch (read)
+    {
+    case FilterRead::UNOPENED:
+        return "Can't open the filter bitmap " + path;
+    case FilterRead::TRUNCATED:
+        return "The filter bitmap " + path + " ends before its last row of pixels";
+    default:
+        return FILTER_REFUSED;
+    }
 }
 
 constexpr int CANVAS_SIDE = 4096;           // one pixel a world unit
@@ -265,9 +290,11 @@ bool applyFilterBitmap(const std::string& path, CTerrain* terrain)
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
-    if (terrain == nullptr || !readFilterBitmap(path, width, height, pixels))
+    const FilterRead read =
+        terrain != nullptr ? readFilterBitmap(path, width, height, pixels) : FilterRead::REFUSED;
+    if (read != FilterRead::READ)
     {
-        showMessageBox(FILTER_REFUSED, "Filter Error", MessageButtons::OK);
+        showMessageBox(filterFailure(read, path), "Filter Error", MessageButtons::OK);
         return false;
     }
     CFilterDialog dialog;

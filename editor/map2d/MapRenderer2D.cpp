@@ -24,6 +24,11 @@
 namespace
 {
 
+// Where the buffer's brush marker stands: each render erases it there before drawing it at the
+// brush's place, so the marker follows the brush and stays shown while the brush rests.
+CVector3 gBrushMarker2D;
+bool gBrushMarkerShown2D = false;
+
 constexpr float MAP_SAMPLE_LIMIT = 4095.0f; // no sample at or beyond this world coordinate
 constexpr float GROUND_PROBE_HEIGHT = 1.0e16f;
 constexpr int CLUSTER_COUNT = 128;
@@ -225,6 +230,29 @@ void drawSelectionOutlines(uint16_t* pixels)
 }
 
 // The XOR overlays the map buffer holds; drawing them again erases them.
+// The brush marker: a 7 x 7 white square outline about the world point's map pixel.
+void drawMarkerAt(uint16_t* pixels, const CVector3& at)
+{
+    int map[2];
+    worldToMap2D(&at, map);
+    const int x = map[0];
+    const int y = map[1];
+    drawLine2D(pixels, x - 3, y - 3, x + 3, y - 3, 0xFFFFFF);
+    drawLine2D(pixels, x + 3, y - 3, x + 3, y + 3, 0xFFFFFF);
+    drawLine2D(pixels, x + 3, y + 3, x - 3, y + 3, 0xFFFFFF);
+    drawLine2D(pixels, x - 3, y + 3, x - 3, y - 3, 0xFFFFFF);
+}
+
+// Takes the marker the copied buffer holds off the picture (the copy is already shifted to the
+// current scroll, so the marker is found at its world point's current map pixel).
+void eraseBrushMarker(uint16_t* pixels)
+{
+    if (gBrushMarkerShown2D)
+    {
+        drawMarkerAt(pixels, gBrushMarker2D);
+    }
+}
+
 void drawOverlays(uint16_t* pixels)
 {
     if ((gLayers2D & LAYER_OBJECT) != 0)
@@ -315,9 +343,16 @@ void copyShifted2D(uint16_t* pixels, int dx, int dy)
     }
 }
 
-void drawBrushMarker2D(uint16_t*)
+void drawBrushMarker2D(uint16_t* pixels)
 {
-    // The terrain view has no 3D brush yet, so there is no position to mark.
+    CVector3 at;
+    if (!brushPosition2D(&at))
+    {
+        return;
+    }
+    drawMarkerAt(pixels, at);
+    gBrushMarker2D = at;
+    gBrushMarkerShown2D = true;
 }
 
 void drawObjectLayer2D(uint16_t* pixels)
@@ -390,7 +425,9 @@ int render2DRegion(int x, int y, int width, int height)
             copyShifted2D(pixels, gRenderedScrollX2D - gScrollX2D, gRenderedScrollY2D - gScrollY2D);
         }
         drawOverlays(pixels);
+        eraseBrushMarker(pixels);
     }
+    gBrushMarkerShown2D = false;
     const Region region{width == MAP_SCREEN_WIDTH ? 0 : x, height == MAP_SCREEN_HEIGHT ? 0 : y,
                         std::min(gMapWidth2D, width), std::min(gMapHeight2D, height)};
     if ((gLayers2D & LAYER_ELEVATION) != 0)

@@ -8,6 +8,7 @@
 #include "editor/map2d/CSurfaceLock2D.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/Raster2D.h"
+#include "editor/tools/CBrushSet.h"
 #include "editor/tools/CHeightTools2D.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/RoadSnapping.h"
@@ -96,18 +97,12 @@ constexpr int KEY_DOWN = 0xD0;
 
 bool keyDown(int code) { return gKeyState != nullptr && (gKeyState[code] & 0x80) != 0; }
 
+// Both ends: a map narrower or shorter than the screen is shown from its left or top edge, so
+// no zoom can push part of it off the screen where no scrolling brings it back.
 void clampScroll()
 {
-    gScrollX2D = std::max(gScrollX2D, 0);
-    gScrollY2D = std::max(gScrollY2D, 0);
-    if (gMapWidth2D > MAP_SCREEN_WIDTH && gScrollX2D + MAP_SCREEN_WIDTH > gMapWidth2D)
-    {
-        gScrollX2D = gMapWidth2D - MAP_SCREEN_WIDTH;
-    }
-    if (gMapHeight2D > MAP_SCREEN_HEIGHT && gScrollY2D + MAP_SCREEN_HEIGHT > gMapHeight2D)
-    {
-        gScrollY2D = gMapHeight2D - MAP_SCREEN_HEIGHT;
-    }
+    gScrollX2D = std::clamp(gScrollX2D, 0, std::max(gMapWidth2D - MAP_SCREEN_WIDTH, 0));
+    gScrollY2D = std::clamp(gScrollY2D, 0, std::max(gMapHeight2D - MAP_SCREEN_HEIGHT, 0));
 }
 
 // Moves the picture with the scroll: the part that stays visible is copied shifted from the map
@@ -230,6 +225,13 @@ void frame2DView()
     {
         return;
     }
+    // The keyboard's state is read here as the 3D frame reads it; without this the arrow keys
+    // would show the state of the last 3D frame.
+    if (gInputSystem != nullptr)
+    {
+        gInputSystem->update();
+        gInputSystem->cacheKeyboardState();
+    }
     const int step = keyDown(KEY_LEFT_CONTROL) || keyDown(KEY_RIGHT_CONTROL) ? 36 : 6;
     const int oldX = gScrollX2D;
     const int oldY = gScrollY2D;
@@ -305,11 +307,12 @@ void changeZoom2D(int delta)
     {
         return;
     }
-    // Without a 3D brush to centre on, the world point at the screen's centre stays there.
-    const int centreX = (gScrollX2D + MAP_SCREEN_WIDTH / 2) * old;
-    const int centreZ = (gScrollY2D + MAP_SCREEN_HEIGHT / 2) * old;
-    gScrollX2D = centreX / gZoom2D - MAP_SCREEN_WIDTH / 2;
-    gScrollY2D = centreZ / gZoom2D - MAP_SCREEN_HEIGHT / 2;
+    // The screen centres on the 3D brush; without one the world point at its centre stays there.
+    CVector3 centre{float((gScrollX2D + MAP_SCREEN_WIDTH / 2) * old), 0.0f,
+                    float((gScrollY2D + MAP_SCREEN_HEIGHT / 2) * old)};
+    brushPosition2D(&centre);
+    gScrollX2D = int(centre.x) / gZoom2D - MAP_SCREEN_WIDTH / 2;
+    gScrollY2D = int(centre.z) / gZoom2D - MAP_SCREEN_HEIGHT / 2;
     clampScroll();
     redraw2DView();
 }
@@ -381,6 +384,26 @@ int getLowerColourBound2D() { return gLowerBound2D; }
 void setLowerColourBound2D(int bound) { gLowerBound2D = bound; }
 
 int getZoom2D() { return gZoom2D; }
+
+bool brushPosition2D(CVector3* out)
+{
+    if (gView2D == nullptr)
+    {
+        return false;
+    }
+    const CBrushSet* brushes = gView2D->brushSet();
+    if (brushes != nullptr && brushes->current() != nullptr)
+    {
+        *out = brushes->current()->position();
+        return true;
+    }
+    if (gView2D->cursor() == nullptr)
+    {
+        return false;
+    }
+    *out = gView2D->cursor()->transform.row(3);
+    return true;
+}
 
 const char* toolName2D(int type)
 {

@@ -152,7 +152,14 @@ void CPasteClustersTool::apply()
     }
 }
 
-CTextureTool::CTextureTool(CTerrain* terrain, int zoom) : CTool2D(terrain, zoom) { m_type = 15; }
+// A texture tool starts and ends without a texture: the designer chooses one for it.
+CTextureTool::CTextureTool(CTerrain* terrain, int zoom) : CTool2D(terrain, zoom)
+{
+    m_type = 15;
+    gCurrentMaterial2D.reset();
+}
+
+CTextureTool::~CTextureTool() { gCurrentMaterial2D.reset(); }
 
 void CTextureTool::apply()
 {

@@ -49,7 +49,9 @@ class CPasteClustersTool : public CTool2D
 class CTextureTool : public CTool2D
 {
   public:
+    // Both drop the current texture (gCurrentMaterial2D).
     CTextureTool(CTerrain* terrain, int zoom);
+    ~CTextureTool() override;
     void apply() override;
 
   private:

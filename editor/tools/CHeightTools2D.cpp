@@ -21,6 +21,18 @@ constexpr double HALF_HUNDREDTH = 0.005;
 constexpr int HEIGHT_DIALOG = 2001; // the value window's stand-in: one edit, OK and Cancel
 constexpr int HEIGHT_EDIT = 1007;
 
+// The grid samples a brush step at origin (x0, z0) can reach, taken before the step, so that the
+// step's undo records every sample it changed with its old raw value. A height written within
+// half a grid cell of a cluster's edge also moves the neighbouring cluster's edge sample, which
+// a record of the cell's own height would not put back.
+CTerrainGridSnapshot& brushSnapshot(const CTerrain& terrain, float x0, float z0, int zoom)
+{
+    static CTerrainGridSnapshot before; // its storage is reused from step to step
+    const int reach = (BRUSH_SIDE - 1) * zoom;
+    before.take(terrain, int(x0), int(z0), int(x0) + reach, int(z0) + reach);
+    return before;
+}
+
 } // namespace
 
 CPaintTool::CPaintTool(CTerrainEditorView* view, int zoom) : CBrushKindTool2D(view, zoom)
@@ -35,14 +47,16 @@ void CPaintTool::apply()
         return;
     }
     const double s = m_left != 0 ? m_strength : -m_strength;
+    const CTerrainGridSnapshot& before =
+        brushSnapshot(*m_terrain, worldX(-BRUSH_SIDE / 2), worldZ(-BRUSH_SIDE / 2), m_zoom);
     forEachCell(
         [&](float x, float z, uint8_t strength)
         {
             const float old = m_terrain->heightAt(x, z);
             const double raised = std::max(old + s * strength / 256.0, 0.0);
-            gTerrainUndo.record(x, z, old);
             m_terrain->setHeightAt(x, z, static_cast<float>(raised + HALF_HUNDREDTH));
         });
+    gTerrainUndo.recordChanges(*m_terrain, before);
     renderAroundCursor();
 }
 
@@ -87,15 +101,17 @@ void CConstantElevationTool::apply()
     if (m_left != 0)
     {
         const int v = std::atoi(m_valueText.substr(0, 29).c_str());
+        const CTerrainGridSnapshot& before =
+            brushSnapshot(*m_terrain, worldX(-BRUSH_SIDE / 2), worldZ(-BRUSH_SIDE / 2), m_zoom);
         forEachCell(
             [&](float x, float z, uint8_t strength)
             {
-                gTerrainUndo.record(x, z, m_terrain->heightAt(x, z));
                 if (strength != 0)
                 {
                     m_terrain->setHeightAt(x, z, static_cast<float>(v * strength / 256.0));
                 }
             });
+        gTerrainUndo.recordChanges(*m_terrain, before);
         renderAroundCursor();
     }
     else if (m_right != 0)
@@ -134,6 +150,7 @@ void CSmudgeTool::apply()
                     sampled[r][c] = true;
                 }
             }
+            const CTerrainGridSnapshot& before = brushSnapshot(*m_terrain, x0, z0, m_zoom);
             for (int r = 0; r < BRUSH_SIDE; ++r)
             {
                 for (int c = 0; c < BRUSH_SIDE; ++c)
@@ -160,10 +177,10 @@ void CSmudgeTool::apply()
                     }
                     const float x = x0 + c * m_zoom;
                     const float z = z0 + r * m_zoom;
-                    gTerrainUndo.record(x, z, m_terrain->heightAt(x, z));
                     m_terrain->setHeightAt(x, z, sum / weight);
                 }
             }
+            gTerrainUndo.recordChanges(*m_terrain, before);
             renderAroundCursor();
         }
         m_lastX = x0;

@@ -4,6 +4,7 @@
 #include "core/CList.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
+#include "core/ResourceFiles.h"
 #include "display/CCameraManager.h"
 #include "editor/CDialogObject.h"
 #include "editor/CEditorView.h"
@@ -152,9 +153,10 @@ void CMoveObjectTool::apply()
 CPlaceObjectTool::CPlaceObjectTool(CTerrainEditorView* view,
                                    int zoom,
                                    CSurfaceLock2D* lock,
-                                   const char* file)
+                                   const char* file,
+                                   const std::string& folder)
     : CTool2D(view != nullptr ? view->terrain() : nullptr, zoom), m_lock(lock), m_view(view),
-      m_file(file != nullptr ? file : "")
+      m_file(file != nullptr ? file : ""), m_folder(folder)
 {
     m_type = 16;
 }
@@ -182,7 +184,14 @@ void CPlaceObjectTool::apply()
 {
     if (m_pending == nullptr)
     {
-        m_pending = m_file.empty() ? nullptr : loadObject(m_file.c_str());
+        // A file that does not load is tried once: the loader has said why, and the tool then
+        // does nothing rather than ask again every frame.
+        if (!m_loadFailed && !m_file.empty())
+        {
+            const CChosenFolder chosen(m_folder);
+            m_pending = loadObject(m_file.c_str());
+            m_loadFailed = m_pending == nullptr;
+        }
         m_size = m_pending != nullptr ? m_pending->worldRadius : 0.0;
     }
     else if (m_left != 0)

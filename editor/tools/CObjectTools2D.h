@@ -40,7 +40,12 @@ class CMoveObjectTool : public CTool2D
 class CPlaceObjectTool : public CTool2D
 {
   public:
-    CPlaceObjectTool(CTerrainEditorView* view, int zoom, CSurfaceLock2D* lock, const char* file);
+    // folder: where the file was chosen, looked in first (empty: the data folders only).
+    CPlaceObjectTool(CTerrainEditorView* view,
+                     int zoom,
+                     CSurfaceLock2D* lock,
+                     const char* file,
+                     const std::string& folder);
     ~CPlaceObjectTool() override;
     void apply() override;
 
@@ -53,7 +58,9 @@ class CPlaceObjectTool : public CTool2D
     int m_previousLeft = 0;
     CTerrainEditorView* m_view;
     std::string m_file;
+    std::string m_folder;
     CObjectHeader* m_pending = nullptr; // counted; the copy the next placement puts down
+    bool m_loadFailed = false;          // the file did not load: it is not tried again
     double m_size = 0.0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/CEntity.h"
 #include "core/CObjectBuilder.h"
+#include "core/ResourceFiles.h"
 #include "editor/CDialogObject.h"
 #include "editor/CMissionWorld.h"
 #include "editor/FileDialogs.h"
@@ -77,9 +78,13 @@ bool CStringedObjectTool::setGeometryFile(const char* name)
 
 void CStringedObjectTool::showPropertiesDialog()
 {
-    if (const char* chosen = chooseObjectFile())
+    if (const char* path = chooseObjectFile())
     {
-        setGeometryFile(chosen);
+        const ChosenFile chosen = splitChosenFile(path);
+        if (setGeometryFile(chosen.name.c_str()))
+        {
+            m_geometryFolder = chosen.folder;
+        }
     }
     CStringedObjectDialog(*this).runModal();
 }
@@ -148,7 +153,11 @@ int CStringedObjectTool::stringRoad(const CEditCurve& curve)
 
 void CStringedObjectTool::putDown(float x, float z, const CVector3& d)
 {
-    CObjectHeader* object = loadObject(m_geometryFile);
+    CObjectHeader* object = nullptr;
+    {
+        const CChosenFolder folder(m_geometryFolder);
+        object = loadObject(m_geometryFile);
+    }
     if (object == nullptr || m_world == nullptr)
     {
         if (object != nullptr)

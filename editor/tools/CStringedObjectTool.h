@@ -5,6 +5,8 @@
 #include "editor/tools/CTool2D.h"
 #include "editor/tools/CurveLists.h"
 
+#include <string>
+
 class CMissionWorld;
 class CSurfaceLock2D;
 
@@ -39,6 +41,7 @@ class CStringedObjectTool : public CTool2D
     void putDown(float x, float z, const CVector3& direction);
 
     char m_geometryFile[GEOMETRY_NAME_SIZE] = "";
+    std::string m_geometryFolder; // where the file was chosen, looked in first; empty for none
     bool m_clickLatch = false;
     CurveList& m_guides;
     CSurfaceLock2D* m_lock;

@@ -411,3 +411,45 @@ TEST(CRecord, DescramblesSaveRecordsFromLooseFilesOnly)
     EXPECT_EQ(text("game.sav"), plain);
     EXPECT_EQ(text("other.sav"), scrambled);
 }
+
+// A file chosen in a folder of its own: while the folder stands the records beside it come first,
+// a released copy of the same name in the cache gives way to them, one in use stays; afterwards
+// the folder is still looked in, after the data folders.
+TEST(CRecord, ReadsFromTheChosenFolderFirstThenTheDataFolders)
+{
+    CResourceFolder folder;
+    CTempFolder chosen;
+    folder.write("tank.stf", "data tank");
+    folder.write("hull.six", "data hull");
+    folder.write("gun.wdf", "data gun");
+    folder.writeArchive("a.vmz", {{"crate.stf", "archive crate"}});
+    chosen.write("TANK.STF", "chosen tank");
+    chosen.write("hull.six", "chosen hull");
+    chosen.write("gun.wdf", "chosen gun");
+    chosen.write("crate.stf", "chosen crate");
+    chosen.write("turret.six", "chosen turret");
+    folder.start();
+    EXPECT_EQ(text("tank.stf"), "data tank"); // cached, released
+    EXPECT_EQ(text("turret.six"), "<none>");  // missed
+    const uint8_t* held = loadRecord("gun.wdf");
+    ASSERT_NE(held, nullptr);
+    {
+        const CChosenFolder standing(chosen.path());
+        EXPECT_EQ(text("tank.stf"), "chosen tank");
+        EXPECT_EQ(text("TANK.STF"), "chosen tank");
+        EXPECT_EQ(text("hull.six"), "chosen hull");
+        EXPECT_EQ(text("crate.stf"), "chosen crate");
+        EXPECT_EQ(text("turret.six"), "chosen turret");
+        EXPECT_EQ(text("gun.wdf"), "data gun"); // in use: the name keeps its meaning
+        EXPECT_EQ(text("missing.stf"), "<none>");
+    }
+    releaseRecord("gun.wdf");
+    purgeRecord("hull.six");
+    purgeRecord("turret.six");
+    purgeRecord("crate.stf");
+    EXPECT_EQ(text("hull.six"), "data hull");       // the data folders come first again
+    EXPECT_EQ(text("crate.stf"), "archive crate");  // and the archives
+    EXPECT_EQ(text("turret.six"), "chosen turret"); // the chosen folder after them
+    const CChosenFolder none("");
+    EXPECT_EQ(text("hull.six"), "data hull");
+}

@@ -148,6 +148,21 @@ TEST_F(AIMeshCommandTest, ClosedStartAreaIsBuiltSavedAndLoaded)
     EXPECT_TRUE(getPathList().empty());
 }
 
+// Saved outside the data folders, the mesh is read back from the file just written.
+TEST_F(AIMeshCommandTest, AMeshBuiltIntoAnotherFolderIsLoadedFromThere)
+{
+    CTempFolder elsewhere;
+    const std::string saved = elsewhere / "elsewhere.aim";
+    closeOffSquare(1024, 1120);
+    placeUser(1060.0f, 1060.0f);
+    platform.userInterface().queueFile(saved);
+    sendCommand(40202);
+    EXPECT_TRUE(texts().empty());
+    ASSERT_NE(gAIMesh, nullptr);
+    EXPECT_EQ(gAIMesh->nodes.size(), 32u);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
 TEST_F(AIMeshCommandTest, LeakShowsItsMessageOnceAndAddsOnePath)
 {
     placeUser(2000.0f, 2000.0f);

@@ -59,10 +59,10 @@ TEST_F(FileDialogsTest, EachDialogStartsFromItsOwnNameAndExtension)
         std::string picked;
         std::string result;
     } cases[] = {
-        // Textures and objects are data names; the others are files of the user's.
-        {chooseTextureFiles, "Choose textures to load", "TEST.pmm", a + "/t.bmp", "t.bmp"},
+        // Each gives the whole path: a texture or an object is read from where it was chosen.
+        {chooseTextureFiles, "Choose textures to load", "TEST.pmm", a + "/t.bmp", a + "/t.bmp"},
         {chooseSixFiles, "Choose Six files to load", "TEST.six", a + "/b.six", a + "/b.six"},
-        {chooseObjectFile, "Choose Object to load", "TEST.stf", a + "/car.vdf", "car.vdf"},
+        {chooseObjectFile, "Choose Object to load", "TEST.stf", a + "/car.vdf", a + "/car.vdf"},
         {chooseFilterBitmapToSave, "Save a filter file", "filter.wld", a + "/f", a + "/f.BMP"},
     };
     for (const auto& c : cases)
@@ -83,4 +83,23 @@ TEST_F(FileDialogsTest, EachDialogStartsFromItsOwnNameAndExtension)
     // The next six-file dialog starts from the name chosen last.
     chooseSixFiles();
     EXPECT_EQ(ui.fileDialogs().back().initialName, "b.six");
+}
+
+TEST_F(FileDialogsTest, AChosenFileSplitsIntoItsFolderAndItsRecordName)
+{
+    const struct
+    {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {{"/home/d/cars/tank.stf", "/home/d/cars", "tank.stf"},
+                 {"tank.stf", "", "tank.stf"},
+                 {"/tank.stf", "/", "tank.stf"},
+                 {"C:\\missions\\hills.bmp", "C:\\missions", "hills.bmp"}};
+    for (const auto& c : cases)
+    {
+        const ChosenFile chosen = splitChosenFile(c.path);
+        EXPECT_EQ(chosen.folder, c.folder) << c.path;
+        EXPECT_EQ(chosen.name, c.name) << c.path;
+    }
 }

@@ -5,10 +5,13 @@
 #include "ai/CAIMesh.h"
 #include "core/Crc32.h"
 #include "editor/EditorGlobals.h"
+#include "editor/map2d/FilterBitmap.h"
+#include "editor/map2d/MapView2D.h"
 #include "editor/tools/CurveLists.h"
 #include "platform/headless/SurfacePng.h"
 #include "tests/editor/ScriptedEditorRun.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -285,4 +288,77 @@ TEST_F(ScriptedRun, TheDraggedCursorStaysOnTheMap)
     ASSERT_FALSE(platform.userInterface().statusTexts().empty());
     const std::string& status = platform.userInterface().statusTexts().back();
     EXPECT_NE(status.find("X: 0.000000  Z: 0.000000"), std::string::npos) << status;
+}
+
+// In 2D mode the arrow keys move the map: Up scrolls it 3 map pixels a pass, as far as the map's
+// bottom edge at zoom 8 (32 pixels below the screen's).
+TEST_F(ScriptedRun, TheArrowKeysScrollTheMapIn2DMode)
+{
+    std::ostringstream script;
+    script << "key Esc\nframe\nhold 0xC8\n";
+    for (int i = 0; i < 5; ++i)
+    {
+        script << "frame\n";
+    }
+    script << "release 0xC8\nframe\nframe\nquit\n";
+    runScript(script.str(), 0);
+    EXPECT_GE(gScrollY2D, 12);
+    EXPECT_LE(gScrollY2D, 18);
+}
+
+// An object file chosen in a folder of its own loads with the mesh beside it, which no data
+// folder holds; loaded in 2D mode it puts the 2D tool away, and the place-object tool then puts
+// its copies down from that folder too.
+TEST_F(ScriptedRun, AnObjectChosenInAnotherFolderLoadsWithItsMeshAndIsPlacedIn2D)
+{
+    std::filesystem::create_directories(folder / "elsewhere");
+    std::ifstream hut(folder / "data/objects/hut.stf");
+    std::string text{std::istreambuf_iterator<char>(hut), {}};
+    text.replace(text.find("hut.six"), 7, "shed.six");
+    std::ofstream(folder / "elsewhere/shed.stf") << text;
+    std::filesystem::copy_file(folder / "data/meshes/hut.six", folder / "elsewhere/shed.six");
+    const std::string saved = folder / "placed.msa";
+    runScript("key Esc\nframe\ncommand 40037\nfile " + (folder / "elsewhere/shed.stf") +
+                  "\nframe\ncommand 40120\nframe\nmove 200 200\nframe\nldown 200 200\nframe\n"
+                  "lup 200 200\nframe\nframe\ncommand 57603\nfile " +
+                  saved + "\nframe\nquit\n",
+              0);
+    EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
+    const std::vector<std::string> shown = platform.userInterface().statusTexts();
+    // Between the load and the place-object tool no 2D tool is current: the line names none.
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const std::string& line) { return line.rfind("X: ", 0) == 0; }));
+    std::ifstream mission(saved);
+    const std::string written{std::istreambuf_iterator<char>(mission), {}};
+    EXPECT_NE(written.find("File: shed.stf"), std::string::npos);
+}
+
+// A texture chosen in a folder of its own is read from there: the 2D texture tool paints it and
+// the texture layer shows it.
+TEST_F(ScriptedRun, ATextureChosenInAnotherFolderIsPaintedFromThere)
+{
+    std::filesystem::create_directories(folder / "elsewhere");
+    std::vector<uint8_t> red;
+    for (int i = 0; i < 64 * 64; ++i)
+    {
+        red.insert(red.end(), {0, 0, 255});
+    }
+    const std::vector<uint8_t> bytes = bitmapFileBytes(64, 64, red);
+    std::ofstream(folder / "elsewhere/redstone.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Rgb painted{};
+    platform.userInterface().setScreenshotWriter(
+        [&](const std::string&)
+        {
+            painted = pixelAt(*platform.graphics().shownSurface(), 201, 201);
+            return true;
+        });
+    runScript("key Esc\nframe\ncommand 144\nframe\ncommand 40116\ncommand 40117\nfile " +
+                  (folder / "elsewhere/redstone.bmp") +
+                  "\nmove 201 201\nframe\nldown 201 201\nframe\nlup 201 201\nframe\nframe\n"
+                  "screenshot shot.png\nframe\nquit\n",
+              0);
+    EXPECT_TRUE(platform.userInterface().messageBoxes().empty());
+    EXPECT_GT(painted.r, 200);
+    EXPECT_LT(painted.g + painted.b, 40);
 }

@@ -1,5 +1,6 @@
 #include "editor/map2d/FilterBitmap.h"
 
+#include "editor/EditorWindow.h"
 #include "editor/tools/CEditPath.h"
 #include "tests/editor/map2d/Map2DFixture.h"
 #include "tests/support/CTempFolder.h"
@@ -60,10 +61,31 @@ TEST_F(FilterBitmapTest, RefusesBitmapsItCannotUse)
         EXPECT_EQ(ui.messageBoxes()[0].caption, "Filter Error");
         EXPECT_EQ(terrain().heightAt(512.0f, 512.0f), 0.0f);
     }
+    // A file the filter could not read is named with the cause, not taken for a wrong format.
+    ui.clearMessageBoxes();
     EXPECT_FALSE(applyFilterBitmap(folder.path() + "/missing.bmp", &terrain()));
     const std::string path = writeBitmap("short.bmp", 256, 256, 24, 0);
     std::filesystem::resize_file(path, 54 + 1000); // pixels cut short
     EXPECT_FALSE(applyFilterBitmap(path, &terrain()));
+    ASSERT_EQ(ui.messageBoxes().size(), 2u);
+    EXPECT_EQ(ui.messageBoxes()[0].text, "Can't open the filter bitmap " + folder / "missing.bmp");
+    EXPECT_EQ(ui.messageBoxes()[1].text,
+              "The filter bitmap " + path + " ends before its last row of pixels");
+    EXPECT_EQ(terrain().heightAt(512.0f, 512.0f), 0.0f);
+}
+
+// Apply Filter with a bitmap chosen in a folder other than the data folder reads that file.
+TEST_F(FilterBitmapTest, ApplyFilterReadsTheChosenFileWhereverItIs)
+{
+    const std::string path = writeBitmap("hills.bmp", 256, 256, 24, 0);
+    ASSERT_NE(std::filesystem::current_path(), std::filesystem::path(folder.path()));
+    ui.queueFile(path);
+    ScriptedDialog range;
+    range.texts = {{1008, "0"}, {1007, "256"}};
+    ui.queueDialog(range);
+    sendCommand(40077);
+    EXPECT_TRUE(ui.messageBoxes().empty());
+    EXPECT_FLOAT_EQ(terrain().heightAt(160.0f, 200.0f * 16), 55.0f);
 }
 
 TEST_F(FilterBitmapTest, SetsHeightsFromTheBlueBytes)

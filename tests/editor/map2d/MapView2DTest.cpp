@@ -1,6 +1,7 @@
 #include "editor/map2d/MapView2D.h"
 
 #include "editor/EditorWindow.h"
+#include "editor/tools/CBrushSet.h"
 #include "editor/tools/CHeightTools2D.h"
 #include "tests/editor/map2d/Map2DFixture.h"
 
@@ -123,4 +124,65 @@ TEST_F(MapView2DTest, EscapeSwitchesTo2DModeAndBack)
     sendKey(VK_ESCAPE);
     EXPECT_EQ(gTerrainViewMode & TERRAIN_MODE_3D, TERRAIN_MODE_3D);
     EXPECT_FALSE(ui.chrome().hasToolBar);
+}
+
+namespace
+{
+
+// Puts the terrain view's 3D brush (or its cursor, without a brush) at the world point.
+void placeBrush(float x, float z)
+{
+    const CVector3 at{x, 0.0f, z};
+    if (CTerrainBrush* brush = gTerrainView->brushSet()->current())
+    {
+        brush->setPosition(at);
+    }
+    gTerrainView->cursor()->setPosition(at);
+}
+
+} // namespace
+
+TEST_F(MapView2DTest, ZoomCentresOnTheBrushAndKeepsTheWholeMapReachable)
+{
+    placeBrush(3000.0f, 2000.0f);
+    changeZoom2D(-3); // zoom 2: a 2048-pixel map, the brush at map pixel (1500, 1000)
+    EXPECT_EQ(gScrollX2D, 1500 - 320);
+    EXPECT_EQ(gScrollY2D, 1000 - 240);
+    // Out and in again: a map narrower than the screen shows from its left edge, one taller only
+    // as far as its bottom edge allows.
+    placeBrush(3000.0f, 3000.0f);
+    const struct
+    {
+        int delta, zoom, scrollX, scrollY;
+    } steps[] = {{1, 4, 384, 510}, {1, 6, 42, 202}, {1, 8, 0, 32}, {1, 10, 0, 0},
+                 {1, 12, 0, 0},    {-1, 10, 0, 0},  {-1, 8, 0, 32}};
+    for (const auto& s : steps)
+    {
+        changeZoom2D(s.delta);
+        EXPECT_EQ(gZoom2D, s.zoom);
+        EXPECT_EQ(gScrollX2D, s.scrollX) << s.zoom;
+        EXPECT_EQ(gScrollY2D, s.scrollY) << s.zoom;
+    }
+}
+
+TEST_F(MapView2DTest, TheBrushMarkerFollowsTheBrushAndStaysShown)
+{
+    placeBrush(800.0f, 400.0f); // map pixel (100, 50) at zoom 8
+    redraw2DView();
+    const uint16_t blue = 0x001F; // the flat map at height 0
+    const uint16_t marked = blue ^ 0xFFFF;
+    // A 7 x 7 outline of four XOR strokes: its corners, drawn twice, keep the map's colour.
+    for (const auto& [x, y] : {std::pair{100, 47}, {103, 50}, {100, 53}, {97, 50}, {98, 47}})
+    {
+        EXPECT_EQ(pixel(x, y), marked) << x << "," << y;
+    }
+    EXPECT_EQ(pixel(97, 47), blue);
+    EXPECT_EQ(pixel(100, 50), blue);
+    render2DRegion(0, 0, 0, 0); // the pass's refresh of the overlays
+    render2DRegion(0, 0, 0, 0);
+    EXPECT_EQ(pixel(100, 47), marked);
+    placeBrush(1600.0f, 1600.0f);
+    render2DRegion(0, 0, 0, 0);
+    EXPECT_EQ(pixel(100, 47), blue);
+    EXPECT_EQ(pixel(200, 197), marked);
 }

@@ -94,6 +94,16 @@ TEST_F(ObjectTools2DTest, ADroppedObjectOfStringNodesLandsOnTheGridOnTheGround)
     }
 }
 
+TEST_F(ObjectTools2DTest, ThePlaceToolTriesAFileThatDoesNotLoadOnceAndSaysWhy)
+{
+    CPlaceObjectTool tool(nullptr, 2, nullptr, "nowhere.stf", "");
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        step(tool, 32, 32, frame % 2, 0);
+    }
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{": I can't find the object file nowhere.stf"});
+}
+
 TEST_F(ObjectTools2DTest, EachRightClickTurnsTheObjectByPoint523AboutItsUpAxis)
 {
     CObjectHeader* object = place("crate.stf", {64.0f, 10.0f, 64.0f});

@@ -302,6 +302,20 @@ TEST_F(Tools2DTest, TexturePaintsAndTurnsQuadrants)
     }
 }
 
+TEST_F(Tools2DTest, TheTextureToolStartsAndEndsWithoutATexture)
+{
+    auto* zone = new CMaterial();
+    terrain().zones->addZone(zone, "gdirt1.bmp");
+    gCurrentMaterial2D = CRef<CMaterial>(zone);
+    sendCommand(40116);
+    EXPECT_EQ(gCurrentMaterial2D.get(), nullptr);
+    gCurrentMaterial2D = CRef<CMaterial>(zone); // chosen for the tool
+    sendCommand(40118); // "Load from List" keeps a texture tool and its texture
+    EXPECT_EQ(gCurrentMaterial2D.get(), zone);
+    sendCommand(40092);
+    EXPECT_EQ(gCurrentMaterial2D.get(), nullptr);
+}
+
 TEST_F(Tools2DTest, ToolCommandsMakeTheirToolsCurrent)
 {
     const struct
@@ -350,4 +364,75 @@ TEST_F(Tools2DTest, AStrokeIsOneUndoGroupThatZRestores)
     EXPECT_GT(terrain().heightAt(640.0f, 640.0f), 0.0f);
     sendKey('Z');
     EXPECT_EQ(terrain().heightAt(640.0f, 640.0f), 0.0f);
+}
+
+namespace
+{
+
+// Every grid sample of the terrain, cluster by cluster.
+std::vector<int> gridHeights(const CTerrain& terrain)
+{
+    std::vector<int> heights;
+    for (int i = 0; i < 128 * 128; ++i)
+    {
+        const CCluster* cluster = terrain.getCluster(i);
+        for (int r = 0; cluster != nullptr && r < cluster->gridSize; ++r)
+        {
+            for (int c = 0; c < cluster->gridSize; ++c)
+            {
+                heights.push_back(cluster->getGridHeight(c, r));
+            }
+        }
+    }
+    return heights;
+}
+
+} // namespace
+
+// On uneven ground at the editor's zoom a brush cell near a cluster's edge also moves the next
+// cluster's edge sample: undoing a stroke of each height tool puts every sample back as it was.
+TEST_F(Tools2DTest, UndoingAStrokeOfAHeightToolRestoresEverySample)
+{
+    gZoom2D = 8;
+    computeMapExtent2D();
+    for (int z = 0; z < 4096; z += 16)
+    {
+        for (int x = 0; x < 4096; x += 16)
+        {
+            terrain().setHeightAt(float(x), float(z), float((x * 7 + z * 13) % 97) * 0.5f);
+        }
+    }
+    const struct
+    {
+        const char* name;
+        CTool2D* (*make)();
+    } tools[] = {
+        {"constant elevation",
+         []() -> CTool2D*
+         {
+             auto* tool = new CConstantElevationTool(gTerrainView, 4);
+             tool->setValueText("40");
+             return tool;
+         }},
+        {"paint", []() -> CTool2D* { return new CPaintTool(gTerrainView, 4); }},
+        {"smudge", []() -> CTool2D* { return new CSmudgeTool(gTerrainView, 4); }},
+    };
+    for (const auto& t : tools)
+    {
+        SCOPED_TRACE(t.name);
+        setCurrentTool2D(t.make());
+        const std::vector<int> before = gridHeights(terrain());
+        gMouseButtons = MOUSE_BUTTON_LEFT;
+        for (const int x : {100, 103, 140, 170})
+        {
+            gMouseX = x;
+            gMouseY = x / 2;
+            frame2DView();
+        }
+        gMouseButtons = 0;
+        frame2DView();
+        ASSERT_NE(gridHeights(terrain()), before);
+        sendKey('Z');
+        EXPECT_EQ(gridHeights(terrain()), before);
+    }
 }
