@@ -8,8 +8,8 @@
 #include "editor/map2d/CSurfaceLock2D.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/Raster2D.h"
-#include "editor/tools/CBrushSet.h"
 #include "editor/tools/CHeightTools2D.h"
+#include "editor/tools/CTerrainBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/RoadSnapping.h"
 #include "input/CInputSystem.h"
@@ -387,21 +387,12 @@ int getZoom2D() { return gZoom2D; }
 
 bool brushPosition2D(CVector3* out)
 {
-    if (gView2D == nullptr)
+    const CTerrainBrush* brush = gView2D != nullptr ? gView2D->currentBrush() : nullptr;
+    if (brush == nullptr)
     {
         return false;
     }
-    const CBrushSet* brushes = gView2D->brushSet();
-    if (brushes != nullptr && brushes->current() != nullptr)
-    {
-        *out = brushes->current()->position();
-        return true;
-    }
-    if (gView2D->cursor() == nullptr)
-    {
-        return false;
-    }
-    *out = gView2D->cursor()->transform.row(3);
+    *out = brush->position();
     return true;
 }
 

@@ -72,8 +72,7 @@ void setUpperColourBound2D(int bound);
 int getLowerColourBound2D();
 void setLowerColourBound2D(int bound);
 int getZoom2D();
-// The position of the terrain view's current 3D brush (its cursor when no brush is chosen); false
-// without a terrain view.
+// The position of the terrain view's current 3D brush; false without a terrain view or a brush.
 bool brushPosition2D(CVector3* out);
 // The status name of a tool type, null when the table has none.
 const char* toolName2D(int type);

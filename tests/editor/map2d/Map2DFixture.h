@@ -5,6 +5,7 @@
 #include "editor/map2d/CSurfaceLock2D.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/MapView2D.h"
+#include "editor/tools/CTerrainBrush.h"
 #include "platform/CSurface.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
@@ -35,6 +36,8 @@ struct Map2DFixture : testing::Test
             }
         }
         init2DView(gTerrainView, MAP_SCALE_FACTOR);
+        // The brush marker stands below the map's last row at zoom 8, out of every picture.
+        placeBrush(3500.0f, 3900.0f);
         gMouseX = 0;
         gMouseY = 0;
         gMouseButtons = 0;
@@ -52,6 +55,13 @@ struct Map2DFixture : testing::Test
     }
 
     CTerrain& terrain() { return *gTerrainView->terrain(); }
+
+    // Puts the terrain view's 3D brush at the world point.
+    static void placeBrush(float x, float z)
+    {
+        ASSERT_NE(gTerrainView->currentBrush(), nullptr);
+        gTerrainView->currentBrush()->setPosition(CVector3{x, 0.0f, z});
+    }
 
     uint16_t pixel(int x, int y) const
     {

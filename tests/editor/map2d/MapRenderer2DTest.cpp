@@ -178,11 +178,11 @@ TEST_F(MapRenderer2DTest, LayersMatchTheirStoredPictures)
         uint32_t sampling;
         uint32_t crc;
     } cases[] = {
-        {"elevation", LAYER_ELEVATION, 0, 0x0DBDAD46},
-        {"texture", LAYER_TEXTURE | LAYER_GRID, 0, 0x8BDA2863},
-        {"grid", LAYER_GRID, 0, 0xC9A7B928},
-        {"ground_grid", LAYER_GRID, 1, 0x1EEE11E4},
-        {"curves", LAYER_ELEVATION | LAYER_ROAD | LAYER_PATHING, 0, 0xA08B816B},
+        {"elevation", LAYER_ELEVATION, 0, 0xE97A79A7},
+        {"texture", LAYER_TEXTURE | LAYER_GRID, 0, 0x6F1DFC82},
+        {"grid", LAYER_GRID, 0, 0x2D606DC9},
+        {"ground_grid", LAYER_GRID, 1, 0xFA29C505},
+        {"curves", LAYER_ELEVATION | LAYER_ROAD | LAYER_PATHING, 0, 0x444C558A},
     };
     for (const auto& c : cases)
     {
@@ -212,8 +212,8 @@ TEST_F(MapRenderer2DTest, GuideCurvesAndSlopeHandlesMatchTheirStoredPictures)
         int tool; // 0: none, 25: the road slope tool
         uint32_t crc;
     } cases[] = {
-        {"guides", LAYER_ELEVATION, 0, 0xB50A683C},
-        {"slope_handles", LAYER_ELEVATION | LAYER_ROAD, 25, 0x0ACE1650},
+        {"guides", LAYER_ELEVATION, 0, 0x51CDBCDD},
+        {"slope_handles", LAYER_ELEVATION | LAYER_ROAD, 25, 0xEE09C2B1},
     };
     for (const auto& c : cases)
     {
@@ -238,7 +238,7 @@ TEST_F(MapRenderer2DTest, ObjectsMatchTheirStoredPicture)
     objects.add("hut.stf", {}, {2400, 0, 1200}, 80, {0.6f, 0, 0.8f});
     gLayers2D = LAYER_ELEVATION | LAYER_OBJECT | LAYER_SCROLL_Y;
     redraw2DView();
-    expectFrame("objects", 0x08DC80A8);
+    expectFrame("objects", 0xEC1B5449);
     getPathList().clear();
     getRoadList().clear();
 }

@@ -1,7 +1,6 @@
 #include "editor/map2d/MapView2D.h"
 
 #include "editor/EditorWindow.h"
-#include "editor/tools/CBrushSet.h"
 #include "editor/tools/CHeightTools2D.h"
 #include "tests/editor/map2d/Map2DFixture.h"
 
@@ -125,22 +124,6 @@ TEST_F(MapView2DTest, EscapeSwitchesTo2DModeAndBack)
     EXPECT_EQ(gTerrainViewMode & TERRAIN_MODE_3D, TERRAIN_MODE_3D);
     EXPECT_FALSE(ui.chrome().hasToolBar);
 }
-
-namespace
-{
-
-// Puts the terrain view's 3D brush (or its cursor, without a brush) at the world point.
-void placeBrush(float x, float z)
-{
-    const CVector3 at{x, 0.0f, z};
-    if (CTerrainBrush* brush = gTerrainView->brushSet()->current())
-    {
-        brush->setPosition(at);
-    }
-    gTerrainView->cursor()->setPosition(at);
-}
-
-} // namespace
 
 TEST_F(MapView2DTest, ZoomCentresOnTheBrushAndKeepsTheWholeMapReachable)
 {
