@@ -3,6 +3,7 @@
 #include "tools/brannoc/CodeGenerator.h"
 #include "tools/brannoc/CompilerLog.h"
 #include "tools/brannoc/LinkFile.h"
+#include "tools/brannoc/ScriptLexer.h"
 
 #include <cstdio>
 #include <memory>
@@ -59,9 +60,14 @@ void writeResourceIdTable(std::vector<uint8_t>& out) { writeNameTable(out, gTabl
 // Answers the link file, left open at its path part, or none when its labels were unusable.
 FilePtr writeIdTable(std::vector<uint8_t>& out, const char* linkName)
 {
-    FilePtr link(std::fopen(linkName, "rb"));
+    bool notRegular = false;
+    FilePtr link(openSourceFile(linkName, notRegular));
     std::vector<LinkLabel> labels;
-    if (link == nullptr)
+    if (link == nullptr && notRegular)
+    {
+        logMessage("Link file %s is not a regular file\n", linkName);
+    }
+    else if (link == nullptr)
     {
         logMessage("Could not open link file %s\n", linkName);
     }

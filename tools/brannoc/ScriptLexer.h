@@ -50,8 +50,8 @@ struct Token
     char text[MAX_TOKEN_LENGTH + 1] = {};
 };
 
-// Opens a script or include file for reading in text mode; null when it cannot be opened or is
-// not a regular file (notRegular tells which). A device such as /dev/zero never ends and a FIFO
+// Opens a script, include or link file for reading; null when it cannot be opened or is not a
+// regular file (notRegular tells which). A device such as /dev/zero never ends and a FIFO
 // blocks its reader, also through a link, so neither is read.
 FILE* openSourceFile(const char* name, bool& notRegular);
 // The lexer owns the file from here on and closes it at its end.

@@ -213,7 +213,12 @@ int main(int argc, char** argv)
             for (auto _ : state)
             {
                 std::ostringstream console;
-                benchmark::DoNotOptimize(runTolvern({"Tolvern", input.string()}, console));
+                // The generated text is a mesh file: a refusal would measure less than the work.
+                if (runTolvern({"Tolvern", input.string()}, console) != 0)
+                {
+                    state.SkipWithError(console.str().c_str());
+                    break;
+                }
             }
             state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
         })

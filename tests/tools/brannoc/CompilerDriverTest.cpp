@@ -162,10 +162,10 @@ TEST(CompilerDriver, RefusesScriptsAndIncludesThatAreNotRegularFiles)
     }
     writeFile("main.fsm", "include \"zero.fsm\"\ninclude \"fifo.fsm\"\nmain { }\n");
     std::string console;
-    EXPECT_EQ(runCompiler({"main.fsm"}, console), 1);
+    EXPECT_EQ(runCompiler({"main.fsm", "fifo.fsm"}, console), 1);
     EXPECT_EQ(readText("main.LOG"), "Error: file zero.fsm is not a regular file!\n"
                                     "Error: file fifo.fsm is not a regular file!\n"
-                                    "The second argument must be an IXP link file\n");
+                                    "Link file fifo.fsm is not a regular file\n");
 }
 
 // Errors are logged up to a fixed number; then the compilation stops, says so, and still writes
