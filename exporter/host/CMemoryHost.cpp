@@ -173,36 +173,39 @@ CMemoryHost::CMemoryHost(HostScene scene)
 }
 
 // The children and the root of every model, found once, so that walking a scene of n models
-// costs on the order of n however deep or wide its hierarchy (the reader refuses parent loops).
+// costs on the order of n however deep or wide its hierarchy: each model's walk up stops at the
+// first ancestor whose root is known, and every model it passed learns that root.
 void CMemoryHost::indexChildren(SceneSlot& slot)
 {
     const std::vector<HostModel>& models = slot.scene.models;
-    const int count = static_cast<int>(models.size());
-    slot.children.assign(models.size(), {});
-    slot.roots.assign(models.size(), -1);
-    std::vector<int> path;
-    for (int i = 0; i < count; ++i)
+    const size_t count = models.size();
+    const auto parentOf = [&](size_t i)
     {
-        const int parent = models[static_cast<size_t>(i)].parent;
-        if (parent >= 0 && parent < count)
+        const int parent = models[i].parent;
+        return parent >= 0 && static_cast<size_t>(parent) < count ? parent : -1;
+    };
+    slot.children.assign(count, {});
+    slot.roots.assign(count, -1);
+    std::vector<size_t> passed;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (parentOf(i) >= 0)
         {
-            slot.children[static_cast<size_t>(parent)].push_back(i);
+            slot.children[static_cast<size_t>(parentOf(i))].push_back(static_cast<int>(i));
         }
-        int top = i;
-        path.clear();
-        while (slot.roots[static_cast<size_t>(top)] < 0 &&
-               models[static_cast<size_t>(top)].parent >= 0 &&
-               models[static_cast<size_t>(top)].parent < count && path.size() < models.size())
+        size_t top = i;
+        passed.clear();
+        // The reader refuses parent loops; the bound keeps a scene made otherwise from hanging.
+        while (slot.roots[top] < 0 && parentOf(top) >= 0 && passed.size() < count)
         {
-            path.push_back(top);
-            top = models[static_cast<size_t>(top)].parent;
+            passed.push_back(top);
+            top = static_cast<size_t>(parentOf(top));
         }
-        const int root =
-            slot.roots[static_cast<size_t>(top)] >= 0 ? slot.roots[static_cast<size_t>(top)] : top;
-        slot.roots[static_cast<size_t>(top)] = root;
-        for (const int below : path)
+        const int root = slot.roots[top] >= 0 ? slot.roots[top] : static_cast<int>(top);
+        slot.roots[top] = root;
+        for (const size_t below : passed)
         {
-            slot.roots[static_cast<size_t>(below)] = root;
+            slot.roots[below] = root;
         }
     }
 }

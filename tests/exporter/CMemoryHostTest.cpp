@@ -120,6 +120,51 @@ TEST(CMemoryHost, RefusesWrongCountsAndStaleHandles)
     EXPECT_EQ(host.sceneInitInternal(SAA_SDK_VERSION), SI_SUCCESS);
 }
 
+// Children come in file order and every model finds its topmost ancestor, also where a model
+// is listed before its parent; a scene cleared or loaded anew is answered from its new models.
+TEST(CMemoryHost, AnswersChildrenAndRootsOfAnyHierarchy)
+{
+    HostScene scene;
+    // 0 <- 3 <- 1, 0 <- 4, 2 alone, 5 <- 6 <- 7
+    const int parents[] = {-1, 3, -1, 0, 0, 7, 5, -1};
+    for (const int parent : parents)
+    {
+        HostModel model;
+        model.name = "m" + std::to_string(scene.models.size());
+        model.parent = parent;
+        scene.models.push_back(model);
+    }
+    CMemoryHost host(scene);
+    SAA_Elem current;
+    ASSERT_EQ(host.sceneGetCurrent(&current), SI_SUCCESS);
+    SAA_Elem models[8];
+    ASSERT_EQ(host.sceneGetModels(current, 8, models), SI_SUCCESS);
+    const int roots[] = {0, 0, 2, 0, 0, 7, 7, 7};
+    const std::vector<std::vector<int>> children = {{3, 4}, {}, {}, {1}, {}, {6}, {}, {5}};
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        SAA_Elem root;
+        ASSERT_EQ(host.modelGetRoot(current, models[i], &root), SI_SUCCESS);
+        EXPECT_EQ(root, models[roots[i]]);
+        int count = -1;
+        ASSERT_EQ(host.modelGetNbChildren(current, models[i], &count), SI_SUCCESS);
+        ASSERT_EQ(count, static_cast<int>(children[static_cast<size_t>(i)].size()));
+        std::vector<SAA_Elem> found(static_cast<size_t>(count));
+        ASSERT_EQ(host.modelGetChildren(current, models[i], count, found.data()), SI_SUCCESS);
+        for (int k = 0; k < count; ++k)
+        {
+            EXPECT_EQ(found[static_cast<size_t>(k)],
+                      models[children[static_cast<size_t>(i)][static_cast<size_t>(k)]]);
+        }
+    }
+    ASSERT_EQ(host.sceneClear(current), SI_SUCCESS);
+    int count = -1;
+    EXPECT_EQ(host.sceneGetNbModels(current, &count), SI_SUCCESS);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(host.modelGetNbChildren(current, models[0], &count), SI_ERR_BAD_ELEMENT);
+}
+
 TEST(CMemoryHost, CustomValuesAndCurves)
 {
     HostScene scene;
