@@ -347,12 +347,34 @@ bool readSurfacesHeader(CMissionCursor& in)
     return false;
 }
 
+// The terrain lies beside the mission, or among the records: its name is a plain file name that
+// the terrain's name field holds, as every record name is.
+bool isTerrainFileName(CMissionCursor& in, const std::string& name)
+{
+    const size_t at = in.position() - name.size();
+    if (name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos)
+    {
+        return in.refuse("File: " + name +
+                             " is not a plain file name: the terrain file lies "
+                             "beside the mission",
+                         at);
+    }
+    if (name.size() > CNamedObject::NAME_LENGTH)
+    {
+        return in.refuse("File: " + name + " is longer than the " +
+                             std::to_string(CNamedObject::NAME_LENGTH) +
+                             " characters a terrain file's name holds",
+                         at);
+    }
+    return true;
+}
+
 bool readTerrainFileBlock(CMissionCursor& in, std::string& terrainFile)
 {
     const size_t start = in.position();
     std::string name;
     if (in.match("Terrain_File") && in.match("{") && in.match("File:") && in.readToken(name, 255) &&
-        in.match("}"))
+        isTerrainFileName(in, name) && in.match("}"))
     {
         terrainFile = name;
         return true;

@@ -904,3 +904,45 @@ TEST_F(MissionFileTest, NumbersOutsideTheirFieldsAreRefusedWithTheirLine)
     }
     gLightObjects.clear();
 }
+
+// The terrain file is named as every other file of a mission is: a plain name, read beside the
+// mission or among the records, never a path out of the mission's folder.
+TEST_F(MissionFileTest, TheTerrainFileIsAPlainName)
+{
+    const std::string head = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                             "Horizon_Height: 1 } Surfaces { }\nTerrain_File { File: ";
+    const struct
+    {
+        const char* name;
+        const char* refusal; // empty: read
+    } cases[] = {
+        {"R.MRM", ""},
+        {"sixteen_chars.MR", ""},
+        {"../../OUT.MRM", "is not a plain file name: the terrain file lies beside the mission"},
+        {"sub/R.MRM", "is not a plain file name"},
+        {"/tmp/R.MRM", "is not a plain file name"},
+        {"..\\R.MRM", "is not a plain file name"},
+        {"C:R.MRM", "is not a plain file name"},
+        {"R..MRM", "is not a plain file name"},
+        {"seventeen_char.MR", "is longer than the 16 characters a terrain file's name holds"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MissionLoad load = loader();
+        load.terrainFile = "before.MRM";
+        const bool read = readMissionText("ridge.msa", head + c.name + " }", load);
+        EXPECT_EQ(read, c.refusal[0] == '\0');
+        if (read)
+        {
+            EXPECT_EQ(load.terrainFile, c.name);
+        }
+        else
+        {
+            const std::string expected =
+                std::string("ridge.msa:2: File: ") + c.name + " " + c.refusal;
+            EXPECT_EQ(load.error.substr(0, expected.size()), expected);
+            EXPECT_EQ(load.terrainFile, "before.MRM");
+        }
+    }
+}
