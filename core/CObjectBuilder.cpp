@@ -8,12 +8,17 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace
 {
 // Builders by their own tag fields (borrowed keys, compared with case).
 CHashTable* gObjectBuilders = nullptr;
+// The part whose failure the build of the object being loaded met last; empty when none.
+std::string gFailedPart;
 } // namespace
+
+void noteFailedPart(const char* file) { gFailedPart = file != nullptr ? file : ""; }
 
 CObjectBuilder::CObjectBuilder(const char* builderTag)
 {
@@ -97,11 +102,22 @@ CObjectHeader* loadObject(const char* path)
         showMessageBox(message, "Loader problem");
         return nullptr;
     }
+    gFailedPart.clear();
     CObjectHeader* object = builder->build(path, &cursor);
     releaseRecord(recordName.c_str());
     if (object == nullptr)
     {
-        std::snprintf(message, sizeof(message), "Missing or damaged file \"%s\"?", path);
+        if (gFailedPart.empty() || strcasecmp(gFailedPart.c_str(), path) == 0)
+        {
+            std::snprintf(message, sizeof(message), "Missing or damaged file \"%s\"?", path);
+            gFailedPart = path; // an object loading this one names it in its turn
+        }
+        else
+        {
+            std::snprintf(message, sizeof(message),
+                          "Missing or damaged file \"%s\"? (needed by \"%s\")", gFailedPart.c_str(),
+                          path);
+        }
         showMessageBox(message, "Loader problem");
     }
     return object;

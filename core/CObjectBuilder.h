@@ -34,5 +34,10 @@ class CObjectBuilder
 void readBuilderTag(CRecordCursor& cursor, char (&tag)[BUILDER_TAG_SIZE + 1]);
 
 // Creates an object from the object file at path by the builder its first word names; failures
-// are reported in message boxes and give null.
+// are reported in message boxes and give null. A build that fails names the file whose failure
+// ended it: the part noted last (noteFailedPart), else the object file.
 CObjectHeader* loadObject(const char* path);
+
+// Told by the loaders of an object's parts (its meshes and textures, the objects it loads in its
+// turn) when a file they need cannot be had, so that loadObject names that file.
+void noteFailedPart(const char* file);

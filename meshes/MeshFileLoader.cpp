@@ -1,6 +1,7 @@
 #include "meshes/MeshFileLoader.h"
 
 #include "core/CGameConfig.h"
+#include "core/CObjectBuilder.h"
 #include "core/CRecord.h"
 #include "display/CDisplayManager.h"
 #include "meshes/CMeshFrameCache.h"
@@ -367,6 +368,7 @@ class CMeshFileParser
         material.flags |= MATERIAL_TEXTURED;
         if (looked && id < 0)
         {
+            noteFailedPart(texture);
             throw CMissingTexture{};
         }
         if (strcasecmp(texture, "vp_wndsh.tga") == 0)
@@ -770,6 +772,7 @@ parseWith(CMeshFileParser& parser, const std::string& fileName, const std::strin
     }
     catch (const CMeshFileDamage& damage)
     {
+        noteFailedPart(recordName.c_str());
         showMessageBox(recordName + ": " + damage.what, SIX_FILE_ERROR, MessageButtons::OK,
                        MessageIcon::EXCLAMATION);
         return {};
@@ -834,6 +837,7 @@ std::vector<MeshFrame> loadMeshFrames(const char* fileName)
         char message[300];
         std::snprintf(message, sizeof(message), "Can't find the SIX mesh %s (or .sbx)",
                       withEnding(name, "six").c_str());
+        noteFailedPart(withEnding(name, "six").c_str());
         showMessageBox(message, "");
         return {};
     }

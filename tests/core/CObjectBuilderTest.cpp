@@ -29,6 +29,40 @@ class CProbeBuilder : public CObjectBuilder
     std::string nextWord;
 };
 
+// Fails the way an object whose part cannot be had fails: the part's loader notes the part.
+class CPartBuilder : public CObjectBuilder
+{
+  public:
+    CPartBuilder(const char* builderTag, const char* partFile, bool succeed)
+        : CObjectBuilder(builderTag), part(partFile), succeeds(succeed)
+    {
+    }
+
+    CObjectHeader* build(const char* path, CRecordCursor*) override
+    {
+        if (std::string(part).ends_with(".stf"))
+        {
+            CObjectHeader* inner = loadObject(part);
+            if (inner != nullptr)
+            {
+                inner->release();
+            }
+        }
+        else
+        {
+            noteFailedPart(part);
+        }
+        return succeeds ? new CObjectHeader(path) : nullptr;
+    }
+
+    const char* part;
+    bool succeeds;
+};
+
+CPartBuilder gTexturedBuilder("Textured_Object", "obbark.bmp", false);
+CPartBuilder gNestedBuilder("Nested_Object", "textured.stf", false);
+CPartBuilder gToleratedBuilder("Tolerated_Object", "spare.bmp", true);
+
 CProbeBuilder gCrateBuilder("Crate_Object", true);
 CProbeBuilder gBrokenBuilder("Broken_Object", false);
 CProbeBuilder gSecondCrateBuilder("Crate_Object", false); // the first one keeps the tag
@@ -54,7 +88,10 @@ TEST_F(CObjectBuilderLoad, ReportsEachFailureAndGoesOn)
     files({{"lower.stf", "crate_object\n"},
            {"empty.stf", ""},
            {"broken.stf", "Broken_Object\n"},
-           {"crate.stf", "Crate_Object\n"}});
+           {"crate.stf", "Crate_Object\n"},
+           {"textured.stf", "Textured_Object\n"},
+           {"nested.stf", "Nested_Object\n"},
+           {"tolerated.stf", "Tolerated_Object\n"}});
     const struct
     {
         const char* path;
@@ -64,13 +101,32 @@ TEST_F(CObjectBuilderLoad, ReportsEachFailureAndGoesOn)
         {"lower.stf", "Loader problem: Can't find builder for object tag \"crate_object\""},
         {"empty.stf", "Loader problem: Can't find builder for object tag \"\""},
         {"broken.stf", "Loader problem: Missing or damaged file \"broken.stf\"?"},
+        // The file that failed is named, with the object that needed it.
+        {"textured.stf",
+         "Loader problem: Missing or damaged file \"obbark.bmp\"? (needed by \"textured.stf\")"},
+        {"nested.stf",
+         "Loader problem: Missing or damaged file \"obbark.bmp\"? (needed by \"textured.stf\")\n"
+         "Loader problem: Missing or damaged file \"obbark.bmp\"? (needed by \"nested.stf\")"},
+        // A part noted by a build that went on to succeed is not blamed later.
+        {"tolerated.stf", ""},
+        {"broken.stf", "Loader problem: Missing or damaged file \"broken.stf\"?"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
         platform.userInterface().clearMessageBoxes();
-        EXPECT_EQ(loadObject(c.path), nullptr);
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{c.box});
+        CObjectHeader* object = loadObject(c.path);
+        EXPECT_EQ(object == nullptr, c.box[0] != '\0');
+        if (object != nullptr)
+        {
+            object->release();
+        }
+        std::string boxes;
+        for (const std::string& box : boxTexts())
+        {
+            boxes += (boxes.empty() ? "" : "\n") + box;
+        }
+        EXPECT_EQ(boxes, c.box);
     }
     CObjectHeader* crate = loadObject("crate.stf");
     EXPECT_NE(crate, nullptr);
