@@ -48,6 +48,13 @@ class CMissionCursor
         return 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + at, '\n'));
     }
 
+    // The text from the first token at or after `from` up to `to`, as the file holds it.
+    std::string textFrom(size_t from, size_t to) const
+    {
+        const size_t begin = std::min(spaceEnd(from), to);
+        return m_text.substr(begin, to - begin);
+    }
+
     // Nothing but white space is left.
     bool atEnd() const
     {

@@ -3,9 +3,11 @@
 #include "core/CList.h"
 #include "core/CNamedObject.h"
 #include "core/WorldGlobals.h"
+#include "editor/CUnloadedObject.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CCameraManager;
 class CCameraView;
@@ -47,6 +49,7 @@ class CMissionWorld : public CNamedObject
     int32_t instantAction = 0;
     int32_t weather = WEATHER_NONE;
     int32_t underground = 0;
+    std::vector<CUnloadedObject> unloadedObjects; // in the order the file held them
 
   private:
     bool init(CDisplayManager* displayManager);

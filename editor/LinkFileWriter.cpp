@@ -42,15 +42,26 @@ bool hasObjectFileExtension(const CObjectHeader& object)
     return dot != nullptr && strcasecmp(dot, ".MRM") != 0 && strcasecmp(dot, ".AIM") != 0;
 }
 
-std::vector<std::string> collectLinkLabels(CList<CObjectHeader>& drawList)
+std::vector<std::string> collectLinkLabels(CList<CObjectHeader>& drawList,
+                                           const std::vector<CUnloadedObject>& unloaded)
 {
     std::vector<std::string> labels;
+    size_t next = 0;
+    const auto addKeptUpTo = [&](size_t placed)
+    {
+        for (; next < unloaded.size() && unloaded[next].after <= placed; ++next)
+        {
+            labels.push_back(unloaded[next].label);
+        }
+    };
+    size_t placed = 0;
     for (CObjectHeader* object = drawList.first(); object != nullptr; object = drawList.next())
     {
         if (!hasObjectFileExtension(*object))
         {
             continue;
         }
+        addKeptUpTo(placed++);
         const bool isEntity = object->isKindOf(CEntity::TAG);
         labels.push_back(isEntity ? static_cast<CEntity*>(object)->getMissionName() : "");
         if (object->isKindOf(CCombatVehicle::TAG)) // the driver's label follows its vehicle's
@@ -58,6 +69,7 @@ std::vector<std::string> collectLinkLabels(CList<CObjectHeader>& drawList)
             labels.push_back(static_cast<CCombatVehicle*>(object)->getDriverLabel());
         }
     }
+    addKeptUpTo(SIZE_MAX);
     return labels;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CList.h"
 #include "core/CVector3.h"
+#include "editor/CUnloadedObject.h"
 #include "editor/tools/CurveLists.h"
 
 #include <cstdint>
@@ -23,8 +24,10 @@ struct LinkCurve
 // it is a placed object loaded from an object file.
 bool hasObjectFileExtension(const CObjectHeader& object);
 
-// The labels the placed objects of a draw list give, in list order: each its mission name.
-std::vector<std::string> collectLinkLabels(CList<CObjectHeader>& drawList);
+// The labels the placed objects of a draw list give, in list order: each its mission name; the
+// objects kept unloaded give theirs in their places among them.
+std::vector<std::string> collectLinkLabels(CList<CObjectHeader>& drawList,
+                                           const std::vector<CUnloadedObject>& unloaded = {});
 
 // The bytes of a script link file: the labels, then the paths not named "mapwall", then the
 // roads. Names longer than 39 characters are cut.

@@ -43,6 +43,8 @@ class CMissionSnapshot
             m_surfaces = load.surfaces->table;
         }
         takePlacedObjects();
+        m_unloaded = std::move(m_world.unloadedObjects);
+        m_world.unloadedObjects.clear();
         m_view.scriptPath[0] = '\0'; // a mission without a script block has none
         m_lights = std::move(gLightObjects);
         gLightObjects.clear();
@@ -100,6 +102,7 @@ class CMissionSnapshot
             m_load.surfaces->table = *m_surfaces;
         }
         putBackPlacedObjects();
+        m_world.unloadedObjects = std::move(m_unloaded);
         gLightObjects = std::move(m_lights);
         if (m_load.paths != nullptr)
         {
@@ -263,6 +266,7 @@ class CMissionSnapshot
     std::vector<CObjectHeader*> m_placed; // the object list as it was, each holding a reference
     std::vector<CObjectHeader*> m_draw;   // the draw list as it was
     std::vector<bool> m_drawPlaced;       // which entries of m_draw are placed objects (held here)
+    std::vector<CUnloadedObject> m_unloaded;
     std::vector<std::unique_ptr<CLightObject>> m_lights;
     CurveList m_paths;
     CurveList m_roads;

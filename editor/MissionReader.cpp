@@ -604,10 +604,11 @@ void applyDriver(CCombatVehicle& vehicle, const ObjectValues& values)
     vehicle.setMissionName((std::string(vehicle.getMissionName()) + "car").c_str());
 }
 
-// An object block that reads but whose object cannot be made is passed over (the loader has
-// said why), so the blocks after it still load: skipped is then set and the result is null.
-CObjectHeader*
-readObjectBlock(CMissionCursor& in, const char* keyword, MissionLoad& load, bool& skipped)
+// An object block that reads but whose object cannot be made (the loader has said why) is kept
+// as its text, to be written back unchanged, and the blocks after it still load: skipped is then
+// set and the result is null. `placed` counts the objects placed before it.
+CObjectHeader* readObjectBlock(
+    CMissionCursor& in, const char* keyword, MissionLoad& load, size_t placed, bool& skipped)
 {
     const size_t start = in.position();
     ObjectValues values;
@@ -621,6 +622,8 @@ readObjectBlock(CMissionCursor& in, const char* keyword, MissionLoad& load, bool
     if (object == nullptr)
     {
         skipped = true;
+        load.view->world()->unloadedObjects.push_back(CUnloadedObject{
+            keyword, in.textFrom(start, in.position()), values.file, values.name, placed});
         return nullptr;
     }
     std::memcpy(&object->transform, values.rows, sizeof values.rows);
@@ -737,26 +740,29 @@ void readObjects(CMissionCursor& in, MissionLoad& load)
 {
     CMissionWorld& world = *load.view->world();
     bool skipped = false;
+    size_t placed = 0;
     // The trees of an earlier mission are gone with its world: the new mission's start the chains.
     if (gTreeManager != nullptr)
     {
         gTreeManager->chains.clear();
         gTreeManager->treeCount = 0;
     }
-    if (CObjectHeader* user = readObjectBlock(in, "User_Header", load, skipped))
+    if (CObjectHeader* user = readObjectBlock(in, "User_Header", load, placed, skipped))
     {
         if (user->isKindOf(CActor::TAG))
         {
             static_cast<CActor*>(user)->setUserObject(1);
         }
         addToWorld(world, user);
+        ++placed;
     }
     for (;;)
     {
-        CObjectHeader* object = readObjectBlock(in, "Object_Header", load, skipped);
+        CObjectHeader* object = readObjectBlock(in, "Object_Header", load, placed, skipped);
         if (object != nullptr)
         {
             addToWorld(world, object);
+            ++placed;
         }
         else if (!skipped)
         {
@@ -821,6 +827,26 @@ bool stopped(const std::string& path,
     return false;
 }
 
+// Once for the whole mission: the objects kept as their blocks, by label and file.
+void tellUnloadedObjects(const std::vector<CUnloadedObject>& unloaded)
+{
+    if (unloaded.empty())
+    {
+        return;
+    }
+    std::string names;
+    for (const CUnloadedObject& object : unloaded)
+    {
+        names += (names.empty() ? "" : ", ") +
+                 (object.label.empty() ? std::string("an object") : object.label) + " (" +
+                 object.file + ")";
+    }
+    showMessageBox("These objects could not be loaded and are kept as the mission file holds "
+                   "them; the next save writes them back unchanged: " +
+                       names,
+                   EDITOR_TITLE, MessageButtons::OK, MessageIcon::EXCLAMATION);
+}
+
 } // namespace
 
 bool readMissionText(const std::string& path, const std::string& text, MissionLoad& load)
@@ -855,6 +881,7 @@ bool readMissionText(const std::string& path, const std::string& text, MissionLo
     skipLargeMeshBlock(in);
     readCurves(in, true, load.roads);
     readCurves(in, false, load.paths);
+    const size_t keptBefore = view.world()->unloadedObjects.size();
     readObjects(in, load);
     readLights(in);
     readScriptBlock(in, view.scriptPath, sizeof view.scriptPath);
@@ -862,6 +889,8 @@ bool readMissionText(const std::string& path, const std::string& text, MissionLo
     {
         return stopped(path, in, "the end of the mission", load);
     }
+    const std::vector<CUnloadedObject>& unloaded = view.world()->unloadedObjects;
+    tellUnloadedObjects({unloaded.begin() + std::ptrdiff_t(keptBefore), unloaded.end()});
     if (load.loadTerrain && view.terrain() != nullptr)
     {
         // The terrain file lies beside the mission.

@@ -157,7 +157,16 @@ std::string baseNameOf(const std::string& path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-void writeObjects(FILE* file, CList<CObjectHeader>& drawList)
+void writeUnloaded(FILE* file, const CUnloadedObject& object)
+{
+    std::fprintf(file, "%s\n", object.text.c_str());
+}
+
+// The objects' blocks; the blocks kept unloaded go back in their places among them (after as
+// many placed objects as the file held before each).
+void writeObjects(FILE* file,
+                  CList<CObjectHeader>& drawList,
+                  const std::vector<CUnloadedObject>& unloaded)
 {
     std::vector<CObjectHeader*> objects;
     for (CObjectHeader* object = drawList.first(); object != nullptr; object = drawList.next())
@@ -173,9 +182,34 @@ void writeObjects(FILE* file, CList<CObjectHeader>& drawList)
             std::fprintf(file, "}\n");
         }
     }
+    std::vector<const CUnloadedObject*> kept;
+    for (const CUnloadedObject& object : unloaded)
+    {
+        if (object.header == "User_Header")
+        {
+            writeUnloaded(file, object);
+        }
+        else
+        {
+            kept.push_back(&object);
+        }
+    }
+    size_t next = 0;
+    const auto writeKeptUpTo = [&](size_t placed)
+    {
+        for (; next < kept.size() && kept[next]->after <= placed; ++next)
+        {
+            writeUnloaded(file, *kept[next]);
+        }
+    };
     const std::vector<bool> twins = laterTwins(objects);
+    size_t placed = 0;
     for (size_t i = 0; i < objects.size(); ++i)
     {
+        if (hasObjectFileExtension(*objects[i]))
+        {
+            writeKeptUpTo(placed++);
+        }
         if (!twins[i] && objects[i]->isHeaderType("Object_Header"))
         {
             std::fprintf(file, "Object_Header {\n");
@@ -183,6 +217,7 @@ void writeObjects(FILE* file, CList<CObjectHeader>& drawList)
             std::fprintf(file, "}\n");
         }
     }
+    writeKeptUpTo(SIZE_MAX);
 }
 
 // A curve of fewer than two points writes no segment block and would not read back.
@@ -248,7 +283,7 @@ bool writeMissionText(FILE* file, const MissionSave& save)
     writeCurves(file, save.roads, save.paths);
     if (save.drawList != nullptr)
     {
-        writeObjects(file, *save.drawList);
+        writeObjects(file, *save.drawList, save.view->world()->unloadedObjects);
     }
     for (const std::unique_ptr<CLightObject>& light : gLightObjects)
     {
@@ -267,7 +302,7 @@ MissionWrite writeMissionFile(const MissionSave& save, std::string& error)
     std::vector<std::string> labels;
     if (save.drawList != nullptr)
     {
-        labels = collectLinkLabels(*save.drawList);
+        labels = collectLinkLabels(*save.drawList, save.view->world()->unloadedObjects);
     }
     const CurveList none;
     if (!writeLinkFile(save.linkPath, labels,

@@ -20,9 +20,11 @@
 #include "tests/support/WrittenText.h"
 #include "vehicles/CCar.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -390,10 +392,16 @@ TEST_F(MissionFileTest, ReaderBlocksAfterTheTerrainFile)
     const std::vector<RecordedMessageBox> warning = {
         {"Warning:  this mission uses a Large Mesh.  Large Meshes are no longer supported and will "
          "not be loaded or saved.",
-         "", MessageButtons::OK, MessageIcon::EXCLAMATION}};
+         "", MessageButtons::OK, MessageIcon::EXCLAMATION},
+        {"These objects could not be loaded and are kept as the mission file holds them; the next "
+         "save writes them back unchanged: an object (missing.stf)",
+         EDITOR_TITLE, MessageButtons::OK, MessageIcon::EXCLAMATION}};
     EXPECT_EQ(platform.userInterface().messageBoxes(), warning);
-    // The object that cannot be loaded is passed over: the blocks after it still load.
+    // The object that cannot be loaded is kept as its text: the blocks after it still load.
     EXPECT_EQ(loaded, (std::vector<std::string>{"a.stf", "missing.stf", "b.stf"}));
+    ASSERT_EQ(view->world()->unloadedObjects.size(), 1u);
+    EXPECT_EQ(view->world()->unloadedObjects[0].text, "Object_Header { File: missing.stf }");
+    EXPECT_EQ(view->world()->unloadedObjects[0].after, 1u);
     CObjectHeader* object = view->world()->objectList.first();
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->transform.m[3][2], 7.0f);
@@ -945,4 +953,56 @@ TEST_F(MissionFileTest, TheTerrainFileIsAPlainName)
             EXPECT_EQ(load.terrainFile, "before.MRM");
         }
     }
+}
+
+// Objects whose files cannot be made are kept as their blocks: the save writes the sample back
+// byte for byte, each kept block in its place, and the link file still labels them; a load that
+// stops in a damaged file gives the kept blocks back with the rest of the mission.
+TEST_F(MissionFileTest, ObjectsThatDoNotLoadAreWrittenBackInTheirPlaces)
+{
+    readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
+    const std::string sample = fileText(std::string(GS_DATA_DIR) + "/sample.msa");
+    MissionCopy whole;
+    MissionLoad all = whole.loader();
+    ASSERT_TRUE(readMissionText("sample.msa", sample, all)) << all.error;
+    const std::vector<std::string> labels = collectLinkLabels(whole.view->world()->drawList);
+    gLightObjects.clear();
+
+    // The user object, the first object, two in the middle and the last cannot be made.
+    const std::set<std::string> failing = {"walker.stf", "hut.stf", "tree.stf", "pine.stf",
+                                           "dart.vdf"};
+    MissionCopy mission;
+    MissionLoad load = mission.loader();
+    const auto made = load.loadObject;
+    load.loadObject = [&](const char* file) -> CObjectHeader*
+    { return failing.count(file) != 0 ? nullptr : made(file); };
+    CTempFolder folder;
+    folder.write("sample.msa", sample);
+    platform.userInterface().clearMessageBoxes();
+    ASSERT_TRUE(readMissionFile(folder / "sample.msa", load)) << load.error;
+    EXPECT_EQ(platform.userInterface().messageBoxes(),
+              (std::vector<RecordedMessageBox>{
+                  {"These objects could not be loaded and are kept as the mission file holds "
+                   "them; the next save writes them back unchanged: Player (walker.stf), Tower "
+                   "(hut.stf), OldOak (tree.stf), TallPine (pine.stf), Dart (dart.vdf)",
+                   EDITOR_TITLE, MessageButtons::OK, MessageIcon::EXCLAMATION}}));
+    EXPECT_EQ(mission.text("sample.MRM"), sample);
+    std::vector<std::string> kept =
+        collectLinkLabels(mission.view->world()->drawList, mission.view->world()->unloadedObjects);
+    // The car's driver label is its own object's: a kept car gives its name alone.
+    std::vector<std::string> expected = labels;
+    expected.erase(std::find(expected.begin(), expected.end(), "Dart") + 1);
+    EXPECT_EQ(kept, expected);
+
+    // A damaged file read over it leaves the kept blocks as they were.
+    folder.write("damaged.msa", sample.substr(0, 2000));
+    MissionLoad damaged = mission.loader();
+    EXPECT_FALSE(readMissionFile(folder / "damaged.msa", damaged));
+    EXPECT_EQ(mission.text("sample.MRM"), sample);
+    // A mission read whole over it leaves none of them.
+    MissionLoad again = mission.loader();
+    ASSERT_TRUE(readMissionFile(folder / "sample.msa", again)) << again.error;
+    EXPECT_TRUE(mission.view->world()->unloadedObjects.empty());
+    EXPECT_EQ(mission.text("sample.MRM"), sample);
+    gLightObjects.clear();
 }
