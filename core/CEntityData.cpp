@@ -1,5 +1,6 @@
 #include "core/CEntity.h"
 #include "core/CNameRegistry.h"
+#include "core/CObjectBuilder.h"
 #include "core/CRecord.h"
 #include "core/KeywordTable.h"
 #include "core/ParsedTexts.h"
@@ -294,6 +295,7 @@ bool CEntity::loadChassisFile(const char* chassisName)
     const uint8_t* record = loadRecord(chassisName, &size);
     if (record == nullptr)
     {
+        noteFailedPart(chassisName);
         return false;
     }
     const bool ok =

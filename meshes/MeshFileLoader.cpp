@@ -837,7 +837,6 @@ std::vector<MeshFrame> loadMeshFrames(const char* fileName)
         char message[300];
         std::snprintf(message, sizeof(message), "Can't find the SIX mesh %s (or .sbx)",
                       withEnding(name, "six").c_str());
-        noteFailedPart(withEnding(name, "six").c_str());
         showMessageBox(message, "");
         return {};
     }
