@@ -152,6 +152,11 @@ void CEntity::applyPendingMotion(int argument)
     CHierarchyNode::applyPendingMotion(argument);
 }
 
+// Refused only for "User_Header": a file-loaded entity answers for "Object_Header" and for no
+// block at all. The mission writer and reader choose an object's block by this answer, and the
+// mission files need every placed entity under "Object_Header" (the user object, an actor,
+// answers "User_Header" by its own rule), so the rule is not the reverse one (true only for
+// "User_Header") that a plain entity could also be given.
 bool CEntity::isHeaderType(const char* blockName) const
 {
     if (blockName != nullptr && std::strcmp(blockName, "User_Header") == 0)

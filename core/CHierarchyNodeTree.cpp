@@ -537,10 +537,8 @@ float CHierarchyNode::surfaceHeightTree(CObjectHeader* other)
     walk(previousTransform,
          [&](CHierarchyNode& node, const CMatrix43& matrix)
          {
-             if (node.getCurrentMesh() == nullptr)
-             {
-                 return true; // a part without geometry has no surface (its query answers 0)
-             }
+             // Every part answers, a part without geometry with its surface query's 0.0: such
+             // a part offers its own height as a floor.
              CMatrix43 inverse;
              matrix.inverse(inverse);
              CMatrix43 local;

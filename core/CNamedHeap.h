@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 constexpr size_t HEAP_NAME_CHARS = 30;
@@ -69,3 +70,38 @@ extern CHeapDisplay* gHeapDisplay;
 #define NAMED_HEAP_ALLOCATION(heap)                                                                \
     static void* operator new(size_t bytes) noexcept { return (heap).alloc(bytes); }               \
     static void operator delete(void* block) noexcept { (heap).free(block); }
+
+// Storage of a standard container on a named heap, for records that the containers hold (BSP
+// nodes, static-light colours). A heap out of memory throws std::bad_alloc, as a container
+// expects of its allocator.
+template <typename T, CNamedHeap& Heap> struct CNamedHeapAllocator
+{
+    using value_type = T;
+    template <typename U> struct rebind
+    {
+        using other = CNamedHeapAllocator<U, Heap>;
+    };
+
+    CNamedHeapAllocator() = default;
+    template <typename U> CNamedHeapAllocator(const CNamedHeapAllocator<U, Heap>&) {}
+
+    T* allocate(size_t count)
+    {
+        void* block = count > SIZE_MAX / sizeof(T) ? nullptr : Heap.alloc(count * sizeof(T));
+        if (block == nullptr)
+        {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { Heap.free(block); }
+
+    template <typename U> bool operator==(const CNamedHeapAllocator<U, Heap>&) const
+    {
+        return true;
+    }
+};
+
+// A vector whose elements live on a named heap.
+template <typename T, CNamedHeap& Heap>
+using CNamedHeapVector = std::vector<T, CNamedHeapAllocator<T, Heap>>;

@@ -10,7 +10,11 @@
 #include <cstring>
 #include <strings.h>
 
+// Nothing allocates from "nodisplay": it exists as a static heap, hidden from the display by its
+// name.
+CNamedHeap gNoDisplayHeap("nodisplay", 0, 0);
 CNamedHeap gObjectClassHeap("Object_Class", 0x10000, 0);
+CNamedHeap gStaticLightDataHeap("Static Light Data", 0, 0);
 
 namespace
 {

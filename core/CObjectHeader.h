@@ -117,7 +117,8 @@ class CObjectHeader : public CNamedObject
     uint32_t flags = 0;
     int32_t savedWord = -1;
     uint8_t noStaticLighting = 1;
-    std::vector<StaticLightRecord> staticLights; // one per quick mesh of the current mesh
+    CNamedHeapVector<StaticLightRecord, gStaticLightDataHeap>
+        staticLights; // one per quick mesh of the current mesh
     // Heads of the per-quick-mesh chains of the lights that touch the object (filled by the
     // effects layer); the records along a chain belong to their lights.
     std::vector<std::unique_ptr<CObjectLink>> lightLists;

@@ -2,7 +2,11 @@
 
 #include "core/CObjectHeader.h"
 #include "display/CCameraManager.h"
+#include "objects/CActor.h"
+#include "objects/CPedestrian.h"
 #include "terrain/CTerrain.h"
+#include "vehicles/CBunker.h"
+#include "vehicles/CCar.h"
 
 #include <cmath>
 
@@ -32,13 +36,37 @@ void CCameraSubject::refresh()
     {
         return;
     }
-    transform = object->transform;
+    if (object->isKindOf(CPedestrian::TAG))
+    {
+        static_cast<CPedestrian*>(object)->getCarrierTransform(transform);
+    }
+    else if (object->isKindOf(CBunker::TAG))
+    {
+        transform = static_cast<CBunker*>(object)->seatTransform();
+    }
+    else
+    {
+        transform = object->transform;
+    }
     centre = object->localCentre.transformPoint(transform);
     radius = object->localRadius;
+    // Objects that are not actors leave the mounts as the last actor had them.
+    if (object->isKindOf(CActor::TAG))
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            static_cast<CActor*>(object)->getMountTransform(mounts[i], i);
+        }
+    }
 }
 
 void CCameraSubject::keepEyeOutside(CVector3& eye, float nearPlane) const
 {
+    if (object != nullptr && object->isKindOf(CCar::TAG))
+    {
+        keepEyeOutsideBox(eye, static_cast<const CCar&>(*object).boxMax);
+        return;
+    }
     const float reach = 1.2f * nearPlane + radius;
     const CVector3 d = vectorSubtract(eye, centre);
     if (d.dot(d) > reach * reach)
@@ -46,6 +74,20 @@ void CCameraSubject::keepEyeOutside(CVector3& eye, float nearPlane) const
         return;
     }
     eye.y = centre.y + std::sqrt(reach * reach - (d.x * d.x + d.z * d.z));
+}
+
+void CCameraSubject::keepEyeOutsideBox(CVector3& eye, const CVector3& boxMax) const
+{
+    CMatrix43 inverse;
+    transform.inverse(inverse);
+    const CVector3 middle = centre.transformPoint(inverse);
+    CVector3 e = vectorSubtract(eye.transformPoint(inverse), middle);
+    const CVector3 half = vectorAdd(vectorSubtract(boxMax, middle), CVector3(0.5f, 0.5f, 0.5f));
+    if (std::fabs(e.x) <= half.x && std::fabs(e.y) <= half.y && std::fabs(e.z) <= half.z)
+    {
+        e.y = half.y;
+        eye = vectorAdd(e, middle).transformPoint(transform);
+    }
 }
 
 CObjectHeader* CCamera::getTarget() const { return getTargetSlot().object; }

@@ -41,7 +41,8 @@ class CCameraSubject
     // Moves the reference only when the object differs.
     void setObject(CObjectHeader* newObject);
     void refresh();
-    // Keeps the eye out of the subject: the sphere of radius 1.2 near + r.
+    // Keeps the eye out of the subject: a car's box enlarged by 0.5 (the eye rises along the
+    // car's up axis to its top), any other subject's sphere of radius 1.2 near + r.
     void keepEyeOutside(CVector3& eye, float nearPlane) const;
 
     CObjectHeader* object = nullptr;
@@ -49,6 +50,10 @@ class CCameraSubject
     CVector3 centre;
     float radius = 0.0f;
     CMatrix43 mounts[3];
+
+  private:
+    // boxMax: the box's maximum corner in the subject's own coordinates.
+    void keepEyeOutsideBox(CVector3& eye, const CVector3& boxMax) const;
 };
 
 // What the seven cameras share. A camera reaches its manager, subjects and mode only through

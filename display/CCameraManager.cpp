@@ -8,6 +8,9 @@
 #include "display/CCameraView.h"
 #include "display/COrbitCamera.h"
 #include "input/CInputSystem.h"
+#include "objects/CActor.h"
+#include "objects/CScoreBoard.h"
+#include "objects/CTargetTracker.h"
 #include "sound/CSoundManager.h"
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
@@ -25,6 +28,16 @@ constexpr uint8_t KEY_END = 0xCF;
 constexpr int REFUSED_SOUND = 3;
 
 bool keyDown(uint8_t code) { return gKeyState != nullptr && (gKeyState[code] & 0x80) != 0; }
+
+// The target tracker of the user entity (its pedestrian record); null without either.
+const CTargetTracker* userTracker()
+{
+    if (gUserEntity == nullptr || !gUserEntity->isKindOf(CActor::TAG))
+    {
+        return nullptr;
+    }
+    return static_cast<CActor*>(gUserEntity)->getPedRecord();
+}
 
 } // namespace
 
@@ -136,7 +149,8 @@ void CCameraManager::setTarget(CObjectHeader* object)
     }
 }
 
-// The editor has no user entity, so the secondary subject keeps what it holds (nothing).
+// The secondary subject is the target of the user entity's tracker; without a user entity (the
+// editor has none) it keeps what it holds.
 void CCameraManager::update(CCameraView& view, CTerrain* terrain)
 {
     if (cameras[mode] == nullptr)
@@ -146,6 +160,10 @@ void CCameraManager::update(CCameraView& view, CTerrain* terrain)
     if (mode != CAMERA_MODE_FIXED && mode != CAMERA_MODE_ORBIT)
     {
         setTarget(gViewedObject);
+        if (const CTargetTracker* tracker = userTracker())
+        {
+            secondary.setObject(tracker->getTarget());
+        }
         secondary.refresh();
     }
     if (!cameras[mode]->isStillValid())

@@ -6,6 +6,7 @@
 #include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
 #include "display/CameraGlobals.h"
+#include "objects/CPedestrian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,8 +81,9 @@ bool CInteriorCamera::computeView(CTerrain*, float dt, CCameraParams&, CMatrix43
     auto* entity = static_cast<CEntity*>(object);
     if (CHierarchyNode* node = entity->findNode("POV", true))
     {
-        // A pedestrian's own view transform is not built in this program: its node stands in.
-        out = node->getWorldTransform(nullptr);
+        out = object->isKindOf(CPedestrian::TAG)
+                  ? static_cast<CPedestrian*>(object)->viewTransform()
+                  : node->getWorldTransform(nullptr);
         return true;
     }
     const float p = std::clamp(pitch, pitchMin, pitchMax);

@@ -3,6 +3,9 @@
 #include "meshes/CMesh.h"
 
 #include <cmath>
+#include <vector>
+
+CNamedHeap gBspNodesHeap("BSP nodes", 0, 0);
 
 namespace
 {
@@ -71,38 +74,78 @@ void recordHit(SegmentHit& hit, float t, const CVector3& point, const CVector3& 
     hit.normal = normal;
 }
 
-template <typename Visit>
-bool visitChildren(const CBspNode& node, const CMesh& mesh, Side s0, Side s1, Visit visit)
+// One step of a walk kept on its explicit stack: a node to test, or (node null) the far side of
+// a node tested earlier, entered only when nothing was hit since that node's test began.
+struct PendingVisit
+{
+    const CBspNode* node;
+    const CBspNode* farSide;
+    uint32_t hitsBefore;
+};
+
+// The walk both segment tests share, near side first, without recursion: a tree of any depth
+// costs heap memory, not native stack. testFaces (node, plane, s0, side0, side1) tests one
+// node's own faces and answers whether one was hit.
+template <typename TestFaces>
+bool walkTree(const CBspNode& root,
+              const CMesh& mesh,
+              const CVector3& p0,
+              const CVector3& p1,
+              TestFaces testFaces)
 {
     const auto child = [&mesh](int32_t index) -> const CBspNode*
     { return index < 0 ? nullptr : &mesh.bspNodes[static_cast<size_t>(index)]; };
-    const CBspNode* front = child(node.front);
-    const CBspNode* back = child(node.back);
-    bool hit = false;
-    if (s0 == Side::ON)
+    std::vector<PendingVisit> pending;
+    pending.reserve(64);
+    pending.push_back({&root, nullptr, 0});
+    uint32_t hits = 0;
+    while (!pending.empty())
     {
-        if (s1 == Side::FRONT && front != nullptr)
+        const PendingVisit step = pending.back();
+        pending.pop_back();
+        if (step.node == nullptr)
         {
-            hit = visit(*front);
+            if (hits == step.hitsBefore)
+            {
+                pending.push_back({step.farSide, nullptr, 0});
+            }
+            continue;
         }
-        else if (s1 == Side::BACK && back != nullptr)
+        const CBspNode& node = *step.node;
+        const Plane plane = nodePlane(node, mesh);
+        const float s0 = plane.distance(p0);
+        const Side side0 = sideOf(s0);
+        const Side side1 = sideOf(plane.distance(p1));
+        const uint32_t before = hits;
+        if (testFaces(node, plane, s0, side0, side1))
         {
-            hit = visit(*back);
+            ++hits;
         }
-        return hit;
+        const CBspNode* front = child(node.front);
+        const CBspNode* back = child(node.back);
+        if (side0 == Side::ON)
+        {
+            const CBspNode* next =
+                side1 == Side::FRONT ? front : (side1 == Side::BACK ? back : nullptr);
+            if (next != nullptr)
+            {
+                pending.push_back({next, nullptr, 0});
+            }
+            continue;
+        }
+        const CBspNode* nearSide = side0 == Side::FRONT ? front : back;
+        const CBspNode* farSide = side0 == Side::FRONT ? back : front;
+        const Side farSideOfEnd = side0 == Side::FRONT ? Side::BACK : Side::FRONT;
+        if (side1 == farSideOfEnd && farSide != nullptr)
+        {
+            pending.push_back({nullptr, farSide, before});
+        }
+        if (nearSide != nullptr)
+        {
+            pending.push_back({nearSide, nullptr, 0});
+        }
     }
-    const CBspNode* nearSide = s0 == Side::FRONT ? front : back;
-    const CBspNode* farSide = s0 == Side::FRONT ? back : front;
-    const Side farSideOfEnd = s0 == Side::FRONT ? Side::BACK : Side::FRONT;
-    if (nearSide != nullptr)
-    {
-        hit = visit(*nearSide);
-    }
-    if (!hit && s1 == farSideOfEnd && farSide != nullptr)
-    {
-        hit = visit(*farSide);
-    }
-    return hit;
+    return hits > 0;
 }
 
 // A mesh without texture coordinates reads (0, 0).
@@ -161,31 +204,30 @@ bool CBspNode::intersectSegmentFaces(const CMesh& mesh,
                                      const CVector3& p1,
                                      SegmentHit& hit) const
 {
-    const Plane plane = nodePlane(*this, mesh);
-    const float s0 = plane.distance(p0);
-    const Side side0 = sideOf(s0);
-    const Side side1 = sideOf(plane.distance(p1));
-    bool found = false;
-    if ((side0 == Side::FRONT && side1 == Side::BACK) ||
-        (side0 == Side::BACK && side1 == Side::FRONT))
-    {
-        const CVector3 d = vectorSubtract(p1, p0);
-        const float t = -s0 / plane.normal.dot(d);
-        const CVector3 point = vectorAdd(p0, vectorScale(t, d));
-        for (const uint16_t index : faceList)
+    return walkTree(
+        *this, mesh, p0, p1,
+        [&](const CBspNode& node, const Plane& plane, float s0, Side side0, Side side1)
         {
-            float alpha, beta;
-            if (pointInMeshFace(mesh.faces[index], mesh, plane.normal, point, alpha, beta))
+            if (!((side0 == Side::FRONT && side1 == Side::BACK) ||
+                  (side0 == Side::BACK && side1 == Side::FRONT)))
             {
-                recordHit(hit, t, point, plane.normal);
-                found = true;
+                return false;
             }
-        }
-    }
-    return visitChildren(*this, mesh, side0, side1,
-                         [&](const CBspNode& child)
-                         { return child.intersectSegmentFaces(mesh, p0, p1, hit) || found; }) ||
-           found;
+            bool found = false;
+            const CVector3 d = vectorSubtract(p1, p0);
+            const float t = -s0 / plane.normal.dot(d);
+            const CVector3 point = vectorAdd(p0, vectorScale(t, d));
+            for (const uint16_t index : node.faceList)
+            {
+                float alpha, beta;
+                if (pointInMeshFace(mesh.faces[index], mesh, plane.normal, point, alpha, beta))
+                {
+                    recordHit(hit, t, point, plane.normal);
+                    found = true;
+                }
+            }
+            return found;
+        });
 }
 
 bool CBspNode::intersectSegmentTextured(const CMesh& mesh,
@@ -193,42 +235,40 @@ bool CBspNode::intersectSegmentTextured(const CMesh& mesh,
                                         const CVector3& p1,
                                         SegmentHit& hit) const
 {
-    const Plane plane = nodePlane(*this, mesh);
-    const float s0 = plane.distance(p0);
-    const Side side0 = sideOf(s0);
-    const Side side1 = sideOf(plane.distance(p1));
-    bool found = false;
-    const CVector3 d = vectorSubtract(p1, p0);
-    const float denominator = plane.normal.dot(d);
-    const float t = denominator < 0.0f ? -s0 / denominator : -1.0f;
-    if (t >= 0.0f && t <= 1.0f)
-    {
-        const CVector3 point = vectorAdd(p0, vectorScale(t, d));
-        for (const uint16_t index : faceList)
-        {
-            const MeshFace& face = mesh.faces[index];
-            float alpha, beta;
-            if (!pointInMeshFace(face, mesh, plane.normal, point, alpha, beta))
-            {
-                continue;
-            }
-            recordHit(hit, t, point, plane.normal);
-            const MeshUv uv0 = uvAt(mesh, face.corners[0].uvIndex);
-            const MeshUv uv1 = uvAt(mesh, face.corners[1].uvIndex);
-            const MeshUv uv2 = uvAt(mesh, face.corners[2].uvIndex);
-            hit.u = uv0.u + alpha * (uv1.u - uv0.u) + beta * (uv2.u - uv0.u);
-            hit.v = uv0.v + alpha * (uv1.v - uv0.v) + beta * (uv2.v - uv0.v);
-            hit.mesh = &mesh;
-            hit.face = &face;
-            hit.object = nullptr;
-            hit.node = nullptr;
-            hit.reserved1 = 0;
-            hit.reserved2 = 0;
-            found = true;
-        }
-    }
-    return visitChildren(*this, mesh, side0, side1,
-                         [&](const CBspNode& child)
-                         { return child.intersectSegmentTextured(mesh, p0, p1, hit) || found; }) ||
-           found;
+    return walkTree(*this, mesh, p0, p1,
+                    [&](const CBspNode& node, const Plane& plane, float s0, Side, Side)
+                    {
+                        const CVector3 d = vectorSubtract(p1, p0);
+                        const float denominator = plane.normal.dot(d);
+                        const float t = denominator < 0.0f ? -s0 / denominator : -1.0f;
+                        if (!(t >= 0.0f && t <= 1.0f))
+                        {
+                            return false;
+                        }
+                        bool found = false;
+                        const CVector3 point = vectorAdd(p0, vectorScale(t, d));
+                        for (const uint16_t index : node.faceList)
+                        {
+                            const MeshFace& face = mesh.faces[index];
+                            float alpha, beta;
+                            if (!pointInMeshFace(face, mesh, plane.normal, point, alpha, beta))
+                            {
+                                continue;
+                            }
+                            recordHit(hit, t, point, plane.normal);
+                            const MeshUv uv0 = uvAt(mesh, face.corners[0].uvIndex);
+                            const MeshUv uv1 = uvAt(mesh, face.corners[1].uvIndex);
+                            const MeshUv uv2 = uvAt(mesh, face.corners[2].uvIndex);
+                            hit.u = uv0.u + alpha * (uv1.u - uv0.u) + beta * (uv2.u - uv0.u);
+                            hit.v = uv0.v + alpha * (uv1.v - uv0.v) + beta * (uv2.v - uv0.v);
+                            hit.mesh = &mesh;
+                            hit.face = &face;
+                            hit.object = nullptr;
+                            hit.node = nullptr;
+                            hit.reserved1 = 0;
+                            hit.reserved2 = 0;
+                            found = true;
+                        }
+                        return found;
+                    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CNamedHeap.h"
 #include "core/CVector3.h"
 #include "terrain/SegmentHit.h"
 
@@ -9,13 +10,17 @@
 class CMesh;
 struct MeshFace;
 
+extern CNamedHeap gBspNodesHeap; // "BSP nodes": every node array and face list
+
+template <typename T> using BspVector = CNamedHeapVector<T, gBspNodesHeap>;
+
 // One node of a mesh's partition of its faces. A mesh's nodes form one array, element 0 the
 // root; all faces of a node lie in one plane, the plane of its first face.
 struct CBspNode
 {
-    std::vector<uint16_t> faceList; // indices into the mesh's faces, at least one
-    int32_t front = -1;             // node on the positive side of the plane, -1 none
-    int32_t back = -1;              // node on the negative side
+    BspVector<uint16_t> faceList; // indices into the mesh's faces, at least one
+    int32_t front = -1;           // node on the positive side of the plane, -1 none
+    int32_t back = -1;            // node on the negative side
 
     // The segment p0 -> p1 (the mesh's space) against the subtree from either side: true and
     // t, point and normal of the hit when a face was hit.

@@ -238,18 +238,21 @@ void CMesh::buildQuickMeshes()
     }
     for (CMaterial* material : materials)
     {
-        std::unique_ptr<CQuickMesh> quick = CQuickMesh::constructFromFaces(*this, material);
-        const uint32_t flags = material != nullptr ? material->flags : 0;
-        if ((flags & 0x1000) != 0)
+        for (std::unique_ptr<CQuickMesh>& quick :
+             CQuickMesh::constructPartsFromFaces(*this, material))
         {
-            quick = std::make_unique<CUnlitQuickMesh>(std::move(*quick));
+            const uint32_t flags = material != nullptr ? material->flags : 0;
+            if ((flags & 0x1000) != 0)
+            {
+                quick = std::make_unique<CUnlitQuickMesh>(std::move(*quick));
+            }
+            else if ((flags & 0x2) != 0)
+            {
+                quick = std::make_unique<CEnvQuickMesh>(std::move(*quick));
+                quick->receivesProjectedLight = false;
+            }
+            quickMeshes.push_back(std::move(quick));
         }
-        else if ((flags & 0x2) != 0)
-        {
-            quick = std::make_unique<CEnvQuickMesh>(std::move(*quick));
-            quick->receivesProjectedLight = false;
-        }
-        quickMeshes.push_back(std::move(quick));
     }
 }
 

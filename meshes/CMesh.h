@@ -63,7 +63,7 @@ class CMesh : public CRefCounted
     std::vector<MeshFace> faces;             // in file order
     CRef<CSrtAnimController> animController; // template of the nodes' controllers; no target
     CRef<CVertexAnimController> vertexAnimController; // from a vertex-animated file; no target
-    std::vector<CBspNode> bspNodes;                   // element 0 the root; empty: no partition
+    BspVector<CBspNode> bspNodes;                     // element 0 the root; empty: no partition
     std::vector<std::unique_ptr<CQuickMesh>> quickMeshes;
     char name[MESH_NAME_SIZE] = {};
 

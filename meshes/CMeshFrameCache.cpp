@@ -125,7 +125,7 @@ CRef<CMesh> copyMesh(const CMesh& source, const MaterialMap& map)
     return copy;
 }
 
-template <typename T> size_t bytesOf(const std::vector<T>& values)
+template <typename T, typename A> size_t bytesOf(const std::vector<T, A>& values)
 {
     return values.size() * sizeof(T);
 }

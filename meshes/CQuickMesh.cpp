@@ -181,6 +181,27 @@ uint32_t CQuickMesh::findOrAddVertex(const QuickVertex& value, std::vector<Quick
 // normals or texture coordinates gives zero ones.
 std::unique_ptr<CQuickMesh> CQuickMesh::constructFromFaces(const CMesh& mesh, CMaterial* material)
 {
+    size_t first = 0;
+    return constructFaceRun(mesh, material, first, SIZE_MAX);
+}
+
+std::vector<std::unique_ptr<CQuickMesh>> CQuickMesh::constructPartsFromFaces(const CMesh& mesh,
+                                                                             CMaterial* material)
+{
+    std::vector<std::unique_ptr<CQuickMesh>> parts;
+    size_t first = 0;
+    do
+    {
+        parts.push_back(constructFaceRun(mesh, material, first, QUICK_MESH_VERTEX_LIMIT));
+    } while (first < mesh.faces.size());
+    return parts;
+}
+
+std::unique_ptr<CQuickMesh> CQuickMesh::constructFaceRun(const CMesh& mesh,
+                                                         CMaterial* material,
+                                                         size_t& first,
+                                                         size_t vertexLimit)
+{
     auto quick = std::make_unique<CQuickMesh>();
     quick->material = material;
     quick->renderState = material != nullptr ? quickMeshRenderState(material->flags) : RS_TEXTURE;
@@ -190,11 +211,16 @@ std::unique_ptr<CQuickMesh> CQuickMesh::constructFromFaces(const CMesh& mesh, CM
     CIndexedTable<QuickUv> uvs(quick->uvs);
     CIndexedTable<CVector3> colours(quick->colours);
     CIndexedTable<QuickVertex> vertices(quick->vertices);
-    for (const MeshFace& face : mesh.faces)
+    for (; first < mesh.faces.size(); ++first)
     {
+        const MeshFace& face = mesh.faces[first];
         if (face.material.get() != material)
         {
             continue;
+        }
+        if (quick->vertices.size() + 3 > vertexLimit)
+        {
+            break; // the next run starts at this face
         }
         QuickTriangle triangle{};
         for (int k = 0; k < 3; ++k)

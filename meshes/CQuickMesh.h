@@ -36,6 +36,10 @@ constexpr int32_t RS_TEXTURE_ALPHA = 13;
 constexpr int32_t RS_TEXTURE_ADD = 14;
 constexpr int32_t RS_MIRRORED = 0x800; // added on the reflection pass
 
+// Vertices of one quick mesh built from a mesh's faces: half a view's vertex pool, the other half
+// left for the vertices that clipping adds.
+constexpr size_t QUICK_MESH_VERTEX_LIMIT = 2048;
+
 // One corner's indices into the tables; corners share a vertex only when all four agree.
 struct QuickVertex
 {
@@ -72,6 +76,11 @@ class CQuickMesh
 
     // The faces of mesh that use material (pointer identity).
     static std::unique_ptr<CQuickMesh> constructFromFaces(const CMesh& mesh, CMaterial* material);
+    // The same faces in as many quick meshes as it takes for each to have at most
+    // QUICK_MESH_VERTEX_LIMIT vertices, in face order: a draw fills a view's vertex pool with
+    // all the vertices of one quick mesh, and what clipping adds must still fit.
+    static std::vector<std::unique_ptr<CQuickMesh>> constructPartsFromFaces(const CMesh& mesh,
+                                                                            CMaterial* material);
     // The part of a road span on the cluster's 32 x 32 square, textured across the road and
     // along it one tile per lane count x 2.5 cross-sections, with an unfilled light cache.
     static std::unique_ptr<CQuickMesh> constructRoadPiece(const CRoadSpan& span,
@@ -123,6 +132,12 @@ class CQuickMesh
 
   protected:
     CQuickMesh(CQuickMesh&&) = default;
+
+  private:
+    // The faces of material from face first on, until the next would take the mesh past
+    // vertexLimit vertices; first is left at the face the next run starts from.
+    static std::unique_ptr<CQuickMesh>
+    constructFaceRun(const CMesh& mesh, CMaterial* material, size_t& first, size_t vertexLimit);
 };
 
 // Drawn with a reflection of the world's environment map over it.

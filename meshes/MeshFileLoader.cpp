@@ -25,7 +25,6 @@ namespace
 
 constexpr const char* SIX_FILE_ERROR = "SIX File Error";
 constexpr size_t TEXTURE_NAME_SIZE = 16;
-constexpr int MAX_BSP_DEPTH = 4096; // the segment tests recurse once per level
 
 // Material flags the loader sets.
 constexpr uint32_t MATERIAL_ENVIRONMENT = 0x2;
@@ -519,22 +518,21 @@ class CMeshFileParser
         checkBspTree(mesh.bspNodes, object);
     }
 
-    // The segment tests walk from node 0: every node is reached at most once and the walk is
-    // at most MAX_BSP_DEPTH deep.
-    void checkBspTree(const std::vector<CBspNode>& nodes, int object)
+    // The segment tests walk from node 0: every node is reached at most once, so a walk ends.
+    // Depth is not limited: the walks keep their own stacks.
+    void checkBspTree(const BspVector<CBspNode>& nodes, int object)
     {
         if (nodes.empty())
         {
             return;
         }
         std::vector<bool> reached(nodes.size(), false);
-        std::vector<std::pair<int32_t, int>> pending = {{0, 1}};
+        std::vector<int32_t> pending = {0};
         reached[0] = true;
         while (!pending.empty())
         {
-            const auto [index, depth] = pending.back();
+            const int32_t index = pending.back();
             pending.pop_back();
-            check(depth <= MAX_BSP_DEPTH, Where{object}, "BSP tree too deep");
             for (const int32_t child :
                  {nodes[static_cast<size_t>(index)].front, nodes[static_cast<size_t>(index)].back})
             {
@@ -545,7 +543,7 @@ class CMeshFileParser
                 check(!reached[static_cast<size_t>(child)], Where{object}, "BSP node ", child,
                       " reached twice");
                 reached[static_cast<size_t>(child)] = true;
-                pending.push_back({child, depth + 1});
+                pending.push_back(child);
             }
         }
     }
@@ -618,8 +616,8 @@ class CMeshFileParser
         return sequence;
     }
 
-    // srtSequence -> start end rotationCount scaleCount translationCount keys*; null when a
-    // channel has no keys.
+    // srtSequence -> start end rotationCount scaleCount translationCount keys*; every key list
+    // is read, and the sequence is null when a channel has no keys.
     std::unique_ptr<CSrtSequence> readSrtSequence(int object)
     {
         const Where where{object, "animation"};
@@ -627,10 +625,6 @@ class CMeshFileParser
         int16_t counts[3];
         check(m_in.readFloats(times, 2) && m_in.read(counts, sizeof(counts)), where, "truncated");
         check(counts[0] >= 0 && counts[1] >= 0 && counts[2] >= 0, where, "negative key count");
-        if (counts[0] == 0 || counts[1] == 0 || counts[2] == 0)
-        {
-            return nullptr;
-        }
         auto sequence = std::make_unique<CSrtSequence>(times[0], times[1], PLAY_LOOP);
         sequence->rotationKeys.resize(static_cast<size_t>(counts[0]));
         for (RotationKey& key : sequence->rotationKeys)
@@ -649,11 +643,16 @@ class CMeshFileParser
                       "key truncated");
             }
         }
+        if (counts[0] == 0 || counts[1] == 0 || counts[2] == 0)
+        {
+            return nullptr;
+        }
         return sequence;
     }
 
     // One quick mesh per distinct material, in order of first use: unlit, light-mapped,
-    // environment-mapped or plain by the material's flags.
+    // environment-mapped or plain by the material's flags. A material with more faces than one
+    // draw's vertex pool can hold gets several, in face order.
     static void buildQuickMeshes(CMesh& mesh)
     {
         std::vector<CMaterial*> materials;
@@ -667,20 +666,23 @@ class CMeshFileParser
         }
         for (CMaterial* material : materials)
         {
-            std::unique_ptr<CQuickMesh> quick = CQuickMesh::constructFromFaces(mesh, material);
-            if ((material->flags & MATERIAL_UNLIT) != 0)
+            for (std::unique_ptr<CQuickMesh>& quick :
+                 CQuickMesh::constructPartsFromFaces(mesh, material))
             {
-                quick = std::make_unique<CUnlitQuickMesh>(std::move(*quick));
+                if ((material->flags & MATERIAL_UNLIT) != 0)
+                {
+                    quick = std::make_unique<CUnlitQuickMesh>(std::move(*quick));
+                }
+                else if ((material->flags & MATERIAL_LIGHT_MAP) != 0)
+                {
+                    quick = std::make_unique<CLightmapQuickMesh>(std::move(*quick));
+                }
+                else if ((material->flags & MATERIAL_ENVIRONMENT) != 0)
+                {
+                    quick = std::make_unique<CEnvQuickMesh>(std::move(*quick));
+                }
+                mesh.quickMeshes.push_back(std::move(quick));
             }
-            else if ((material->flags & MATERIAL_LIGHT_MAP) != 0)
-            {
-                quick = std::make_unique<CLightmapQuickMesh>(std::move(*quick));
-            }
-            else if ((material->flags & MATERIAL_ENVIRONMENT) != 0)
-            {
-                quick = std::make_unique<CEnvQuickMesh>(std::move(*quick));
-            }
-            mesh.quickMeshes.push_back(std::move(quick));
         }
     }
 

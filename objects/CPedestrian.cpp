@@ -2,6 +2,7 @@
 
 #include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
+#include "core/CWorldRecordManager.h"
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
 #include "display/CMaterial.h"
@@ -107,6 +108,10 @@ CPedestrian::CPedestrian(const char* objectName, const CRecordCursor* cursor)
 CPedestrian::~CPedestrian()
 {
     tracker.reset();
+    if (gWorldRecordManager != nullptr)
+    {
+        gWorldRecordManager->removeEntityRecords(this);
+    }
     for (CSoundInstance* sound : {gunshotSound, enterVehicleSound, pushSound, regenerateSound})
     {
         CSoundManager::releaseSound(sound);

@@ -99,6 +99,8 @@ class CPedestrian : public CActor
     void flipCar(CEntity* car, float side);
     bool cancelBoarding(CEntity* seat, bool keep);
     CMatrix43& getCarrierTransform(CMatrix43& out);
+    // The point of view kept up to date by the pedestrian's own update: its aim matrix.
+    const CMatrix43& viewTransform() const { return aimMatrix; }
     // The hand weapon and the target keys.
     void updateUpperBody(float dt);
     void fireShot();

@@ -158,7 +158,9 @@ bool CPedestrian::cancelBoarding(CEntity* seat, bool keep)
 
 CMatrix43& CPedestrian::getCarrierTransform(CMatrix43& out)
 {
-    out = vehicle != nullptr ? vehicle->transform : transform;
+    out = vehicle == nullptr                ? transform
+          : vehicle->isKindOf(CBunker::TAG) ? static_cast<CBunker*>(vehicle)->seatTransform()
+                                            : vehicle->transform;
     return out;
 }
 

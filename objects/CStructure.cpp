@@ -5,6 +5,7 @@
 #include "core/CList.h"
 #include "core/CRandom.h"
 #include "core/CRecord.h"
+#include "core/CWorldRecordManager.h"
 #include "core/KeywordTable.h"
 #include "core/ParsedTexts.h"
 #include "core/WorldGlobals.h"
@@ -167,6 +168,10 @@ CStructure::CStructure(const char* objectName, const CRecordCursor* cursor)
 
 CStructure::~CStructure()
 {
+    if (gWorldRecordManager != nullptr)
+    {
+        gWorldRecordManager->removeEntityRecords(this);
+    }
     CSoundManager::releaseSound(deathSound);
     if (holdsBreakawayRecord)
     {

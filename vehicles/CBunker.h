@@ -109,6 +109,8 @@ class CBunker : public CCombatVehicle
     CHierarchyNode* pivotY = nullptr; // nodes of the bunker's own tree
     CHierarchyNode* pivotX = nullptr;
     CMatrix43 pivotMatrix;
+    // The seat of the bunker's driver: the turret frame's world transform.
+    const CMatrix43& seatTransform() const { return pivotMatrix; }
     uint8_t hasNetState = 0;  // 0 after a refresh, 1 while records flow
     double refreshTime = 0.0; // game time of the last refresh, seconds
 

@@ -193,13 +193,46 @@ TEST(CHierarchyNodeTree, FindsTheHighestWalkablePartUnderAnotherObject)
     CMesh* floor = makeMesh(floorAt(0.0f, -5.0f, -5.0f, 5.0f, 5.0f));
     tree.a1->setLodMesh(floor, 0);
     tree.a1->transform.setRow(3, {0.0f, 3.0f, 0.0f});
-    floor->release();
     CObjectHeader* walker = new CObjectHeader("walker");
     walker->setPosition({1.0f, 4.0f, 1.0f});
     EXPECT_NEAR(tree.root->surfaceHeightTree(walker), 3.0f, 1e-5);
+    // With a mesh on every part and none under the walker, no part answers.
+    for (CHierarchyNode* node : {tree.root, tree.a, tree.b})
+    {
+        node->setLodMesh(floor, 0);
+    }
+    floor->release();
     walker->setPosition({20.0f, 4.0f, 1.0f});
     EXPECT_LT(tree.root->surfaceHeightTree(walker), -1e15f);
     walker->release();
+}
+
+// A part without a mesh answers its surface query's 0.0 at its own height, so the highest of
+// them is a floor under any walker.
+TEST(CHierarchyNodeTree, MeshlessPartsOfferTheirOwnHeight)
+{
+    const struct
+    {
+        CVector3 walker;
+        float height;
+    } cases[] = {
+        {{1.0f, 2.0f, 1.0f}, 1.0f},  // on a1's floor (world height 3 - 2)
+        {{20.0f, 2.0f, 1.0f}, 0.5f}, // off it: b, the highest part without a mesh
+    };
+    for (const auto& c : cases)
+    {
+        Tree tree;
+        CMesh* floor = makeMesh(floorAt(0.0f, -5.0f, -5.0f, 5.0f, 5.0f));
+        tree.a1->setLodMesh(floor, 0);
+        floor->release();
+        tree.a->transform.setRow(3, {0.0f, -2.0f, 0.0f});
+        tree.a1->transform.setRow(3, {0.0f, 3.0f, 0.0f});
+        tree.b->transform.setRow(3, {0.0f, 0.5f, 0.0f});
+        CObjectHeader* walker = new CObjectHeader("walker");
+        walker->setPosition(c.walker);
+        EXPECT_NEAR(tree.root->surfaceHeightTree(walker), c.height, 1e-5);
+        walker->release();
+    }
 }
 
 TEST(CHierarchyNodeTree, AnimatesNodesFromTheirFramesControllers)

@@ -3,6 +3,8 @@
 #include "ObjectTestSupport.h"
 #include "meshes/CQuickMesh.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 TEST(CObjectHeader, AcceptsObjectBlocksOnlyForObjectFileNames)
@@ -189,10 +191,14 @@ TEST(CObjectHeader, DentsPrivateCopiesAndLightsEachQuickMesh)
     object->setLodMesh(mesh, 0);
     EXPECT_TRUE(object->staticLights.empty()); // static lighting is off by default
     object->noStaticLighting = 0;
+    const uint32_t heapBlocks = gStaticLightDataHeap.blockCount();
     object->resetStaticLighting();
     ASSERT_EQ(object->staticLights.size(), 1u);
     EXPECT_EQ(object->staticLights[0].stamp, -1);
     EXPECT_EQ(object->staticLights[0].colours.size(), 4u); // 12 bytes each
+    // The record array and its colours come from the "Static Light Data" heap.
+    EXPECT_EQ(gStaticLightDataHeap.blockCount(), heapBlocks + 2);
+    EXPECT_GE(gStaticLightDataHeap.bytesInUse(), 4 * sizeof(CVector3));
 
     const std::vector<CVector3> rest = mesh->quickMeshes[0]->positions;
     object->deformMesh({-1.0f, 0.0f, -1.0f}, {0.0f, -1.0f, 0.0f}, 3000.0f);
@@ -204,4 +210,20 @@ TEST(CObjectHeader, DentsPrivateCopiesAndLightsEachQuickMesh)
     mesh->release();
     paint->release();
     object->release();
+}
+
+// The engine's static heaps include the three that only their names tell apart: "nodisplay",
+// which nothing uses and the display never shows, and the two of BSP nodes and static lights.
+TEST(CObjectHeader, TheEnginesHeapsAreRegisteredByName)
+{
+    ASSERT_NE(gHeapList, nullptr);
+    for (const char* name : {"nodisplay", "Static Light Data", "BSP nodes", "Object_Class"})
+    {
+        SCOPED_TRACE(name);
+        const auto heap =
+            std::find_if(gHeapList->begin(), gHeapList->end(),
+                         [name](const CNamedHeap* h) { return std::strcmp(h->name(), name) == 0; });
+        ASSERT_NE(heap, gHeapList->end());
+        EXPECT_EQ((*heap)->isHidden(), std::strcmp(name, "nodisplay") == 0);
+    }
 }

@@ -3,9 +3,17 @@
 #include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
 #include "display/CCameraModes.h"
+#include "display/CCameraView.h"
 #include "display/COrbitCamera.h"
 #include "input/CInputBinding.h"
 #include "input/CInputSystem.h"
+#include "objects/CPedestrian.h"
+#include "objects/CScoreBoard.h"
+#include "objects/CTargetTracker.h"
+#include "terrain/CTerrain.h"
+#include "tests/display/DisplayTestSupport.h"
+#include "vehicles/CBunker.h"
+#include "vehicles/CCar.h"
 
 #include <gtest/gtest.h>
 
@@ -272,4 +280,202 @@ TEST_F(CameraManagerTest, ViewNextEntityWrapsToTheFirstObject)
 TEST(CameraClearance, NoLimitWithoutTerrainInTheWay)
 {
     EXPECT_EQ(cameraClearance(nullptr, {0, 10, 0}, {0, 10, 20}, nullptr, 0.5f), 1.0e8f);
+}
+
+namespace
+{
+
+CMatrix43 translation(CVector3 t)
+{
+    CMatrix43 m;
+    m.setRow(3, t);
+    return m;
+}
+
+void expectNear(const CVector3& a, const CVector3& b, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+} // namespace
+
+// A pedestrian is placed by its carrier (itself, or the bunker seat it sits in), a bunker by its
+// seat; an actor's mounts are copied, and a later subject that is no actor keeps them.
+TEST(CCameraSubject, TakesTheCarriersSeatsAndMounts)
+{
+    auto bunker = CRef<CBunker>::adopt(new CBunker("pillbox.stf", nullptr));
+    bunker->setPosition({1, 0, 0});
+    bunker->pivotMatrix = translation({7, 8, 9});
+    auto walker = CRef<CPedestrian>::adopt(new CPedestrian("walker.stf", nullptr));
+    walker->setPosition({1, 2, 3});
+    walker->localCentre = {0, 1, 0};
+    walker->mountTransforms[2] = translation({0, 3, 0});
+
+    CCameraSubject subject;
+    subject.setObject(walker.get());
+    subject.refresh();
+    EXPECT_EQ(subject.transform.row(3), (CVector3{1, 2, 3}));
+    EXPECT_EQ(subject.centre, (CVector3{1, 3, 3}));
+    EXPECT_EQ(subject.mounts[2].row(3), (CVector3{0, 3, 0}));
+
+    walker->setVehicle(bunker.get());
+    subject.refresh();
+    EXPECT_EQ(subject.transform.row(3), (CVector3{7, 8, 9}));
+    walker->setVehicle(nullptr);
+
+    subject.setObject(bunker.get());
+    subject.refresh();
+    EXPECT_EQ(subject.transform.row(3), (CVector3{7, 8, 9}));
+    EXPECT_EQ(subject.mounts[2].row(3), (CVector3{0, 0, 0})); // the bunker's own mounts
+
+    auto plain = objectAt("plain", {5, 5, 5}, 1.0f);
+    bunker->mountTransforms[1] = translation({0, 4, 0});
+    subject.refresh();
+    subject.setObject(plain.get());
+    subject.refresh();
+    EXPECT_EQ(subject.transform.row(3), (CVector3{5, 5, 5}));
+    EXPECT_EQ(subject.mounts[1].row(3), (CVector3{0, 4, 0}));
+    subject.setObject(nullptr);
+}
+
+// An eye inside a car's box enlarged by 0.5 rises along the car's own up axis to the box top;
+// on a car lying on its side that is sideways in the world. Outside the box nothing changes.
+TEST(CCameraSubject, KeepsTheEyeOutOfACarsBox)
+{
+    auto car = CRef<CCar>::adopt(new CCar("car.vdf", nullptr));
+    car->boxMax = {1, 1, 2};
+    car->transform.setRow(0, {0, 1, 0});
+    car->transform.setRow(1, {-1, 0, 0});
+    car->transform.setRow(2, {0, 0, 1});
+    car->transform.setRow(3, {10, 0, 0});
+    CCameraSubject subject;
+    subject.setObject(car.get());
+    subject.refresh();
+    const struct
+    {
+        CVector3 eye, kept;
+    } cases[] = {
+        {{10.2f, 0.1f, 0.3f}, {8.5f, 0.1f, 0.3f}}, // local (0.1, -0.2, 0.3) -> y 1.5
+        {{13.0f, 0.0f, 0.0f}, {13.0f, 0.0f, 0.0f}},
+        {{10.0f, 0.0f, 2.6f}, {10.0f, 0.0f, 2.6f}},
+    };
+    for (const auto& c : cases)
+    {
+        CVector3 eye = c.eye;
+        subject.keepEyeOutside(eye, 0.5f);
+        expectNear(eye, c.kept);
+    }
+    subject.setObject(nullptr);
+}
+
+// The interior camera looks through a pedestrian's view transform, not its "POV" node; the mount
+// camera places the eye by the subject's real mounts.
+TEST_F(CameraManagerTest, InteriorAndMountCamerasUseTheActorsOwnFrames)
+{
+    auto walker = CRef<CPedestrian>::adopt(new CPedestrian("walker.stf", nullptr));
+    walker->setPosition({5, 0, 0});
+    auto* eye = new CHierarchyNode("walker-POV");
+    eye->transform = translation({0, 2, 0});
+    walker->addChild(eye);
+    eye->release();
+    manager->setTarget(walker.get());
+    CCameraParams params;
+    CMatrix43 out;
+    ASSERT_TRUE(manager->camera(0)->computeView(nullptr, 0.1f, params, out));
+    EXPECT_EQ(out.row(3), walker->viewTransform().row(3));
+    EXPECT_EQ(out.row(3), (CVector3{0, 0, 0})); // no update has built it: the identity
+
+    walker->mountTransforms[1] = translation({0, 2, 1});
+    manager->setTarget(walker.get());
+    manager->camera(3)->subView = 1;
+    out = CMatrix43();
+    ASSERT_TRUE(manager->camera(3)->computeView(nullptr, 0.1f, params, out));
+    EXPECT_EQ(out.row(3), (CVector3{5, 2, 1}));
+    manager->setTarget(nullptr);
+}
+
+// Each update gives the secondary subject the target of the user entity's tracker, so the target
+// camera can be chosen from the chase camera.
+TEST_F(CameraManagerTest, TheUserEntitysTargetBecomesTheSecondarySubject)
+{
+    DisplayScene scene;
+    scene.start();
+    ASSERT_TRUE(scene.open640());
+    auto view = CRef<CCameraView>::adopt(new CCameraView(&scene.display(), nullptr, 64000));
+    auto user = CRef<CPedestrian>::adopt(new CPedestrian("walker.stf", nullptr));
+    auto enemy = CRef<CEntity>::adopt(new CEntity("enemy.stf", nullptr, 0));
+    enemy->setPosition({50, 0, 0});
+    user->tracker->target = enemy.get();
+    enemy->addRef();
+    gUserEntity = user.get();
+    gViewedObject = user.get();
+    manager->mode = 1;
+    manager->setMode(2);
+    EXPECT_EQ(manager->mode, 1); // nothing to look at yet
+    manager->update(*view, nullptr);
+    EXPECT_EQ(manager->secondary.object, enemy.get());
+    EXPECT_EQ(manager->secondary.centre, (CVector3{50, 0, 0}));
+    manager->setMode(2);
+    EXPECT_EQ(manager->mode, 2);
+    gUserEntity = nullptr;
+    manager->setTarget(nullptr);
+    manager->secondary.setObject(nullptr);
+    view.reset();
+}
+
+namespace
+{
+
+// The flat ground at height 10 stands as the wall: the subject 10 above it, the eye 10 below it.
+const CVector3 WALL_NORMAL{0.0f, 1.0f, 0.0f};
+const CVector3 ON_WALL{100.0f, 10.0f, 104.0f};
+
+CVector3 offWall(float distance) { return vectorAdd(ON_WALL, vectorScale(distance, WALL_NORMAL)); }
+
+// A camera at eye looking at the subject across the wall, along its normal.
+CMatrix43 lookingAlongTheNormal(const CVector3& eye)
+{
+    CMatrix43 m;
+    m.setRow(0, {1, 0, 0});
+    m.setRow(1, {0, 0, -1});
+    m.setRow(2, WALL_NORMAL);
+    m.setRow(3, eye);
+    return m;
+}
+
+} // namespace
+
+// The subject 10 units in front of the wall, the eye 10 behind it: the eye may stand at
+// 10 x (1 - near / 10) = 9.5 from the subject, and the line-of-sight step pulls it in there.
+TEST_F(CameraManagerTest, LineOfSightPullsTheEyeInFrontOfAWall)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    EXPECT_NEAR(cameraClearance(&terrain, offWall(10), offWall(-10), nullptr, 0.5f), 9.5f, 1e-3f);
+    auto subject = objectAt("subject", offWall(10), 1.0f);
+    manager->setTarget(subject.get());
+    manager->mode = 1;
+    manager->orbitPrimed = false;
+    CMatrix43 m = lookingAlongTheNormal(offWall(-10));
+    manager->applyLineOfSight(&terrain, m, 0.1f);
+    expectNear(m.row(3), offWall(0.5f), 2e-3f);
+    EXPECT_NEAR(manager->eyeDistance, 9.5f, 2e-3f);
+    expectNear(m.row(2), WALL_NORMAL, 1e-4f); // nothing lifted it, so it is not tilted
+    manager->setTarget(nullptr);
+}
+
+// Without terrain nothing limits the eye: a fresh step keeps it where it is.
+TEST_F(CameraManagerTest, LineOfSightWithoutTerrainKeepsTheEye)
+{
+    auto subject = objectAt("subject", offWall(10), 1.0f);
+    manager->setTarget(subject.get());
+    manager->mode = 1;
+    manager->orbitPrimed = false;
+    CMatrix43 m = lookingAlongTheNormal(offWall(-10));
+    manager->applyLineOfSight(nullptr, m, 0.1f);
+    expectNear(m.row(3), offWall(-10), 1e-3f);
+    EXPECT_NEAR(manager->eyeDistance, 20.0f, 1e-3f);
+    manager->setTarget(nullptr);
 }

@@ -45,6 +45,41 @@ CRef<CMesh> twoFaceMesh(CMaterial* first, CMaterial* second)
     return mesh;
 }
 
+// A material whose faces have more vertices than one draw's pool can take is built as several
+// quick meshes, each within the limit, holding the faces in order; faces of other materials
+// between them are passed over.
+TEST(CQuickMesh, ManyFacesOfOneMaterialAreBuiltInParts)
+{
+    CRef<CMaterial> material = materialWith(0);
+    CRef<CMaterial> other = materialWith(0);
+    CRef<CMesh> mesh = CRef<CMesh>::adopt(new CMesh);
+    constexpr int FACES = 1000; // 3,000 vertices: one part of 682 faces (2,046), one of 318
+    for (int f = 0; f <= FACES; ++f)
+    {
+        MeshFace face;
+        face.material = CRef<CMaterial>(f == 500 ? other.get() : material.get());
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto index = static_cast<uint16_t>(mesh->positions.size());
+            mesh->positions.push_back({float(f), 0.0f, float(k)});
+            face.corners[k] = {index, index, index};
+        }
+        mesh->normals.resize(mesh->positions.size(), {0, 1, 0});
+        mesh->computeFacePlane(face);
+        mesh->faces.push_back(face);
+    }
+    const std::vector<std::unique_ptr<CQuickMesh>> parts =
+        CQuickMesh::constructPartsFromFaces(*mesh, material.get());
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->triangles.size(), 682u);
+    EXPECT_EQ(parts[1]->triangles.size(), 318u);
+    EXPECT_EQ(parts[0]->vertices.size(), 2046u);
+    EXPECT_EQ(parts[0]->positions.front().x, 0.0f);
+    EXPECT_EQ(parts[1]->positions.front().x, 683.0f); // face 500 is the other material's
+    EXPECT_EQ(parts[1]->positions.back().x, float(FACES));
+    EXPECT_EQ(CQuickMesh::constructPartsFromFaces(*mesh, other.get()).size(), 1u);
+}
+
 TEST(CQuickMesh, BuildsTheFacesOfOneMaterial)
 {
     CRef<CMaterial> material = materialWith(0);

@@ -220,11 +220,13 @@ TEST(MeshFileLoader, KeepsPartitionAnimationAndQuickMeshes)
     LoaderFixture fixture;
     fixture.folder.write("brush.sbx", SampleMesh{}.build().binary);
     fixture.folder.start();
+    const uint32_t bspBlocks = gBspNodesHeap.blockCount();
     const std::vector<MeshFrame> frames = loadMeshFrames("brush.six");
     ASSERT_EQ(frames.size(), 5u);
     const CMesh& mesh = *frames[1].mesh;
     ASSERT_EQ(mesh.bspNodes.size(), 1u);
-    EXPECT_EQ(mesh.bspNodes[0].faceList, std::vector<uint16_t>{0});
+    EXPECT_GE(gBspNodesHeap.blockCount(), bspBlocks + 2); // the node array and its face list
+    EXPECT_EQ(mesh.bspNodes[0].faceList, BspVector<uint16_t>{0});
     EXPECT_EQ(mesh.bspNodes[0].front, -1);
     ASSERT_TRUE(mesh.animController);
     EXPECT_EQ(mesh.animController->target, nullptr);
@@ -249,6 +251,31 @@ TEST(MeshFileLoader, KeepsPartitionAnimationAndQuickMeshes)
     EXPECT_EQ(mesh.quickMeshes[0]->vertices.size(), 3u);
     EXPECT_EQ(mesh.quickMeshes[0]->colours.size(), 3u);
     EXPECT_TRUE(frames[2].mesh->quickMeshes.empty());
+}
+
+// An SRT section with no scale keys is read whole: its rotation and translation keys are passed
+// over, the set holds a null sequence, and the objects after it load.
+TEST(MeshFileLoader, AnAnimationWithAnEmptyKeyListIsReadPastAndLeftOut)
+{
+    SampleMesh sample;
+    sample.scaleKeyCount = 0;
+    const CMeshFileBuilder file = sample.build();
+    for (const bool text : {false, true})
+    {
+        SCOPED_TRACE(text);
+        LoaderFixture fixture;
+        fixture.folder.write(text ? "brush.six" : "brush.sbx", text ? file.text : file.binary);
+        fixture.folder.start();
+        const std::vector<MeshFrame> frames = loadMeshFrames("brush.six");
+        ASSERT_EQ(frames.size(), 5u);
+        EXPECT_TRUE(fixture.boxes().empty());
+        const CMesh& mesh = *frames[1].mesh;
+        ASSERT_TRUE(mesh.animController);
+        ASSERT_EQ(mesh.animController->set->count(), 1);
+        EXPECT_EQ(mesh.animController->set->sequences[0], nullptr);
+        EXPECT_STREQ(frames[2].name, "frm-H_LOD1");
+        EXPECT_STREQ(frames[4].name, "G_GUN");
+    }
 }
 
 TEST(MeshFileLoader, AFileWithoutMaterialsDrawsWithADefaultOne)

@@ -20,6 +20,7 @@ struct SampleMesh
     int32_t materialCount = 1;
     int32_t headerFlags = 0;    // 4: the animation is a vertex animation
     int32_t keyVertexCount = 3; // vertices of a vertex key, all of the mesh's
+    int16_t scaleKeyCount = 1;  // scale keys of the SRT animation (0 or 1)
 
     CMeshFileBuilder build() const
     {
@@ -122,8 +123,12 @@ struct SampleMesh
             b.sep();
             return;
         }
-        b.sep().floats({0.0f}, ";start time").floats({2.0f}).words({1}).words({1}).words({1});
-        b.sep().floats({0.0f}).floats({0, 0, 0, 1}).sep();
-        b.floats({0.0f}).floats({1, 1, 1}).sep().floats({0.0f}).floats({0, 0, 0}).sep();
+        b.sep().floats({0.0f}, ";start time").floats({2.0f}).words({1}).words({scaleKeyCount});
+        b.words({1}).sep().floats({0.0f}).floats({0, 0, 0, 1}).sep();
+        if (scaleKeyCount != 0)
+        {
+            b.floats({0.0f}).floats({1, 1, 1}).sep();
+        }
+        b.floats({0.0f}).floats({0, 0, 0}).sep();
     }
 };
