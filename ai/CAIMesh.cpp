@@ -95,9 +95,12 @@ bool CAIMesh::readFile(const char* name)
     return true;
 }
 
+// The lookup the AI-mesh writer orders its nodes by: the current terrain's own, wherever the
+// terrain is based; without a terrain, the grid of one based at (0, 0).
 int CAIMesh::cellIndexAt(float x, float z)
 {
-    return CTerrain::cellIndex(CTerrain::cellOf(x), CTerrain::cellOf(z));
+    return gTerrain != nullptr ? gTerrain->clusterIndexAt(x, z)
+                               : CTerrain::cellIndex(CTerrain::cellOf(x), CTerrain::cellOf(z));
 }
 
 void CAIMesh::buildCellIndex()

@@ -56,7 +56,8 @@ class CAIMesh : public CObjectHeader
     // Marks the mesh dead: lists that meet it drop it.
     void retire() { setAlive(false); }
 
-    // The terrain cell of (x, z) by the terrain's own lookup, CELL_COUNT outside the terrain.
+    // The terrain cell of (x, z) by gTerrain's own lookup (the grid of a terrain based at (0, 0)
+    // without one), CELL_COUNT outside the terrain.
     static int cellIndexAt(float x, float z);
 
     std::vector<CVector3> points;

@@ -328,12 +328,12 @@ AIMeshBuildResult buildAIMeshFile(const CTerrain* terrain,
         return result;
     }
     std::vector<AIMeshRegion> list{first};
-    AILinkTable frontier;
+    AIFrontierTable frontier;
     AILinkTable links;
     int32_t leak = graph.floodRegion(first, frontier, links, 0) ? -1 : 0;
-    while (leak < 0 && !frontier.empty())
+    while (leak < 0 && frontier.count() != 0)
     {
-        const AIRegionLink link = frontier.begin()->second;
+        const AIRegionLink link = *frontier.first();
         const auto index = static_cast<int32_t>(list.size());
         list.push_back({link.otherVertex, link.edge});
         if (!graph.floodRegion(list.back(), frontier, links, index))

@@ -492,7 +492,7 @@ bool CAIMeshGraph::findStartRegion(float x, float z, AIMeshRegion& region) const
 }
 
 bool CAIMeshGraph::floodRegion(const AIMeshRegion& region,
-                               AILinkTable& frontier,
+                               AIFrontierTable& frontier,
                                AILinkTable& links,
                                int32_t index) const
 {
@@ -509,17 +509,18 @@ bool CAIMeshGraph::floodRegion(const AIMeshRegion& region,
         const bool passable = (flags & AI_EDGE_TERRAIN) != 0 && (flags & AI_EDGE_BLOCKED) == 0;
         if (passable && links.find(e) == links.end())
         {
-            auto seen = frontier.find(e);
-            if (seen != frontier.end())
+            const HashKey key(static_cast<int32_t>(e));
+            if (const AIRegionLink* seen = frontier.find(key))
             {
-                AIRegionLink link = seen->second;
+                AIRegionLink link = *seen;
                 link.regionB = index;
                 links[e] = link;
-                frontier.erase(seen);
+                frontier.remove(key);
             }
             else
             {
-                frontier[e] = {index, -1, e, v, otherEnd(e, v)};
+                const AIRegionLink link{index, -1, e, v, otherEnd(e, v)};
+                frontier.insert(&link, key);
             }
         }
         nextAroundFace(e, v);

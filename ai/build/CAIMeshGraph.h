@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CHashTable.h"
 #include "core/CVector3.h"
 
 #include <cstdint>
@@ -84,6 +85,17 @@ struct AIRegionLink
 // Keyed by edge index; iterated in ascending edge order.
 using AILinkTable = std::map<uint32_t, AIRegionLink>;
 
+// The flood's frontier: the passable edges seen from one region only, keyed by edge index in a
+// hash table of 4096 buckets (the CRC-32 of the key) that owns copies of its links. Its first
+// entry (the lowest bucket's newest) names the region flooded next, so the region numbers and
+// the order of the file follow the table.
+class AIFrontierTable : public CHashTableOf<AIRegionLink>
+{
+  public:
+    static constexpr uint32_t BUCKETS = 4096;
+    AIFrontierTable() : CHashTableOf(CHashTable::INTEGER | CHashTable::OWNS_VALUES, BUCKETS) {}
+};
+
 // The planar graph the AI mesh is built in: the terrain's 16-unit triangulation of the x-z plane,
 // each vertex keeping the ring of its edges sorted by direction so faces can be walked.
 class CAIMeshGraph
@@ -130,7 +142,7 @@ class CAIMeshGraph
     bool findStartRegion(float x, float z, AIMeshRegion& region) const;
     // Files the region's passable edges; false when the region touches the map border.
     bool floodRegion(const AIMeshRegion& region,
-                     AILinkTable& frontier,
+                     AIFrontierTable& frontier,
                      AILinkTable& links,
                      int32_t index) const;
     // Cuts region r into triangles appended to the list; false when no corner gives an ear (the

@@ -1,6 +1,7 @@
 #include "ai/AIMeshFile.h"
 #include "ai/build/AIMeshBuilder.h"
 #include "ai/build/CAIMeshGraph.h"
+#include "core/Crc32.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -285,4 +286,46 @@ TEST(CAIMeshGraph, EarClippingCutsConvexAndNonConvexRegionsIntoTilingTriangles)
             }
         }
     }
+}
+
+// The flood takes its next region from the frontier in the hash table's order: the edge whose
+// CRC-32 falls in the lowest of the 4096 buckets (the newest of that bucket), not the lowest edge.
+TEST(AIMeshBuild, TheFrontierIsTakenInItsHashTablesOrder)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    CAIMeshGraph graph(&terrain);
+    graph.markShortTerrainEdges();
+    while (graph.simplify() != 0)
+    {
+    }
+    AIMeshRegion start;
+    ASSERT_TRUE(graph.findStartRegion(1060.0f, 1060.0f, start));
+    AIFrontierTable frontier;
+    AILinkTable links;
+    ASSERT_TRUE(graph.floodRegion(start, frontier, links, 0));
+
+    std::vector<uint32_t> edges; // region 0's edges in the order of its walk
+    uint32_t e = start.edge;
+    uint32_t v = start.vertex;
+    do
+    {
+        edges.push_back(e);
+        graph.nextAroundFace(e, v);
+    } while (e != start.edge || v != start.vertex);
+    ASSERT_EQ(frontier.count(), edges.size());
+    uint32_t expected = edges.front();
+    for (const uint32_t edge : edges)
+    {
+        const uint32_t bucket = crc32Int(int32_t(edge)) % AIFrontierTable::BUCKETS;
+        if (bucket <= crc32Int(int32_t(expected)) % AIFrontierTable::BUCKETS)
+        {
+            expected = edge; // a later insertion heads its bucket's chain
+        }
+    }
+    ASSERT_NE(frontier.first(), nullptr);
+    EXPECT_EQ(frontier.first()->edge, expected);
+    EXPECT_EQ(frontier.first()->regionA, 0);
+    EXPECT_EQ(frontier.first()->regionB, -1);
+    EXPECT_NE(expected, *std::min_element(edges.begin(), edges.end()));
 }

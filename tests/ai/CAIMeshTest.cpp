@@ -327,6 +327,36 @@ TEST(CAIMesh, CellsAreTheTerrainsCellsAtTheirEdges)
     EXPECT_EQ(CAIMesh::cellIndexAt(1e30f, -1e30f), CAIMesh::CELL_COUNT);
 }
 
+// A terrain based elsewhere than (0, 0): the mesh's cells are still the terrain's, as the writer
+// orders the nodes by the terrain's own lookup.
+TEST(CAIMesh, CellsFollowATerrainNotBasedAtTheOrigin)
+{
+    CTerrain terrain;
+    terrain.minX = 512;
+    terrain.endX = 512 + 4096;
+    terrain.minZ = -256;
+    terrain.endZ = -256 + 4096;
+    gTerrain = &terrain;
+    const struct
+    {
+        float x, z;
+        int cell;
+    } cases[] = {
+        {512.0f, -256.0f, 0},
+        {543.9f, -256.0f, 0},
+        {544.0f, -224.0f, 129},
+        {100.0f, 100.0f, CAIMesh::CELL_COUNT}, // west of the terrain
+        {4600.0f, 3830.0f, 127 * 128 + 127},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.z);
+        EXPECT_EQ(CAIMesh::cellIndexAt(c.x, c.z), c.cell);
+        EXPECT_EQ(CAIMesh::cellIndexAt(c.x, c.z), terrain.clusterIndexAt(c.x, c.z));
+    }
+    gTerrain = nullptr;
+}
+
 TEST(CAIMesh, UnloadWithoutAMeshDoesNothing)
 {
     unloadAIMesh();
