@@ -2,6 +2,8 @@
 
 #include "core/ArchiveStream.h"
 #include "display/CCameraView.h"
+#include "display/CDisplayManager.h"
+#include "display/CTexture.h"
 #include "display/DebugDrawing.h"
 
 #include <algorithm>
@@ -28,6 +30,25 @@ bool sideVector(const CVector3& a, const CVector3& b, CVector3& out)
 
 DebugOverlayItem::DebugOverlayItem() : CNamedObject("") {}
 
+DebugOverlayItem::~DebugOverlayItem() { setTexture(-1); }
+
+void DebugOverlayItem::setTexture(int32_t index)
+{
+    CTexture* next =
+        index >= 0 && gDisplayManager != nullptr ? gDisplayManager->texture(index) : nullptr;
+    if (next != nullptr)
+    {
+        next->addRef();
+    }
+    if (CTexture* old = m_texture >= 0 && gDisplayManager != nullptr
+                            ? gDisplayManager->texture(m_texture)
+                            : nullptr)
+    {
+        old->release();
+    }
+    m_texture = next != nullptr ? index : -1;
+}
+
 void DebugOverlayItem::draw(CCameraView& view)
 {
     const CVector3 eye = view.cameraTransform.row(3);
@@ -42,8 +63,11 @@ void DebugOverlayItem::draw(CCameraView& view)
             vectorAdd(second, vectorScale(halfWidth, s1)),
             vectorAdd(second, vectorScale(-halfWidth, s1)),
         };
+        // A (1, 0), B (0, 0), C (0, 1), D (1, 1): the texture runs along the ribbon.
+        static const TexCoord uvs[4] = {{1.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
         drawDebugPolygon(view, corners, 4,
-                         uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue);
+                         uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue,
+                         m_texture, uvs);
     }
     visible = 0;
 }

@@ -16,6 +16,7 @@ class DebugOverlayItem : public CNamedObject
 {
   public:
     DebugOverlayItem();
+    ~DebugOverlayItem() override;
 
     // Draws the ribbon and clears the visible flag. Nothing is drawn while the points coincide or
     // the eye lies on their line, where the ribbon has no width direction.
@@ -36,8 +37,14 @@ class DebugOverlayItem : public CNamedObject
     uint8_t green = 200;
     uint8_t blue = 55;
 
+    // The texture the ribbon is drawn with: a display-manager index whose texture the item holds
+    // a reference on, -1 (untextured) by default. Not saved.
+    void setTexture(int32_t index);
+    int32_t texture() const { return m_texture; }
+
   private:
     bool serialize(FILE* stream, bool writing, bool text);
+    int32_t m_texture = -1;
 };
 
 // The holder of every overlay item, newest first, one reference each: its draw drops the items

@@ -15,6 +15,7 @@ namespace
 
 constexpr int32_t RS_WIREFRAME = 0;
 constexpr int32_t RS_DIFFUSE = 3;
+constexpr int32_t RS_TEXTURE_ALPHA = 13; // textured, the vertex alpha blending
 constexpr int32_t DEBUG_PRIORITY = 8;
 constexpr int RING_POINTS = 20;
 constexpr float RING_INNER = 0.8f;
@@ -54,9 +55,9 @@ void setPolygon(int slot, uint16_t first, std::initializer_list<int> corners)
     }
 }
 
-void submit(CCameraView& view, int32_t code, int count)
+void submit(CCameraView& view, int32_t code, int count, int32_t texture = -1)
 {
-    view.setRenderState(code, -1, -1, DEBUG_PRIORITY);
+    view.setRenderState(code, texture, -1, DEBUG_PRIORITY);
     view.submitPolygons(gDebugPolygons, count, true);
 }
 
@@ -112,6 +113,16 @@ void drawDebugBox(const CMatrix43&,
 
 void drawDebugPolygon(CCameraView& view, const CVector3* corners, int count, uint32_t colour)
 {
+    drawDebugPolygon(view, corners, count, colour, -1, nullptr);
+}
+
+void drawDebugPolygon(CCameraView& view,
+                      const CVector3* corners,
+                      int count,
+                      uint32_t colour,
+                      int32_t texture,
+                      const TexCoord* uvs)
+{
     count = std::min(count, DEBUG_POLYGON_CORNERS);
     const std::optional<uint16_t> first = count >= 3 ? allocVertices(view, count) : std::nullopt;
     if (first)
@@ -122,9 +133,20 @@ void drawDebugPolygon(CCameraView& view, const CVector3* corners, int count, uin
         {
             setVertex(view, static_cast<uint16_t>(*first + k),
                       corners[k].transformPoint(view.worldToView), colour);
+            if (uvs != nullptr)
+            {
+                (*view.vertexPool)[*first + k].texCoords[0] = uvs[k];
+            }
             polygon.indices[k] = static_cast<uint16_t>(*first + k);
         }
-        submit(view, RS_DIFFUSE, 1);
+        if (texture >= 0)
+        {
+            submit(view, RS_TEXTURE_ALPHA, 1, texture);
+        }
+        else
+        {
+            submit(view, RS_DIFFUSE, 1);
+        }
     }
     if (view.ownsStorage())
     {

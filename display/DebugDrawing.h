@@ -3,6 +3,7 @@
 #include "core/CMatrix43.h"
 #include "core/CVector3.h"
 #include "display/PolygonRecord.h"
+#include "display/Vertex.h"
 
 #include <cstdint>
 
@@ -43,5 +44,13 @@ void drawDebugSphere(const CMatrix43& matrix,
 // A filled polygon of up to DEBUG_POLYGON_CORNERS world corners, drawn without texture.
 constexpr int DEBUG_POLYGON_CORNERS = 8;
 void drawDebugPolygon(CCameraView& view, const CVector3* corners, int count, uint32_t colour);
+// The same polygon with a texture (a display-manager index): render state 13 and corner k at
+// uvs[k]; without a texture (-1) the plain diffuse polygon.
+void drawDebugPolygon(CCameraView& view,
+                      const CVector3* corners,
+                      int count,
+                      uint32_t colour,
+                      int32_t texture,
+                      const TexCoord* uvs);
 // A strip 1.0 unit wide from A to B, facing the camera; nothing when seen exactly end-on.
 void drawDebugLine(CCameraView& view, const CVector3& a, const CVector3& b, uint32_t colour);

@@ -4,6 +4,8 @@
 #include "ai/build/AIVectorMath.h"
 #include "core/CHierarchyNode.h"
 #include "display/CMaterial.h"
+#include "platform/CPlatform.h"
+#include "platform/CUserInterface.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -295,6 +297,20 @@ std::vector<uint8_t> writeAIMeshFile(const CAIMeshGraph& graph,
     return out;
 }
 
+void showAIMeshStage(const char* text)
+{
+    if (gPlatform == nullptr)
+    {
+        return;
+    }
+    CUserInterface& ui = gPlatform->userInterface();
+    ui.closeProgressBox();
+    if (text != nullptr)
+    {
+        ui.showProgressBox(text);
+    }
+}
+
 AIMeshBuildResult buildAIMeshFile(const CTerrain* terrain,
                                   const CVector3& start,
                                   const std::vector<const CHierarchyNode*>& obstacles,
@@ -304,6 +320,16 @@ AIMeshBuildResult buildAIMeshFile(const CTerrain* terrain,
     AIMeshBuildResult result;
     stage("One Moment - Finding Intersections...");
     CAIMeshGraph graph(terrain);
+    // Every way out once the graph exists cleans up under its own box, then closes it.
+    struct CleaningUp
+    {
+        const AIMeshStage& stage;
+        ~CleaningUp()
+        {
+            stage("One Moment - Cleaning up AI Mesh...");
+            stage(nullptr);
+        }
+    } cleaningUp{stage};
     graph.askStop = askStop;
     for (const CHierarchyNode* obstacle : obstacles)
     {

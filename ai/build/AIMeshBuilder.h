@@ -17,8 +17,13 @@ struct AIMeshBuildResult
     std::vector<std::string> notices; // regions left out of the mesh, one line each
 };
 
-// Told the text of each stage as it starts.
+// Told the text of each stage as it starts, and null when the build ends.
 using AIMeshStage = std::function<void(const char* text)>;
+
+// The stages in the platform's modeless "One Moment" box, as the editor's other long operations
+// show theirs: each stage's box replaces the last one, and null closes it. Nothing without a
+// platform.
+void showAIMeshStage(const char* text);
 
 class CHierarchyNode;
 
@@ -26,12 +31,11 @@ class CHierarchyNode;
 // the terrain graph (each obstacle placed by its own transform), which is cleaned, flooded
 // from the start cell and ear-clipped, and the triangles are written as a version-2 AI-mesh file.
 // After a leak only the chain of regions from the leak back to the start is kept.
-AIMeshBuildResult buildAIMeshFile(
-    const CTerrain* terrain,
-    const CVector3& start,
-    const std::vector<const CHierarchyNode*>& obstacles,
-    const AIMeshAskStop& askStop,
-    const AIMeshStage& stage = [](const char*) {});
+AIMeshBuildResult buildAIMeshFile(const CTerrain* terrain,
+                                  const CVector3& start,
+                                  const std::vector<const CHierarchyNode*>& obstacles,
+                                  const AIMeshAskStop& askStop,
+                                  const AIMeshStage& stage = showAIMeshStage);
 
 // The file bytes of the triangles of list (those of three corners), in cluster order.
 std::vector<uint8_t> writeAIMeshFile(const CAIMeshGraph& graph,

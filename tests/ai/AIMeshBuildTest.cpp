@@ -2,6 +2,7 @@
 #include "ai/build/AIMeshBuilder.h"
 #include "ai/build/CAIMeshGraph.h"
 #include "core/Crc32.h"
+#include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -328,4 +329,39 @@ TEST(AIMeshBuild, TheFrontierIsTakenInItsHashTablesOrder)
     EXPECT_EQ(frontier.first()->regionA, 0);
     EXPECT_EQ(frontier.first()->regionB, -1);
     EXPECT_NE(expected, *std::min_element(edges.begin(), edges.end()));
+}
+
+// Each stage of a build shows its "One Moment" text in the platform's modeless box, replacing the
+// last one; the build ends cleaning up and closes the box, a failed build too.
+TEST(AIMeshBuild, EachStageShowsItsBoxAndTheEndClosesIt)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CTerrain terrain;
+    terrain.createFlat();
+    raiseRing(terrain, 1024, 1120);
+    const struct
+    {
+        CVector3 start;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {{1060.0f, 10.0f, 1060.0f},
+         {"One Moment - Finding Intersections...", "One Moment - Connecting AI Mesh...",
+          "One Moment - Constructing AI Mesh...", "One Moment - Cleaning up AI Mesh...", ""}},
+        {{-50.0f, 10.0f, 1060.0f},
+         {"One Moment - Finding Intersections...", "One Moment - Connecting AI Mesh...",
+          "One Moment - Cleaning up AI Mesh...", ""}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> shown;
+        buildAIMeshFile(&terrain, c.start, {}, noStop,
+                        [&](const char* text)
+                        {
+                            showAIMeshStage(text);
+                            const auto& box = platform.userInterface().chrome().progressText;
+                            shown.push_back(box ? *box : "");
+                        });
+        EXPECT_EQ(shown, c.boxes);
+    }
 }

@@ -1,12 +1,18 @@
 #include "ai/DebugOverlay.h"
 
 #include "ai/CAIMesh.h"
+#include "display/CCameraView.h"
+#include "display/CDisplayManager.h"
+#include "display/CTexture.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "tests/ai/StripMesh.h"
 #include "tests/core/ResourceFolder.h"
+#include "tests/display/DisplayTestSupport.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 TEST(DebugOverlayItem, SaveAndLoadRestoreThePointsWidthVisibilityAndColourButNotTheName)
 {
@@ -80,4 +86,66 @@ TEST(DebugOverlayList, AnAIMeshShowsOneItemAndTakesItAwayWhenItGoes)
     EXPECT_TRUE(gDebugOverlays->items().empty());
     gDebugOverlays->release();
     gDebugOverlays = nullptr;
+}
+
+namespace
+{
+
+// A camera view that notes every render state it is given, with its texture.
+class CStateLogView : public CCameraView
+{
+  public:
+    using CCameraView::CCameraView;
+    void setRenderState(int32_t state, int32_t texture, int32_t unused, int32_t level) override
+    {
+        states.emplace_back(state, texture);
+        CCameraView::setRenderState(state, texture, unused, level);
+    }
+    std::vector<std::pair<int32_t, int32_t>> states;
+};
+
+} // namespace
+
+// With a texture the ribbon is drawn in state 13 with it, the texture running from A (1, 0) to
+// D (1, 1); the item holds a reference on the texture while it has it. Without one, state 3.
+TEST(DebugOverlayItem, ATexturedRibbonDrawsWithItsTextureAlongIt)
+{
+    DisplayScene scene;
+    scene.start({{"glow.bmp", makeBmp(8, 8)}});
+    ASSERT_TRUE(scene.open640());
+    const int texture = scene.manager->findTexture("glow.bmp", TEXTURE_LOAD, 0);
+    ASSERT_GE(texture, 0);
+    CTexture* image = scene.manager->texture(texture);
+    const int32_t references = image->refCount();
+    auto view = CRef<CStateLogView>::adopt(new CStateLogView(&scene.display(), nullptr, 64000));
+    view->setViewport(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f, 90.0f);
+    view->setCameraTransform(CMatrix43{});
+    auto item = CRef<DebugOverlayItem>::adopt(new DebugOverlayItem);
+    item->first = {-1.0f, 0.0f, 10.0f};
+    item->second = {1.0f, 0.0f, 10.0f};
+
+    item->setTexture(texture);
+    EXPECT_EQ(image->refCount(), references + 1);
+    item->visible = 1;
+    item->draw(*view);
+    ASSERT_EQ(view->states.size(), 1u);
+    EXPECT_EQ(view->states[0], std::make_pair(13, texture));
+    const TexCoord expected[4] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ((*view->vertexPool)[k].texCoords[0].u, expected[k].u);
+        EXPECT_EQ((*view->vertexPool)[k].texCoords[0].v, expected[k].v);
+    }
+    EXPECT_EQ(item->visible, 0);
+
+    item->setTexture(-1);
+    EXPECT_EQ(image->refCount(), references);
+    item->draw(*view);
+    ASSERT_EQ(view->states.size(), 2u);
+    EXPECT_EQ(view->states[1], std::make_pair(3, -1));
+
+    item->setTexture(texture);
+    item.reset(); // the item gives its reference back as it goes
+    EXPECT_EQ(image->refCount(), references);
+    view.reset();
 }
