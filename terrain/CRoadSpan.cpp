@@ -2,6 +2,7 @@
 
 #include "display/CCameraView.h"
 #include "display/CMaterial.h"
+#include "meshes/CLightManager.h"
 #include "terrain/CRoad.h"
 #include "terrain/CTerrain.h"
 
@@ -75,6 +76,7 @@ namespace
 {
 
 constexpr int32_t STATE_ROAD = 7;
+const CVector3 UP{0.0f, 1.0f, 0.0f};   // the normal a road is lit with
 constexpr int MAX_SPAN_SECTIONS = 129; // 256 triangles
 
 // The plane constant of the triangle, its normal scaled to 0.99999988.
@@ -129,7 +131,8 @@ void CRoadSpan::draw(CCameraView& view)
             v.y = p.y;
             v.z = p.z;
             v.rhw = 1.0f / p.z;
-            v.colour = 0xFFFFFFFF; // unlit: the view's light manager has no sun to give
+            // Lit as the ground beside it is: the sun and the lights filed on the view's clusters.
+            v.colour = view.lightManager ? view.lightManager->colourAt(world, UP) : 0xFFFFFFFF;
             v.fog = view.fogFactorAt(p.z);
             v.state = VERTEX_VIEW;
             v.clipCode = p.z < view.clipRect->near  ? CLIP_NEAR

@@ -52,6 +52,91 @@ int32_t cellCoordinate(double v)
     return static_cast<int32_t>(std::clamp(std::floor(v / 32.0), -1.0e9, 1.0e9));
 }
 
+// Narrows [t0, t1] to the stretch of p + t d inside [0, TERRAIN_SIZE) on one axis; false when none
+// of it is.
+bool clipToGridAxis(double p, double d, double& t0, double& t1)
+{
+    if (d == 0.0)
+    {
+        return p >= 0.0 && p < double(TERRAIN_SIZE);
+    }
+    double enter = (0.0 - p) / d;
+    double leave = (double(TERRAIN_SIZE) - p) / d;
+    if (enter > leave)
+    {
+        std::swap(enter, leave);
+    }
+    t0 = std::max(t0, enter);
+    t1 = std::min(t1, leave);
+    return t0 <= t1;
+}
+
+// Walks along the major axis a cell boundary at a time from a to b; a crossing of the minor axis
+// on the way tests the cell entered there too. True at the first cell whose test answers true.
+template <typename Test> bool walkSegmentCells(const CVector3& from, const CVector3& to, Test test)
+{
+    const float dx = to.x - from.x;
+    const float dz = to.z - from.z;
+    int cx = cellCoordinate(from.x);
+    int cz = cellCoordinate(from.z);
+    if (std::fabs(dx) + std::fabs(dz) == 0.0f)
+    {
+        return test(cx, cz);
+    }
+    const bool alongX = std::fabs(dx) > std::fabs(dz);
+    int& major = alongX ? cx : cz;
+    int& minor = alongX ? cz : cx;
+    const int end = cellCoordinate(alongX ? to.x : to.z);
+    const float majorFrom = alongX ? from.x : from.z;
+    const float majorTo = alongX ? to.x : to.z;
+    const int step = (alongX ? dx : dz) > 0 ? 1 : -1;
+    const float slope = alongX ? dz / dx : dx / dz;
+    float offset = majorFrom - 32.0f * float(major);
+    if (offset < 0.0f)
+    {
+        offset += 32.0f;
+    }
+    float p = majorFrom;
+    float q = alongX ? from.z : from.x;
+    for (;;)
+    {
+        if (test(cx, cz))
+        {
+            return true;
+        }
+        float advance = step == 1 ? 32.0f - offset : (offset != 0.0f ? -offset : -32.0f);
+        if (std::fabs(majorTo - p) < std::fabs(advance))
+        {
+            advance = majorTo - p;
+        }
+        p += advance;
+        q += advance * slope;
+        const int crossed = cellCoordinate(q);
+        if (crossed != minor)
+        {
+            minor = crossed;
+            if (test(cx, cz))
+            {
+                return true;
+            }
+        }
+        if (major == end)
+        {
+            return false;
+        }
+        major += step;
+        offset = offset + advance - 32.0f * float(step);
+        if (offset < 0.0f)
+        {
+            offset += 32.0f;
+        }
+        if (offset > 32.0f)
+        {
+            offset -= 32.0f;
+        }
+    }
+}
+
 } // namespace
 
 CZoneList::~CZoneList()
@@ -331,6 +416,9 @@ void CTerrain::setQuadrantBit(float x, float z, bool on)
     }
 }
 
+// Every point off the grid belongs to the outside cluster, whose test does not depend on where
+// the walk stands: the parts of the segment off the grid (before and after the grid, which is
+// convex) are tested there once, and only the part over the grid is walked cell by cell.
 bool CTerrain::intersectSegment(const CVector3& from, const CVector3& to, SegmentHit* hit, int mode)
 {
     if (!std::isfinite(from.x) || !std::isfinite(from.z) || !std::isfinite(to.x) ||
@@ -338,70 +426,49 @@ bool CTerrain::intersectSegment(const CVector3& from, const CVector3& to, Segmen
     {
         return false;
     }
+    bool outsideAsked = false; // the outside cluster answers alike wherever it is asked: once
     const auto test = [&](int column, int row)
-    { return clusters[cellIndex(column, row)]->intersectSegment(from, to, *hit, mode); };
-    const float dx = to.x - from.x;
-    const float dz = to.z - from.z;
-    int cx = cellCoordinate(from.x);
-    int cz = cellCoordinate(from.z);
-    if (std::fabs(dx) + std::fabs(dz) == 0.0f)
     {
-        return test(cx, cz);
-    }
-    // Walk along the major axis a cell boundary at a time; a crossing of the minor axis on the
-    // way tests the cell entered there too.
-    const bool alongX = std::fabs(dx) > std::fabs(dz);
-    int& major = alongX ? cx : cz;
-    int& minor = alongX ? cz : cx;
-    const int end = cellCoordinate(alongX ? to.x : to.z);
-    const float majorFrom = alongX ? from.x : from.z;
-    const float majorTo = alongX ? to.x : to.z;
-    const int step = (alongX ? dx : dz) > 0 ? 1 : -1;
-    const float slope = alongX ? dz / dx : dx / dz;
-    float offset = majorFrom - 32.0f * float(major);
-    if (offset < 0.0f)
-    {
-        offset += 32.0f;
-    }
-    float p = majorFrom;
-    float q = alongX ? from.z : from.x;
-    for (;;)
-    {
-        if (test(cx, cz))
+        const int32_t index = cellIndex(column, row);
+        if (index == OUTSIDE_INDEX)
         {
-            return true;
-        }
-        float advance = step == 1 ? 32.0f - offset : (offset != 0.0f ? -offset : -32.0f);
-        if (std::fabs(majorTo - p) < std::fabs(advance))
-        {
-            advance = majorTo - p;
-        }
-        p += advance;
-        q += advance * slope;
-        const int crossed = cellCoordinate(q);
-        if (crossed != minor)
-        {
-            minor = crossed;
-            if (test(cx, cz))
+            if (outsideAsked)
             {
-                return true;
+                return false;
             }
+            outsideAsked = true;
         }
-        if (major == end)
-        {
-            return false;
-        }
-        major += step;
-        offset = offset + advance - 32.0f * float(step);
-        if (offset < 0.0f)
-        {
-            offset += 32.0f;
-        }
-        if (offset > 32.0f)
-        {
-            offset -= 32.0f;
-        }
+        return clusters[index]->intersectSegment(from, to, *hit, mode);
+    };
+    const auto testOutside = [&]() { return test(-1, -1); };
+    // In double precision: a segment of 1e10 units still meets the grid's edges where it does.
+    const double dx = double(to.x) - double(from.x);
+    const double dz = double(to.z) - double(from.z);
+    double t0 = 0.0;
+    double t1 = 1.0;
+    if (!clipToGridAxis(from.x, dx, t0, t1) || !clipToGridAxis(from.z, dz, t0, t1))
+    {
+        return testOutside();
     }
+    if (t0 > 0.0 && testOutside())
+    {
+        return true;
+    }
+    // A clipped end stays on the grid's edge against rounding.
+    const auto at = [&](double t)
+    {
+        const double y = double(from.y) + t * (double(to.y) - double(from.y));
+        return CVector3(float(std::clamp(double(from.x) + t * dx, 0.0, double(TERRAIN_SIZE))),
+                        float(y),
+                        float(std::clamp(double(from.z) + t * dz, 0.0, double(TERRAIN_SIZE))));
+    };
+    const CVector3 a = t0 > 0.0 ? at(t0) : from;
+    const CVector3 b = t1 < 1.0 ? at(t1) : to;
+    if (walkSegmentCells(a, b, test))
+    {
+        return true;
+    }
+    return t1 < 1.0 && testOutside();
 }
 
 void CTerrain::setClusterSelected(int32_t index, int32_t value)

@@ -293,6 +293,28 @@ TEST_F(TerrainDrawTest, RoadSpansDrawEachSegmentOncePerFrame)
     EXPECT_EQ(triangles(7), 36);
 }
 
+// Road vertices take the light manager's colour at their point, as the ground beside them does,
+// not full white.
+TEST_F(TerrainDrawTest, RoadsAreLitByTheLightManager)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    gTerrain = &terrain;
+    CRoad road("Untitled");
+    float carry = 0.0f;
+    road.addStraight({20, 0, 40}, {44, 0, 40}, carry);
+    road.finish({44, 0, 40});
+    gTerrain = nullptr;
+    view->lightManager->setSun(0.25f, 0.25f, 0, 1, 0, 255, 255, 255);
+    const uint32_t expected = view->lightManager->colourAt(road.edgeA[0], {0, 1, 0});
+    EXPECT_NE(expected, 0xFFFFFFFFu);
+    CRoadSpan span(&road, 0, 12);
+    span.draw(*view);
+    const std::vector<uint32_t> drawn = colours(7);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), expected), std::ptrdiff_t(drawn.size()));
+}
+
 TEST_F(TerrainDrawTest, TheTerrainDrawsTheClustersInView)
 {
     CTerrain terrain;

@@ -135,6 +135,13 @@ TEST(SegmentTests, EdgeCrossingsInXZ)
 // The walk asks the cells the segment crosses, nearest first, and stops at the first hit.
 TEST(SegmentTests, WalksTheCrossedClusters)
 {
+    // A segment along x across the whole map at z = 40: the outside cluster, once for both its
+    // ends off the grid, then row 1 west to east (cells 128 to 255).
+    std::vector<int> rowOne = {16384};
+    for (int cell = 128; cell < 256; ++cell)
+    {
+        rowOne.push_back(cell);
+    }
     const struct
     {
         CVector3 from, to;
@@ -146,7 +153,22 @@ TEST(SegmentTests, WalksTheCrossedClusters)
         {{64, 5, 10}, {0, 5, 10}, 1, {2, 1}, true},
         {{40, 5, 40}, {40, -5, 40}, -1, {129}, false},
         {{10, 0, 10}, {70, 0, 40}, -1, {0, 1, 129, 130}, false},
-        {{-100, 0, -100}, {-40, 0, -90}, -1, {16384, 16384, 16384, 16384}, false},
+        // Off the grid the outside cluster answers, once for the whole stretch.
+        {{-100, 0, -100}, {-40, 0, -90}, -1, {16384}, false},
+        {{-1e10f, 0, 40}, {1e10f, 0, 40}, -1, rowOne, false},
+        {{1e10f, 0, 40},
+         {10, 0, 40},
+         -1,
+         {16384, 255, 254, 253, 252, 251, 250, 249, 248, 247, 246, 245, 244, 243, 242, 241, 240,
+          239,   238, 237, 236, 235, 234, 233, 232, 231, 230, 229, 228, 227, 226, 225, 224, 223,
+          222,   221, 220, 219, 218, 217, 216, 215, 214, 213, 212, 211, 210, 209, 208, 207, 206,
+          205,   204, 203, 202, 201, 200, 199, 198, 197, 196, 195, 194, 193, 192, 191, 190, 189,
+          188,   187, 186, 185, 184, 183, 182, 181, 180, 179, 178, 177, 176, 175, 174, 173, 172,
+          171,   170, 169, 168, 167, 166, 165, 164, 163, 162, 161, 160, 159, 158, 157, 156, 155,
+          154,   153, 152, 151, 150, 149, 148, 147, 146, 145, 144, 143, 142, 141, 140, 139, 138,
+          137,   136, 135, 134, 133, 132, 131, 130, 129, 128},
+         false},
+        {{10, 0, 40}, {1e10f, 0, 1e10f}, 129, {128, 129}, true},
         {{10, 0, 10}, {12, 0, 100}, -1, {0, 128, 256, 384}, false},
     };
     for (const auto& c : cases)
