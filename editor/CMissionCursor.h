@@ -281,7 +281,7 @@ class CMissionCursor
         {
             ++at;
         }
-        if (at == begin || at - begin > maxLength || at >= m_text.size() || m_text[at] != '"')
+        if (at - begin > maxLength || at >= m_text.size() || m_text[at] != '"')
         {
             return false;
         }

@@ -827,6 +827,43 @@ bool stopped(const std::string& path,
     return false;
 }
 
+// Once for the whole mission: the labels of objects and curves that the script link file cannot
+// hold whole, so that a script names them by what it holds.
+void tellLongLabels(CMissionWorld& world, const MissionLoad& load)
+{
+    std::string names;
+    const auto add = [&names](const char* label)
+    {
+        if (std::strlen(label) >= LINK_NAME_FIELD)
+        {
+            names += std::string(names.empty() ? "" : ", ") + label;
+        }
+    };
+    for (CObjectHeader* object = world.objectList.first(); object != nullptr;
+         object = world.objectList.next())
+    {
+        if (object->isKindOf(CEntity::TAG))
+        {
+            add(static_cast<CEntity*>(object)->getMissionName());
+        }
+    }
+    for (const CurveList* curves : {load.roads, load.paths})
+    {
+        for (size_t i = 0; curves != nullptr && i < curves->size(); ++i)
+        {
+            add((*curves)[i]->getName());
+        }
+    }
+    if (!names.empty())
+    {
+        showMessageBox("These labels are longer than the " + std::to_string(LINK_NAME_FIELD - 1) +
+                           " characters the script link file keeps of a label; scripts know "
+                           "them by their first " +
+                           std::to_string(LINK_NAME_FIELD - 1) + ": " + names,
+                       EDITOR_TITLE, MessageButtons::OK, MessageIcon::EXCLAMATION);
+    }
+}
+
 // Once for the whole mission: the objects kept as their blocks, by label and file.
 void tellUnloadedObjects(const std::vector<CUnloadedObject>& unloaded)
 {
@@ -891,6 +928,7 @@ bool readMissionText(const std::string& path, const std::string& text, MissionLo
     }
     const std::vector<CUnloadedObject>& unloaded = view.world()->unloadedObjects;
     tellUnloadedObjects({unloaded.begin() + std::ptrdiff_t(keptBefore), unloaded.end()});
+    tellLongLabels(*view.world(), load);
     if (load.loadTerrain && view.terrain() != nullptr)
     {
         // The terrain file lies beside the mission.

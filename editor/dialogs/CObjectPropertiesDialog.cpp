@@ -3,6 +3,7 @@
 #include "core/CEntity.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/MissionText.h"
 #include "editor/TerrainUtilities.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CObjectBrush.h"
@@ -120,13 +121,16 @@ void CObjectPropertiesDialog::describe(DialogDescription& dialog)
     const bool user =
         object->isKindOf(CActor::TAG) && static_cast<CActor*>(object)->isUserObject() != 0;
     dialog.addCheckBox(CHECK_USER, "User Controlled", user);
-    dialog.addEdit(EDIT_LABEL, "Label", entity != nullptr ? entity->getMissionName() : "");
+    dialog.addEdit(EDIT_LABEL, "Label", entity != nullptr ? entity->getMissionName() : "")
+        .validator = missionTextValidator(MissionText::LABEL, "Label");
     addCashEdit(dialog, EDIT_CASH, "Cash Value", &m_cash);
     addCashEdit(dialog, EDIT_DRIVER_CASH, "Driver Cash Value", &m_driverCash);
     dialog.addCheckBox(CHECK_DRIVER, "Driver",
                        vehicle != nullptr && vehicle->driverFile[0] != '\0');
-    dialog.addEdit(EDIT_GEOMETRY, "Geometry File", vehicle != nullptr ? vehicle->driverFile : "");
-    dialog.addEdit(EDIT_DRIVER_ID, "Driver ID", vehicle != nullptr ? vehicle->driverId : "");
+    dialog.addEdit(EDIT_GEOMETRY, "Geometry File", vehicle != nullptr ? vehicle->driverFile : "")
+        .validator = missionTextValidator(MissionText::DRIVER_FILE, "Geometry File");
+    dialog.addEdit(EDIT_DRIVER_ID, "Driver ID", vehicle != nullptr ? vehicle->driverId : "")
+        .validator = missionTextValidator(MissionText::DRIVER_LABEL, "Driver ID");
     dialog.addCheckBox(ACTION_RESET_POSITION, "Reset Position", false);
     dialog.addCheckBox(ACTION_SET_TO_FLOOR, "Set to Floor", false);
     dialog.addCheckBox(ACTION_SET_TO_NEIGHBOUR, "Set to Neighbor", false);

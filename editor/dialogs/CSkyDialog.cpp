@@ -1,6 +1,7 @@
 #include "editor/CDialogObject.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/MissionText.h"
 #include "editor/dialogs/WorldDialogs.h"
 
 #include <cstdio>
@@ -22,8 +23,10 @@ class CSkyDialog : public CDialogObject
     void describe(DialogDescription& dialog) override
     {
         dialog.title = "Sky Settings";
-        dialog.addEdit(SKY_EDIT, "Sky Texture:", skyTexture);
-        dialog.addEdit(HORIZON_EDIT, "Horizon Texture:", horizonTexture);
+        dialog.addEdit(SKY_EDIT, "Sky Texture:", skyTexture).validator =
+            missionTextValidator(MissionText::FILE_NAME, "Sky Texture");
+        dialog.addEdit(HORIZON_EDIT, "Horizon Texture:", horizonTexture).validator =
+            missionTextValidator(MissionText::FILE_NAME, "Horizon Texture");
         DialogField& height = dialog.addEdit(HEIGHT_EDIT, "Horizon Height:", "");
         exchangeDlgFloat(height, nullptr, &horizonHeight, nullptr, nullptr);
         height.validator = [this](DialogField& field)

@@ -1,6 +1,7 @@
 #include "editor/CDialogObject.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/MissionText.h"
 #include "editor/dialogs/WorldDialogs.h"
 
 #include <cstdio>
@@ -26,7 +27,8 @@ class CTextEditDialog : public CDialogObject
         std::snprintf(line, sizeof line, "Edit %s", m_label);
         dialog.title = line;
         std::snprintf(line, sizeof line, "%s:", m_label);
-        dialog.addEdit(TEXT_EDIT, line, m_text);
+        dialog.addEdit(TEXT_EDIT, line, m_text).validator =
+            missionTextValidator(MissionText::DESCRIPTION, m_label);
     }
 
     void accept(DialogDescription& dialog) override

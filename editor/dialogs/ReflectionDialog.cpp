@@ -1,5 +1,6 @@
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/MissionText.h"
 #include "editor/dialogs/WorldDialogs.h"
 #include "platform/CPlatform.h"
 
@@ -20,9 +21,12 @@ int reflectionDialog()
     DialogDescription dialog;
     dialog.templateId = REFLECTION_DIALOG;
     dialog.title = "Change Reflection Options";
-    dialog.addEdit(MAP_EDIT, "Reflection Map", gTerrainView->reflectionMap);
-    dialog.addEdit(UNDERGROUND_MAP_EDIT, "Underground Reflection Map",
-                   gTerrainView->undergroundReflectionMap);
+    dialog.addEdit(MAP_EDIT, "Reflection Map", gTerrainView->reflectionMap).validator =
+        missionTextValidator(MissionText::FILE_NAME, "Reflection Map");
+    dialog
+        .addEdit(UNDERGROUND_MAP_EDIT, "Underground Reflection Map",
+                 gTerrainView->undergroundReflectionMap)
+        .validator = missionTextValidator(MissionText::FILE_NAME, "Underground Reflection Map");
     dialog.addCheckBox(ENABLED_CHECK, "Water Reflections Enabled", gTerrainView->reflections != 0);
     if (!gPlatform->userInterface().runDialog(dialog))
     {

@@ -1,5 +1,6 @@
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
+#include "editor/MissionText.h"
 #include "editor/dialogs/WorldDialogs.h"
 #include "platform/CPlatform.h"
 
@@ -19,7 +20,8 @@ int worldDataDialog()
     DialogDescription dialog;
     dialog.templateId = WORLD_DATA_DIALOG;
     dialog.title = "World Data";
-    dialog.addEdit(SCRIPT_EDIT, "FSM File", gTerrainView->scriptPath);
+    dialog.addEdit(SCRIPT_EDIT, "FSM File", gTerrainView->scriptPath).validator =
+        missionTextValidator(MissionText::SCRIPT_PATH, "FSM File");
     if (gPlatform->userInterface().runDialog(dialog))
     {
         std::snprintf(gTerrainView->scriptPath, sizeof gTerrainView->scriptPath, "%s",

@@ -1,5 +1,6 @@
 #include "editor/tools/CCurvePropertyTools2D.h"
 
+#include "editor/MissionText.h"
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/RoadTypes.h"
 #include "platform/CPlatform.h"
@@ -50,7 +51,8 @@ void CEditPathLabelTool::editPicked(CEditCurve& curve)
     DialogDescription dialog;
     dialog.templateId = EDIT_LABEL_DIALOG;
     dialog.title = "Edit Label";
-    dialog.addEdit(LABEL_EDIT, "Label", curve.getName());
+    dialog.addEdit(LABEL_EDIT, "Label", curve.getName()).validator =
+        missionTextValidator(MissionText::LABEL, "Label");
     if (gPlatform->userInterface().runDialog(dialog))
     {
         curve.setName(dialog.text(LABEL_EDIT, CURVE_NAME_SIZE - 1).c_str());
@@ -68,7 +70,8 @@ void CEditRoadPropertiesTool::editPicked(CEditCurve& curve)
     DialogDescription dialog;
     dialog.templateId = EDIT_PROPERTIES_DIALOG;
     dialog.title = "Edit Properties";
-    dialog.addEdit(LABEL_EDIT, "Label", curve.getName());
+    dialog.addEdit(LABEL_EDIT, "Label", curve.getName()).validator =
+        missionTextValidator(MissionText::LABEL, "Label");
     const bool typed =
         curve.roadType >= 0 && static_cast<size_t>(curve.roadType) < gRoadTypeNames.size();
     DialogField& type = dialog.addEdit(ROAD_TYPE_COMBO, "Texture",

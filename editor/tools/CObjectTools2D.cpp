@@ -10,6 +10,7 @@
 #include "editor/CEditorView.h"
 #include "editor/CMissionWorld.h"
 #include "editor/EditorGlobals.h"
+#include "editor/MissionText.h"
 #include "editor/TerrainUtilities.h"
 #include "editor/dialogs/CObjectPropertiesDialog.h"
 #include "editor/map2d/CSurfaceLock2D.h"
@@ -301,13 +302,16 @@ class CEditObjectPropertiesDialog : public CDialogObject
                                   ? static_cast<const CCombatVehicle*>(&m_object)
                                   : nullptr;
         dialog.title = "Edit Object Properties";
-        dialog.addEdit(1007, "Label", entity != nullptr ? entity->getMissionName() : "");
+        dialog.addEdit(1007, "Label", entity != nullptr ? entity->getMissionName() : "").validator =
+            missionTextValidator(MissionText::LABEL, "Label");
         dialog.addCheckBox(1234, "User Object",
                            m_object.isKindOf(CActor::TAG) &&
                                static_cast<CActor&>(m_object).isUserObject() != 0);
         dialog.addCheckBox(1261, "Driver", vehicle != nullptr && vehicle->driverFile[0] != '\0');
-        dialog.addEdit(1260, "Geometry File", vehicle != nullptr ? vehicle->driverFile : "");
-        dialog.addEdit(1262, "Driver ID", vehicle != nullptr ? vehicle->driverId : "");
+        dialog.addEdit(1260, "Geometry File", vehicle != nullptr ? vehicle->driverFile : "")
+            .validator = missionTextValidator(MissionText::DRIVER_FILE, "Geometry File");
+        dialog.addEdit(1262, "Driver ID", vehicle != nullptr ? vehicle->driverId : "").validator =
+            missionTextValidator(MissionText::DRIVER_LABEL, "Driver ID");
         dialog.addEdit(1269, "Team Number", std::to_string(entity != nullptr ? entity->team : 0));
         const float* at = m_object.transform.m[3];
         const char* axes[] = {"Pos X", "Pos Y", "Pos Z"};

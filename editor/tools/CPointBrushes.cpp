@@ -5,6 +5,7 @@
 #include "editor/CDialogObject.h"
 #include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
+#include "editor/MissionText.h"
 #include "editor/TerrainUtilities.h"
 #include "editor/tools/BrushKeys.h"
 #include "editor/tools/CEditPath.h"
@@ -39,7 +40,8 @@ class CPathLabelDialog : public CDialogObject
     void describe(DialogDescription& dialog) override
     {
         dialog.title = "Edit Label";
-        dialog.addEdit(1007, "Label", m_path.getName());
+        dialog.addEdit(1007, "Label", m_path.getName()).validator =
+            missionTextValidator(MissionText::LABEL, "Label");
     }
     void accept(DialogDescription& dialog) override
     {

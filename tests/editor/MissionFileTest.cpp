@@ -7,6 +7,7 @@
 #include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
 #include "editor/LinkFileWriter.h"
+#include "editor/MissionText.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
 #include "objects/CActor.h"
@@ -1005,4 +1006,111 @@ TEST_F(MissionFileTest, ObjectsThatDoNotLoadAreWrittenBackInTheirPlaces)
     EXPECT_TRUE(mission.view->world()->unloadedObjects.empty());
     EXPECT_EQ(mission.text("sample.MRM"), sample);
     gLightObjects.clear();
+}
+
+// Every text field of the sample at the longest the editor lets a user type, with the quotes,
+// braces and spaces each may hold: saved, loaded again and saved, it is the same mission, and
+// the link file keeps every label whole.
+TEST_F(MissionFileTest, TextFieldsAtTheirLimitsReadBackUnchanged)
+{
+    readRoadTypes(fileText(std::string(GS_DATA_DIR) + "/roadtype.txt"));
+    MissionCopy first;
+    MissionLoad load = first.loader();
+    ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", load)) << load.error;
+    const std::string description =
+        "Hold the 'ridge' {pass}; then: go!" + std::string(255 - 34, '~');
+    const std::string label = "\"Tower\"{1};" + std::string(39 - 11, 'L');
+    const std::string texture = std::string(27, 't') + ".bmp";
+    ASSERT_TRUE(missionTextProblem(MissionText::DESCRIPTION, description).empty());
+    ASSERT_TRUE(missionTextProblem(MissionText::LABEL, label).empty());
+    ASSERT_FALSE(missionTextProblem(MissionText::LABEL, label + "L").empty());
+    CTerrainEditorView& edited = *first.view;
+    std::snprintf(edited.world()->description, MISSION_DESCRIPTION_SIZE, "%s", description.c_str());
+    std::snprintf(edited.skyTexture, TEXTURE_NAME_SIZE, "%s", texture.c_str());
+    std::snprintf(edited.horizonTexture, TEXTURE_NAME_SIZE, "%s", texture.c_str());
+    std::snprintf(edited.reflectionMap, TEXTURE_NAME_SIZE, "%s", texture.c_str());
+    std::snprintf(edited.undergroundReflectionMap, TEXTURE_NAME_SIZE, "%s", texture.c_str());
+    std::snprintf(edited.scriptPath, sizeof edited.scriptPath, "%s", "a_19_character_name");
+    std::snprintf(edited.surfaceQualities()->table.entries[1].name, 32, "%s",
+                  "Dry grass, of thirty-one chars!");
+    ASSERT_TRUE(gEnvSounds[0].set("twelve_chars", 0.5, 1.0));
+    first.roads[0]->setName((label + "R").substr(1).c_str());
+    first.paths[0]->setName(std::string(39, 'P').c_str());
+    std::vector<std::string> labels;
+    CPtrList<CObjectHeader>& placed = edited.world()->objectList;
+    int n = 0;
+    for (CObjectHeader* object = placed.first(); object != nullptr; object = placed.next(), ++n)
+    {
+        const std::string name = std::to_string(n) + label.substr(std::to_string(n).size());
+        static_cast<CEntity*>(object)->setMissionName(name.c_str());
+        if (object->isKindOf(CCombatVehicle::TAG))
+        {
+            auto* car = static_cast<CCombatVehicle*>(object);
+            car->setDriverFile(std::string(15, 'f').c_str());
+            car->setDriverLabel(("{" + std::string(30, 'D')).c_str());
+        }
+    }
+    const std::string saved = first.text("sample.MRM");
+
+    gLightObjects.clear();
+    MissionCopy second;
+    MissionLoad again = second.loader();
+    ASSERT_TRUE(readMissionText("limits.msa", saved, again)) << again.error;
+    EXPECT_EQ(second.text("sample.MRM"), saved);
+    EXPECT_EQ(second.view->world()->description, description);
+    EXPECT_EQ(second.view->skyTexture, texture);
+    EXPECT_EQ(second.view->undergroundReflectionMap, texture);
+    EXPECT_STREQ(second.view->surfaceQualities()->table.entries[1].name,
+                 "Dry grass, of thirty-one chars!");
+    EXPECT_STREQ(second.view->scriptPath, "a_19_character_name.FSM");
+    EXPECT_EQ(second.paths[0]->getName(), std::string(39, 'P'));
+    const std::vector<std::string> read = collectLinkLabels(second.view->world()->drawList);
+    EXPECT_EQ(read, collectLinkLabels(edited.world()->drawList));
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read[0], "0" + label.substr(1));
+    EXPECT_EQ(std::count(read.begin(), read.end(), "{" + std::string(30, 'D')), 1);
+    // The link file holds each label and curve name whole.
+    const std::vector<uint8_t> link =
+        buildLinkFile(read, linkCurvesOf(second.paths), linkCurvesOf(second.roads));
+    const std::string bytes(link.begin(), link.end());
+    EXPECT_NE(bytes.find("0" + label.substr(1) + std::string(1, '\0')), std::string::npos);
+    EXPECT_NE(bytes.find(std::string(39, 'P') + std::string(1, '\0')), std::string::npos);
+    gLightObjects.clear();
+
+    // An empty description is one too.
+    first.view->world()->description[0] = '\0';
+    const std::string empty = first.text("sample.MRM");
+    MissionCopy third;
+    MissionLoad blank = third.loader();
+    ASSERT_TRUE(readMissionText("empty.msa", empty, blank)) << blank.error;
+    EXPECT_STREQ(third.view->world()->description, "");
+    EXPECT_EQ(third.text("sample.MRM"), empty);
+    gLightObjects.clear();
+}
+
+// A label longer than the link file keeps still loads, and the load says once what scripts know
+// it by.
+TEST_F(MissionFileTest, LabelsTheLinkFileCutAreNamedOnce)
+{
+    const std::string head = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                             "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } ";
+    const std::string label(40, 'L');
+    MissionLoad load = loader();
+    load.loadObject = [](const char* file) -> CObjectHeader*
+    { return new CEntity(file, nullptr, 0); };
+    CurveList paths;
+    load.paths = &paths;
+    platform.userInterface().clearMessageBoxes();
+    ASSERT_TRUE(readMissionText("ridge.msa",
+                                head + "Path { Name: " + label +
+                                    "P Straight { Position { 1; 2; 3; "
+                                    "4; 5; 6; } } } Object_Header { File: a.stf Name: " +
+                                    label + " } Object_Header { File: b.stf Name: short }",
+                                load))
+        << load.error;
+    ASSERT_EQ(platform.userInterface().messageBoxes().size(), 1u);
+    EXPECT_EQ(platform.userInterface().messageBoxes()[0].text,
+              "These labels are longer than the 39 characters the script link file keeps of a "
+              "label; scripts know them by their first 39: " +
+                  label + ", " + label + "P");
 }

@@ -140,6 +140,13 @@ TEST_F(WorldDialogsTest, WeatherAndDescriptionDialogs)
     sendCommand(40209);
     EXPECT_EQ(gTerrainView->world()->weather, 2);
 
+    // A description the mission file cannot keep between its quotes is refused with a word.
+    answer(true, {{1007, "Say \"hi\""}});
+    sendCommand(40206);
+    EXPECT_STREQ(gTerrainView->world()->description, "Untitled Mission");
+    EXPECT_EQ(ui.messageBoxes().back().text,
+              "Please enter another Mission Description. It cannot hold a double quote (\"): the "
+              "mission file keeps the description between two of them.");
     answer(true, {{1007, std::string(300, 'd')}});
     sendCommand(40206);
     EXPECT_EQ(std::strlen(gTerrainView->world()->description), 255u);

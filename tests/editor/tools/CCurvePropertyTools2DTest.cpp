@@ -68,10 +68,17 @@ TEST_F(CCurvePropertyTools2DTest, EditLabelRenamesThePickedPathOnOkOnly)
     EXPECT_EQ(ui.dialogs().size(), 3u);
     frameAt(20, 10, 0);
 
-    answer(true, {{1007, std::string(300, 'w')}}); // after Cancel the next click opens it again
+    answer(true, {{1007, std::string(39, 'w')}}); // after Cancel the next click opens it again
     click(20, 10);
     ASSERT_EQ(ui.dialogs().size(), 4u);
-    EXPECT_EQ(std::string(path.getName()), std::string(255, 'w'));
+    EXPECT_EQ(std::string(path.getName()), std::string(39, 'w'));
+    // A label the link file cannot keep whole, or the mission file as one word, is refused.
+    for (const std::string& refused : {std::string(40, 'x'), std::string("North road")})
+    {
+        answer(true, {{1007, refused}});
+        click(20, 10);
+        EXPECT_EQ(std::string(path.getName()), std::string(39, 'w'));
+    }
 }
 
 TEST_F(CCurvePropertyTools2DTest, EditPropertiesSetsTheLabelAndTheRoadType)
