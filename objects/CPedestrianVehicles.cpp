@@ -203,9 +203,8 @@ void CPedestrian::seatInTarget()
     }
     switchHeadLamp(false);
     setHidden(true, false);
-    inVehicle = 1;
     boarding = 0;
-    seat->takeDriver(this);
+    seat->takeDriver(this); // out of the world's lists and in the vehicle
     if (enterVehicleSound != nullptr)
     {
         enterVehicleSound->setPosition(seat->transform.row(3));

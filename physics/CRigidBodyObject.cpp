@@ -290,6 +290,7 @@ void CRigidBodyObject::update(float dt)
         return;
     }
     dt = std::min(dt, MAX_STEP);
+    lastStep = dt;
     transform.transformPoints(startCorners, bodyCorners, 8);
     rigidBody->savePreviousState();
     CContactPoint supports[2] = {
@@ -321,6 +322,8 @@ void CRigidBodyObject::update(float dt)
     }
     syncBodyToTransform();
 }
+
+void CRigidBodyObject::applyPendingMotion(int) { stopAtGround(lastStep); }
 
 void CRigidBodyObject::stopAtGround(float dt)
 {

@@ -19,8 +19,11 @@ class CRigidBodyObject : public CActor
 
     void activate() override;
     void update(float dt) override;
-    // The step's pending motion: when a corner passed below the ground, the body is stepped
-    // again from the start of the step up to the crossing.
+    // The object's pending-motion slot, after its update in the world's step: the ground stop
+    // over the time of that update.
+    void applyPendingMotion(int argument) override;
+    // When a corner passed below the ground, the body is stepped again from the start of the
+    // step up to the crossing.
     void stopAtGround(float dt);
 
     struct GroundCrossing
@@ -38,6 +41,7 @@ class CRigidBodyObject : public CActor
     CVector3 currentCorners[8];
 
   private:
+    float lastStep = 0.0f; // seconds of the last update, at most MAX_STEP
     void advanceFromPrevious(float t);
     void syncBodyToTransform();
 };

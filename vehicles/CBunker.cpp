@@ -457,6 +457,7 @@ bool CBunker::load(FILE* stream)
         return false;
     }
     updatePivotMatrix();
+    selectMeshSetTree(this, (stateFlags & KILLED) != 0 ? 1 : 0, true);
     return true;
 }
 

@@ -49,6 +49,13 @@ class CBunker : public CCombatVehicle
     void attachRider(CFlag* flag) override;
     void update(float dt) override { advance(dt, true); }
     void extrapolate(float dt) override { advance(dt, false); }
+    // The sleep rules: awake, then asleep in a network game when killed or without a living
+    // gunner, in a single-player game when more than 300 units (on the ground plane) from the
+    // viewed object.
+    void applyPendingMotion(int argument) override;
+    // Asleep only once activated and with the turret still; a copy of another machine's bunker
+    // at once when its records stopped, never within 2 seconds of its last record.
+    void clearResortFlag() override;
     // The control step: the player's record for the viewed bunker without an active AI, else
     // the AI controller's after it thinks; the commands feed the turret step.
     void applyControls(int32_t a, int32_t b, int32_t c) override;

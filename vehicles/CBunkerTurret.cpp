@@ -1,6 +1,8 @@
 #include "core/CGameClock.h"
 #include "core/WorldGlobals.h"
+#include "objects/CPedestrian.h"
 #include "vehicles/CBunker.h"
+#include "vehicles/VehicleControls.h"
 #include "weapons/CWeapon.h"
 #include "weapons/CWeaponSystem.h"
 
@@ -10,7 +12,9 @@
 
 namespace
 {
-constexpr float BELOW_ONE = 0.99999988f; // keeps the arc sine of a unit component defined
+constexpr float BELOW_ONE = 0.99999988f;           // keeps the arc sine of a unit component defined
+constexpr float SLEEP_DISTANCE_SQUARED = 90000.0f; // 300 units from the viewed object
+constexpr double REMOTE_AWAKE_TIME = 2.0;          // seconds a record keeps a copy awake
 
 // A turn of up to speed x dt x limit toward the error; the rate the turret then runs at.
 float limitedStep(float error, float speed, float dt, float limit, float& rate)
@@ -38,6 +42,55 @@ float followRate(float command, float rate, float inertia, float speed, float dt
 // A jitter factor from 1 down to -0.999 out of the C generator.
 float jitter() { return 1.0f - float(std::rand() % 2000) * 0.001f; }
 } // namespace
+
+void CBunker::applyPendingMotion(int argument)
+{
+    CCombatVehicle::applyPendingMotion(argument);
+    setResortFlag();
+    if (vehiclecontrols::networkGame())
+    {
+        if ((stateFlags & KILLED) != 0 || driver == nullptr || (driver->stateFlags & KILLED) != 0)
+        {
+            clearResortFlag();
+        }
+        return;
+    }
+    if (gViewedObject != nullptr && gViewedObject != this)
+    {
+        const CVector3 viewed = gViewedObject->transform.row(3);
+        const CVector3 at = position();
+        const float dx = viewed.x - at.x;
+        const float dz = viewed.z - at.z;
+        if (dx * dx + dz * dz > SLEEP_DISTANCE_SQUARED)
+        {
+            clearResortFlag();
+        }
+    }
+}
+
+void CBunker::clearResortFlag()
+{
+    if (!isActivated())
+    {
+        return;
+    }
+    if (remoteWord != 0)
+    {
+        if (hasNetState == 0)
+        {
+            CCombatVehicle::clearResortFlag();
+            return;
+        }
+        if (gGameClock.elapsedTime() - lastStateTime < REMOTE_AWAKE_TIME)
+        {
+            return;
+        }
+    }
+    if (yawRate * yawRate < 0.0001f && pitchRate * pitchRate < 0.0001f)
+    {
+        CCombatVehicle::clearResortFlag();
+    }
+}
 
 float CBunker::barrelPitch() const
 {

@@ -155,7 +155,6 @@ const KeywordTable gCarKeywordTable(CAR_KEYWORDS);
 
 CKindBuilder<CCar> gCarBuilder("Vehicle_Object");
 
-constexpr float GRAVITY = 19.6f; // magnitude of the simulation's gravity
 constexpr int WORD_SIZE = 256;
 
 // Up to n floats after " = ", separated by commas; as many entries as converted are set.
@@ -223,9 +222,14 @@ CCar::CCar(const char* objectName, const CRecordCursor* cursor)
         }
     }
     brakeSound = CSoundManager::createSound("brakeSnd.wav", this, 11, 6, 8, 0);
-    regenSound = CSoundManager::createSound("regencar.wav", this, 11, 6, 8, 0);
+    regenSound = CSoundManager::createSound("regencar.wav", nullptr, 10, 8, 10, 0);
+    CSoundManager::setSoundDistances(regenSound, 100, 300);
+    pintoSound = CSoundManager::createSound("pintocar.wav", nullptr, 10, 8, 10, 0);
+    CSoundManager::setSoundDistances(pintoSound, 3, 10);
     brakeDamageSound = CSoundManager::createSound("brakdmg.wav", this, 11, 6, 8, 0);
+    CSoundManager::setSoundDistances(brakeDamageSound, 5, 50);
     suspensionDamageSound = CSoundManager::createSound("suspdmg.wav", this, 11, 6, 8, 0);
+    CSoundManager::setSoundDistances(suspensionDamageSound, 5, 50);
     exhaustEmitter = new CEmitter(false, EXHAUST_SPACING, 0.0f, this, emitExhaustSmoke);
     exhaustEmitter->enabled = false;
     beaconAngle = float(random15() % 1000) * 0.006283f;
@@ -238,6 +242,7 @@ CCar::~CCar()
     CSoundManager::releaseSound(switchSound);
     CSoundManager::releaseSound(hornSound);
     CSoundManager::releaseSound(regenSound);
+    CSoundManager::releaseSound(pintoSound);
     for (CSoundInstance* sound :
          {skidSound, roadNoiseSound, brakeDamageSound, suspensionDamageSound})
     {
@@ -695,6 +700,7 @@ void CCar::activate()
     setupSuspension();
     boxMin = low;
     boxMax = high;
+    setBodyPoints();
     for (int i = 0; i < 8; ++i)
     {
         boxCorners[i] =
@@ -765,7 +771,8 @@ void CCar::makeBoostFlames()
 void CCar::setupSuspension()
 {
     const float m = std::max(mass, 100.0f);
-    const float k = 1.22f * GRAVITY * m;
+    const float g = gGravity; // 19.6 unless the configuration scales it
+    const float k = 1.22f * g * m;
     const float c = 3.0f * std::sqrt(m * k);
     for (BodyProbe& probe : probes)
     {
@@ -777,12 +784,30 @@ void CCar::setupSuspension()
     {
         if (wheel != nullptr)
         {
-            wheel->setupSuspension(0.25f * m * GRAVITY, 0.34f * springs[suspension],
+            wheel->setupSuspension(0.25f * m * g, 0.34f * springs[suspension],
                                    tireFriction[suspension], tireSkidFriction[suspension], 20.0f,
                                    1000.0f * brakesForce[brakes]);
         }
     }
+    contactThisFrame = 0;
     setVelocity(CVector3{});
+}
+
+// The vehicle base's three body points from the left wheels: beside the front and the back
+// wheel, and ahead of the front axle.
+void CCar::setBodyPoints()
+{
+    if (wheels[0] == nullptr || wheels[2] == nullptr)
+    {
+        return;
+    }
+    const CVector3 front = wheels[0]->transform.row(3);
+    const CVector3 back = wheels[2]->transform.row(3);
+    bodyPoints[0] = {front.x + 1.0f, 0.6f, front.z - 1.0f};
+    bodyPoints[1] = {back.x + 1.0f, 0.6f, back.z + 1.0f};
+    bodyPointValues[0] = -1.0f;
+    bodyPointValues[1] = -1.0f;
+    bodyPoints[2] = {0.0f, 0.34f, front.z - 0.2f};
 }
 
 // A body over the car's box (its floor raised to 0.5) at the car's position plus its

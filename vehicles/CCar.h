@@ -93,7 +93,7 @@ class CCar : public CCombatVehicle
     static constexpr float LETHAL_FALL = 30.0f; // units of fall that kill on landing
     static constexpr float EDGE_LOW = 32.0f;    // a car outside 32..4064 in x or z dies
     static constexpr float EDGE_HIGH = 4064.0f;
-    static constexpr float EXHAUST_SPACING = 0.1f;            // seconds between smoke puffs
+    static constexpr float EXHAUST_SPACING = 0.2f;            // seconds between smoke puffs
     static constexpr float DEAD_DRIVER_HORN = 15.0f;          // seconds
     static constexpr float SLEEP_DISTANCE_SQUARED = 90000.0f; // 300 units from the camera
 
@@ -103,6 +103,10 @@ class CCar : public CCombatVehicle
     // Landing damage from the impact speed into the ground, the body speed and the dot of the
     // impact normal with the car's up axis (below 0: on the roof).
     static float impactDamage(float impactSpeed, float bodySpeed, float roof);
+    // The volume of a landing's "Impact" sound: 50 and a further 50 per 3000 of damage, at most
+    // 100.
+    static int32_t impactVolume(float impactDamage);
+    void scarBody(const CVector3& point, const CVector3& normal, float impactDamage);
     // The front wheels' steer angle for a steering value at a forward speed.
     static float steerAngleFor(float steeringValue, float forwardSpeed);
 
@@ -161,6 +165,12 @@ class CCar : public CCombatVehicle
     int packNetState(uint8_t* record, int capacity, int full, int passThrough) override;
     // Bytes read, -1 for a record shorter than its parts.
     int unpackNetState(const uint8_t* record, int size, double time) override;
+    // A copy driven from another machine: its wheels lay the skid marks of the received bits.
+    void updateRemoteState() override;
+    // Stays awake while airborne, moving faster than 0.25, with a wheel off the ground or with its
+    // damage smoke seen from the viewed object; a copy of another machine's car stays awake
+    // within 2 seconds of a record and sleeps at once when its records say it rests.
+    void clearResortFlag() override;
     // The pose alone: angles, spin about up, position and velocity.
     int extraStateSize() const override { return EXTRA_STATE_SIZE; }
     int packExtraState(uint8_t* record) const override;
@@ -184,7 +194,7 @@ class CCar : public CCombatVehicle
     // dazed by a Havik shell.
     void updateBrakeLights();
 
-    CSpotLight* headlightBeam = nullptr;  // its holder node under the lamp frame keeps it
+    CSpotLight* headlights[2] = {};       // left, right; the holder under each lamp frame keeps it
     CLightFlare* headlightFlares[2] = {}; // left, right; counted
     CLightFlare* tailFlares[2] = {};      // counted
     CLightFlare* brakeFlares[2] = {};     // counted
@@ -281,7 +291,8 @@ class CCar : public CCombatVehicle
     int32_t regenPhase = 0;                   // 0 idle, 1 to 3 leaving the world
     float regenTimer = 0.0f;                  // seconds
     CSoundInstance* regenSound = nullptr;
-    float hornTimer = 0.0f; // seconds the dead driver's horn still sounds
+    CSoundInstance* pintoSound = nullptr; // "pintocar.wav": the door, as the driver gets out
+    float hornTimer = 0.0f;               // seconds the dead driver's horn still sounds
     uint8_t hornStarted = 0;
     int32_t aiNodeHint = -1;
     // Smoke of a badly damaged car, midway between the head lamps; owned.
@@ -357,6 +368,8 @@ class CCar : public CCombatVehicle
     bool makeWheel(int slot, int32_t code, CMeshFile& mesh, const char* side, const char* mount);
     void measureWheelbase();
     void makeRigidBody();
+    void setBodyPoints();
+    bool smokeSeen() const;
     void makeBoostFlames();
     void throwWreckage();
     void removeFromCollisionWorld();

@@ -7,6 +7,7 @@
 #include "input/CInputSystem.h"
 #include "objects/CPedestrian.h"
 #include "physics/CRigidBody.h"
+#include "sound/CSoundInstance.h"
 #include "sound/CSoundManager.h"
 #include "vehicles/CCar.h"
 #include "vehicles/VehicleControls.h"
@@ -36,7 +37,13 @@ CPedestrian* CCar::ejectDriver(int force)
     }
     hornTimer = 0.0f;
     hornStarted = 0;
-    return leaveBy(exitAction);
+    CPedestrian* pedestrian = leaveBy(exitAction);
+    if (pedestrian != nullptr && pintoSound != nullptr)
+    {
+        pintoSound->setPosition(position()); // the door
+        CSoundManager::playSound(pintoSound, -1);
+    }
+    return pedestrian;
 }
 
 float CCar::brakesFactor(int32_t level)

@@ -29,16 +29,19 @@ CMaterial* lampMaterial(CMaterial*& shared, const char* textureName)
 
 CMaterial* gCarGlowMaterial = nullptr;
 CMaterial* gCarGhostMaterial = nullptr;
+CMaterial* gCarBrakeGlowMaterial = nullptr;
+CMaterial* gCarTailGlowMaterial = nullptr;
 
 constexpr float BEACON_TURN_RATE = 7.85f; // radians per second
 constexpr float BEACON_FULL_TURN = 6.28f;
 
-// A hidden flare of that colour on the node, the car keeping its own reference.
-CLightFlare* makeFlare(CHierarchyNode& node, bool ghosts, float r, float g, float b, float size)
+// A hidden flare of that glow and colour on the node, the car keeping its own reference; the
+// head lamps' flares also throw white ghosts.
+CLightFlare*
+makeFlare(CHierarchyNode& node, CMaterial* glow, bool ghosts, float r, float g, float b, float size)
 {
-    CLightFlare* flare =
-        new CLightFlare(lampMaterial(gCarGlowMaterial, "lfhhead.tga"),
-                        ghosts ? lampMaterial(gCarGhostMaterial, "lffwhite.tga") : nullptr, 1);
+    CLightFlare* flare = new CLightFlare(
+        glow, ghosts ? lampMaterial(gCarGhostMaterial, "lffwhite.tga") : nullptr, 1);
     flare->on = 0;
     flare->glowScale = size;
     flare->setScale(size);
@@ -68,8 +71,8 @@ void CCar::buildBeacon(int index, CHierarchyNode& frame, float red, float blue)
     frame.addChild(holder);
     beaconBeams[index] = beam;
     beaconHolders[index] = holder;
-    beaconFlares[index] =
-        makeFlare(*holder, false, red / 128.0f, 0.5f * blue / 128.0f, blue / 128.0f, 4.0f);
+    beaconFlares[index] = makeFlare(*holder, lampMaterial(gCarGlowMaterial, "lfhhead.tga"), false,
+                                    red / 128.0f, 0.5f * blue / 128.0f, blue / 128.0f, 4.0f);
 }
 
 void CCar::buildLights()
@@ -88,26 +91,30 @@ void CCar::buildLights()
         const std::string suffix = sides[side];
         if (CHierarchyNode* head = findNode(("HLGT" + suffix).c_str(), true))
         {
-            if (side == 0 && gTerrain != nullptr)
+            if (gTerrain != nullptr)
             {
-                // The beam's holder registers it with the terrain, whose lights it lights.
-                headlightBeam = new CSpotLight(nullptr, 3, head, 60.0f, 50.0f, 30.0f);
-                headlightBeam->enabled = false;
-                CLightNode* holder = new CLightNode(headlightBeam);
-                gTerrain->addLight(headlightBeam);
-                headlightBeam->release();
+                // The lamp's holder registers it with the terrain, whose lights it lights.
+                headlights[side] = new CSpotLight(nullptr, 3, head, 60.0f, 50.0f, 30.0f);
+                headlights[side]->enabled = false;
+                CLightNode* holder = new CLightNode(headlights[side]);
+                gTerrain->addLight(headlights[side]);
+                headlights[side]->release();
                 head->addChild(holder);
             }
-            headlightFlares[side] = makeFlare(*head, true, 1.0f, 1.0f, 0.9f, 2.0f);
+            headlightFlares[side] = makeFlare(*head, lampMaterial(gCarGlowMaterial, "lfhhead.tga"),
+                                              true, 1.0f, 1.0f, 0.9f, 2.0f);
         }
         if (CHierarchyNode* tail = findNode(("TLGT" + suffix).c_str(), true))
         {
-            tailFlares[side] = makeFlare(*tail, false, 0.6f, 0.0f, 0.0f, 1.0f);
-            brakeFlares[side] = makeFlare(*tail, false, 1.0f, 0.1f, 0.1f, 1.5f);
+            tailFlares[side] = makeFlare(*tail, lampMaterial(gCarTailGlowMaterial, "lfhtail.tga"),
+                                         false, 1.0f, 1.0f, 1.0f, 1.0f);
+            brakeFlares[side] =
+                makeFlare(*tail, lampMaterial(gCarBrakeGlowMaterial, "lfhbrake.tga"), false, 1.0f,
+                          1.0f, 1.0f, 1.5f);
         }
         if (CHierarchyNode* reverse = findNode(("RLGT" + suffix).c_str(), true))
         {
-            reverseFlares[side] = makeFlare(*reverse, false, 1.0f, 1.0f, 1.0f, 1.0f);
+            reverseFlares[side] = makeFlare(*reverse, nullptr, false, 1.0f, 1.0f, 1.0f, 1.0f);
         }
     }
 }
@@ -134,9 +141,12 @@ void CCar::updateLights(bool refresh, float dt)
             }
         }
     }
-    if (headlightBeam != nullptr)
+    for (CSpotLight* lamp : headlights)
     {
-        headlightBeam->updateFade();
+        if (lamp != nullptr)
+        {
+            lamp->updateFade();
+        }
     }
     for (CLightFlare* flare : reverseFlares)
     {
@@ -191,26 +201,29 @@ void CCar::toggleLights()
     clickSwitch();
 }
 
-// Only the viewed car throws a beam: it comes on at once and fades out; other cars' beams stay
-// dark.
+// Only the viewed car's head lamps throw their light: they come on at once and fade out; other
+// cars' lamps stay dark.
 void CCar::switchHeadlightBeam(bool shown)
 {
-    if (headlightBeam == nullptr)
+    for (CSpotLight* lamp : headlights)
     {
-        return;
-    }
-    if (!isViewed())
-    {
-        headlightBeam->enabled = false;
-    }
-    else if (shown)
-    {
-        headlightBeam->enabled = true;
-        headlightBeam->fadeTime = -1.0;
-    }
-    else
-    {
-        headlightBeam->startFade(0.0f, 8.0f, 10.0f, 12.0f);
+        if (lamp == nullptr)
+        {
+            continue;
+        }
+        if (!isViewed())
+        {
+            lamp->enabled = false;
+        }
+        else if (shown)
+        {
+            lamp->enabled = true;
+            lamp->fadeTime = -1.0;
+        }
+        else
+        {
+            lamp->startFade(0.0f, 8.0f, 10.0f, 12.0f);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/CGameClock.h"
 #include "core/WorldGlobals.h"
+#include "effects/CEmitter.h"
 #include "objects/CNetSession.h"
 #include "physics/CRigidBody.h"
 #include "sound/CSoundManager.h"
@@ -22,7 +23,8 @@ constexpr uint16_t REST_REFRESH = 0x0008;
 constexpr uint16_t SKID_BITS = 0x00F0;
 constexpr uint16_t SETTLED = 0x0100;
 constexpr uint16_t FULL_RECORD = 0x0200;
-constexpr float WIRE_PI = 3.1416f; // the extra state's angle scale
+constexpr float WIRE_PI = 3.1416f;        // the extra state's angle scale
+constexpr double REMOTE_AWAKE_TIME = 2.0; // seconds a received record keeps a copy awake
 // The components whose states the header carries, three bits each from bit 0.
 const char* const HEADER_COMPONENTS[4] = {"ENGINE__", "BRAKES__", "TRANSMIS", "SUSPENSI"};
 } // namespace
@@ -166,7 +168,10 @@ void CCar::readHeader(const uint8_t* record)
     {
         CSoundManager::playSound(hornSound, -1);
     }
+    updateBrakeLights();
+    updateLights(true, 0.0f);
     remoteSkidBits = uint8_t(recordFlags & SKID_BITS);
+    skidding = remoteSkidBits != 0 ? 1 : 0;
     if ((recordFlags & SETTLED) != 0)
     {
         setBodyTransform(transform, CVector3{}, CVector3{});
@@ -270,6 +275,62 @@ int CCar::unpackNetState(const uint8_t* record, int size, double time)
         blendRecord->transform.setRow(3, offset);
     }
     return count;
+}
+
+// A car driven from another machine lays the skid marks of the wheels whose bits it received.
+void CCar::updateRemoteState()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (wheels[i] != nullptr)
+        {
+            wheels[i]->skidding = (remoteSkidBits & (0x10 << i)) != 0 ? 1 : 0;
+            wheels[i]->updateSkidMark(false);
+        }
+    }
+    CCombatVehicle::updateRemoteState();
+}
+
+void CCar::clearResortFlag()
+{
+    if (!isActivated())
+    {
+        return;
+    }
+    if (remoteWord != 0)
+    {
+        if (inMotion == 0)
+        {
+            CCombatVehicle::clearResortFlag();
+            return;
+        }
+        if (gGameClock.elapsedTime() - lastStateTime < REMOTE_AWAKE_TIME)
+        {
+            return;
+        }
+    }
+    const bool wheelUp =
+        std::any_of(std::begin(wheels), std::end(wheels),
+                    [](const CWheel* w) { return w != nullptr && w->airborne != 0; });
+    if ((stateFlags & AIRBORNE) != 0 || getSpeed() > 0.25f || wheelUp || smokeSeen())
+    {
+        return;
+    }
+    CCombatVehicle::clearResortFlag();
+}
+
+// The damage smoke keeps the car awake while it rises within 300 units of the viewed object.
+bool CCar::smokeSeen() const
+{
+    if (exhaustEmitter == nullptr || !exhaustEmitter->enabled || gViewedObject == nullptr)
+    {
+        return false;
+    }
+    const CVector3 viewed = gViewedObject->transform.row(3);
+    const CVector3 at = position();
+    const float dx = viewed.x - at.x;
+    const float dz = viewed.z - at.z;
+    return dx * dx + dz * dz < 90000.0f;
 }
 
 int CCar::packExtraState(uint8_t* record) const

@@ -1,3 +1,4 @@
+#include "ai/CAIMesh.h"
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/CRandom.h"
@@ -8,6 +9,9 @@
 #include "display/CameraGlobals.h"
 #include "physics/CDamageManager.h"
 #include "physics/CRigidBody.h"
+#include "sound/CSoundManager.h"
+#include "sound/CSurfaceSoundTable.h"
+#include "terrain/CSurfaceQualityTable.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCar.h"
 #include "vehicles/CMountedGun.h"
@@ -44,6 +48,7 @@ struct Impact
     float depth = 0.0f;
     CVector3 normal{0.0f, 1.0f, 0.0f};
     CVector3 point;
+    const SurfaceQuality* surface = nullptr;
 };
 } // namespace
 
@@ -68,6 +73,29 @@ float CCar::impactDamage(float impactSpeed, float bodySpeed, float roof)
         damageDone += (bodySpeed - 10.0f) * bodySpeed * 5.0f;
     }
     return damageDone;
+}
+
+int32_t CCar::impactVolume(float impactDamage)
+{
+    return int32_t(std::lround(std::min(100.0f, impactDamage * 50.0f / 3000.0f + 50.0f)));
+}
+
+// The body struck the ground: the paint is scratched where, and the body frame's mesh dented
+// there along the blow, by the damage up to 3000.
+void CCar::scarBody(const CVector3& point, const CVector3& normal, float impactDamage)
+{
+    CHierarchyNode* body = findNode("BDY", true);
+    if (body == nullptr)
+    {
+        return;
+    }
+    applyPaintDamage(point, normal, body);
+    const CMatrix43 world = body->getWorldTransform(nullptr);
+    CVector3 local;
+    world.inverseRotateVector(local, vectorSubtract(point, world.row(3)));
+    CVector3 along;
+    world.inverseRotateVector(along, normal);
+    body->deformMesh(local, along, std::min(impactDamage, 3000.0f));
 }
 
 float CCar::steerAngleFor(float steeringValue, float forwardSpeed)
@@ -440,6 +468,7 @@ void CCar::stepFullModel(float dt)
                 impact.depth = depth;
                 impact.normal = wheels[i]->groundNormal;
                 wheels[i]->getContactPoint(impact.point);
+                impact.surface = wheels[i]->surface;
             }
         }
         if (suspensionLevel >= 0 && suspensionLevel <= 3 &&
@@ -450,12 +479,14 @@ void CCar::stepFullModel(float dt)
         }
         CVector3 bodyNormal;
         CVector3 bodyPoint;
-        if (probeBodyContacts(bodyNormal, &bodyPoint, nullptr) > 0.0f)
+        const SurfaceQuality* bodySurface = nullptr;
+        if (probeBodyContacts(bodyNormal, &bodyPoint, &bodySurface) > 0.0f)
         {
             impact.found = true;
             impact.body = true;
             impact.normal = bodyNormal;
             impact.point = bodyPoint;
+            impact.surface = bodySurface;
         }
         for (int i : {0, 2, 1, 3})
         {
@@ -514,6 +545,19 @@ void CCar::stepFullModel(float dt)
                     random15() % 100 < int(std::lround((lastImpactDamage - 3000.0f) * 0.015f)))
                 {
                     damage.damageComponent("SUSPENSI", 1);
+                }
+                if (lastImpactDamage > 0.0f && impact.body)
+                {
+                    scarBody(impact.point, impact.normal, lastImpactDamage);
+                }
+                const CSoundDescriptor* landing =
+                    s > 8.0f && impact.surface != nullptr && impact.surface->surfaceSound != nullptr
+                        ? impact.surface->surfaceSound->findEvent("Impact")
+                        : nullptr;
+                if (landing != nullptr)
+                {
+                    CSoundManager::playOneShot(impact.point, landing,
+                                               uint16_t(impactVolume(lastImpactDamage)));
                 }
                 impactHandled = true;
             }
@@ -667,6 +711,16 @@ void CCar::placeOnGround(const CMatrix43& frame, float speed)
         settled.m[3][1] -= lower;
     }
     setBodyTransform(settled, vectorScale(speed, settled.row(2)), CVector3{});
+    CVector3 body = position();
+    if (rigidBody != nullptr)
+    {
+        rigidBody->getPosition(body);
+    }
+    if (mapWallContact)
+    {
+        mapWallContact->setup(getMass(), body);
+    }
+    aiNodeHint = gAIMesh != nullptr ? gAIMesh->findNodeFromHint(aiNodeHint, body.x, body.z) : -1;
 }
 
 float CCar::throttleForSpeed(float target)

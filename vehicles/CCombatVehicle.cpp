@@ -57,7 +57,7 @@ CCombatVehicle::CCombatVehicle(const char* objectName, const CRecordCursor* curs
 CCombatVehicle::~CCombatVehicle()
 {
     // The driver is left standing where the vehicle was, with no vehicle to go back to.
-    if (CPedestrian* left = CCombatVehicle::ejectDriver(0))
+    if (CPedestrian* left = releaseDriver(false))
     {
         left->transform = transform;
         left->setTargetVehicle(nullptr);

@@ -173,6 +173,10 @@ class CCombatVehicle : public CActor
     CPedestrian* driver = nullptr; // counted
     int32_t lastTeam = 0;          // the team before the current driver's, or before leaving
     CVector3 doorOffset{2.0f, 0.3f, 0.0f};
+    // Three points on the body that a car's activation places from its wheels; the first two
+    // each carry a value that it sets to -1.0. Nothing in the system reads them.
+    CVector3 bodyPoints[3];
+    float bodyPointValues[2] = {};
     float throttle = 0.0f; // 0..1
     float brake = 0.0f;    // 0..1
     uint8_t braking = 0;
@@ -211,6 +215,9 @@ class CCombatVehicle : public CActor
     int32_t exitActionFor(bool force);
     // Lets the driver out and starts its getting-out action; null when it stays or was none.
     CPedestrian* leaveBy(int32_t exitAction);
+    // The driver leaves the seat, back into the world's lists when intoWorld and activated (a
+    // vehicle going away leaves it out: the world may be going too).
+    CPedestrian* releaseDriver(bool intoWorld);
     bool isDoorClear(float side);
     // The driver's label, or the invulnerable line, over the viewed or an invulnerable vehicle;
     // only in a networked game and while the vehicle is not killed.

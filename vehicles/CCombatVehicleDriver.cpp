@@ -1,9 +1,13 @@
 #include "ai/CVehicleAI.h"
 #include "core/CGameClock.h"
+#include "core/CList.h"
+#include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
 #include "objects/CFlag.h"
 #include "objects/CPedestrian.h"
 #include "objects/CScoreBoard.h"
+#include "physics/CCollisionVolume.h"
+#include "physics/CCollisionWorld.h"
 #include "terrain/CTerrain.h"
 #include "terrain/SegmentHit.h"
 #include "vehicles/CCombatVehicle.h"
@@ -15,6 +19,64 @@ constexpr float EXIT_CLIMB = 0.8f; // the steepest rise the exit point climbs on
 const CVector3 EXIT_LIFT(0.0f, 0.25f, 0.0f);
 constexpr int CAMERA_MODE_CHASE = 1;
 constexpr int CAMERA_MODE_TARGET = 2;
+
+// A seated driver is no object of the world: out of its object and update lists (each giving
+// up the reference it held), the collision world and the terrain's lists.
+void leaveWorld(CPedestrian& pedestrian)
+{
+    if (gMissionObjects != nullptr)
+    {
+        for (CObjectHeader* o = gMissionObjects->first(); o != nullptr; o = gMissionObjects->next())
+        {
+            if (o == &pedestrian)
+            {
+                gMissionObjects->removeCurrent();
+                pedestrian.release();
+                break;
+            }
+        }
+    }
+    bool listed = false;
+    if (gUpdateList != nullptr)
+    {
+        gUpdateList->remove(&pedestrian, &listed);
+    }
+    if (listed)
+    {
+        pedestrian.release();
+    }
+    if (gCollisionWorld != nullptr && pedestrian.collisionTree)
+    {
+        gCollisionWorld->removeMovingVolume(pedestrian.collisionTree.get());
+    }
+    if (gTerrain != nullptr)
+    {
+        gTerrain->removeObject(&pedestrian, true);
+    }
+}
+
+// A driver getting out becomes an object of the world again, each list holding a reference.
+void joinWorld(CPedestrian& pedestrian)
+{
+    if (gMissionObjects != nullptr)
+    {
+        pedestrian.addRef();
+        gMissionObjects->append(&pedestrian);
+    }
+    if (gUpdateList != nullptr)
+    {
+        pedestrian.addRef();
+        gUpdateList->append(&pedestrian);
+    }
+    if (gCollisionWorld != nullptr && pedestrian.collisionTree)
+    {
+        gCollisionWorld->addVolume(pedestrian.collisionTree.get());
+    }
+    if (gTerrain != nullptr)
+    {
+        gTerrain->insertObject(&pedestrian, true);
+    }
+}
 } // namespace
 
 void CCombatVehicle::takeDriver(CPedestrian* pedestrian)
@@ -30,8 +92,12 @@ void CCombatVehicle::takeDriver(CPedestrian* pedestrian)
         driver->release();
         driver = nullptr;
     }
+    // The seat's reference comes first, so that leaving the world's lists cannot end the
+    // pedestrian.
+    pedestrian->addRef();
     if (!pedestrian->inVehicle)
     {
+        leaveWorld(*pedestrian);
         pedestrian->inVehicle = 1;
         pedestrian->setHidden(true, true);
         if (transform.m[1][1] < 0.0f)
@@ -39,7 +105,6 @@ void CCombatVehicle::takeDriver(CPedestrian* pedestrian)
             placeOnGround(transform, 0.0f);
         }
     }
-    pedestrian->addRef();
     driver = pedestrian;
     stateFlags &= ~DRIVERLESS;
     pedestrian->setTargetVehicle(this);
@@ -61,7 +126,9 @@ void CCombatVehicle::takeDriver(CPedestrian* pedestrian)
     setBoardingPedestrian(nullptr, false);
 }
 
-CPedestrian* CCombatVehicle::ejectDriver(int)
+CPedestrian* CCombatVehicle::ejectDriver(int) { return releaseDriver(true); }
+
+CPedestrian* CCombatVehicle::releaseDriver(bool intoWorld)
 {
     if (driver == nullptr)
     {
@@ -71,6 +138,10 @@ CPedestrian* CCombatVehicle::ejectDriver(int)
     driver = nullptr;
     if (pedestrian->inVehicle)
     {
+        if (intoWorld && pedestrian->isActivated())
+        {
+            joinWorld(*pedestrian);
+        }
         pedestrian->inVehicle = 0;
         pedestrian->setHidden(false, true);
     }

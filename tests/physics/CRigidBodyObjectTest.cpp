@@ -113,3 +113,20 @@ TEST(CRigidBodyObject, TheSupportsCarryTheBodysWeight)
     EXPECT_NEAR(v.y, 0.0f, 0.05f);
     object->release();
 }
+
+// The ground stop is the object's pending-motion slot: after an update that carried it below the
+// ground, the slot steps it again from the start of that update up to the crossing.
+TEST(CRigidBodyObject, ThePendingMotionSlotStopsTheObjectAtTheGround)
+{
+    CRigidBodyObject* object = static_cast<CRigidBodyObject*>(
+        CObjectBuilder::find("Rigid_Body_Object")->build("crate.txt", nullptr));
+    object->activate(); // no geometry: every corner at the origin
+    object->transform.setRow(3, {0.0f, 0.5f, 0.0f});
+    object->rigidBody->setState(object->transform, {0.0f, -10.0f, 0.0f}, {});
+    object->update(0.1f); // held by its supports, it goes on at 10 a second
+    ASSERT_NEAR(object->transform.m[3][1], -0.5f, 0.05f);
+    CObjectHeader* asListed = object;
+    asListed->applyPendingMotion(0);
+    EXPECT_NEAR(object->transform.m[3][1], 0.0f, 0.05f);
+    object->release();
+}

@@ -1023,3 +1023,112 @@ TEST_F(BunkerTurret, TheCatchUpStepsOnlyARecordWithinThreeSecondsOfNow)
     gGameClock.fixedStep = 0.0;
     gGameClock.frameCount = 0;
 }
+
+// A loaded bunker shows the meshes of its state: the killed set on itself and every node below
+// it when it was killed, the intact set otherwise.
+TEST_F(BunkerTurret, ALoadedBunkerShowsTheMeshesOfItsState)
+{
+    for (const bool killed : {true, false})
+    {
+        SCOPED_TRACE(killed);
+        CRef<CBunker> from = turret();
+        CRef<CBunker> to = turret();
+        ASSERT_TRUE(from && to);
+        for (CHierarchyNode* node : {to->pivotY, to->pivotX})
+        {
+            ASSERT_NE(node->meshSlots[0], nullptr);
+            node->setLodMesh(node->meshSlots[0], KILLED_MESH_SET);
+        }
+        to->pivotX->selectMeshSet(killed ? 0 : 1); // the other state's meshes before the load
+        from->stateFlags =
+            killed ? (from->stateFlags | CEntity::KILLED) : (from->stateFlags & ~CEntity::KILLED);
+        ASSERT_TRUE(roundTrip(*from, *to));
+        EXPECT_EQ((to->stateFlags & CEntity::KILLED) != 0, killed);
+        const int32_t set = killed ? KILLED_MESH_SET : 0;
+        EXPECT_EQ(to->pivotY->currentMeshSet, set);
+        EXPECT_EQ(to->pivotX->currentMeshSet, set);
+    }
+}
+
+namespace
+{
+// A manned, activated bunker 300 units and a little from the viewed object on the ground plane.
+class BunkerSleep : public BunkerTurret
+{
+  protected:
+    void TearDown() override
+    {
+        gViewedObject = nullptr;
+        gGameConfig = nullptr;
+        gGameClock.fixedStep = 0.0;
+        gGameClock.frameCount = 0;
+        BunkerTurret::TearDown();
+    }
+    CGameConfig config;
+};
+} // namespace
+
+// The sleep rules: in a single-player game a still bunker more than 300 units from the viewed
+// object sleeps; a turning one, or one within 300, stays awake. In a network game the distance
+// does not count; an unmanned bunker sleeps. A copy of another machine's bunker stays awake
+// within 2 seconds of its last record and sleeps at once when its records stopped.
+TEST_F(BunkerSleep, ABunkerSleepsByItsRules)
+{
+    const struct
+    {
+        const char* name;
+        float distance;
+        float yawRate;
+        bool network;
+        bool manned;
+        bool remote;
+        uint8_t hasNetState;
+        double stateAge;
+        bool sleeps;
+    } cases[] = {
+        {"near", 300.0f, 0.0f, false, true, false, 1, 0.0, false},
+        {"far", 300.01f, 0.0f, false, true, false, 1, 0.0, true},
+        {"far, turning", 400.0f, 0.05f, false, true, false, 1, 0.0, false},
+        {"network, far", 400.0f, 0.0f, true, true, false, 1, 0.0, false},
+        {"network, unmanned", 10.0f, 0.0f, true, false, false, 1, 0.0, true},
+        {"remote, fresh record", 400.0f, 0.0f, false, true, true, 1, 1.0, false},
+        {"remote, old record", 400.0f, 0.0f, false, true, true, 1, 3.0, true},
+        {"remote, records stopped", 400.0f, 0.5f, false, true, true, 0, 0.0, true},
+    };
+    CRef<CEntity> viewed = CRef<CEntity>::adopt(new CEntity("viewed", nullptr, 0));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRef<CBunker> b = turret();
+        ASSERT_TRUE(b);
+        b->activate();
+        if (!c.manned)
+        {
+            b->stateFlags |= CCombatVehicle::DRIVERLESS;
+        }
+        CRef<CPedestrian> gunner;
+        if (c.manned && c.network)
+        {
+            files(
+                {{"rider.six", riderMesh()}, {"walker.stf", pedestrianFile("  Name = Dorvex\n")}});
+            gunner = load<CPedestrian>("walker.stf");
+            ASSERT_TRUE(gunner);
+            b->driver = gunner.get(); // the seat's bookkeeping, without its reference
+        }
+        config.networkGame = c.network;
+        gGameConfig = &config;
+        gGameClock.fixedStep = 0.01;
+        gGameClock.frameCount = 1000;
+        viewed->transform.setRow(
+            3, vectorAdd(b->position(), CVector3(0.6f * c.distance, 50.0f, 0.8f * c.distance)));
+        gViewedObject = viewed.get();
+        b->yawRate = c.yawRate;
+        b->remoteWord = c.remote ? 1 : 0;
+        b->hasNetState = c.hasNetState;
+        b->lastStateTime = 10.0 - c.stateAge;
+        b->awake = 0;
+        b->applyPendingMotion(0);
+        EXPECT_EQ(b->awake, c.sleeps ? 0 : 1);
+        b->driver = nullptr;
+    }
+}

@@ -194,6 +194,21 @@ TEST_F(CarControls, TheDriverGetsOutOnlyBelowTenAndAfterTheHoldOff)
     }
 }
 
+// The door sounds at the car as the driver gets out; with nobody inside it stays where it was.
+TEST_F(CarControls, TheDoorSoundsAtTheCarAsTheDriverGetsOut)
+{
+    CRef<CCar> car = drivenCar(false);
+    ASSERT_TRUE(car && car->pintoSound);
+    const CVector3 away(250.0f, 3.0f, -40.0f);
+    car->setBodyPosition(away);
+    car->pintoSound->setPosition({});
+    ASSERT_EQ(car->ejectDriver(1), driver.get());
+    EXPECT_EQ(car->pintoSound->position, away);
+    car->pintoSound->setPosition({});
+    EXPECT_EQ(car->ejectDriver(1), nullptr);
+    EXPECT_EQ(car->pintoSound->position, CVector3{});
+}
+
 TEST_F(CarControls, UnderEffectAOnlyTheExitAndAFaintSteeringRemain)
 {
     CRef<CCar> car = drivenCar(true);

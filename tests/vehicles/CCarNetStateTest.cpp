@@ -4,8 +4,10 @@
 #include "core/CGameClock.h"
 #include "core/CGameConfig.h"
 #include "core/WorldGlobals.h"
+#include "objects/CLightFlare.h"
 #include "objects/CTargetTracker.h"
 #include "vehicles/CCar.h"
+#include "vehicles/CWheel.h"
 #include "weapons/CWeaponSystem.h"
 
 #include <cmath>
@@ -518,5 +520,76 @@ TEST_F(CarRecords, TheCatchUpStepsOnlyARecordWithinThreeSecondsOfNow)
             EXPECT_NEAR(p.z, 2000.0f, 0.01f);
             EXPECT_NEAR(p.y, 20.0f, 0.01f);
         }
+    }
+}
+
+// A received record's skid bits reach the wheels: each frame of a remote car, the wheels whose
+// bits were set lay skid marks and the others end theirs; the car's skidding flag and its lamps
+// follow the record at once.
+TEST_F(CarRecords, ARemoteCarLaysTheSkidMarksAndShowsTheLampsItReceives)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = drivencar::activateDriven(receiver());
+    ASSERT_TRUE(from && to);
+    to->remoteWord = 1;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_NE(from->wheels[i], nullptr);
+        from->wheels[i]->skidding = i == 1 || i == 2 ? 1 : 0;
+    }
+    from->lightsOn = 1;
+    std::vector<uint8_t> record(64);
+    const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+    EXPECT_EQ(to->skidding, 1);
+    EXPECT_EQ(to->lightsShown, 1); // the record's lamps, with the engine running
+    ASSERT_NE(to->headlightFlares[0], nullptr);
+    EXPECT_EQ(to->headlightFlares[0]->on, 1);
+    to->updateRemoteState();
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const bool skids = i == 1 || i == 2;
+        EXPECT_EQ(to->wheels[i]->skidding, skids ? 1 : 0);
+        EXPECT_EQ(to->wheels[i]->skidMark != nullptr, skids);
+    }
+}
+
+// Nothing keeps a still car on the ground awake; a moving car, one with a wheel off the ground,
+// or a copy of another machine's car within 2 seconds of its last record stays awake, and a copy
+// whose records say it rests sleeps at once.
+TEST_F(CarRecords, ACarSleepsOnlyWhenNothingKeepsItBusy)
+{
+    const struct
+    {
+        const char* name;
+        float speed;
+        bool wheelUp;
+        bool remote;
+        uint8_t inMotion;
+        double stateAge;
+        bool sleeps;
+    } cases[] = {
+        {"still", 0.0f, false, false, 1, 0.0, true},
+        {"moving", 1.0f, false, false, 1, 0.0, false},
+        {"wheel up", 0.0f, true, false, 1, 0.0, false},
+        {"remote, fresh record", 0.0f, false, true, 1, 1.0, false},
+        {"remote, old record", 0.0f, false, true, 1, 3.0, true},
+        {"remote, at rest", 5.0f, false, true, 0, 0.0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        setClock(10.0);
+        car->setBodyTransform(car->transform, CVector3(0.0f, 0.0f, c.speed), CVector3{});
+        car->wheels[3]->airborne = c.wheelUp ? 1 : 0;
+        car->remoteWord = c.remote ? 1 : 0;
+        car->inMotion = c.inMotion;
+        car->lastStateTime = 10.0 - c.stateAge;
+        car->awake = 1;
+        car->clearResortFlag();
+        EXPECT_EQ(car->awake, c.sleeps ? 0 : 1);
     }
 }

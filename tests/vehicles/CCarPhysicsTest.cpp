@@ -58,6 +58,20 @@ TEST(CCarPhysics, LandingDamageGrowsPastTwentyAndOnTheRoof)
     }
 }
 
+// A landing's "Impact" sound: volume 50 and 50 more per 3000 of damage, at most 100.
+TEST(CCarPhysics, TheImpactSoundGrowsWithTheDamage)
+{
+    const struct
+    {
+        float damage;
+        int32_t volume;
+    } cases[] = {{1500.0f, 75}, {0.0f, 50}, {3000.0f, 100}, {9000.0f, 100}, {30.0f, 51}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(CCar::impactVolume(c.damage), c.volume) << c.damage;
+    }
+}
+
 TEST(CCarPhysics, SteeringNarrowsWithSpeed)
 {
     const float quarter = 3.14159265f / 4.0f;
@@ -502,19 +516,19 @@ TEST_F(DrivenCar, OnlyTheViewedCarThrowsItsHeadlightBeam)
         SCOPED_TRACE(viewed);
         CRef<CCar> car = this->car();
         ASSERT_TRUE(car);
-        ASSERT_NE(car->headlightBeam, nullptr);
+        ASSERT_NE(car->headlights[0], nullptr);
         gViewedObject = viewed ? car.get() : nullptr;
         car->setLightsOn(true, false);
-        EXPECT_EQ(car->headlightBeam->enabled, viewed);
+        EXPECT_EQ(car->headlights[0]->enabled, viewed);
         EXPECT_EQ(car->headlightFlares[0]->on, 1); // every car's lamps glow
         if (viewed)
         {
-            EXPECT_EQ(car->headlightBeam->fadeTime, -1.0);
+            EXPECT_EQ(car->headlights[0]->fadeTime, -1.0);
             car->toggleLights();
-            EXPECT_GE(car->headlightBeam->fadeTime, 0.0); // fading out, red first
-            EXPECT_FLOAT_EQ(car->headlightBeam->fadeRateRed, 8.0f);
-            EXPECT_FLOAT_EQ(car->headlightBeam->fadeRateGreen, 10.0f);
-            EXPECT_FLOAT_EQ(car->headlightBeam->fadeRateBlue, 12.0f);
+            EXPECT_GE(car->headlights[0]->fadeTime, 0.0); // fading out, red first
+            EXPECT_FLOAT_EQ(car->headlights[0]->fadeRateRed, 8.0f);
+            EXPECT_FLOAT_EQ(car->headlights[0]->fadeRateGreen, 10.0f);
+            EXPECT_FLOAT_EQ(car->headlights[0]->fadeRateBlue, 12.0f);
             EXPECT_EQ(car->headlightFlares[0]->on, 0);
         }
         gViewedObject = nullptr;
@@ -543,4 +557,43 @@ TEST_F(DrivenCar, NitrousAddsToARunningBoost)
         EXPECT_FLOAT_EQ(car->engine.boostTime, c.boost);
         EXPECT_FLOAT_EQ(car->engine.boostFactor, 5.0f);
     }
+}
+
+// A car that lands on its body hard enough to be damaged has the body frame's mesh dented; one
+// that lands on its wheels is not.
+TEST_F(DrivenCar, ABodyLandingDentsTheBody)
+{
+    CDamageManager damageManager(8);
+    gDamageManager = &damageManager;
+    for (const bool onTheRoof : {false, true})
+    {
+        SCOPED_TRACE(onTheRoof);
+        CRef<CCar> car = this->car();
+        ASSERT_TRUE(car);
+        CHierarchyNode* body = car->findNode("BDY", true);
+        ASSERT_NE(body, nullptr);
+        CMatrix43 raised;
+        raised.setEuler(0.0f, 0.0f, onTheRoof ? 3.14159265f : 0.0f, CVector3(0.0f, 3.0f, 0.0f));
+        car->setBodyTransform(raised, CVector3(0.0f, -25.0f, 0.0f), CVector3{});
+        drive(*car, 0.5f);
+        EXPECT_EQ(!body->dentCopies.empty(), onTheRoof);
+    }
+    gDamageManager = nullptr;
+}
+
+// Ground placement also sets the map-wall contact up where the body now is and looks the car up
+// in the AI mesh (none here: no node).
+TEST_F(DrivenCar, PlacingOnTheGroundSetsUpTheWallContactAndTheMeshHint)
+{
+    CRef<CCar> car = this->car();
+    ASSERT_TRUE(car && car->mapWallContact);
+    car->aiNodeHint = 7;
+    CMatrix43 frame;
+    frame.setRow(3, CVector3(40.0f, 5.0f, -30.0f));
+    car->placeOnGround(frame, 0.0f);
+    CVector3 body;
+    car->rigidBody->getPosition(body);
+    EXPECT_EQ(car->mapWallContact->freePosition, body);
+    EXPECT_EQ(car->mapWallContact->position, body);
+    EXPECT_EQ(car->aiNodeHint, -1);
 }

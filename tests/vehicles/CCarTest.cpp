@@ -1,12 +1,15 @@
 #include "vehicles/CCar.h"
 
 #include "ObjectTestFiles.h"
+#include "core/CGameConfig.h"
 #include "core/CList.h"
 #include "core/WorldGlobals.h"
+#include "effects/CEmitter.h"
 #include "effects/CFireStream.h"
 #include "physics/CBoxVolumes.h"
 #include "physics/CCollisionVolume.h"
 #include "physics/CRigidBody.h"
+#include "sound/CSoundInstance.h"
 #include "vehicles/CWheel.h"
 #include "weapons/CMapWallContact.h"
 #include "weapons/CWeapon.h"
@@ -529,4 +532,64 @@ TEST_F(CarFiles, ActivationHangsTheBoostFlamesBelowTheRearMounts)
         object->release();
     }
     drawList.removeAll();
+}
+
+// Construction makes the door sound "pintocar.wav" and the regeneration sound as ownerless sounds
+// of the second kind (flags 10), the damage sounds as the car's (flags 8), and the damage smoke
+// at one puff every 0.2 s.
+TEST_F(CarFiles, ConstructionMakesItsSoundsAndTheSmokeEmitter)
+{
+    CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n");
+    ASSERT_TRUE(car);
+    const struct
+    {
+        const char* name;
+        CSoundInstance* sound;
+        uint32_t flags;
+    } cases[] = {
+        {"door", car->pintoSound, CSoundInstance::FLAG_ALWAYS | 10},
+        {"regeneration", car->regenSound, CSoundInstance::FLAG_ALWAYS | 10},
+        {"brake damage", car->brakeDamageSound, CSoundInstance::FLAG_ALWAYS | 8},
+        {"suspension damage", car->suspensionDamageSound, CSoundInstance::FLAG_ALWAYS | 8}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.sound, nullptr);
+        EXPECT_EQ(c.sound->flags, c.flags);
+    }
+    ASSERT_NE(car->exhaustEmitter, nullptr);
+    EXPECT_FLOAT_EQ(car->exhaustEmitter->spacing, 0.2f);
+    EXPECT_FALSE(car->exhaustEmitter->byDistance);
+}
+
+// Activation sets the vehicle base's three body points from the left wheels, and the springs
+// take the configured gravity; the suspension set-up clears the contact-this-frame byte.
+TEST_F(CarFiles, ActivationSetsTheBodyPointsAndTheSpringsTakeTheConfiguredGravity)
+{
+    const float savedGravity = gGravity;
+    gGravity = 9.8f; // a Gravity_Scale of 0.5
+    CRef<CCar> car = this->car("Vehicle_Data {\n Chassis = test.cdf\n}\n",
+                               " Weight = 1000\n Wheels {\n  wheel.six none\n }\n");
+    ASSERT_TRUE(car);
+    car->contactThisFrame = 1;
+    car->activate();
+    gGravity = savedGravity;
+    const CVector3 front = car->wheels[0]->transform.row(3);
+    const CVector3 back = car->wheels[2]->transform.row(3);
+    const CVector3 expected[3] = {{front.x + 1.0f, 0.6f, front.z - 1.0f},
+                                  {back.x + 1.0f, 0.6f, back.z + 1.0f},
+                                  {0.0f, 0.34f, front.z - 0.2f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(car->bodyPoints[i], expected[i]) << i;
+    }
+    EXPECT_EQ(car->bodyPointValues[0], -1.0f);
+    EXPECT_EQ(car->bodyPointValues[1], -1.0f);
+    const float m = car->mass;
+    ASSERT_GT(m, 100.0f);
+    const float k = 1.22f * 9.8f * m;
+    EXPECT_FLOAT_EQ(car->probes[0].stiffness, k);
+    EXPECT_FLOAT_EQ(car->probes[3].damping, 3.0f * std::sqrt(m * k));
+    EXPECT_FLOAT_EQ(car->wheels[1]->springForce, 0.25f * m * 9.8f);
+    EXPECT_EQ(car->contactThisFrame, 0);
 }

@@ -107,6 +107,8 @@ TEST_F(CarSleep, ANetworkGameSleepsDeadAndDriverlessCars)
     car->update(FRAME);
     EXPECT_EQ(car->hornStarted, 1);
     EXPECT_FLOAT_EQ(car->hornTimer, 15.0f - FRAME);
+    // Still, so that only the network rule decides (a moving car stays awake).
+    car->setBodyTransform(car->transform, CVector3{}, CVector3{});
     car->applyPendingMotion(0);
     EXPECT_EQ(car->awake, 0);
     car->ejectDriver(1);

@@ -1,6 +1,7 @@
 #include "DrivenCarFiles.h"
 #include "PedestrianTestSupport.h"
 #include "core/CGameClock.h"
+#include "core/CList.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraManager.h"
 #include "objects/CFlag.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -260,4 +262,55 @@ TEST_F(CombatVehicle, ThePlayerGettingInTakesTheCameraOffTheTarget)
     }
     gUserEntity = nullptr;
     gCameraManager = nullptr;
+}
+
+// A seated driver is no object of the world: taking the seat takes it out of the world's object
+// and update lists (with their references); getting out of the seat puts an activated driver
+// back into both.
+TEST_F(CombatVehicle, ASeatedDriverLeavesTheWorldsListsAndComesBackOnLeaving)
+{
+    CPtrList<CObjectHeader> objects;
+    CList<CObjectHeader> updates;
+    CPtrList<CObjectHeader>* const savedObjects = std::exchange(gMissionObjects, &objects);
+    CList<CObjectHeader>* const savedUpdates = std::exchange(gUpdateList, &updates);
+    CRef<CCombatVehicle> vehicle = vehicleAt(CVector3(10.0f, 0.0f, 10.0f));
+    CRef<CPedestrian> walker = standing(CVector3(12.0f, 0.0f, 10.0f));
+    walker->activate(); // in the world: out of any vehicle
+    const auto listed = [&](auto& list)
+    {
+        int count = 0;
+        for (CObjectHeader* o = list.first(); o != nullptr; o = list.next())
+        {
+            count += o == walker.get() ? 1 : 0;
+        }
+        return count;
+    };
+    walker->addRef();
+    objects.append(walker.get());
+    walker->addRef();
+    updates.append(walker.get());
+    const int32_t before = walker->refCount();
+    ASSERT_EQ(walker->inVehicle, 0);
+    vehicle->takeDriver(walker.get());
+    EXPECT_EQ(listed(objects), 0);
+    EXPECT_EQ(listed(updates), 0);
+    EXPECT_EQ(walker->refCount(), before - 1); // two lists' references gone, the seat's taken
+    EXPECT_EQ(walker->inVehicle, 1);
+    ASSERT_EQ(vehicle->ejectDriver(0), walker.get());
+    EXPECT_EQ(listed(objects), 1);
+    EXPECT_EQ(listed(updates), 1);
+    EXPECT_EQ(walker->refCount(), before);
+    EXPECT_EQ(walker->inVehicle, 0);
+    for (CObjectHeader* o = objects.first(); o != nullptr; o = objects.next())
+    {
+        o->release();
+    }
+    objects.removeAll();
+    for (CObjectHeader* o = updates.first(); o != nullptr; o = updates.next())
+    {
+        o->release();
+    }
+    updates.removeAll();
+    gMissionObjects = savedObjects;
+    gUpdateList = savedUpdates;
 }
