@@ -13,17 +13,20 @@ constexpr float EDGE_EPSILON = 0.00001f;
 float component(const CVector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 // The two axes a triangle is projected onto: those of the normal's smaller components.
+// The axis dropped is one of the normal's largest components. A tie goes to x, then y: dropping
+// an axis the plane runs along would flatten the triangle to a line, so a 45-degree slope (normal
+// (-1, 1, 0) scaled) would never be hit.
 void projectionAxes(const CVector3& n, int& first, int& second)
 {
     const float ax = std::fabs(n.x);
     const float ay = std::fabs(n.y);
     const float az = std::fabs(n.z);
-    if (ax > ay && ax > az)
+    if (ax >= ay && ax >= az)
     {
         first = 1;
         second = 2;
     }
-    else if (ay > ax && ay > az)
+    else if (ay >= az)
     {
         first = 2;
         second = 0;

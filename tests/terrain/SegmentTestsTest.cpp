@@ -254,3 +254,27 @@ TEST(SegmentTests, StructuresOnTheClusters)
     EXPECT_FLOAT_EQ(probe.hitDistance, 12.0f);
     cluster->removeStaticVolume(&volume);
 }
+
+// Ground at 45 degrees (its normal as much x as y) is hit like any other: a tie between the
+// normal's largest components may not drop an axis the ground runs along.
+TEST(SegmentTests, GroundAtFortyFiveDegreesIsHit)
+{
+    const struct
+    {
+        float rise; // of the cluster's middle point above the flat 10
+        float hitY; // where a vertical segment at (1290, 2004) meets the ground
+    } cases[] = {{16.0f, 20.0f}, {32.0f, 30.0f}, {8.0f, 15.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rise);
+        CTerrain terrain;
+        terrain.createFlat();
+        terrain.setHeightAt(1296.0f, 2000.0f, 10.0f + c.rise);
+        SegmentHit hit;
+        hit.t = 1.0f;
+        ASSERT_TRUE(
+            terrain.intersectSegment({1290, 400, 2004}, {1290, 0, 2004}, &hit, SEGMENT_FULL));
+        EXPECT_NEAR(hit.point.y, c.hitY, 1e-3f);
+        EXPECT_NEAR(terrain.groundAt(1290, 1e16f, 2004, nullptr, nullptr, true), c.hitY, 1e-3f);
+    }
+}
