@@ -441,12 +441,24 @@ void CTerrainEditorView::setUndergroundFog(const FogRecord* record)
     if (record != nullptr)
     {
         m_undergroundFog = *record;
-        // Its key outranks the above-ground one, so it goes in only for an underground world:
-        // otherwise an open-air mission would show the underground fog.
-        if (m_world->underground != 0)
-        {
-            addFogKey(m_undergroundFog, UNDERGROUND_FOG_LEVEL);
-        }
+        applyUndergroundFog();
+    }
+}
+
+// Its key outranks the above-ground one, so it is there only for an underground world: otherwise
+// an open-air mission would show the underground fog.
+void CTerrainEditorView::applyUndergroundFog()
+{
+    if (m_world->underground != 0)
+    {
+        addFogKey(m_undergroundFog, UNDERGROUND_FOG_LEVEL);
+        return;
+    }
+    CCameraView* view = m_world->mainCameraView;
+    if (view != nullptr && view->fogController.get() != nullptr)
+    {
+        std::erase_if(view->fogController->keys,
+                      [](const CRef<CFogKey>& key) { return key->level == UNDERGROUND_FOG_LEVEL; });
     }
 }
 

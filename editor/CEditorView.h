@@ -116,6 +116,9 @@ class CTerrainEditorView : public CEditorView
     void getUndergroundFog(FogRecord* record) const;
     void setFog(const FogRecord* record);
     void setUndergroundFog(const FogRecord* record);
+    // Shows the underground fog while the world is underground and takes it away while it is
+    // not: at once when Mission > Underground changes, not at the next load.
+    void applyUndergroundFog();
 
     SunLight sun; // kept here until the camera view's light manager holds it
     char horizonTexture[TEXTURE_NAME_SIZE] = "none";

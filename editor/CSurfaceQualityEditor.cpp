@@ -4,7 +4,10 @@
 #include "core/CNamedObject.h"
 #include "core/CRecord.h"
 #include "core/DecimalFloat.h"
+#include "core/PathPrefix.h"
 #include "editor/CMissionCursor.h"
+#include "platform/CPlatform.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -281,7 +284,12 @@ bool CSurfaceQualityEditor::readTextStream(CMissionCursor& in) { return readBloc
 
 bool CSurfaceQualityEditor::passTextStream(CMissionCursor& in) { return readBlock(in, nullptr); }
 
-bool CSurfaceQualityEditor::readSurfacesText(const std::string& text)
+namespace
+{
+
+// The entries of a surfaces file's text and the count its header gives; false when a header
+// line is wrong. A file that ends inside an entry gives the entries before it.
+bool parseSurfacesText(const std::string& text, std::vector<SurfaceEntry>& entries, int32_t& count)
 {
     std::vector<std::string> lines;
     size_t at = 0;
@@ -301,7 +309,7 @@ bool CSurfaceQualityEditor::readSurfacesText(const std::string& text)
     {
         return false;
     }
-    const int32_t count = limitedCount(std::strtol(after(lines[1], 11), nullptr, 10));
+    count = limitedCount(std::strtol(after(lines[1], 11), nullptr, 10));
     constexpr size_t ENTRY_LINES = 11;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -320,8 +328,93 @@ bool CSurfaceQualityEditor::readSurfacesText(const std::string& text)
         entry.visualQuality =
             static_cast<int32_t>(std::strtol(after(lines[first + 7], 15), nullptr, 10));
         entry.damage = static_cast<int32_t>(std::strtol(after(lines[first + 8], 7), nullptr, 10));
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+void addDefaultEntry(CSurfaceQualityEditor& editor)
+{
+    SurfaceEntry entry;
+    entry.index = editor.table.count;
+    std::snprintf(entry.name, sizeof entry.name, "%s%d", "SURFACE", editor.table.count);
+    editor.addEntry(entry);
+}
+
+} // namespace
+
+bool CSurfaceQualityEditor::readSurfacesText(const std::string& text)
+{
+    std::vector<SurfaceEntry> entries;
+    int32_t count = 0;
+    if (!parseSurfacesText(text, entries, count))
+    {
+        return false;
+    }
+    for (const SurfaceEntry& entry : entries)
+    {
         addEntry(entry);
     }
+    return true;
+}
+
+std::string CSurfaceQualityEditor::surfacesText() const
+{
+    std::string text;
+    char line[128];
+    const auto add = [&](const char* format, auto... values)
+    {
+        std::snprintf(line, sizeof line, format, values...);
+        text += line;
+    };
+    add("%s\n", "#SurfaceQuality");
+    add("%s%d\n\n", "NumEntries=", table.count);
+    for (int32_t i = 0; i < table.count; ++i)
+    {
+        const SurfaceEntry& entry = table.entries[size_t(i)];
+        add("%d\n", entry.index);
+        add("%s\n{\n", entry.name);
+        add("%s%d,%d,%d\n", "RGB=", entry.colour[0], entry.colour[1], entry.colour[2]);
+        add("%s%4.4f\n", "Friction=", static_cast<double>(entry.friction));
+        add("%s%4.4f\n", "Rolling Resistance=", static_cast<double>(entry.rollingResistance));
+        add("%s%4.4f\n", "Roughness=", static_cast<double>(entry.roughness));
+        add("%s%d\n", "Visual Quality=", entry.visualQuality);
+        add("%s%d\n}\n\n", "Damage=", entry.damage);
+    }
+    return text;
+}
+
+bool CSurfaceQualityEditor::saveFile()
+{
+    const std::string text = surfacesText();
+    std::string error;
+    return name()[0] != '\0' &&
+           replaceFile(applyPathPrefix(name()), text.data(), text.size(), error);
+}
+
+bool CSurfaceQualityEditor::loadFile()
+{
+    uint32_t size = 0;
+    const uint8_t* data = loadRecord(name(), &size);
+    if (data == nullptr)
+    {
+        showMessageBox(std::string("I can't find the surface quality file ") + name(), "Error",
+                       MessageButtons::OK);
+        addDefaultEntry(*this);
+        return false;
+    }
+    std::vector<SurfaceEntry> entries;
+    int32_t count = 0;
+    const bool read =
+        parseSurfacesText(std::string(reinterpret_cast<const char*>(data), size), entries, count);
+    releaseRecord(name());
+    if (!read)
+    {
+        return false;
+    }
+    // The entries go straight into the slots; the count is the entries the file holds.
+    std::copy(entries.begin(), entries.end(), table.entries.begin());
+    table.count = static_cast<int32_t>(entries.size());
     return true;
 }
 
@@ -331,10 +424,7 @@ void loadSurfacesFile(CSurfaceQualityEditor& editor)
     const uint8_t* data = loadRecord(SURFACES_FILE, &size);
     if (data == nullptr)
     {
-        SurfaceEntry entry;
-        entry.index = editor.table.count;
-        std::snprintf(entry.name, sizeof entry.name, "%s%d", "SURFACE", editor.table.count);
-        editor.addEntry(entry);
+        addDefaultEntry(editor);
         return;
     }
     editor.readSurfacesText(std::string(reinterpret_cast<const char*>(data), size));

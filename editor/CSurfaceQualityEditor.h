@@ -42,6 +42,15 @@ class CSurfaceQualityEditor : public CNamedObject
     static bool passTextStream(CMissionCursor& in);
     // The surfaces file's text; false, keeping the table, when a header line is wrong.
     bool readSurfacesText(const std::string& text);
+    // The table in the surfaces file's format.
+    std::string surfacesText() const;
+    // Writes the table to the surfaces file named by the object's name behind the path prefix,
+    // replacing the file only once the new one is whole; false when it cannot be written.
+    bool saveFile() override;
+    // Reads the file named by the object's name into the table's slots. A missing file is
+    // reported ("I can't find the surface quality file ...") and leaves one default entry
+    // added; a wrong header line keeps the table. True when the table was read.
+    bool loadFile() override;
 
     struct Table
     {

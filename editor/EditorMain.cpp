@@ -17,6 +17,7 @@
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
+#include "editor/MissionChanges.h"
 #include "editor/WindowChrome.h"
 #include "editor/map2d/MapView2D.h"
 #include "editor/tools/CTerrainBrush.h"
@@ -33,6 +34,8 @@
 
 namespace
 {
+
+constexpr uint32_t IDLE_CHECK_MILLISECONDS = 1000; // the longest an idle window waits
 
 // The data files are found relative to the folder "data" beside the program file; without that
 // folder the current directory stays as it was.
@@ -108,35 +111,52 @@ bool startUp(const EditorOptions& options)
     closeProgressBox();
     createStatusBar();
     init2DView(gTerrainView, MAP_SCALE_FACTOR);
+    markMissionUnchanged(); // the empty mission of a new start
     return true;
 }
 
+// One frame of the current mode while the application is active.
+void runFrame()
+{
+    if (gAppActive == 0)
+    {
+        return;
+    }
+    if (gInputSystem != nullptr)
+    {
+        gInputSystem->cacheKeyboardState();
+    }
+    if ((gTerrainViewMode & TERRAIN_MODE_3D) != 0)
+    {
+        const double step = gGameClock.fixedStep != 0.0 ? gGameClock.fixedStep : gGameClock.delta;
+        gCurrentView->frame(static_cast<float>(step));
+        return;
+    }
+    if (gInputSystem != nullptr)
+    {
+        gInputSystem->cacheKeyboardState();
+    }
+    frame2DView();
+    present2DView();
+}
+
 // Each pass ticks the paused clock, runs one frame while the application is active and then
-// handles every pending event; the quit event ends the loop before another frame.
+// handles every pending event; the quit event ends the loop before another frame. A window whose
+// picture cannot change (nothing moved, no event came) leaves its frames out and waits for an
+// event; a wait that runs out draws one frame, to see whether the world changed the picture
+// after all. The headless window never waits.
 void mainLoop(int frameLimit)
 {
     CUserInterface& ui = gPlatform->userInterface();
     for (int pass = 1;; ++pass)
     {
+        // The clock ticks after the wait: the frame after the event that ended it does not take
+        // the wait for a long step.
+        const bool skipFrame = ui.mayIdle() && ui.waitForEvent(IDLE_CHECK_MILLISECONDS);
         gGameClock.tick(true);
-        if (gAppActive != 0 && gInputSystem != nullptr)
+        if (!skipFrame)
         {
-            gInputSystem->cacheKeyboardState();
-        }
-        if (gAppActive != 0 && (gTerrainViewMode & TERRAIN_MODE_3D) != 0)
-        {
-            const double step =
-                gGameClock.fixedStep != 0.0 ? gGameClock.fixedStep : gGameClock.delta;
-            gCurrentView->frame(static_cast<float>(step));
-        }
-        else if (gAppActive != 0)
-        {
-            if (gInputSystem != nullptr)
-            {
-                gInputSystem->cacheKeyboardState();
-            }
-            frame2DView();
-            present2DView();
+            runFrame();
         }
         if (pass == frameLimit)
         {
@@ -166,6 +186,7 @@ void releaseView(CEditorView*& view)
 
 void shutdownEditor()
 {
+    forgetMissionFingerprint();
     unloadAIMesh(); // before the world whose draw list holds it
     if (gDebugOverlays != nullptr)
     {

@@ -9,6 +9,7 @@
 #include "editor/EditorWindowCommands.h"
 #include "editor/FileDialogs.h"
 #include "editor/MapWalls.h"
+#include "editor/MissionChanges.h"
 #include "editor/MissionFile.h"
 #include "editor/TerrainUtilities.h"
 #include "editor/WindowChrome.h"
@@ -72,6 +73,10 @@ void switchViews()
 
 void loadMission()
 {
+    if (!offerToSaveChanges())
+    {
+        return;
+    }
     const char* path = chooseMissionToLoad();
     if (path == nullptr)
     {
@@ -107,6 +112,7 @@ void loadMission()
     {
         redraw2DView();
     }
+    markMissionUnchanged();
     closeProgressBox();
 }
 
@@ -254,6 +260,7 @@ void saveMission()
         const bool absolute = save.scriptPath[0] == '/';
         compileScript(absolute ? save.scriptPath : folder + save.scriptPath, save.linkPath, folder);
     }
+    markMissionUnchanged();
     closeProgressBox();
 }
 
@@ -263,6 +270,18 @@ void loadObjectFile()
     if (path != nullptr)
     {
         gObjectView->loadObject(path);
+    }
+}
+
+// "Create New" asks for mesh files and makes nothing of them; the user is told so rather than
+// left to wonder where the chosen file went.
+void createNewObject()
+{
+    if (const char* chosen = chooseSixFiles())
+    {
+        showMessageBox(std::string("Create New makes no object: ") + chosen +
+                           " was not loaded. File > Load opens an object file.",
+                       EDITOR_TITLE, MessageButtons::OK);
     }
 }
 
@@ -295,6 +314,10 @@ bool toggleOption(int command)
         {
             toggleMenuFlag(command, option.flag);
             gShowAIMesh = gShowAIMeshNode != 0;
+            if (command == 40207)
+            {
+                gTerrainView->applyUndergroundFog();
+            }
             return true;
         }
     }
@@ -421,7 +444,7 @@ void command(int id)
         loadObjectFile();
         break;
     case 40050:
-        chooseSixFiles();
+        createNewObject();
         break;
     case 40202:
         buildAndSaveAIMesh();
@@ -433,7 +456,10 @@ void command(int id)
         sendKey(VK_F1 + 6);
         break;
     case 40064:
-        gPlatform->userInterface().postEvent({WindowEventKind::QUIT});
+        if (offerToSaveChanges())
+        {
+            gPlatform->userInterface().postEvent({WindowEventKind::QUIT});
+        }
         break;
     case 40164:
         toggleSnapToGround();
@@ -623,6 +649,12 @@ void editorWindowProc(const WindowEvent& event)
         break;
     case WindowEventKind::ACTIVATE_APP:
         gAppActive = event.code != 0 ? 1 : 0;
+        break;
+    case WindowEventKind::CLOSE:
+        if (offerToSaveChanges())
+        {
+            editorWindowProc({WindowEventKind::DESTROY});
+        }
         break;
     case WindowEventKind::DESTROY:
         destroyStatusBar();

@@ -23,18 +23,20 @@ struct ToolButton
     uint32_t layer; // 2D layer toggled, 0 none
     int iconOn;
     int iconOff;
+    const char* label;   // shown in place of the icon; empty for a button that does nothing
+    const char* tooltip; // what the button does
 };
 
 const ToolButton TOOL_BUTTONS[] = {
-    {1235, 178, 0, 0, 0, 0},
-    {1236, 175, CMD_LOAD_MISSION, 0, 0, 0},
-    {1237, 177, CMD_SAVE_MISSION, 0, 0, 0},
-    {1238, 184, 0, 0x1000, 169, 184},
-    {1239, 183, 0, 0x2000, 176, 183},
-    {1240, 182, 0, 0, 0, 0},
-    {1241, 179, 0, 0x200, 172, 179},
-    {1242, 181, 0, 0x100, 173, 181},
-    {1243, 180, 0, 0x8000, 174, 180},
+    {1235, 178, 0, 0, 0, 0, "", ""},
+    {1236, 175, CMD_LOAD_MISSION, 0, 0, 0, "Load", "Load a mission"},
+    {1237, 177, CMD_SAVE_MISSION, 0, 0, 0, "Save", "Save the mission"},
+    {1238, 184, 0, 0x1000, 169, 184, "Elevation", "Show or hide the elevation layer"},
+    {1239, 183, 0, 0x2000, 176, 183, "Texture", "Show or hide the texture layer"},
+    {1240, 182, 0, 0, 0, 0, "", ""},
+    {1241, 179, 0, 0x200, 172, 179, "Pathing", "Show or hide the paths"},
+    {1242, 181, 0, 0x100, 173, 181, "Road", "Show or hide the roads"},
+    {1243, 180, 0, 0x8000, 174, 180, "Object", "Show or hide the objects"},
 };
 
 const struct
@@ -190,6 +192,7 @@ void createToolBar()
     for (const ToolButton& button : TOOL_BUTTONS)
     {
         ui().setToolButtonIcon(button.control, button.initialIcon);
+        ui().setToolButtonFace(button.control, {button.label, button.tooltip, false});
     }
 }
 
@@ -260,8 +263,9 @@ void setLayerChecks2D(uint32_t layerBits)
     {
         if (button.layer != 0)
         {
-            setToolButtonImage(button.control,
-                               (layerBits & button.layer) != 0 ? button.iconOn : button.iconOff);
+            const bool on = (layerBits & button.layer) != 0;
+            setToolButtonImage(button.control, on ? button.iconOn : button.iconOff);
+            ui().setToolButtonFace(button.control, {button.label, button.tooltip, on});
         }
     }
 }

@@ -37,6 +37,34 @@ void CUserInterface::setToolBar(bool shown)
 {
     m_chrome.hasToolBar = shown;
     m_chrome.toolButtonIcons.clear();
+    m_chrome.toolButtonFaces.clear();
+}
+
+void CUserInterface::setToolButtonFace(int controlId, const ToolButtonFace& face)
+{
+    if (m_chrome.hasToolBar)
+    {
+        m_chrome.toolButtonFaces[controlId] = face;
+    }
+}
+
+std::string CUserInterface::fileDialogFolder(const FileDialogRequest& request) const
+{
+    const size_t slash = request.initialName.find_last_of('/');
+    if (slash != std::string::npos)
+    {
+        return request.initialName.substr(0, slash + 1);
+    }
+    const auto kept = m_fileDialogFolders.find(request.title);
+    return kept != m_fileDialogFolders.end() ? kept->second : "";
+}
+
+void CUserInterface::rememberFileDialogFolder(const FileDialogRequest& request,
+                                              const std::string& chosenPath)
+{
+    const size_t slash = chosenPath.find_last_of('/');
+    m_fileDialogFolders[request.title] =
+        slash == std::string::npos ? "" : chosenPath.substr(0, slash + 1);
 }
 
 void CUserInterface::setToolButtonIcon(int controlId, int iconId)

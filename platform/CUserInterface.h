@@ -81,6 +81,15 @@ struct ModelessDialog
     bool belowDrawingArea = false; // placed at the window's left edge, under the drawing area
 };
 
+// What a tool bar button shows in words: a short name, the tooltip that says what it does, and
+// whether it shows pressed (a layer that is on).
+struct ToolButtonFace
+{
+    std::string label;
+    std::string tooltip;
+    bool checked = false;
+};
+
 // What the main window shows around its drawing area. The base class keeps it; a backend draws
 // it (menus by id, check marks by command id, the status bar's first part, the tool bar's buttons
 // by control id with the icon id they show).
@@ -94,8 +103,9 @@ struct WindowChrome
     std::string statusText;
     bool hasToolBar = false;
     std::map<int, int> toolButtonIcons;
-    std::optional<std::string> progressText; // the modeless "One Moment" box while shown
-    std::map<int, ModelessDialog> dialogs;   // the open modeless dialogs by template
+    std::map<int, ToolButtonFace> toolButtonFaces; // by control id, drawn in place of the icon
+    std::optional<std::string> progressText;       // the modeless "One Moment" box while shown
+    std::map<int, ModelessDialog> dialogs;         // the open modeless dialogs by template
 };
 
 // The program's window and dialogs with the user. A backend implements it; main() installs it.
@@ -110,6 +120,18 @@ class CUserInterface
                                      MessageButtons buttons,
                                      MessageIcon icon) = 0;
 
+    // A message box that nobody may be there to answer (a headless run without a scripted
+    // answer): it then gives the unattended answer, not the first button. For a question whose
+    // first button would write files.
+    virtual MessageAnswer messageBoxOr(const std::string& text,
+                                       const std::string& caption,
+                                       MessageButtons buttons,
+                                       MessageIcon icon,
+                                       MessageAnswer /*unattended*/)
+    {
+        return messageBox(text, caption, buttons, icon);
+    }
+
     // Runs a modal dialog; true on OK (the fields then hold what the user entered and every
     // validator passed), false on Cancel (the fields are as they were). A window that cannot
     // show dialogs cancels them.
@@ -119,6 +141,19 @@ class CUserInterface
     {
         return std::nullopt;
     }
+
+    // The folder a file dialog starts in: the start name's own, else the one last chosen from in
+    // a dialog of the same title, else empty (the working folder).
+    std::string fileDialogFolder(const FileDialogRequest& request) const;
+    // Keeps the folder of a file chosen in the dialog for its next opening.
+    void rememberFileDialogFolder(const FileDialogRequest& request, const std::string& chosenPath);
+
+    // Whether a pass of the message loop may leave its frame out, its picture being unable to
+    // change: the window is hidden or minimised, or its last frames showed one picture and no
+    // event came since. A backend without a real window never does.
+    virtual bool mayIdle() const { return false; }
+    // Waits until an event is pending or the milliseconds have passed; true when one is pending.
+    virtual bool waitForEvent(uint32_t) { return true; }
 
     // Takes the next pending event without waiting: first those the program posted, then the
     // window system's. False when none is pending.
@@ -138,6 +173,7 @@ class CUserInterface
     virtual void setStatusText(const std::string& text);
     virtual void setToolBar(bool shown);
     virtual void setToolButtonIcon(int controlId, int iconId);
+    virtual void setToolButtonFace(int controlId, const ToolButtonFace& face);
     virtual void showProgressBox(const std::string& text) { m_chrome.progressText = text; }
     virtual void closeProgressBox() { m_chrome.progressText.reset(); }
     void openModelessDialog(const ModelessDialog& dialog)
@@ -159,4 +195,5 @@ class CUserInterface
   private:
     WindowChrome m_chrome;
     std::deque<WindowEvent> m_posted;
+    std::map<std::string, std::string> m_fileDialogFolders; // by dialog title
 };

@@ -32,6 +32,39 @@ DialogField& DialogDescription::addCheckBox(int controlId, const std::string& la
     return field;
 }
 
+void DialogDescription::addButton(int controlId,
+                                  const std::string& label,
+                                  std::function<bool(DialogDescription&)> press)
+{
+    buttons.push_back({controlId, label, std::move(press)});
+}
+
+bool DialogDescription::pressControl(int controlId, int step)
+{
+    if (step != 0)
+    {
+        for (const DialogField& f : fields)
+        {
+            if (f.arrowId == controlId && controlId != 0 && arrow)
+            {
+                arrow(*this, controlId, step);
+                break;
+            }
+        }
+        return false;
+    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        if (buttons[i].controlId == controlId && buttons[i].press)
+        {
+            // The action may add or remove buttons: it runs from a copy.
+            const std::function<bool(DialogDescription&)> press = buttons[i].press;
+            return press(*this);
+        }
+    }
+    return false;
+}
+
 std::string DialogDescription::text(int controlId, size_t limit) const
 {
     for (const DialogField& f : fields)

@@ -16,7 +16,20 @@ struct DialogField
     std::string text;
     bool checked = false;
     std::vector<std::string> choices; // a list to pick the text from; empty for a plain edit
+    int arrowId = 0; // an up/down arrow pair beside the edit (a small scroll bar), 0 none
     std::function<bool(DialogField&)> validator;
+};
+
+struct DialogDescription;
+
+// A push button of a modal dialog besides OK and Cancel. Its action runs while the dialog stays
+// open and may change the dialog's fields; it answers true to end the dialog, which then counts
+// as cancelled (what the button did stays done).
+struct DialogButton
+{
+    int controlId = 0;
+    std::string label;
+    std::function<bool(DialogDescription&)> press;
 };
 
 // A modal dialog as the program describes it: its template id and title and its fields. The
@@ -26,10 +39,20 @@ struct DialogDescription
     int templateId = 0;
     std::string title;
     std::vector<DialogField> fields;
+    std::vector<DialogButton> buttons;
+    // A click on a field's arrow pair: the arrow control and +1 for up, -1 for down. It may
+    // rewrite any field.
+    std::function<void(DialogDescription&, int arrowId, int step)> arrow;
 
     DialogField* field(int controlId);
     DialogField& addEdit(int controlId, const std::string& label, const std::string& text);
     DialogField& addCheckBox(int controlId, const std::string& label, bool checked);
+    void addButton(int controlId,
+                   const std::string& label,
+                   std::function<bool(DialogDescription&)> press);
+    // Runs the action of the button or the arrow with the control id (step: +1, -1, or 0 for a
+    // button); true when the dialog is to end. A control it does not have does nothing.
+    bool pressControl(int controlId, int step);
     // The field's text cut to at most limit characters; empty for a field it does not have.
     std::string text(int controlId, size_t limit) const;
 };

@@ -8,6 +8,7 @@ enum class WindowEventKind
     QUIT,         // the quit message: ends the main loop, never dispatched
     CREATE,       // the window was created
     DESTROY,      // the window is being destroyed
+    CLOSE,        // the user asks to close the window (its close box); the program may refuse
     ACTIVATE_APP, // code: 1 active, 0 inactive
     KEY_DOWN,     // code: the virtual-key code
     KEY_UP,
@@ -16,10 +17,10 @@ enum class WindowEventKind
     LBUTTON_UP,
     RBUTTON_DOWN,
     RBUTTON_UP,
-    COMMAND,      // code: the command id of a menu item, tool button or accelerator
-    SIZE,         // x, y: the new client size
-    DIALOG_ARROW, // x: a modeless dialog's template; code: its arrow control; y: +1 up, -1 down
-    DIALOG_DONE,  // x: a modeless dialog's template: its Done button was pressed
+    COMMAND,       // code: the command id of a menu item, tool button or accelerator
+    SIZE,          // x, y: the new client size
+    DIALOG_ARROW,  // x: a modeless dialog's template; code: its arrow control; y: +1 up, -1 down
+    DIALOG_DONE,   // x: a modeless dialog's template: its Done button was pressed
     DIALOG_BUTTON, // x: a modeless dialog's template; code: the button pressed
 };
 

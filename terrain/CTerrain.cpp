@@ -154,6 +154,22 @@ void CZoneList::addZone(CMaterial* zone, const std::string& textureName)
     ++listCount;
 }
 
+bool CZoneList::removeZone(CMaterial* zone)
+{
+    const auto named = std::find_if(m_names.begin(), m_names.end(),
+                                    [zone](const auto& entry) { return entry.first == zone; });
+    bool found = false;
+    materials.remove(zone, &found);
+    if (named == m_names.end() || !found)
+    {
+        return false;
+    }
+    m_names.erase(named);
+    --listCount;
+    zone->release();
+    return true;
+}
+
 std::string CZoneList::textureNameOf(const CMaterial* zone) const
 {
     const int32_t texture = zone->textures[ZONE_TEXTURE_SLOT];

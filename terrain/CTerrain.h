@@ -47,6 +47,9 @@ class CZoneList : public CRefCounted
     ~CZoneList() override;
 
     void addZone(CMaterial* zone, const std::string& textureName);
+    // Takes the zone out of the list and gives back the list's reference; false when the list
+    // does not hold it.
+    bool removeZone(CMaterial* zone);
     // The zone at the position, or null.
     CMaterial* zoneAt(int32_t index) const
     {

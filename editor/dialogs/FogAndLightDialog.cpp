@@ -15,8 +15,9 @@ constexpr int FOG_AND_LIGHT_DIALOG = 119;
 constexpr double DEGREES_PER_RADIAN = 57.2957878112793;
 constexpr float RADIANS_PER_DEGREE = 0.0174533f;
 
-// A fog value, its text and its arrow: floats step by 1.0 (the distances and the intensity never
-// below 0), colour bytes wrap.
+// A fog value, its text and its arrow: the distances and the level step by 1.0 and show whole,
+// the intensity (a fraction, 0.80 say) steps by 0.05 and shows two decimals; the distances and
+// the intensity never go below 0; colour bytes wrap.
 struct FogRow
 {
     int textId;
@@ -26,25 +27,28 @@ struct FogRow
     float FogRecord::*real;
     uint8_t FogRecord::*byte;
     bool notNegative;
+    float step; // per click, for a float
 };
 
+constexpr float INTENSITY_STEP = 0.05f;
+
 const FogRow FOG_ROWS[] = {
-    {1186, 1193, "Min", false, &FogRecord::minimum, nullptr, true},
-    {1187, 1005, "Max", false, &FogRecord::maximum, nullptr, true},
-    {1188, 1006, "Intensity", false, &FogRecord::intensity, nullptr, true},
-    {1189, 1007, "Red", false, nullptr, &FogRecord::red, false},
-    {1190, 1008, "Green", false, nullptr, &FogRecord::green, false},
-    {1191, 1009, "Blue", false, nullptr, &FogRecord::blue, false},
-    {1192, 1010, "Alpha", false, nullptr, &FogRecord::alpha, false},
-    {1205, 1020, "Level", false, &FogRecord::altitude, nullptr, false},
-    {1197, 1204, "Min", true, &FogRecord::minimum, nullptr, true},
-    {1198, 1014, "Max", true, &FogRecord::maximum, nullptr, true},
-    {1199, 1015, "Intensity", true, &FogRecord::intensity, nullptr, true},
-    {1200, 1016, "Red", true, nullptr, &FogRecord::red, false},
-    {1201, 1017, "Green", true, nullptr, &FogRecord::green, false},
-    {1202, 1018, "Blue", true, nullptr, &FogRecord::blue, false},
-    {1203, 1019, "Alpha", true, nullptr, &FogRecord::alpha, false},
-    {1206, 1021, "Level", true, &FogRecord::altitude, nullptr, false},
+    {1186, 1193, "Min", false, &FogRecord::minimum, nullptr, true, 1.0f},
+    {1187, 1005, "Max", false, &FogRecord::maximum, nullptr, true, 1.0f},
+    {1188, 1006, "Intensity", false, &FogRecord::intensity, nullptr, true, INTENSITY_STEP},
+    {1189, 1007, "Red", false, nullptr, &FogRecord::red, false, 1.0f},
+    {1190, 1008, "Green", false, nullptr, &FogRecord::green, false, 1.0f},
+    {1191, 1009, "Blue", false, nullptr, &FogRecord::blue, false, 1.0f},
+    {1192, 1010, "Alpha", false, nullptr, &FogRecord::alpha, false, 1.0f},
+    {1205, 1020, "Level", false, &FogRecord::altitude, nullptr, false, 1.0f},
+    {1197, 1204, "Min", true, &FogRecord::minimum, nullptr, true, 1.0f},
+    {1198, 1014, "Max", true, &FogRecord::maximum, nullptr, true, 1.0f},
+    {1199, 1015, "Intensity", true, &FogRecord::intensity, nullptr, true, INTENSITY_STEP},
+    {1200, 1016, "Red", true, nullptr, &FogRecord::red, false, 1.0f},
+    {1201, 1017, "Green", true, nullptr, &FogRecord::green, false, 1.0f},
+    {1202, 1018, "Blue", true, nullptr, &FogRecord::blue, false, 1.0f},
+    {1203, 1019, "Alpha", true, nullptr, &FogRecord::alpha, false, 1.0f},
+    {1206, 1021, "Level", true, &FogRecord::altitude, nullptr, false, 1.0f},
 };
 
 // The light values: the sun's (ambient, diffuse, two angles, colour) and the underground light's.
@@ -86,6 +90,10 @@ const LightRow LIGHT_ROWS[] = {
 
 void showFogRow(const FogRow& row, const FogRecord& fog)
 {
+    if (row.real == &FogRecord::intensity)
+    {
+        return setDlgItemFloat2(FOG_AND_LIGHT_DIALOG, row.textId, fog.intensity);
+    }
     setDlgItemDecimal(FOG_AND_LIGHT_DIALOG, row.textId,
                       row.real != nullptr ? static_cast<int>(fog.*(row.real)) : fog.*(row.byte));
 }
@@ -102,7 +110,12 @@ void adjustFogSetting(int arrowId, FogRecord& above, FogRecord& below, int step)
         if (row.real != nullptr)
         {
             float& value = fog.*(row.real);
-            value += static_cast<float>(step);
+            value += row.step * static_cast<float>(step);
+            if (row.step < 1.0f)
+            {
+                // Fine steps land on hundredths, so many clicks add no drift.
+                value = std::round(value * 100.0f) / 100.0f;
+            }
             value = row.notNegative ? std::max(value, 0.0f) : value;
         }
         else
@@ -241,6 +254,22 @@ void sunAnglesToDirection(float* x, float* y, float* z, double vertical, double 
     *x = std::cos(v) * std::cos(h);
     *y = std::sin(v);
     *z = std::cos(v) * std::sin(h);
+}
+
+void adjustMinMaxPair(int arrowId, float* minimum, float* maximum, int step)
+{
+    if (arrowId == 1193)
+    {
+        *minimum = std::max(*minimum + static_cast<float>(step), 0.0f);
+    }
+    else if (arrowId == 1005)
+    {
+        *maximum = std::max(*maximum + static_cast<float>(step), 0.0f);
+    }
+    if (*minimum >= *maximum)
+    {
+        *maximum = *minimum + 1.0f;
+    }
 }
 
 void openFogAndLightDialog()

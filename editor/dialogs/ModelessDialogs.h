@@ -13,6 +13,10 @@ void setDlgItemFloat2(int dialog, int control, float value); // "%3.2f"
 void sunDirectionToAngles(float x, float y, float z, double* vertical, double* horizontal);
 void sunAnglesToDirection(float* x, float* y, float* z, double vertical, double horizontal);
 
+// The arrow pair of a minimum and a maximum (arrow 1193 the minimum, 1005 the maximum, a step
+// of 1.0 a click, neither below 0); a maximum not above the minimum becomes the minimum plus 1.
+void adjustMinMaxPair(int arrowId, float* minimum, float* maximum, int step);
+
 // A click in one of the modeless dialogs; true when it was that dialog's.
 bool fogAndLightDialogEvent(const WindowEvent& event);
 bool waterDialogEvent(const WindowEvent& event);

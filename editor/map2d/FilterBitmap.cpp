@@ -1,6 +1,7 @@
 #include "editor/map2d/FilterBitmap.h"
 
 #include "editor/CDialogObject.h"
+#include "editor/dialogs/ModelessDialogs.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
 #include "platform/CPlatform.h"
@@ -56,9 +57,21 @@ class CFilterDialog : public CDialogObject
         char text[32];
         dialog.title = "Filter Settings";
         std::snprintf(text, sizeof text, "%3.1f", static_cast<double>(heights.minimum));
-        dialog.addEdit(1008, "Minimum Height (Meters)", text);
+        dialog.addEdit(1008, "Minimum Height (Meters)", text).arrowId = 1193;
         std::snprintf(text, sizeof text, "%3.1f", static_cast<double>(heights.maximum));
-        dialog.addEdit(1007, "Maximum Height (Meters)", text);
+        dialog.addEdit(1007, "Maximum Height (Meters)", text).arrowId = 1005;
+        // An arrow reads both heights as typed, moves its own and writes both back.
+        dialog.arrow = [](DialogDescription& shown, int arrowId, int step)
+        {
+            float minimum = std::strtof(shown.text(1008, 31).c_str(), nullptr);
+            float maximum = std::strtof(shown.text(1007, 31).c_str(), nullptr);
+            adjustMinMaxPair(arrowId, &minimum, &maximum, step);
+            char value[32];
+            std::snprintf(value, sizeof value, "%3.1f", static_cast<double>(minimum));
+            shown.field(1008)->text = value;
+            std::snprintf(value, sizeof value, "%3.1f", static_cast<double>(maximum));
+            shown.field(1007)->text = value;
+        };
     }
 
     void accept(DialogDescription& dialog) override

@@ -18,6 +18,17 @@ MessageAnswer CHeadlessUserInterface::messageBox(const std::string& text,
     return takeAnswer(m_answers).value_or(firstButton(buttons));
 }
 
+MessageAnswer CHeadlessUserInterface::messageBoxOr(const std::string& text,
+                                                   const std::string& caption,
+                                                   MessageButtons buttons,
+                                                   MessageIcon icon,
+                                                   MessageAnswer unattended)
+{
+    m_boxes.push_back({text, caption, buttons, icon});
+    std::fprintf(stderr, "%s\n", messageBoxLine(text, caption).c_str());
+    return takeAnswer(m_answers).value_or(unattended);
+}
+
 // The front answer when it belongs to the event being handled (or to anyone).
 template <typename T>
 std::optional<T> CHeadlessUserInterface::takeAnswer(std::deque<ScriptedAnswer<T>>& queue)
@@ -65,6 +76,13 @@ bool CHeadlessUserInterface::runDialog(DialogDescription& dialog)
         const ScriptedDialog& answer = *next;
         if (!answer.ok)
         {
+            for (const auto& [control, step] : answer.presses)
+            {
+                if (edited.pressControl(control, step))
+                {
+                    break;
+                }
+            }
             break;
         }
         for (DialogField& field : edited.fields)
@@ -77,6 +95,15 @@ bool CHeadlessUserInterface::runDialog(DialogDescription& dialog)
                 check != answer.checks.end())
             {
                 field.checked = check->second;
+            }
+        }
+        for (const auto& [control, step] : answer.presses)
+        {
+            if (edited.pressControl(control, step))
+            {
+                // The button ended the dialog; what it did to the fields is not taken.
+                m_recordedDialogs.push_back({dialog.templateId, false, edited.fields});
+                return false;
             }
         }
         bool valid = true;
@@ -238,7 +265,8 @@ bool parseDialog(std::istringstream& words, ScriptedDialog& dialog)
         return false;
     }
     dialog.ok = word == "ok";
-    // ID=text sets an edit field, ID:on and ID:off a check box.
+    // ID=text sets an edit field, ID:on and ID:off a check box; ID:up, ID:down and ID:press click
+    // an arrow pair or a button.
     while (words >> word)
     {
         const size_t equals = word.find_first_of("=:");
@@ -255,6 +283,10 @@ bool parseDialog(std::istringstream& words, ScriptedDialog& dialog)
         else if (value == "on" || value == "off")
         {
             dialog.checks[id] = value == "on";
+        }
+        else if (value == "up" || value == "down" || value == "press")
+        {
+            dialog.presses.emplace_back(id, value == "up" ? 1 : value == "down" ? -1 : 0);
         }
         else
         {
@@ -279,6 +311,12 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
     {
         verb == "frame" ? ui.queueFrameMark(number)
                         : ui.queueEvent({WindowEventKind::QUIT}, number);
+        owner = number;
+        return true;
+    }
+    if (verb == "close")
+    {
+        ui.queueEvent({WindowEventKind::CLOSE}, number);
         owner = number;
         return true;
     }

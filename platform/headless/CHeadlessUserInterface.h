@@ -18,12 +18,14 @@ struct RecordedMessageBox
     bool operator==(const RecordedMessageBox&) const = default;
 };
 
-// One scripted use of a modal dialog: the texts and check states to enter, then OK or Cancel.
+// One scripted use of a modal dialog: the texts and check states to enter, the arrows and
+// buttons to click in order (control and +1 up, -1 down, 0 a button), then OK or Cancel.
 struct ScriptedDialog
 {
     bool ok = true;
     std::map<int, std::string> texts;
     std::map<int, bool> checks;
+    std::vector<std::pair<int, int>> presses;
 };
 
 // A dialog as it ended: its template, whether OK ended it, and its fields' last contents.
@@ -59,6 +61,11 @@ class CHeadlessUserInterface : public CUserInterface
                              const std::string& caption,
                              MessageButtons buttons,
                              MessageIcon icon) override;
+    MessageAnswer messageBoxOr(const std::string& text,
+                               const std::string& caption,
+                               MessageButtons buttons,
+                               MessageIcon icon,
+                               MessageAnswer unattended) override;
     bool runDialog(DialogDescription& dialog) override;
     std::optional<std::string> runFileDialog(const FileDialogRequest& request) override;
     void setWindowTitle(const std::string& title) override;
@@ -170,9 +177,12 @@ class CHeadlessUserInterface : public CUserInterface
 //   button TEMPLATE ID                a button of an open modeless dialog
 //   activate 0|1           the application loses or gains the focus
 //   quit                   the window is closed
+//   close                  the window's close box is clicked (the program may ask first)
 //   answer ok|cancel|yes|no|retry      the next message box's button
 //   file PATH | file cancel            the next file dialog's choice
-//   dialog ok|cancel [ID=TEXT ...]     the next dialog's entries (no blanks inside a TEXT)
+//   dialog ok|cancel [ID=TEXT ...]     the next dialog's entries (no blanks inside a TEXT);
+//                                      ID:on, ID:off a check box; ID:up, ID:down an arrow
+//                                      pair and ID:press a button, clicked in their order
 //   screenshot FILE        writes the frame last shown to FILE as a PNG image
 //   hold CODE | release CODE           a key of the keyboard device (DirectInput code) goes
 //                                      down or up, for the frames that read the keyboard

@@ -3,9 +3,11 @@
 #include "platform/SoftwareDriver.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <string_view>
 
 namespace
 {
@@ -30,8 +32,9 @@ CSdlGraphics::CSdlGraphics() : m_drivers{softwareDriver()}, m_screenFormat(forma
     {
         return;
     }
+    // A window made larger or smaller shows the whole picture scaled into it.
     m_window = SDL_CreateWindow("groundsmith", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
-                                480, 0);
+                                480, SDL_WINDOW_RESIZABLE);
     if (m_window == nullptr)
     {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -154,6 +157,18 @@ void CSdlGraphics::showPrimary(const CSurface& primary)
     // Keeps the window answering; the events themselves are the main loop's to take.
     SDL_PumpEvents();
     SDL_UpdateTexture(m_texture, nullptr, primary.bits(), primary.pitch());
+    // The picture's rows without the pitch's padding tell whether it changed.
+    size_t hash = 0;
+    const size_t rowBytes = size_t(primary.width()) * size_t(primary.bytesPerPixel());
+    const auto* bits = reinterpret_cast<const char*>(primary.bits());
+    for (int row = 0; row < primary.height(); ++row)
+    {
+        const std::string_view pixels(bits + size_t(row) * size_t(primary.pitch()), rowBytes);
+        hash = hash * 1099511628211u ^ std::hash<std::string_view>()(pixels);
+    }
+    m_samePictures = hash == m_pictureHash ? m_samePictures + 1 : 0;
+    m_pictureHash = hash;
+    m_pictureThisPass = true;
     present();
 }
 
@@ -165,13 +180,15 @@ void CSdlGraphics::presentInterface()
     }
 }
 
-void CSdlGraphics::finishPass()
+void CSdlGraphics::finishPass(bool showChrome)
 {
-    if (m_window != nullptr && !m_presentedThisPass)
+    if (m_window != nullptr && !m_presentedThisPass && showChrome)
     {
         present();
     }
     m_presentedThisPass = false;
+    m_pictureLastPass = m_pictureThisPass;
+    m_pictureThisPass = false;
 }
 
 void CSdlGraphics::setChromeMargins(int top, int bottom)
@@ -188,12 +205,67 @@ void CSdlGraphics::setChromeMargins(int top, int bottom)
     m_marginBottom = bottom;
 }
 
+bool CSdlGraphics::isHidden() const
+{
+    return m_window != nullptr &&
+           (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+CSdlGraphics::PictureArea CSdlGraphics::pictureArea() const
+{
+    int width = 0;
+    int height = 0;
+    if (m_exclusive)
+    {
+        // A display mode's logical size is the picture's; SDL scales it to the screen.
+        return {0, m_marginTop, m_textureWidth, m_textureHeight};
+    }
+    SDL_GetRendererOutputSize(m_renderer, &width, &height);
+    const int roomHeight = std::max(1, height - m_marginTop - m_marginBottom);
+    if (m_textureWidth <= 0 || m_textureHeight <= 0 || width <= 0)
+    {
+        return {0, m_marginTop, m_textureWidth, m_textureHeight};
+    }
+    // The largest picture of the same shape the room holds, centred in it.
+    const double scale =
+        std::min(double(width) / m_textureWidth, double(roomHeight) / m_textureHeight);
+    const int shownWidth = std::max(1, int(m_textureWidth * scale + 0.5));
+    const int shownHeight = std::max(1, int(m_textureHeight * scale + 0.5));
+    return {(width - shownWidth) / 2, m_marginTop + (roomHeight - shownHeight) / 2, shownWidth,
+            shownHeight};
+}
+
+void CSdlGraphics::windowToPicture(int windowX, int windowY, int& pictureX, int& pictureY) const
+{
+    const PictureArea area = pictureArea();
+    if (m_window == nullptr || area.width <= 0 || area.height <= 0)
+    {
+        pictureX = windowX;
+        pictureY = windowY - m_marginTop;
+        return;
+    }
+    // Floor division keeps points left of or above the picture negative.
+    const auto scaled = [](int offset, int picture, int shown)
+    {
+        const long long product = static_cast<long long>(offset) * picture;
+        return static_cast<int>(product >= 0 ? product / shown : -((-product + shown - 1) / shown));
+    };
+    pictureX = scaled(windowX - area.x, m_textureWidth, area.width);
+    pictureY = scaled(windowY - area.y, m_textureHeight, area.height);
+}
+
 void CSdlGraphics::present()
 {
+    if (isHidden())
+    {
+        m_presentedThisPass = true;
+        return;
+    }
     SDL_RenderClear(m_renderer);
     if (m_texture != nullptr)
     {
-        const SDL_Rect area{0, m_marginTop, m_textureWidth, m_textureHeight};
+        const PictureArea shown = pictureArea();
+        const SDL_Rect area{shown.x, shown.y, shown.width, shown.height};
         SDL_RenderCopy(m_renderer, m_texture, nullptr, &area);
     }
     drawInterface();

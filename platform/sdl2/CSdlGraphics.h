@@ -2,6 +2,7 @@
 
 #include "platform/CGraphics.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -36,16 +37,28 @@ class CSdlGraphics : public CGraphics
     void setInterfaceDrawer(std::function<void()> drawer) { m_interfaceDrawer = std::move(drawer); }
     // Shows the last picture again with the chrome over it (a frame with nothing new to show).
     void presentInterface();
-    // The end of one pass of the message loop: the chrome is shown unless the pass has already
-    // presented a frame, so each pass presents once.
-    void finishPass();
+    // The end of one pass of the message loop: the chrome is shown (when asked) unless the pass
+    // has already presented a frame, so each pass presents at most once.
+    void finishPass(bool showChrome);
+    // Whether the pass that ended last showed a picture of the program's.
+    bool showedPictureLastPass() const { return m_pictureLastPass; }
     // Room above and below the picture for the menu bar and the status bar: the window grows by
     // it and the picture moves down by the top margin, so the drawing area keeps its size.
     void setChromeMargins(int top, int bottom);
     int pictureTop() const { return m_marginTop; }
+    // A point of the window in the picture's pixels: the picture is scaled to fill the room
+    // between the bars (its shape kept, centred), so a window made larger or smaller than the
+    // picture still shows all of it.
+    void windowToPicture(int windowX, int windowY, int& pictureX, int& pictureY) const;
     SDL_Window* window() const { return m_window; }
 
-    // Keeps the window's pixels (0xAARRGGBB, rows top first) of the next frame shown.
+    // Whether the last two pictures shown were the same, pixel for pixel.
+    bool pictureUnchanged() const { return m_samePictures > 0; }
+    // Hidden or minimised: nothing is drawn.
+    bool isHidden() const;
+
+    // Keeps the window's pixels (0xAARRGGBB, rows top first) of the next frame shown. Any
+    // thread may ask (a check's timer).
     void captureNextFrame() { m_captureNext = true; }
     const std::vector<uint32_t>& capturedPixels() const { return m_captured; }
     int capturedWidth() const { return m_capturedWidth; }
@@ -53,6 +66,12 @@ class CSdlGraphics : public CGraphics
 
   private:
     void drawInterface();
+    // Where the picture goes in the window's pixels.
+    struct PictureArea
+    {
+        int x, y, width, height;
+    };
+    PictureArea pictureArea() const;
 
     void present();
 
@@ -68,9 +87,13 @@ class CSdlGraphics : public CGraphics
     uint32_t m_textureFormat = 0;
     SurfacePixelFormat m_screenFormat;
     bool m_exclusive = false;
-    bool m_captureNext = false;
+    std::atomic<bool> m_captureNext = false;
     bool m_presentedThisPass = false;
+    bool m_pictureThisPass = false;
+    bool m_pictureLastPass = false;
     uint64_t m_lastPresent = 0; // SDL ticks of the last present
+    size_t m_pictureHash = 0;   // of the last picture shown
+    int m_samePictures = 0;     // pictures shown in a row that were the same as the one before
     std::vector<uint32_t> m_captured;
     int m_capturedWidth = 0;
     int m_capturedHeight = 0;

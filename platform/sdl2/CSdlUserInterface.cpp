@@ -39,9 +39,14 @@ MessageAnswer CSdlUserInterface::messageBox(const std::string& text,
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < choices.size(); ++i)
     {
-        data.push_back(
-            {i == 0 ? static_cast<uint32_t>(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u,
-             static_cast<int>(i), choices[i].second});
+        // Enter presses the first button, Esc the Cancel button where the box has one.
+        uint32_t keys =
+            i == 0 ? static_cast<uint32_t>(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u;
+        if (choices[i].first == MessageAnswer::CANCEL)
+        {
+            keys |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        }
+        data.push_back({keys, static_cast<int>(i), choices[i].second});
     }
     uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
     if (icon == MessageIcon::ERROR)

@@ -24,6 +24,8 @@ class CSdlUserInterface : public CUserInterface
     std::optional<std::string> runFileDialog(const FileDialogRequest& request) override;
     void setWindowTitle(const std::string& title) override;
     void showProgressBox(const std::string& text) override;
+    bool mayIdle() const override;
+    bool waitForEvent(uint32_t milliseconds) override;
 
   protected:
     // SDL's events of one pass; when they are drained the chrome is drawn once.
@@ -32,8 +34,10 @@ class CSdlUserInterface : public CUserInterface
   private:
     void translate(const SDL_Event& event);
     void drawChrome();
-    // Runs frames with the modal window drawn over the chrome until it answers true.
-    void runModal(const std::function<bool()>& drawModal);
+    // Runs frames with the modal window drawn over the chrome until it answers true; after each
+    // frame betweenFrames (when given) may act and end the window by answering true.
+    void runModal(const std::function<bool()>& drawModal,
+                  const std::function<bool()>& betweenFrames);
     // Queues the button releases and the pointer position a modal window kept to itself.
     void resyncMouse();
 
@@ -42,4 +46,5 @@ class CSdlUserInterface : public CUserInterface
     std::function<bool()> m_modal; // draws the open modal window; true once it has ended
     bool m_polled = false;
     bool m_closeMenus = false; // Esc was pressed while a menu was open
+    int m_quietPasses = 0;     // passes of the message loop in a row that brought no event
 };

@@ -4,7 +4,9 @@
 #include "platform/sdl2/CSdlUserInterface.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -14,10 +16,13 @@
 namespace
 {
 
-constexpr size_t FIELD_SIZE = 260;       // bytes of an edit field, terminator included
-constexpr int MENU_BAR_HEIGHT = 19;      // pixels
-constexpr int STATUS_BAR_HEIGHT = 24;    // pixels
-constexpr int MODELESS_DIALOG_LEFT = 60; // pixels from the window's left edge
+constexpr size_t FIELD_SIZE = 260;            // bytes of an edit field, terminator included
+constexpr int MENU_BAR_HEIGHT = 19;           // pixels
+constexpr int STATUS_BAR_HEIGHT = 24;         // pixels
+constexpr int MODELESS_DIALOG_LEFT = 60;      // pixels from the window's left edge
+constexpr int QUIET_PASSES = 2;               // passes without an event before the window may idle
+constexpr float SMALLEST_STATUS_SCALE = 0.6f; // of the font, for a status line that is too long
+constexpr const char* MORE_MENUS = ">>";      // holds the menus a narrow window has no room for
 
 int virtualKeyOf(SDL_Keycode key)
 {
@@ -108,6 +113,93 @@ bool drawPictureButton(const PictureButton& button, bool focused)
     return clicked;
 }
 
+// Whether the key went down in this frame (its first press, not a repeat).
+bool keyPressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+// Enter and Esc press a dialog's default buttons, as in the system's own dialogs, while the
+// dialog itself (not a list it opened) has the keyboard.
+bool enterPressed()
+{
+    return ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+           (keyPressed(ImGuiKey_Enter) || keyPressed(ImGuiKey_KeyPadEnter));
+}
+
+bool escapePressed()
+{
+    return ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+           keyPressed(ImGuiKey_Escape);
+}
+
+void drawMenuItems(const MenuPopup& popup,
+                   const WindowChrome& state,
+                   std::deque<WindowEvent>& pending)
+{
+    for (const MenuItem& item : popup.items)
+    {
+        if (item.commandId == 0)
+        {
+            ImGui::Separator();
+            continue;
+        }
+        const auto check = state.menuChecks.find(item.commandId);
+        const bool checked = check != state.menuChecks.end() && check->second;
+        if (ImGui::MenuItem(withoutAcceleratorMarks(item.text).c_str(), nullptr, checked))
+        {
+            pending.push_back({WindowEventKind::COMMAND, item.commandId});
+        }
+    }
+}
+
+// How many of the menus fit the menu bar whole; the rest go into the ">>" menu at its end.
+size_t menusThatFit(const std::vector<MenuPopup>& popups, float barWidth)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const auto width = [&](const std::string& title)
+    { return ImGui::CalcTextSize(title.c_str()).x + style.ItemSpacing.x * 2.0f; };
+    float used = style.FramePadding.x;
+    for (const MenuPopup& popup : popups)
+    {
+        used += width(withoutAcceleratorMarks(popup.title));
+    }
+    if (used <= barWidth)
+    {
+        return popups.size();
+    }
+    used = style.FramePadding.x + width(MORE_MENUS);
+    size_t fitting = 0;
+    while (fitting < popups.size() &&
+           used + width(withoutAcceleratorMarks(popups[fitting].title)) <= barWidth)
+    {
+        used += width(withoutAcceleratorMarks(popups[fitting].title));
+        ++fitting;
+    }
+    return fitting;
+}
+
+// A status line too long for the bar: runs of blanks shortened first, then a smaller font.
+void drawStatusText(const std::string& text, float room)
+{
+    std::string shown = text;
+    if (ImGui::CalcTextSize(shown.c_str()).x > room)
+    {
+        std::string squeezed;
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            if (!(shown[i] == ' ' && i >= 2 && shown[i - 1] == ' ' && shown[i - 2] == ' '))
+            {
+                squeezed += shown[i];
+            }
+        }
+        shown = squeezed;
+    }
+    const float width = ImGui::CalcTextSize(shown.c_str()).x;
+    if (width > room && width > 0.0f)
+    {
+        ImGui::SetWindowFontScale(std::max(room / width, SMALLEST_STATUS_SCALE));
+    }
+    ImGui::TextUnformatted(shown.c_str());
+}
+
 } // namespace
 
 void CSdlUserInterface::setWindowTitle(const std::string& title)
@@ -135,7 +227,8 @@ void CSdlUserInterface::translate(const SDL_Event& event)
     switch (event.type)
     {
     case SDL_QUIT:
-        m_pending.push_back({WindowEventKind::DESTROY});
+        // The close box: the program may ask first and refuse.
+        m_pending.push_back({WindowEventKind::CLOSE});
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
@@ -165,9 +258,11 @@ void CSdlUserInterface::translate(const SDL_Event& event)
     case SDL_MOUSEMOTION:
         if (!io.WantCaptureMouse)
         {
-            m_pending.push_back({WindowEventKind::MOUSE_MOVE, 0, event.motion.x,
-                                 event.motion.y - m_graphics->pictureTop(),
-                                 heldButtons(event.motion.state)});
+            int x = 0;
+            int y = 0;
+            m_graphics->windowToPicture(event.motion.x, event.motion.y, x, y);
+            m_pending.push_back(
+                {WindowEventKind::MOUSE_MOVE, 0, x, y, heldButtons(event.motion.state)});
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -177,10 +272,13 @@ void CSdlUserInterface::translate(const SDL_Event& event)
         {
             const bool left = event.button.button == SDL_BUTTON_LEFT;
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            int x = 0;
+            int y = 0;
+            m_graphics->windowToPicture(event.button.x, event.button.y, x, y);
             m_pending.push_back(
                 {left ? (down ? WindowEventKind::LBUTTON_DOWN : WindowEventKind::LBUTTON_UP)
                       : (down ? WindowEventKind::RBUTTON_DOWN : WindowEventKind::RBUTTON_UP),
-                 0, event.button.x, event.button.y});
+                 0, x, y});
         }
         break;
     default:
@@ -198,11 +296,14 @@ bool CSdlUserInterface::readEvent(WindowEvent& event)
     {
         m_polled = true;
         SDL_Event sdlEvent;
+        bool any = false;
         while (SDL_PollEvent(&sdlEvent) != 0)
         {
             ImGui_ImplSDL2_ProcessEvent(&sdlEvent);
             translate(sdlEvent);
+            any = true;
         }
+        m_quietPasses = any ? 0 : std::min(m_quietPasses + 1, QUIET_PASSES);
     }
     if (!m_pending.empty())
     {
@@ -215,8 +316,34 @@ bool CSdlUserInterface::readEvent(WindowEvent& event)
     m_graphics->setChromeMargins(chrome().menuId != 0 ? MENU_BAR_HEIGHT : 0,
                                  chrome().hasStatusBar ? STATUS_BAR_HEIGHT : 0);
     m_graphics->setInterfaceDrawer([this] { drawChrome(); });
-    m_graphics->finishPass();
+    // A quiet pass that drew nothing new leaves the window as it is.
+    m_graphics->finishPass(m_quietPasses < QUIET_PASSES);
     return false;
+}
+
+bool CSdlUserInterface::mayIdle() const
+{
+    if (m_graphics == nullptr || m_graphics->window() == nullptr)
+    {
+        return false;
+    }
+    return m_graphics->isHidden() ||
+           (m_quietPasses >= QUIET_PASSES &&
+            (m_graphics->pictureUnchanged() || !m_graphics->showedPictureLastPass()));
+}
+
+bool CSdlUserInterface::waitForEvent(uint32_t milliseconds)
+{
+    if (m_graphics == nullptr || m_graphics->window() == nullptr)
+    {
+        return true;
+    }
+    if (m_graphics->isHidden())
+    {
+        // Shown or restored again, the window gets an event.
+        return SDL_WaitEvent(nullptr) != 0;
+    }
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)) != 0;
 }
 
 void CSdlUserInterface::drawChrome()
@@ -228,41 +355,45 @@ void CSdlUserInterface::drawChrome()
         m_closeMenus = false;
         ImGui::ClosePopupsExceptModals();
     }
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
     if (menu != state.menus.end() && ImGui::BeginMainMenuBar())
     {
-        for (const MenuPopup& popup : menu->second)
+        // A window too narrow for every menu keeps the last ones whole in the ">>" menu.
+        const std::vector<MenuPopup>& popups = menu->second;
+        const size_t fitting = menusThatFit(popups, size.x);
+        for (size_t i = 0; i < fitting; ++i)
         {
-            if (!ImGui::BeginMenu(withoutAcceleratorMarks(popup.title).c_str()))
+            if (ImGui::BeginMenu(withoutAcceleratorMarks(popups[i].title).c_str()))
             {
-                continue;
+                drawMenuItems(popups[i], state, m_pending);
+                ImGui::EndMenu();
             }
-            for (const MenuItem& item : popup.items)
+        }
+        if (fitting < popups.size() && ImGui::BeginMenu(MORE_MENUS))
+        {
+            for (size_t i = fitting; i < popups.size(); ++i)
             {
-                if (item.commandId == 0)
+                if (ImGui::BeginMenu(withoutAcceleratorMarks(popups[i].title).c_str()))
                 {
-                    ImGui::Separator();
-                    continue;
-                }
-                const auto check = state.menuChecks.find(item.commandId);
-                const bool checked = check != state.menuChecks.end() && check->second;
-                if (ImGui::MenuItem(withoutAcceleratorMarks(item.text).c_str(), nullptr, checked))
-                {
-                    m_pending.push_back({WindowEventKind::COMMAND, item.commandId});
+                    drawMenuItems(popups[i], state, m_pending);
+                    ImGui::EndMenu();
                 }
             }
             ImGui::EndMenu();
         }
         ImGui::EndMainMenuBar();
     }
-    const ImVec2 size = ImGui::GetIO().DisplaySize;
     const ImGuiWindowFlags fixed =
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
     if (state.hasStatusBar)
     {
         ImGui::SetNextWindowPos(ImVec2(0, size.y - STATUS_BAR_HEIGHT));
         ImGui::SetNextWindowSize(ImVec2(size.x, STATUS_BAR_HEIGHT));
+        // A narrow frame leaves the line the most room.
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 5));
         ImGui::Begin("##status", nullptr, fixed);
-        ImGui::TextUnformatted(state.statusText.c_str());
+        ImGui::PopStyleVar();
+        drawStatusText(state.statusText, size.x - 8.0f);
         ImGui::End();
     }
     if (state.hasToolBar)
@@ -271,10 +402,33 @@ void CSdlUserInterface::drawChrome()
         int column = 0;
         for (const auto& [control, icon] : state.toolButtonIcons)
         {
-            const std::string label = std::to_string(icon) + "##" + std::to_string(control);
-            if (ImGui::Button(label.c_str(), ImVec2(40, 24)))
+            // A button shows its name in place of its icon, pressed while its layer is on; one
+            // without a name does nothing and shows blank.
+            const auto face = state.toolButtonFaces.find(control);
+            const bool named = face != state.toolButtonFaces.end();
+            const std::string label = (named ? face->second.label : std::to_string(icon)) + "##" +
+                                      std::to_string(control);
+            const bool checked = named && face->second.checked;
+            const bool idle = named && face->second.label.empty();
+            if (checked)
+            {
+                ImGui::PushStyleColor(ImGuiCol_Button,
+                                      ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+            }
+            ImGui::BeginDisabled(idle);
+            if (ImGui::Button(label.c_str(), ImVec2(72, 24)))
             {
                 m_pending.push_back({WindowEventKind::COMMAND, control});
+            }
+            ImGui::EndDisabled();
+            if (checked)
+            {
+                ImGui::PopStyleColor();
+            }
+            if (named && !face->second.tooltip.empty() &&
+                ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+            {
+                ImGui::SetTooltip("%s", face->second.tooltip.c_str());
             }
             if (++column % 3 != 0)
             {
@@ -349,21 +503,39 @@ void CSdlUserInterface::drawChrome()
     }
 }
 
-void CSdlUserInterface::runModal(const std::function<bool()>& drawModal)
+void CSdlUserInterface::runModal(const std::function<bool()>& drawModal,
+                                 const std::function<bool()>& betweenFrames)
 {
+    // A modal window opened from another one (a file dialog from a dialog's button) takes the
+    // screen until it ends; the one below then shows again.
+    std::function<bool()> below = std::move(m_modal);
     bool ended = false;
     m_modal = [&] { return ended = drawModal(); };
     m_graphics->setInterfaceDrawer([this] { drawChrome(); });
+    int quietFrames = 0;
     while (!ended)
     {
         SDL_Event sdlEvent;
+        bool any = false;
         while (SDL_PollEvent(&sdlEvent) != 0)
         {
             ImGui_ImplSDL2_ProcessEvent(&sdlEvent);
+            any = true;
         }
+        quietFrames = any ? 0 : quietFrames + 1;
         m_graphics->presentInterface();
+        if (!ended && betweenFrames && betweenFrames())
+        {
+            ended = true;
+        }
+        if (quietFrames > QUIET_PASSES)
+        {
+            // Nothing to redraw until the user does something; a blinking text cursor still
+            // blinks, a little slower.
+            SDL_WaitEventTimeout(nullptr, 400);
+        }
     }
-    m_modal = nullptr;
+    m_modal = std::move(below);
     resyncMouse();
 }
 
@@ -389,8 +561,10 @@ void CSdlUserInterface::resyncMouse()
     {
         m_pending.push_back({WindowEventKind::RBUTTON_UP});
     }
-    m_pending.push_back({WindowEventKind::MOUSE_MOVE, 0, globalX - windowX,
-                         globalY - windowY - m_graphics->pictureTop(), held});
+    int x = 0;
+    int y = 0;
+    m_graphics->windowToPicture(globalX - windowX, globalY - windowY, x, y);
+    m_pending.push_back({WindowEventKind::MOUSE_MOVE, 0, x, y, held});
 }
 
 bool CSdlUserInterface::runDialog(DialogDescription& dialog)
@@ -400,12 +574,33 @@ bool CSdlUserInterface::runDialog(DialogDescription& dialog)
         return false;
     }
     DialogDescription edited = dialog;
-    std::vector<std::array<char, FIELD_SIZE>> texts(edited.fields.size());
-    for (size_t i = 0; i < texts.size(); ++i)
+    std::vector<std::array<char, FIELD_SIZE>> texts;
+    const auto showFields = [&]
     {
-        copyToField(texts[i], edited.fields[i].text);
-    }
+        texts.assign(edited.fields.size(), {});
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            copyToField(texts[i], edited.fields[i].text);
+        }
+    };
+    const auto takeFields = [&]
+    {
+        for (size_t i = 0; i < texts.size() && i < edited.fields.size(); ++i)
+        {
+            edited.fields[i].text = texts[i].data();
+        }
+    };
+    showFields();
     bool ok = false;
+    // A button or arrow clicked in a frame acts after it, outside the frame, as its action may
+    // open a dialog of its own.
+    int pressedControl = 0;
+    int pressedStep = 0;
+    const auto press = [&](int control, int step)
+    {
+        pressedControl = control;
+        pressedStep = step;
+    };
     runModal(
         [&]
         {
@@ -417,8 +612,8 @@ bool CSdlUserInterface::runDialog(DialogDescription& dialog)
                 for (size_t i = 0; i < texts.size(); ++i)
                 {
                     DialogField& field = edited.fields[i];
-                    const std::string label = withoutAcceleratorMarks(field.label) + "##" +
-                                              std::to_string(field.controlId);
+                    const std::string id = "##" + std::to_string(field.controlId);
+                    const std::string label = withoutAcceleratorMarks(field.label) + id;
                     if (field.isCheckBox)
                     {
                         ImGui::Checkbox(label.c_str(), &field.checked);
@@ -441,27 +636,67 @@ bool CSdlUserInterface::runDialog(DialogDescription& dialog)
                     {
                         ImGui::InputText(label.c_str(), texts[i].data(), texts[i].size());
                     }
+                    if (field.arrowId != 0)
+                    {
+                        ImGui::SameLine();
+                        if (ImGui::ArrowButton(("##up" + id).c_str(), ImGuiDir_Up))
+                        {
+                            press(field.arrowId, 1);
+                        }
+                        ImGui::SameLine();
+                        if (ImGui::ArrowButton(("##down" + id).c_str(), ImGuiDir_Down))
+                        {
+                            press(field.arrowId, -1);
+                        }
+                    }
                 }
-                if (ImGui::Button("OK"))
+                for (const DialogButton& button : edited.buttons)
+                {
+                    const std::string label = withoutAcceleratorMarks(button.label) + "##" +
+                                              std::to_string(button.controlId);
+                    if (ImGui::Button(label.c_str()))
+                    {
+                        press(button.controlId, 0);
+                    }
+                    ImGui::SameLine();
+                }
+                if (!edited.buttons.empty())
+                {
+                    ImGui::NewLine();
+                }
+                if (ImGui::Button("OK") || enterPressed())
                 {
                     bool valid = true;
+                    takeFields();
                     for (size_t i = 0; i < texts.size() && valid; ++i)
                     {
                         DialogField& field = edited.fields[i];
-                        field.text = texts[i].data();
                         valid = !field.validator || field.validator(field);
                         copyToField(texts[i], field.text);
                     }
                     ok = ended = valid;
                 }
                 ImGui::SameLine();
-                if (ImGui::Button("Cancel"))
+                if (ImGui::Button("Cancel") || escapePressed())
                 {
                     ended = true;
                 }
                 ImGui::EndPopup();
             }
             return ended;
+        },
+        [&]
+        {
+            if (pressedControl == 0)
+            {
+                return false;
+            }
+            const int control = pressedControl;
+            pressedControl = 0;
+            takeFields();
+            const bool ends = edited.pressControl(control, pressedStep);
+            showFields();
+            return ends;
         });
     if (ok)
     {
@@ -476,12 +711,13 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
     {
         return std::nullopt;
     }
-    // The list shows one folder, the start name's own or the working one; a click on a folder
-    // ("../" the one above) lists it instead.
+    // The list shows one folder: the start name's own, else the one this dialog last chose
+    // from, else the working one; a click on a folder ("../" the one above) lists it instead.
     std::error_code error;
     const std::filesystem::path start(request.initialName);
-    std::filesystem::path folder = std::filesystem::absolute(
-        start.has_parent_path() ? start.parent_path() : std::filesystem::path("."), error);
+    const std::string kept = fileDialogFolder(request);
+    std::filesystem::path folder =
+        std::filesystem::absolute(std::filesystem::path(kept.empty() ? "." : kept), error);
     folder = folder.lexically_normal();
     std::array<char, FIELD_SIZE> name{};
     copyToField(name, start.filename().string());
@@ -530,7 +766,8 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
                     ImGui::RadioButton(request.filters[i].first.c_str(), &filter,
                                        static_cast<int>(i));
                 }
-                if (ImGui::Button(request.save ? "Save" : "Open") && name[0] != '\0')
+                if ((ImGui::Button(request.save ? "Save" : "Open") || enterPressed()) &&
+                    name[0] != '\0')
                 {
                     // A typed name may carry its own folder, relative to the listed one.
                     const std::string path =
@@ -553,13 +790,18 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
                     }
                 }
                 ImGui::SameLine();
-                if (ImGui::Button("Cancel"))
+                if (ImGui::Button("Cancel") || escapePressed())
                 {
                     ended = true;
                 }
                 ImGui::EndPopup();
             }
             return ended;
-        });
+        },
+        nullptr);
+    if (chosen)
+    {
+        rememberFileDialogFolder(request, *chosen);
+    }
     return chosen;
 }

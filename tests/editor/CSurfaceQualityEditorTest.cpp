@@ -1,6 +1,9 @@
 #include "editor/CSurfaceQualityEditor.h"
 
+#include "core/ResourceFiles.h"
 #include "editor/CMissionCursor.h"
+#include "platform/headless/CHeadlessPlatform.h"
+#include "tests/support/CTempFolder.h"
 #include "tests/support/WrittenText.h"
 
 #include <cmath>
@@ -276,4 +279,50 @@ TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
         ASSERT_TRUE(CSurfaceQualityEditor::passTextStream(passed));
         EXPECT_EQ(passed.position(), in.position());
     }
+}
+
+// The table written as "Surfaces.tsq" reads back whole (floats to 4 decimals); a missing file is
+// reported and leaves the default entry; a damaged header keeps the table.
+TEST(CSurfaceQualityEditor, TheSurfacesFileIsWrittenAndReadBack)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    CTempFolder folder;
+    folder.cd();
+    initFileSystem("cache.ini");
+    CSurfaceQualityEditor written("Surfaces.tsq");
+    written.addEntry(entryOf(3, "Gravel road", 0.55f));
+    written.addEntry(entryOf(4, "Ice", 0.05f));
+    ASSERT_TRUE(written.saveFile());
+    EXPECT_EQ(folder.read("Surfaces.tsq").substr(0, 58),
+              "#SurfaceQuality\nNumEntries=2\n\n3\nGravel road\n{\nRGB=200,0,7\n");
+
+    CSurfaceQualityEditor read("Surfaces.tsq");
+    ASSERT_TRUE(read.loadFile());
+    ASSERT_EQ(read.table.count, 2);
+    EXPECT_STREQ(read.table.entries[1].name, "Ice");
+    EXPECT_EQ(read.table.entries[1].index, 4);
+    EXPECT_FLOAT_EQ(read.table.entries[0].friction, 0.55f);
+    EXPECT_FLOAT_EQ(read.table.entries[0].roughness, 0.3333f);
+    EXPECT_EQ(read.table.entries[0].damage, -1);
+    EXPECT_EQ(read.surfacesText(), written.surfacesText()); // to 4 decimals, as written
+
+    CSurfaceQualityEditor missing("None.tsq");
+    EXPECT_FALSE(missing.loadFile());
+    ASSERT_EQ(platform.userInterface().messageBoxes().size(), 1u);
+    EXPECT_EQ(platform.userInterface().messageBoxes()[0].text,
+              "I can't find the surface quality file None.tsq");
+    ASSERT_EQ(missing.table.count, 1);
+    EXPECT_STREQ(missing.table.entries[0].name, "SURFACE0");
+
+    folder.write("Bad.tsq", "#Surface\nNumEntries=1\n");
+    CSurfaceQualityEditor bad("Bad.tsq");
+    bad.addEntry(entryOf(9, "Kept", 1.0f));
+    EXPECT_FALSE(bad.loadFile());
+    EXPECT_EQ(bad.table.count, 1);
+    EXPECT_STREQ(bad.table.entries[0].name, "Kept");
+
+    CSurfaceQualityEditor unnamed(nullptr);
+    EXPECT_FALSE(unnamed.saveFile());
+    shutdownFileSystem();
 }

@@ -1,13 +1,19 @@
 #include "editor/EditorWindow.h"
 
 #include "core/CObjectHeader.h"
+#include "display/CCameraView.h"
+#include "display/CDisplayManager.h"
+#include "display/CameraGlobals.h"
 #include "editor/CEditorView.h"
 #include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
+#include "editor/WindowChrome.h"
 #include "editor/map2d/MapView2D.h"
 #include "editor/tools/CObjectBrush.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CurveLists.h"
+#include "meshes/CFogController.h"
+#include "platform/SoftwareDriver.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CTerrain.h"
 
@@ -176,4 +182,72 @@ TEST_F(EditorWindowTest, ALoadedMissionDropsTheStrokesAndTheCarriedObjectBeforeI
     gLightObjects.clear();
     getPathList().clear();
     getRoadList().clear();
+}
+
+// Mission > Underground shows the underground fog at once and takes it away at once.
+TEST(EditorWindowUnderground, TheFogFollowsTheFlagAtOnce)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope{platform};
+    platform.graphics().setDrivers({softwareDriver()});
+    auto* manager = new CDisplayManager(platform.graphics());
+    gTerrainView = new CTerrainEditorView();
+    ASSERT_TRUE(gTerrainView->init());
+    gCurrentView = gTerrainView;
+    defineEditorMenus();
+    gTerrainView->activate();
+    CCameraView* view = gTerrainView->world()->mainCameraView;
+    ASSERT_NE(view, nullptr);
+    const auto undergroundKeys = [view]
+    {
+        return std::count_if(view->fogController->keys.begin(), view->fogController->keys.end(),
+                             [](const CRef<CFogKey>& key) { return key->level == 2; });
+    };
+    EXPECT_EQ(undergroundKeys(), 0);
+    sendCommand(40207);
+    EXPECT_EQ(gTerrainView->world()->underground, 1);
+    EXPECT_EQ(undergroundKeys(), 1);
+    EXPECT_TRUE(platform.userInterface().chrome().menuChecks.at(40207));
+    sendCommand(40207);
+    EXPECT_EQ(undergroundKeys(), 0);
+    gCurrentView = nullptr;
+    gTerrainView->shutdown();
+    gTerrainView->release();
+    gTerrainView = nullptr;
+    delete manager;
+    gMainCameraView = nullptr;
+    gCameraView = nullptr;
+}
+
+// The tool bar's buttons carry their names and what they do; a layer's shows pressed while on.
+TEST_F(EditorWindowTest, ToolBarButtonsShowNamesAndTooltips)
+{
+    createToolBar();
+    setLayerChecks2D(0x1000 | 0x100);
+    const auto& faces = platform.userInterface().chrome().toolButtonFaces;
+    ASSERT_EQ(faces.size(), 9u);
+    EXPECT_EQ(faces.at(1236).label, "Load");
+    EXPECT_EQ(faces.at(1236).tooltip, "Load a mission");
+    EXPECT_EQ(faces.at(1235).label, ""); // does nothing
+    EXPECT_TRUE(faces.at(1238).checked);
+    EXPECT_EQ(faces.at(1238).tooltip, "Show or hide the elevation layer");
+    EXPECT_TRUE(faces.at(1242).checked);
+    EXPECT_FALSE(faces.at(1243).checked);
+    destroyToolBar();
+    EXPECT_TRUE(platform.userInterface().chrome().toolButtonFaces.empty());
+}
+
+// Create New asks for mesh files and says that it makes nothing of the one chosen.
+TEST_F(EditorWindowTest, CreateNewSaysItLoadsNothing)
+{
+    platform.userInterface().clearMessageBoxes(); // the views' start-up messages
+    platform.userInterface().queueFile("meshes/box.six");
+    sendCommand(40050);
+    const auto& boxes = platform.userInterface().messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Create New makes no object: meshes/box.six was not loaded. File > Load opens an "
+              "object file.");
+    sendCommand(40050); // cancelled: nothing said
+    EXPECT_EQ(boxes.size(), 1u);
 }

@@ -163,3 +163,77 @@ TEST(DialogDescription, MenuTextsLoseTheirAcceleratorMarks)
         EXPECT_EQ(withoutAcceleratorMarks(c.text), c.shown) << c.text;
     }
 }
+
+// A question nobody is there to answer gives its unattended answer; a scripted one wins.
+TEST(CHeadlessUserInterface, AnUnansweredQuestionGivesItsUnattendedAnswer)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform);
+    CHeadlessUserInterface& ui = platform.userInterface();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ui.messageBoxOr("Save?", "Ask", MessageButtons::YES_NO_CANCEL, MessageIcon::QUESTION,
+                              MessageAnswer::NO),
+              MessageAnswer::NO);
+    ui.queueAnswer(MessageAnswer::CANCEL);
+    EXPECT_EQ(ui.messageBoxOr("Save?", "Ask", MessageButtons::YES_NO_CANCEL, MessageIcon::QUESTION,
+                              MessageAnswer::NO),
+              MessageAnswer::CANCEL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ask: Save?\nAsk: Save?\n");
+    EXPECT_EQ(ui.messageBoxes().size(), 2u);
+}
+
+// A scripted dialog clicks its arrows and buttons in order, after the texts are typed and
+// before OK; a button that ends the dialog cancels it.
+TEST(CHeadlessUserInterface, ScriptedDialogsClickArrowsAndButtons)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform);
+    CHeadlessUserInterface& ui = platform.userInterface();
+    std::string error;
+    ASSERT_TRUE(loadHeadlessScript("dialog ok 5=10 7:up 7:up 9:press 7:down\n"
+                                   "dialog ok 9:press 11:press 7:up\n",
+                                   ui, error))
+        << error;
+    std::vector<std::string> clicks;
+    DialogDescription dialog;
+    dialog.addEdit(5, "Value", "0").arrowId = 7;
+    dialog.arrow = [&](DialogDescription& shown, int arrowId, int step)
+    {
+        clicks.push_back(shown.text(5, 31) + (step > 0 ? " up" : " down"));
+        shown.field(5)->text = std::to_string(std::stoi(shown.text(5, 31)) + step);
+        EXPECT_EQ(arrowId, 7);
+    };
+    dialog.addButton(9, "Add",
+                     [&](DialogDescription& shown)
+                     {
+                         clicks.push_back("press " + shown.text(5, 31));
+                         return false;
+                     });
+    dialog.addButton(11, "Delete", [&](DialogDescription&) { return true; });
+    ASSERT_TRUE(ui.runDialog(dialog));
+    EXPECT_EQ(dialog.text(5, 31), "11");
+    EXPECT_EQ(clicks, (std::vector<std::string>{"10 up", "11 up", "press 12", "12 down"}));
+    clicks.clear();
+    EXPECT_FALSE(ui.runDialog(dialog)); // Delete ended it: the arrow after it is not clicked
+    EXPECT_EQ(clicks, (std::vector<std::string>{"press 11"}));
+    EXPECT_EQ(dialog.text(5, 31), "11");
+    EXPECT_FALSE(loadHeadlessScript("dialog ok 7:sideways\n", ui, error));
+}
+
+// A file dialog starts in its start name's folder, else where a file was last chosen in a
+// dialog of the same title.
+TEST(CUserInterface, FileDialogsKeepTheirFolderByTitle)
+{
+    CHeadlessUserInterface ui;
+    FileDialogRequest textures{false, "Choose textures to load", {}, "TEST.pmm", "MSN", true};
+    FileDialogRequest objects{false, "Choose Object to load", {}, "TEST.stf", "STF", true};
+    EXPECT_EQ(ui.fileDialogFolder(textures), "");
+    ui.rememberFileDialogFolder(textures, "/work/art/grass.bmp");
+    EXPECT_EQ(ui.fileDialogFolder(textures), "/work/art/");
+    EXPECT_EQ(ui.fileDialogFolder(objects), "");
+    FileDialogRequest named = textures;
+    named.initialName = "/missions/m1/TEST.pmm";
+    EXPECT_EQ(ui.fileDialogFolder(named), "/missions/m1/");
+    ui.rememberFileDialogFolder(textures, "plain.bmp");
+    EXPECT_EQ(ui.fileDialogFolder(textures), "");
+}

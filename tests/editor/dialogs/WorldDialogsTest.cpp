@@ -3,6 +3,7 @@
 #include "display/CCameraView.h"
 #include "display/CClipRect.h"
 #include "display/CDisplayManager.h"
+#include "display/CMaterial.h"
 #include "display/CameraGlobals.h"
 #include "editor/CMissionWorld.h"
 #include "editor/EditorWindow.h"
@@ -195,6 +196,70 @@ TEST_F(WorldDialogsTest, FogAndLightArrowsChangeOneValueEach)
     editorWindowProc({WindowEventKind::DIALOG_DONE, 0, 119});
     EXPECT_EQ(gModelessDialogOpen, 0);
     EXPECT_EQ(ui.chrome().dialogs.count(119), 0u);
+}
+
+// The intensity is a fraction (the sample's 0.80): it shows two decimals and steps by 0.05.
+TEST_F(WorldDialogsTest, FogIntensityShowsAndStepsAsAFraction)
+{
+    sendCommand(40051);
+    EXPECT_EQ(text(119, 1188), "1.00");
+    for (int i = 0; i < 4; ++i)
+    {
+        click(119, 1006, -1);
+    }
+    FogRecord fog;
+    gTerrainView->getFog(&fog);
+    EXPECT_FLOAT_EQ(fog.intensity, 0.8f);
+    EXPECT_EQ(text(119, 1188), "0.80");
+    for (int i = 0; i < 30; ++i)
+    {
+        click(119, 1015, -1); // the underground one stops at 0
+    }
+    gTerrainView->getUndergroundFog(&fog);
+    EXPECT_EQ(fog.intensity, 0.0f);
+    EXPECT_EQ(text(119, 1199), "0.00");
+    click(119, 1006, 1);
+    EXPECT_EQ(text(119, 1188), "0.85");
+    editorWindowProc({WindowEventKind::DIALOG_DONE, 0, 119});
+}
+
+// Add loads a texture with the 2D loader and lists it; Delete takes a texture out of the
+// terrain's list and the list box, but not one still painted on the ground; the last deleted
+// ends the dialog.
+TEST_F(WorldDialogsTest, TextureListAddsAndDeletes)
+{
+    CZoneList& zones = *terrain().zones; // known by their names: there is no display
+    const int32_t before = zones.listCount;
+    ScriptedDialog add;
+    add.presses = {{1294, 0}};
+    add.ok = false;
+    ui.queueDialog(add);
+    ui.queueFile("textures/grass.bmp");
+    sendCommand(40118);
+    ASSERT_EQ(zones.listCount, before + 1);
+    EXPECT_EQ(zones.textureNameOf(gCurrentMaterial2D.get()), "grass.bmp");
+    EXPECT_EQ(ui.dialogs().back().fields[0].text, "grass.bmp");
+
+    terrain().getCluster(0)->setQuadrantZone(0.0f, 0.0f, gCurrentMaterial2D.get());
+    ScriptedDialog painted;
+    painted.texts = {{1007, "grass.bmp"}};
+    painted.presses = {{3, 0}};
+    painted.ok = false;
+    ui.queueDialog(painted);
+    sendCommand(40118);
+    EXPECT_EQ(zones.listCount, before + 1);
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.messageBoxes()[0].text,
+              "The texture grass.bmp is painted on the ground, so it stays in the list.");
+
+    terrain().getCluster(0)->clearQuadrantZone(0.0f, 0.0f);
+    gCurrentMaterial2D.reset();
+    ui.queueDialog(painted);
+    sendCommand(40118);
+    EXPECT_EQ(zones.listCount, before);
+    const RecordedDialog& deleted = ui.dialogs().back();
+    EXPECT_FALSE(deleted.ok);
+    EXPECT_EQ(deleted.fields[0].choices.size(), size_t(before));
 }
 
 TEST_F(WorldDialogsTest, WaterDialogMarksTheWaterWhenDone)

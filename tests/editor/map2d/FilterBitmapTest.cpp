@@ -104,6 +104,43 @@ TEST_F(FilterBitmapTest, SetsHeightsFromTheBlueBytes)
     EXPECT_EQ(gFilterHeights.maximum, 256.0f);
 }
 
+// The arrows beside the two heights move one each, 1 m a click, never below 0; a maximum not
+// above the minimum becomes the minimum plus 1; both are read as typed and written back.
+TEST_F(FilterBitmapTest, TheArrowPairsMoveTheMinimumAndTheMaximum)
+{
+    const std::string path = writeBitmap("hills.bmp", 256, 256, 24, 0);
+    const struct
+    {
+        std::vector<std::pair<int, int>> clicks;
+        float minimum, maximum;
+    } cases[] = {
+        {{{1193, 1}, {1193, 1}}, 12.0f, 20.0f},
+        {{{1005, -1}}, 10.0f, 19.0f},
+        {{{1193, -1}, {1193, -1}}, 0.0f, 20.0f}, // typed 1: the second click stays at 0
+        {{{1193, 1}}, 21.0f, 22.0f},             // typed 20 and 20.5: the maximum follows
+    };
+    const std::map<int, std::string> typed[] = {
+        {{1008, "10"}, {1007, "20"}},
+        {{1008, "10"}, {1007, "20"}},
+        {{1008, "1"}, {1007, "20"}},
+        {{1008, "20"}, {1007, "20.5"}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(i);
+        ScriptedDialog range;
+        range.texts = typed[i];
+        range.presses = cases[i].clicks;
+        ui.queueDialog(range);
+        ASSERT_TRUE(applyFilterBitmap(path, &terrain()));
+        EXPECT_EQ(gFilterHeights.minimum, cases[i].minimum);
+        EXPECT_EQ(gFilterHeights.maximum, cases[i].maximum);
+    }
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%3.1f", 21.0);
+    EXPECT_EQ(ui.dialogs().back().fields[0].text, shown);
+}
+
 TEST_F(FilterBitmapTest, ExportsTheHeightsAsAGreyBitmap)
 {
     terrain().setHeightAt(16.0f, 16.0f * 255, 300.0f);

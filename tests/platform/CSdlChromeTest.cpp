@@ -1,0 +1,132 @@
+// The SDL2 window's chrome on SDL's dummy video driver (no display needed): Enter and Esc press
+// a dialog's OK and Cancel, the picture scales into a window of another size, and a window that
+// showed the same picture with no event since may idle.
+#include "platform/CSurface.h"
+#include "platform/SurfaceFormat.h"
+#include "platform/sdl2/CSdlGraphics.h"
+#include "platform/sdl2/CSdlUserInterface.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+Uint32 pushKey(Uint32 type, SDL_Scancode scancode)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    SDL_PushEvent(&event);
+    return 0;
+}
+
+SDL_Scancode gKey = SDL_SCANCODE_RETURN;
+
+// Dear ImGui sees a key only when it is down in one of its frames and up in a later one.
+Uint32 keyDown(Uint32, void*) { return pushKey(SDL_KEYDOWN, gKey); }
+Uint32 keyUp(Uint32, void*) { return pushKey(SDL_KEYUP, gKey); }
+
+struct CSdlChromeTest : testing::Test
+{
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(graphics.isOpen());
+        ui.attach(graphics);
+    }
+
+    // Runs the dialog with the key pressed while it is open.
+    bool runWithKey(DialogDescription& dialog, SDL_Scancode key)
+    {
+        gKey = key;
+        const SDL_TimerID down = SDL_AddTimer(150, keyDown, nullptr);
+        const SDL_TimerID up = SDL_AddTimer(300, keyUp, nullptr);
+        const bool ok = ui.runDialog(dialog);
+        SDL_RemoveTimer(down);
+        SDL_RemoveTimer(up);
+        return ok;
+    }
+
+    CSdlGraphics graphics;
+    CSdlUserInterface ui;
+};
+
+} // namespace
+
+TEST_F(CSdlChromeTest, EnterAndEscPressOkAndCancel)
+{
+    DialogDescription dialog;
+    dialog.title = "Settings";
+    bool validated = false;
+    dialog.addEdit(1007, "Name", "typed").validator = [&](DialogField&)
+    { return validated = true; };
+    EXPECT_TRUE(runWithKey(dialog, SDL_SCANCODE_RETURN));
+    EXPECT_TRUE(validated); // Enter is OK: the validators ran
+    EXPECT_EQ(dialog.text(1007, 31), "typed");
+    validated = false;
+    EXPECT_FALSE(runWithKey(dialog, SDL_SCANCODE_ESCAPE));
+    EXPECT_FALSE(validated);
+    EXPECT_TRUE(runWithKey(dialog, SDL_SCANCODE_KP_ENTER));
+}
+
+TEST_F(CSdlChromeTest, ThePictureScalesIntoTheWindow)
+{
+    CSurface picture(640, 480, formatRgb565());
+    graphics.showPrimary(picture);
+    int x = 0;
+    int y = 0;
+    graphics.windowToPicture(320, 240, x, y);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 240);
+    SDL_SetWindowSize(graphics.window(), 1280, 960);
+    graphics.showPrimary(picture);
+    graphics.windowToPicture(640, 480, x, y);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 240);
+    graphics.windowToPicture(-2, 0, x, y); // left of the picture stays negative
+    EXPECT_LT(x, 0);
+    SDL_SetWindowSize(graphics.window(), 1280, 480); // wider than its shape: centred
+    graphics.showPrimary(picture);
+    graphics.windowToPicture(320, 0, x, y);
+    EXPECT_EQ(x, 0);
+    graphics.windowToPicture(959, 479, x, y);
+    EXPECT_EQ(x, 639);
+    EXPECT_EQ(y, 479);
+}
+
+TEST_F(CSdlChromeTest, AWindowShowingOnePictureWithNoEventMayIdle)
+{
+    CSurface picture(640, 480, formatRgb565());
+    WindowEvent event;
+    const auto pass = [&]
+    {
+        graphics.showPrimary(picture);
+        while (ui.peekEvent(event))
+        {
+        }
+    };
+    pass();
+    EXPECT_FALSE(ui.mayIdle());
+    pass();
+    pass();
+    EXPECT_TRUE(ui.mayIdle()); // the same picture, no event: nothing can change it
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F1;
+    SDL_PushEvent(&key);
+    EXPECT_TRUE(ui.waitForEvent(1000));
+    pass();
+    EXPECT_FALSE(ui.mayIdle()); // an event: the next frames draw
+    pass();
+    pass();
+    EXPECT_TRUE(ui.mayIdle());
+    picture.fill(nullptr, 0x1234);
+    pass();
+    EXPECT_FALSE(ui.mayIdle()); // the picture changed in the last frame
+    pass();
+    EXPECT_TRUE(ui.mayIdle());
+}
