@@ -378,8 +378,7 @@ TEST_F(CameraManagerTest, InteriorAndMountCamerasUseTheActorsOwnFrames)
     walker->setPosition({5, 0, 0});
     auto* eye = new CHierarchyNode("walker-POV");
     eye->transform = translation({0, 2, 0});
-    walker->addChild(eye);
-    eye->release();
+    walker->addChild(eye); // the walker takes the node's reference
     manager->setTarget(walker.get());
     CCameraParams params;
     CMatrix43 out;
