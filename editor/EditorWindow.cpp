@@ -687,6 +687,7 @@ void editorWindowProc(const WindowEvent& event)
     case WindowEventKind::DIALOG_ARROW:
     case WindowEventKind::DIALOG_DONE:
     case WindowEventKind::DIALOG_BUTTON:
+    case WindowEventKind::DIALOG_RAMP:
         modelessDialogEvent(event);
         break;
     case WindowEventKind::QUIT:

@@ -141,9 +141,7 @@ void changeColourBounds()
 
 void makeConstantElevationTool()
 {
-    auto* tool = new CConstantElevationTool(gTerrainView, MAP_SCALE_FACTOR);
-    setCurrentTool2D(tool);
-    tool->askValue();
+    setCurrentTool2D(new CConstantElevationTool(gTerrainView, MAP_SCALE_FACTOR));
 }
 
 void makePasteTool()

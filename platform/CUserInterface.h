@@ -69,6 +69,16 @@ struct PictureButton
     bool startsRow = false;       // the first button of a new row
 };
 
+// A column of colours, one a row with the top row first, beside its top and bottom labels; a
+// press or a drag in it picks a row (DIALOG_RAMP).
+struct ColourRamp
+{
+    int controlId = 0;
+    std::vector<uint32_t> rows; // 0xRRGGBB
+    std::string topLabel;
+    std::string bottomLabel;
+};
+
 struct ModelessDialog
 {
     int templateId = 0;
@@ -79,6 +89,9 @@ struct ModelessDialog
     int focusedButton = 0;         // shown pressed, 0 none
     bool hasDone = true;           // a tool window closes with its tool instead
     bool belowDrawingArea = false; // placed at the window's left edge, under the drawing area
+    bool atRightEdge = false;      // placed at the drawing area's top right corner
+    std::optional<ColourRamp> ramp;
+    std::vector<int> edits; // text controls the user types in; what is typed is kept in texts
 };
 
 // What a tool bar button shows in words: a short name, the tooltip that says what it does, and

@@ -22,6 +22,8 @@ enum class WindowEventKind
     DIALOG_ARROW,  // x: a modeless dialog's template; code: its arrow control; y: +1 up, -1 down
     DIALOG_DONE,   // x: a modeless dialog's template: its Done button was pressed
     DIALOG_BUTTON, // x: a modeless dialog's template; code: the button pressed
+    DIALOG_RAMP,   // x: a modeless dialog's template; code: its ramp; y: the row pressed or
+                   // dragged over, 0 the top
 };
 
 // The held-button flags of a mouse-move event (MK_LBUTTON, MK_RBUTTON).

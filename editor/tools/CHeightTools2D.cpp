@@ -1,8 +1,11 @@
 #include "editor/tools/CHeightTools2D.h"
 
+#include "editor/EditorGlobals.h"
 #include "editor/map2d/MapRenderer2D.h"
+#include "editor/map2d/MapView2D.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "platform/CPlatform.h"
+#include "platform/WindowEvent.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
@@ -18,8 +21,6 @@ constexpr float GROUND_PROBE_HEIGHT = 1.0e16f;
 // The terrain keeps heights in hundredths, rounded down: a raise of less than a hundredth
 // would be lost every frame, so the painted height is rounded to the nearest hundredth.
 constexpr double HALF_HUNDREDTH = 0.005;
-constexpr int HEIGHT_DIALOG = 2001; // the value window's stand-in: one edit, OK and Cancel
-constexpr int HEIGHT_EDIT = 1007;
 
 // The grid samples a brush step at origin (x0, z0) can reach, taken before the step, so that the
 // step's undo records every sample it changed with its old raw value. A height written within
@@ -32,6 +33,9 @@ CTerrainGridSnapshot& brushSnapshot(const CTerrain& terrain, float x0, float z0,
     before.take(terrain, int(x0), int(z0), int(x0) + reach, int(z0) + reach);
     return before;
 }
+
+// The tool whose value window is open.
+const CConstantElevationTool* gValueWindowOwner = nullptr;
 
 } // namespace
 
@@ -64,29 +68,137 @@ CConstantElevationTool::CConstantElevationTool(CTerrainEditorView* view, int zoo
     : CPaintTool(view, zoom)
 {
     m_type = 2;
+    if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0)
+    {
+        openValueWindow();
+    }
+}
+
+CConstantElevationTool::~CConstantElevationTool()
+{
+    // The tool that replaces this one may have opened its own window already.
+    if (gValueWindowOwner == this)
+    {
+        gValueWindowOwner = nullptr;
+        if (gPlatform != nullptr)
+        {
+            gPlatform->userInterface().closeModelessDialog(VALUE_WINDOW);
+        }
+    }
+}
+
+std::vector<uint32_t> CConstantElevationTool::rampColours(int upper, int lower, int rows)
+{
+    // From the bottom row up the height grows by a row's share of the range, so the bottom row
+    // shows one share above the lower bound and the top row the upper bound itself (computed,
+    // not summed, so that the sum's rounding does not carry the top row past the bound).
+    std::vector<uint32_t> colours(static_cast<size_t>(std::max(rows, 0)));
+    for (int row = 0; row < rows; ++row)
+    {
+        const double value = lower + double(upper - lower) * (rows - row) / rows;
+        colours[static_cast<size_t>(row)] =
+            elevationRampColourInRange(value, upper, lower) & 0xFFFFFF;
+    }
+    return colours;
+}
+
+int CConstantElevationTool::rampValue(int row, int upper, int lower, int rows)
+{
+    return static_cast<int>(lower + (upper - lower) * (1.0 - double(row) / (rows - 1)));
+}
+
+void CConstantElevationTool::openValueWindow()
+{
+    if (gPlatform == nullptr)
+    {
+        return;
+    }
+    const int upper = getUpperColourBound2D();
+    const int lower = getLowerColourBound2D();
+    gValueWindowOwner = this;
+    ModelessDialog window;
+    window.templateId = VALUE_WINDOW;
+    window.title = "Height";
+    window.hasDone = false;
+    window.atRightEdge = true; // beside the map, which at the start zoom leaves that edge free
+    window.ramp = ColourRamp{VALUE_RAMP, rampColours(upper, lower, VALUE_RAMP_ROWS),
+                             std::to_string(upper), std::to_string(lower)};
+    window.edits = {VALUE_EDIT};
+    window.texts[VALUE_EDIT] = m_valueText;
+    gPlatform->userInterface().openModelessDialog(window);
+}
+
+void CConstantElevationTool::showOwnWindow(bool shown)
+{
+    if (gPlatform == nullptr)
+    {
+        return;
+    }
+    if (shown)
+    {
+        openValueWindow();
+        return;
+    }
+    m_valueText = valueText();
+    gPlatform->userInterface().closeModelessDialog(VALUE_WINDOW);
+}
+
+void CConstantElevationTool::repaintValueWindow()
+{
+    if (gPlatform != nullptr &&
+        gPlatform->userInterface().chrome().dialogs.count(VALUE_WINDOW) != 0)
+    {
+        m_valueText = valueText();
+        openValueWindow();
+    }
+}
+
+bool CConstantElevationTool::ownWindowEvent(const WindowEvent& event)
+{
+    if (event.x != VALUE_WINDOW)
+    {
+        return false;
+    }
+    if (event.kind == WindowEventKind::DIALOG_RAMP && event.code == VALUE_RAMP && event.y >= 0 &&
+        event.y < VALUE_RAMP_ROWS)
+    {
+        setValue(
+            rampValue(event.y, getUpperColourBound2D(), getLowerColourBound2D(), VALUE_RAMP_ROWS));
+    }
+    return true;
 }
 
 void CConstantElevationTool::setValue(int value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%d", value);
-    m_valueText = text;
+    setValueText(text);
 }
 
-void CConstantElevationTool::askValue()
+void CConstantElevationTool::setValueText(const std::string& text)
 {
-    DialogDescription dialog;
-    dialog.templateId = HEIGHT_DIALOG;
-    dialog.title = "Height";
-    DialogField field;
-    field.controlId = HEIGHT_EDIT;
-    field.label = "Height";
-    field.text = m_valueText;
-    dialog.fields.push_back(field);
-    if (gPlatform != nullptr && gPlatform->userInterface().runDialog(dialog))
+    m_valueText = text;
+    if (gPlatform != nullptr)
     {
-        m_valueText = dialog.field(HEIGHT_EDIT)->text.substr(0, 29);
+        gPlatform->userInterface().setDialogText(VALUE_WINDOW, VALUE_EDIT, text);
     }
+}
+
+std::string CConstantElevationTool::valueText() const
+{
+    if (gPlatform != nullptr)
+    {
+        const auto& dialogs = gPlatform->userInterface().chrome().dialogs;
+        if (const auto window = dialogs.find(VALUE_WINDOW); window != dialogs.end())
+        {
+            if (const auto text = window->second.texts.find(VALUE_EDIT);
+                text != window->second.texts.end())
+            {
+                return text->second;
+            }
+        }
+    }
+    return m_valueText;
 }
 
 void CConstantElevationTool::apply()
@@ -100,7 +212,7 @@ void CConstantElevationTool::apply()
     std::fesetround(FE_TONEAREST);
     if (m_left != 0)
     {
-        const int v = std::atoi(m_valueText.substr(0, 29).c_str());
+        const int v = std::atoi(valueText().substr(0, 29).c_str());
         const CTerrainGridSnapshot& before =
             brushSnapshot(*m_terrain, worldX(-BRUSH_SIDE / 2), worldZ(-BRUSH_SIDE / 2), m_zoom);
         forEachCell(

@@ -159,13 +159,14 @@ void CBrushKindTool2D::showWindow(bool shown)
     {
         gPlatform->userInterface().closeModelessDialog(BRUSH_KIND_WINDOW);
     }
+    gBrushKindOwner->showOwnWindow(shown);
 }
 
 bool CBrushKindTool2D::dialogProc(const WindowEvent& event)
 {
     if (event.x != BRUSH_KIND_WINDOW)
     {
-        return false;
+        return gBrushKindOwner != nullptr && gBrushKindOwner->ownWindowEvent(event);
     }
     if (gBrushKindOwner != nullptr && event.kind == WindowEventKind::DIALOG_BUTTON &&
         event.code >= FIRST_BRUSH_BUTTON && event.code <= LAST_BRUSH_BUTTON)

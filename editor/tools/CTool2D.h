@@ -71,6 +71,11 @@ class CBrushKindTool2D : public CTool2D
     uint8_t pattern(int row, int column) const { return m_pattern[row][column]; }
 
   protected:
+    // A tool's window of its own besides the "Brush Kind" window shows and hides with it; its
+    // events come through dialogProc (true when the event was the window's).
+    virtual void showOwnWindow(bool) {}
+    virtual bool ownWindowEvent(const WindowEvent&) { return false; }
+
     // Calls visit(x, z, strength) for every brush cell inside the map, rows from the top.
     template <typename F> void forEachCell(F visit) const
     {

@@ -76,6 +76,31 @@ bool matchesPattern(const std::string& name, const std::string& pattern)
            strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) == 0;
 }
 
+// The ramp's rows one pixel each, 100 pixels wide; while the left button is held on it, the row
+// under the pointer (kept within the ramp); -1 otherwise.
+int drawColourRamp(const ColourRamp& ramp)
+{
+    constexpr float WIDTH = 100.0f;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float height = float(std::max<size_t>(ramp.rows.size(), 1));
+    ImGui::InvisibleButton(("##ramp" + std::to_string(ramp.controlId)).c_str(),
+                           ImVec2(WIDTH, height));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    for (size_t row = 0; row < ramp.rows.size(); ++row)
+    {
+        const uint32_t c = ramp.rows[row];
+        const float y = origin.y + float(row);
+        draw->AddRectFilled(ImVec2(origin.x, y), ImVec2(origin.x + WIDTH, y + 1.0f),
+                            IM_COL32((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 0xFF));
+    }
+    if (!ImGui::IsItemActive() || ramp.rows.empty())
+    {
+        return -1;
+    }
+    const float y = ImGui::GetIO().MousePos.y - origin.y;
+    return std::clamp(int(y), 0, int(ramp.rows.size()) - 1);
+}
+
 // A 34 x 34 button showing the picture's cells one pixel each, each row's runs as one rectangle;
 // true when clicked.
 bool drawPictureButton(const PictureButton& button, bool focused)
@@ -444,6 +469,13 @@ void CSdlUserInterface::drawChrome()
         ImGui::TextUnformatted(state.progressText->c_str());
         ImGui::End();
     }
+    struct TypedText
+    {
+        int templateId;
+        int controlId;
+        std::string text;
+    };
+    std::vector<TypedText> typed;
     for (const auto& [templateId, dialog] : state.dialogs)
     {
         const std::string title = dialog.title + "##" + std::to_string(templateId);
@@ -451,6 +483,11 @@ void CSdlUserInterface::drawChrome()
         {
             ImGui::SetNextWindowPos(ImVec2(0, size.y - STATUS_BAR_HEIGHT), ImGuiCond_Appearing,
                                     ImVec2(0, 1));
+        }
+        else if (dialog.atRightEdge)
+        {
+            ImGui::SetNextWindowPos(ImVec2(size.x, MENU_BAR_HEIGHT), ImGuiCond_Appearing,
+                                    ImVec2(1, 0));
         }
         else
         {
@@ -491,11 +528,50 @@ void CSdlUserInterface::drawChrome()
                 m_pending.push_back({WindowEventKind::DIALOG_ARROW, row.arrowId, templateId, -1});
             }
         }
+        if (dialog.ramp)
+        {
+            const int row = drawColourRamp(*dialog.ramp);
+            if (row >= 0)
+            {
+                m_pending.push_back(
+                    {WindowEventKind::DIALOG_RAMP, dialog.ramp->controlId, templateId, row});
+            }
+            ImGui::SameLine();
+            ImGui::BeginGroup();
+            ImGui::TextUnformatted(dialog.ramp->topLabel.c_str());
+        }
+        for (const int edit : dialog.edits)
+        {
+            const auto text = dialog.texts.find(edit);
+            std::array<char, FIELD_SIZE> buffer{};
+            copyToField(buffer, text != dialog.texts.end() ? text->second : "");
+            if (dialog.ramp)
+            {
+                ImGui::Dummy(ImVec2(0.0f, float(dialog.ramp->rows.size()) / 2.0f - 40.0f));
+            }
+            ImGui::SetNextItemWidth(60.0f);
+            if (ImGui::InputText(("##edit" + std::to_string(edit)).c_str(), buffer.data(),
+                                 buffer.size()))
+            {
+                typed.push_back({templateId, edit, buffer.data()});
+            }
+        }
+        if (dialog.ramp)
+        {
+            ImGui::Dummy(ImVec2(0.0f, float(dialog.ramp->rows.size()) / 2.0f - 40.0f));
+            ImGui::TextUnformatted(dialog.ramp->bottomLabel.c_str());
+            ImGui::EndGroup();
+        }
         if (dialog.hasDone && ImGui::Button("Done"))
         {
             m_pending.push_back({WindowEventKind::DIALOG_DONE, 0, templateId});
         }
         ImGui::End();
+    }
+    // What was typed into the dialogs' edit fields is kept once the drawing is over.
+    for (const TypedText& text : typed)
+    {
+        setDialogText(text.templateId, text.controlId, text.text);
     }
     if (m_modal && m_modal())
     {

@@ -202,6 +202,59 @@ TEST_F(Tools2DTest, ConstantElevationSetsAndPicksHeights)
     EXPECT_FLOAT_EQ(terrain().heightAt(384.0f + 16 * 15, 384.0f + 16 * 15), 0.0f);
 }
 
+// The "Height" window: its ramp runs from the upper colour bound at the top to the lower at the
+// bottom, a press or drag in it picks the height shown there, a height typed in its field is
+// what a stroke sets, and "Change Bounds" draws the ramp again for the new bounds.
+TEST_F(Tools2DTest, TheValueWindowPicksTheHeightItsRampShows)
+{
+    sendCommand(40098);
+    ASSERT_EQ(getCurrentTool2DType(), 2);
+    auto& tool = *static_cast<CConstantElevationTool*>(getCurrentTool2D());
+    const auto window = [&]() -> const ModelessDialog&
+    { return ui.chrome().dialogs.at(VALUE_WINDOW); };
+    ASSERT_EQ(ui.chrome().dialogs.count(VALUE_WINDOW), 1u);
+    EXPECT_EQ(window().title, "Height");
+    EXPECT_EQ(window().texts.at(VALUE_EDIT), ""); // a new tool starts without a value
+    ASSERT_TRUE(window().ramp.has_value());
+    const ColourRamp& ramp = *window().ramp;
+    ASSERT_EQ(ramp.rows.size(), size_t(VALUE_RAMP_ROWS));
+    EXPECT_EQ(ramp.topLabel, "500");
+    EXPECT_EQ(ramp.bottomLabel, "0");
+    EXPECT_EQ(ramp.rows.front(), 0xFFFFFFu); // the top of the map's colour ramp is white
+    EXPECT_GT(ramp.rows.back() & 0xFF, (ramp.rows.back() >> 16) & 0xFF); // the bottom blue
+    const struct
+    {
+        int row;
+        const char* value;
+    } picks[] = {{0, "500"}, {VALUE_RAMP_ROWS - 1, "0"}, {180, "249"}};
+    for (const auto& p : picks)
+    {
+        editorWindowProc({WindowEventKind::DIALOG_RAMP, VALUE_RAMP, VALUE_WINDOW, p.row});
+        EXPECT_EQ(tool.valueText(), p.value) << p.row;
+        EXPECT_EQ(window().texts.at(VALUE_EDIT), p.value);
+    }
+    ui.setDialogText(VALUE_WINDOW, VALUE_EDIT, "100"); // typed
+    step(tool, 40, 40, 1, 0);
+    EXPECT_FLOAT_EQ(terrain().heightAt(384.0f + 16 * 15, 384.0f + 16 * 15), stored(99.609375f));
+
+    ScriptedDialog bounds;
+    bounds.texts = {{1007, "300"}, {1008, "100"}};
+    ui.queueDialog(bounds);
+    sendCommand(40156);
+    EXPECT_EQ(window().ramp->topLabel, "300");
+    EXPECT_EQ(window().ramp->bottomLabel, "100");
+    EXPECT_EQ(window().texts.at(VALUE_EDIT), "100"); // the typed value stays
+    editorWindowProc({WindowEventKind::DIALOG_RAMP, VALUE_RAMP, VALUE_WINDOW, 0});
+    EXPECT_EQ(tool.valueText(), "300");
+
+    // The window goes with its tool, and only then.
+    sendCommand(40098);
+    EXPECT_EQ(ui.chrome().dialogs.count(VALUE_WINDOW), 1u);
+    EXPECT_EQ(window().texts.at(VALUE_EDIT), "");
+    sendCommand(40092);
+    EXPECT_EQ(ui.chrome().dialogs.count(VALUE_WINDOW), 0u);
+}
+
 TEST_F(Tools2DTest, SmudgeSmoothsOnlyWhileTheBrushMoves)
 {
     CSmudgeTool tool(gTerrainView, 4);
