@@ -1,7 +1,6 @@
 #include "platform/C3DDevice.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace
 {
@@ -319,8 +318,8 @@ void C3DDevice::drawTriangles(uint32_t type,
         list = m_batch.data();
         triangles = m_batch.size() / 3;
     }
-    static const int threads =
-        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // No more threads than the process may run on (it may be pinned to fewer processors).
+    static const int threads = std::min(CRasterizer::usableThreads(), 8);
     m_rasterizer.drawTriangleList(list, triangles, threads);
     if (m_zBuffer != nullptr)
     {

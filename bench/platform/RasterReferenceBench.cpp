@@ -1,6 +1,7 @@
 // The reference scene drawn by our rasterizer and by Mesa's llvmpipe in one run: eight
 // back-to-front layers of quads over the whole 640 x 480 565 target, one bilinear 256 x 256
 // texture modulated by the diffuse colour, z test LESSEQUAL with z write into a 16-bit z-buffer.
+// Scene B is its back layer alone: nothing hidden, so the shading itself is measured.
 // Prints Mpixel/s of each side and the ratios, then compares the pictures.
 #include "platform/raster/CRasterizer.h"
 
@@ -16,7 +17,6 @@
 #include <map>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,18 +32,24 @@ double cpuSeconds(clockid_t clock)
 
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
-constexpr int LAYERS = 8;
 constexpr int TEXTURE_LOG2 = 8;
 constexpr int TEXTURE_SIZE = 1 << TEXTURE_LOG2;
 constexpr int ROUNDS = 3;
-constexpr double PIXELS_PER_FRAME = double(LAYERS) * WIDTH * HEIGHT;
 
-struct Grid
+struct SceneKind
 {
+    const char* name;
     int columns;
     int rows;
+    int layers;
+    double pixels() const { return double(layers) * WIDTH * HEIGHT; }
 };
-constexpr Grid GRIDS[] = {{50, 20}, {4, 2}}; // 16,000 and 128 triangles a frame
+// The reference scene at 16,000 and 128 triangles a frame, scene B at 2,000 and 16.
+constexpr SceneKind SCENES[] = {{"16000_triangles", 50, 20, 8},
+                                {"128_triangles", 4, 2, 8},
+                                {"B_2000_triangles", 50, 20, 1},
+                                {"B_16_triangles", 4, 2, 1}};
+constexpr int SCENE_COUNT = 4;
 
 uint32_t nextRandom(uint32_t& state)
 {
@@ -78,11 +84,11 @@ std::vector<uint32_t> makeTexture()
 // The layers as a triangle list, the back layer first; every vertex has its own z, rhw and
 // colour, the rhw and colours varying little within a layer so that screen-linear (ours) and
 // perspective-correct (llvmpipe) colour interpolation agree.
-std::vector<TLVertex> makeScene(const Grid& grid)
+std::vector<TLVertex> makeScene(const SceneKind& grid)
 {
     std::vector<TLVertex> triangles;
     uint32_t state = 2026;
-    for (int layer = 0; layer < LAYERS; ++layer)
+    for (int layer = 0; layer < grid.layers; ++layer)
     {
         const float z = 0.9f - 0.1f * static_cast<float>(layer);
         const float rhw = 0.5f + 0.2f * static_cast<float>(layer);
@@ -125,7 +131,8 @@ std::vector<TLVertex> makeScene(const Grid& grid)
 struct Scenes
 {
     std::vector<uint32_t> texels = makeTexture();
-    std::vector<TLVertex> scenes[2] = {makeScene(GRIDS[0]), makeScene(GRIDS[1])};
+    std::vector<TLVertex> scenes[SCENE_COUNT] = {makeScene(SCENES[0]), makeScene(SCENES[1]),
+                                                 makeScene(SCENES[2]), makeScene(SCENES[3])};
 };
 
 const Scenes& scenes()
@@ -187,8 +194,7 @@ class CLlvmpipe
   public:
     enum Command : char
     {
-        DRAW_LARGE = 'L', // draws the 16,000-triangle scene
-        DRAW_SMALL = 'S', // the 128-triangle scene
+        DRAW = '0', // '0' + n draws SCENES[n]
         PICTURE = 'P',
         QUIT = 'Q',
     };
@@ -236,7 +242,7 @@ class CLlvmpipe
     // Returns the processor seconds the child spent on the frame.
     double draw(int scene)
     {
-        send(scene == 0 ? DRAW_LARGE : DRAW_SMALL);
+        send(static_cast<char>(DRAW + scene));
         double seconds = 0.0;
         receive(&seconds, sizeof seconds);
         return seconds;
@@ -367,7 +373,11 @@ class CLlvmpipe
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        const GlScene gl[2] = {toGl(scenes().scenes[0]), toGl(scenes().scenes[1])};
+        GlScene gl[SCENE_COUNT];
+        for (int scene = 0; scene < SCENE_COUNT; ++scene)
+        {
+            gl[scene] = toGl(scenes().scenes[scene]);
+        }
 
         char command = 0;
         while (readAll(in, &command, 1) && command != QUIT)
@@ -380,7 +390,11 @@ class CLlvmpipe
                 }
                 continue;
             }
-            const GlScene& scene = gl[command == DRAW_LARGE ? 0 : 1];
+            if (command < DRAW || command >= DRAW + SCENE_COUNT)
+            {
+                break;
+            }
+            const GlScene& scene = gl[command - DRAW];
             const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glVertexPointer(4, GL_FLOAT, 0, scene.positions.data());
@@ -402,15 +416,15 @@ class CLlvmpipe
     int m_from = -1;
 };
 
-int allThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int allThreads() { return CRasterizer::usableThreads(); }
 
 COurs* g_ours = nullptr;
 CLlvmpipe* g_llvmpipeOne = nullptr;
 CLlvmpipe* g_llvmpipeAll = nullptr;
 
-// One frame after the warm-up frame per iteration; scene 0 or 1, side as named. On one thread a
-// frame's time is the processor time it took (the machine may be shared), on all threads the
-// time on the wall.
+// One frame after the warm-up frame per iteration; scene SCENES[scene], side as named. On one
+// thread a frame's time is the processor time it took (the machine may be shared), on all threads
+// the time on the wall.
 void frames(benchmark::State& state, int scene, int side)
 {
     const auto frame = [&]
@@ -441,13 +455,12 @@ void frames(benchmark::State& state, int scene, int side)
         state.SetIterationTime(frame());
     }
     state.counters["Mpixel/s"] =
-        benchmark::Counter(PIXELS_PER_FRAME * 1e-6 * static_cast<double>(state.iterations()),
+        benchmark::Counter(SCENES[scene].pixels() * 1e-6 * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
 
 const char* const SIDES[] = {"ours_1_thread", "ours_all_threads", "llvmpipe_1_thread",
                              "llvmpipe_default_threads"};
-const char* const SCENE_NAMES[] = {"16000_triangles", "128_triangles"};
 
 // Keeps every round's seconds per frame for the closing medians.
 class CRatioReporter : public benchmark::ConsoleReporter
@@ -546,11 +559,11 @@ int main(int argc, char** argv)
 
     for (int round = 0; round < ROUNDS; ++round)
     {
-        for (int scene = 0; scene < 2; ++scene)
+        for (int scene = 0; scene < SCENE_COUNT; ++scene)
         {
             for (int side = 0; side < 4; ++side)
             {
-                const std::string name = std::string(SIDES[side]) + "/" + SCENE_NAMES[scene] +
+                const std::string name = std::string(SIDES[side]) + "/" + SCENES[scene].name +
                                          "/round" + std::to_string(round);
                 benchmark::RegisterBenchmark(name.c_str(), [scene, side](benchmark::State& s)
                                              { frames(s, scene, side); })
@@ -567,26 +580,26 @@ int main(int argc, char** argv)
     std::printf("\nmedians of %d alternating rounds (one thread: processor time; all threads: "
                 "wall time), %d threads for ours on all cores:\n",
                 ROUNDS, allThreads());
-    for (int scene = 0; scene < 2; ++scene)
+    for (int scene = 0; scene < SCENE_COUNT; ++scene)
     {
         double mpixels[4] = {};
         for (int side = 0; side < 4; ++side)
         {
-            const double s = reporter.median(std::string(SIDES[side]) + "/" + SCENE_NAMES[scene]);
-            mpixels[side] = s > 0.0 ? PIXELS_PER_FRAME / s * 1e-6 : 0.0;
+            const double s = reporter.median(std::string(SIDES[side]) + "/" + SCENES[scene].name);
+            mpixels[side] = s > 0.0 ? SCENES[scene].pixels() / s * 1e-6 : 0.0;
         }
         if (mpixels[2] > 0.0 && mpixels[3] > 0.0)
         {
             std::printf("%s: ours %.0f Mpixel/s on 1 thread, %.0f on all; llvmpipe %.0f on 1 "
                         "thread, %.0f on its default threads; 1 thread ours/llvmpipe %.2fx, all "
                         "threads ours/llvmpipe %.2fx\n",
-                        SCENE_NAMES[scene], mpixels[0], mpixels[1], mpixels[2], mpixels[3],
+                        SCENES[scene].name, mpixels[0], mpixels[1], mpixels[2], mpixels[3],
                         mpixels[0] / mpixels[2], mpixels[1] / mpixels[3]);
         }
     }
 
     int failures = 0;
-    for (int scene = 0; scene < 2; ++scene)
+    for (int scene = 0; scene < SCENE_COUNT; ++scene)
     {
         ours.draw(scene, 1);
         const std::vector<uint16_t> one = ours.pixels();
@@ -597,7 +610,7 @@ int main(int argc, char** argv)
         const int steps = largestStep(one, llvmpipeOne.picture(), differing);
         std::printf("%s: all-threads picture %s the one-thread picture; llvmpipe's differs on %d "
                     "pixels, by at most %d 565 step%s\n",
-                    SCENE_NAMES[scene], identical ? "identical to" : "DIFFERS FROM", differing,
+                    SCENES[scene].name, identical ? "identical to" : "DIFFERS FROM", differing,
                     steps, steps == 1 ? "" : "s");
         failures += (identical ? 0 : 1) + (steps <= 1 ? 0 : 1);
     }

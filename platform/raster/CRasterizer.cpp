@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <sched.h>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -580,6 +582,17 @@ RasterPath CRasterizer::bestPath()
 #else
     return RasterPath::PLAIN;
 #endif
+}
+
+int CRasterizer::usableThreads()
+{
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (sched_getaffinity(0, sizeof usable, &usable) == 0)
+    {
+        return std::max(1, CPU_COUNT(&usable));
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void CRasterizer::setTarget(const RasterTarget& target, const RasterDepth& depth)

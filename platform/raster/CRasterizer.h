@@ -109,6 +109,9 @@ class CRasterizer
     // set.
     void setPath(RasterPath path) { m_path = path; }
     static RasterPath bestPath();
+    // The processors this process may run on (its affinity mask), at least one: the most threads
+    // worth starting.
+    static int usableThreads();
 
     void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
     // A triangle list, three vertices a triangle, drawn band by band (BAND_ROWS rows each), the

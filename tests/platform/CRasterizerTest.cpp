@@ -3,7 +3,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -865,6 +867,35 @@ TEST(CRasterizer, OnlyTheCoordinatePairTheStateReadsMustBeFinite)
         EXPECT_EQ(picture(firstBad, 1), expected);
         EXPECT_EQ(picture(secondBad, 1), Picture().pixels); // read, it drops every triangle
     }
+}
+
+// A process pinned to fewer processors than the machine has starts no more threads than it may
+// run on: the count follows the affinity mask, not the machine.
+TEST(CRasterizer, UsableThreadsFollowTheAffinityMask)
+{
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    EXPECT_EQ(CRasterizer::usableThreads(), CPU_COUNT(&original));
+    int first = 0;
+    while (!CPU_ISSET(first, &original))
+    {
+        ++first;
+    }
+    int pinned = 0;
+    std::thread(
+        [&]
+        {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(first, &one);
+            if (sched_setaffinity(0, sizeof one, &one) == 0)
+            {
+                pinned = CRasterizer::usableThreads();
+            }
+        })
+        .join();
+    EXPECT_EQ(pinned, 1);
 }
 
 } // namespace
