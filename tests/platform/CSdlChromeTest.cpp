@@ -130,3 +130,20 @@ TEST_F(CSdlChromeTest, AWindowShowingOnePictureWithNoEventMayIdle)
     pass();
     EXPECT_TRUE(ui.mayIdle());
 }
+
+// A hidden or minimised window may always idle and shows nothing: its wait ends at an event.
+TEST_F(CSdlChromeTest, AHiddenWindowIdles)
+{
+    CSurface picture(640, 480, formatRgb565());
+    graphics.showPrimary(picture);
+    EXPECT_FALSE(ui.mayIdle());
+    SDL_HideWindow(graphics.window());
+    EXPECT_TRUE(graphics.isHidden());
+    EXPECT_TRUE(ui.mayIdle());
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+    EXPECT_TRUE(ui.waitForEvent(10));
+    SDL_ShowWindow(graphics.window());
+    EXPECT_FALSE(graphics.isHidden());
+}
