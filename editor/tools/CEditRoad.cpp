@@ -3,7 +3,7 @@
 #include "editor/CMissionCursor.h"
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/DebugListing.h"
-#include "editor/tools/RoadSmoothing.h"
+#include "editor/tools/MovingAverage.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>

@@ -2,10 +2,12 @@
 
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/DebugListing.h"
+#include "editor/tools/MovingAverage.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 int32_t gSmoothIterations = 20;
 int32_t gSmoothBandHalfWidth = 32;
@@ -13,7 +15,6 @@ int32_t gSmoothBandHalfWidth = 32;
 namespace
 {
 
-constexpr int WINDOW = 12;            // entries on either side of the moving average
 constexpr float CLUSTER_SIZE = 32.0f; // world units per cluster side
 constexpr float POST_SPACING = 16.0f;
 constexpr double CROSSING_REACH = 32.0; // the crossing segment's ends, in side offsets
@@ -100,33 +101,6 @@ int segmentsIntersect2D(
     out = CVector3{float((b1 * c2 - b2 * c1) / denominator), 0.0f,
                    float((a2 * c1 - a1 * c2) / denominator)};
     return 1;
-}
-
-void movingAveragePasses(std::vector<double>& values, int passes, CDebugListing* listing)
-{
-    const int n = int(values.size());
-    std::vector<double> next(values.size());
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const int first = std::max(0, i - WINDOW);
-            const int last = std::min(n - 1, i + WINDOW);
-            double sum = 0.0;
-            for (int k = first; k <= last; ++k)
-            {
-                sum += values[size_t(k)];
-            }
-            const int count = last - first + 1;
-            next[size_t(i)] = sum / count;
-            if (listing != nullptr)
-            {
-                listing->writeLine("Cur:\t%d Tot:%d Temp[%d]:\t%d Value[%d]:\t%d\n", int(sum),
-                                   count, i, int(values[size_t(i)]), i, int(sum / count));
-            }
-        }
-        values.swap(next);
-    }
 }
 
 void smoothTerrainAlongSegment(CVector3 p0, CVector3 p1, CTerrain& terrain)

@@ -3,7 +3,6 @@
 #include "core/CVector3.h"
 
 #include <cstdint>
-#include <vector>
 
 class CEditCurve;
 class CEditRoad;
@@ -24,8 +23,3 @@ void smoothTerrainAlongSegment(CVector3 p0, CVector3 p1, CTerrain& terrain);
 // collinear, 1 when they meet, with the meeting point's x and z in out.
 int segmentsIntersect2D(
     const CVector3& a, const CVector3& b, const CVector3& c, const CVector3& d, CVector3& out);
-
-// Each pass replaces every entry by the mean of the entries within 12 of it; the listing gets one
-// line per entry and pass when given.
-class CDebugListing;
-void movingAveragePasses(std::vector<double>& values, int passes, CDebugListing* listing);
