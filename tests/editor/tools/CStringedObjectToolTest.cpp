@@ -95,3 +95,20 @@ TEST_F(StringedObjectToolTest, AClickStringsOnceUntilTheButtonIsLetGo)
     step(1);
     EXPECT_EQ(placed().size(), 2 * once);
 }
+
+// A geometry file chosen in a folder of its own strings copies read from there, with the mesh
+// beside it that no data folder holds.
+TEST_F(StringedObjectToolTest, AFileChosenInAnotherFolderStringsCopiesFromThere)
+{
+    CTempFolder elsewhere;
+    elsewhere.write("barrel.stf", objectFile("Structure_Object", "barrel.six", ""));
+    elsewhere.write("barrel.six", meshWithFrames({{"slab", -1, 1.0f}}));
+    guides.push_back(roadThrough({{200.0f, 10.0f, 300.0f}, {300.0f, 10.0f, 300.0f}}));
+    CStringedObjectTool tool(terrain, world, 2, nullptr, guides);
+    platform.userInterface().queueFile(elsewhere / "barrel.stf");
+    tool.showPropertiesDialog(); // the headless window cancels the properties themselves
+    EXPECT_STREQ(tool.geometryFile(), "barrel.stf");
+    tool.spacing = 9;
+    EXPECT_EQ(tool.stringRoad(*guides[0]), 11); // as from the data folder
+    EXPECT_TRUE(boxTexts().empty());
+}
