@@ -390,7 +390,9 @@ void placeShownObject()
         object != nullptr)
     {
         gTerrainView->placeObjectAtCursor(object);
-        openPlaceObjectDialog(object);
+        const CBrushSet* brushes = gTerrainView->brushSet();
+        openPlaceObjectDialog(object, gTerrainView->terrain(),
+                              brushes != nullptr ? brushes->current() : nullptr);
     }
 }
 

@@ -112,6 +112,28 @@ bool hasStringNodes(CEntity* entity)
            entity->geometry->findFrame("NULL_2") != nullptr;
 }
 
+void turnObject(CObjectHeader& object, float yaw, float pitch, float roll)
+{
+    const auto turn = [&](void (CMatrix43::*axis)(float), float angle)
+    {
+        if (angle == 0.0f)
+        {
+            return;
+        }
+        CMatrix43 rotation;
+        (rotation.*axis)(angle);
+        CMatrix43 turned;
+        matrixMultiply(turned, rotation, object.transform);
+        object.transform = turned;
+    };
+    turn(&CMatrix43::setRotationY, yaw);
+    turn(&CMatrix43::setRotationX, pitch);
+    turn(&CMatrix43::setRotationZ, roll);
+    object.setPosition(object.transform.row(3));
+}
+
+float snapToStringGrid(float v) { return float(int(v + 16.0f) / 32 * 32); }
+
 void snapBrushToGrid(CObjectHeader* object, int32_t step)
 {
     const CBrushSet* brushes = gTerrainView != nullptr ? gTerrainView->brushSet() : nullptr;

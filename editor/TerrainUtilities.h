@@ -20,6 +20,11 @@ void placeOnGround(CObjectHeader* object, CTerrain* terrain);
 void alignHeightToNeighbour(CObjectHeader* object, CTerrain* terrain);
 // True when the entity's mesh file has a "NULL_1" or a "NULL_2" frame.
 bool hasStringNodes(CEntity* entity);
+// Turns the object about its own axes by the angles (radians; yaw about up, then pitch about
+// right, then roll about forward), each applied before its transform, keeping its position.
+void turnObject(CObjectHeader& object, float yaw, float pitch, float roll);
+// The position on the 32-unit grid nearest to (x, z), as a stringed object stands.
+float snapToStringGrid(float v);
 // Moves the object to the point of the step's grid nearest the current brush (halves going
 // up), at the brush's height.
 void snapBrushToGrid(CObjectHeader* object, int32_t step);

@@ -1,12 +1,10 @@
 #include "editor/dialogs/CObjectPropertiesDialog.h"
 
 #include "core/CEntity.h"
-#include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/MissionText.h"
 #include "editor/TerrainUtilities.h"
-#include "editor/tools/CBrushSet.h"
-#include "editor/tools/CObjectBrush.h"
+#include "editor/tools/CTerrainBrush.h"
 #include "objects/CActor.h"
 #include "terrain/CTerrain.h"
 #include "vehicles/CCombatVehicle.h"
@@ -235,12 +233,9 @@ void CObjectPropertiesDialog::accept(DialogDescription& dialog)
     applyActions(dialog);
 }
 
-void openPlaceObjectDialog(CObjectHeader* object)
+void openPlaceObjectDialog(CObjectHeader* object, CTerrain* terrain, const CTerrainBrush* brush)
 {
-    CBrushSet* brushes = gTerrainView != nullptr ? gTerrainView->brushSet() : nullptr;
     gModelessDialogOpen = 1;
-    CObjectPropertiesDialog(object, gTerrainView != nullptr ? gTerrainView->terrain() : nullptr,
-                            brushes != nullptr ? brushes->current() : nullptr)
-        .runModal();
+    CObjectPropertiesDialog(object, terrain, brush).runModal();
     gModelessDialogOpen = 0;
 }

@@ -49,5 +49,6 @@ void applyDriverFields(CObjectHeader& object,
                        const std::string& file,
                        const std::string& driverId);
 
-// Opens "Place Object" for the object view's object once F8 has put it into the terrain world.
-void openPlaceObjectDialog(CObjectHeader* object);
+// Opens "Place Object" for the object view's object once F8 has put it into the terrain world;
+// the terrain view gives its terrain and current brush.
+void openPlaceObjectDialog(CObjectHeader* object, CTerrain* terrain, const CTerrainBrush* brush);

@@ -80,28 +80,6 @@ void removeFrom(CPtrList<CObjectHeader>* list, CObjectHeader* object)
 
 } // namespace
 
-float snapToStringGrid(float v) { return float(int(v + 16.0f) / 32 * 32); }
-
-void turnObject(CObjectHeader& object, float yaw, float pitch, float roll)
-{
-    const auto turn = [&](void (CMatrix43::*axis)(float), float angle)
-    {
-        if (angle == 0.0f)
-        {
-            return;
-        }
-        CMatrix43 rotation;
-        (rotation.*axis)(angle);
-        CMatrix43 turned;
-        matrixMultiply(turned, rotation, object.transform);
-        object.transform = turned;
-    };
-    turn(&CMatrix43::setRotationY, yaw);
-    turn(&CMatrix43::setRotationX, pitch);
-    turn(&CMatrix43::setRotationZ, roll);
-    object.setPosition(object.transform.row(3));
-}
-
 CObjectHeader* pickNearestObject(CPtrList<CObjectHeader>& objects, const CCameraView& view)
 {
     CObjectHeader* best = nullptr;

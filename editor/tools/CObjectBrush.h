@@ -39,8 +39,3 @@ class CObjectBrush : public CTerrainBrush
 // The object among the list whose origin shows nearest to the pointer, counting only those that
 // pickNodeNearCursor picks; null when none.
 CObjectHeader* pickNearestObject(CPtrList<CObjectHeader>& objects, const CCameraView& view);
-// Turns the object about its own axes by the angles (radians; yaw about up, then pitch about
-// right, then roll about forward), each applied before its transform, keeping its position.
-void turnObject(CObjectHeader& object, float yaw, float pitch, float roll);
-// The position on the 32-unit grid nearest to (x, z), as a stringed object stands.
-float snapToStringGrid(float v);
