@@ -180,8 +180,22 @@ class CRasterizer
     template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BLEND>
     void octSpan(const Setup& setup, int y, int x0, int x1);
     using SpanFunction = void (CRasterizer::*)(const Setup&, int, int, int);
-    // The eight-pixel span of the choices given as bits (see shadeSpan); null for none.
-    template <size_t CHOICES> static constexpr SpanFunction octSpanOf();
+    using FillFunction = void (CRasterizer::*)(const Setup&, int, int);
+    // The span and the wide fill (null for none) the prepared state takes, from what the path
+    // offers.
+    SpanFunction spanOf(const Setup& setup) const;
+    FillFunction wideFillOf(const Setup& setup) const;
+    // Each path's variants, chosen by the state's choices; each is defined beside its path.
+    static SpanFunction spanLoopOf(bool textured, bool zTest, bool fog, bool general);
+    static SpanFunction quadSpanOf(bool zTest, bool linear, bool modulate);
+    // Choices as bits: z test 1, bilinear 2, modulated 4, trilinear 8, fogged 16, blended 32.
+    static SpanFunction octSpanOf(size_t choices);
+    static SpanFunction colourSpanOf(bool zTest, bool fog);
+    static FillFunction eightFillOf(bool zTest, bool modulate);
+    // Choices as bits: z test 1, modulated 2, trilinear 4, fogged 8.
+    static FillFunction sixteenFillOf(bool textured, size_t choices);
+    // The eight-pixel span of the choices given as bits (as octSpanOf's); null for none.
+    template <size_t CHOICES> static constexpr SpanFunction octSpanAt();
     template <bool ZTEST, bool FOG> void colourSpan(const Setup& setup, int y, int x0, int x1);
     template <bool ZTEST, bool MODULATE> void eightFill(const Setup& setup, int top, int bottom);
     template <bool ZTEST, bool MODULATE, bool MIPPED, bool FOG, bool TEXTURED>
