@@ -9,6 +9,7 @@
 #include "core/KeywordTable.h"
 #include "core/NumericHelpers.h"
 #include "core/WorldGlobals.h"
+#include "display/CMaterial.h"
 #include "effects/CEffectController.h"
 #include "effects/CEmitter.h"
 #include "effects/CFireStream.h"
@@ -249,6 +250,13 @@ CCar::~CCar()
         CSoundManager::releaseSound(sound);
     }
     exhaustEmitter->release();
+    for (CMaterial* material : glowMaterials)
+    {
+        if (material != nullptr)
+        {
+            material->release();
+        }
+    }
     for (CRef<CFireStream>& flame : boostFlames)
     {
         if (flame)

@@ -194,6 +194,17 @@ class CCar : public CCombatVehicle
     // dazed by a Havik shell.
     void updateBrakeLights();
 
+    // The lamps' materials: head glow "lfhhead.tga", white ghost "lffwhite.tga", brake glow
+    // "lfhbrake.tga", tail glow "lfhtail.tga"; owned, the flares hold references of their own.
+    enum GlowMaterial
+    {
+        HEAD_GLOW,
+        WHITE_GHOST,
+        BRAKE_GLOW,
+        TAIL_GLOW,
+        GLOW_MATERIALS
+    };
+    CMaterial* glowMaterials[GLOW_MATERIALS] = {};
     CSpotLight* headlights[2] = {};       // left, right; the holder under each lamp frame keeps it
     CLightFlare* headlightFlares[2] = {}; // left, right; counted
     CLightFlare* tailFlares[2] = {};      // counted

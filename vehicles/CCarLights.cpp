@@ -14,34 +14,24 @@
 
 namespace
 {
-// The glow and ghost materials that every car lamp shares, made on first use.
-CMaterial* lampMaterial(CMaterial*& shared, const char* textureName)
+// A lamp material of the texture, looked up (and loaded) by the display manager when there is one.
+CMaterial* lampMaterial(const char* textureName)
 {
-    if (shared == nullptr)
-    {
-        shared = new CMaterial();
-        shared->textures[MATERIAL_BASE_SLOT] =
-            gDisplayManager != nullptr ? gDisplayManager->findTexture(textureName, TEXTURE_LOAD, 0)
-                                       : -1;
-    }
-    return shared;
+    auto* material = new CMaterial();
+    material->textures[MATERIAL_BASE_SLOT] =
+        gDisplayManager != nullptr ? gDisplayManager->findTexture(textureName, TEXTURE_LOAD, 0)
+                                   : -1;
+    return material;
 }
-
-CMaterial* gCarGlowMaterial = nullptr;
-CMaterial* gCarGhostMaterial = nullptr;
-CMaterial* gCarBrakeGlowMaterial = nullptr;
-CMaterial* gCarTailGlowMaterial = nullptr;
 
 constexpr float BEACON_TURN_RATE = 7.85f; // radians per second
 constexpr float BEACON_FULL_TURN = 6.28f;
 
-// A hidden flare of that glow and colour on the node, the car keeping its own reference; the
-// head lamps' flares also throw white ghosts.
-CLightFlare*
-makeFlare(CHierarchyNode& node, CMaterial* glow, bool ghosts, float r, float g, float b, float size)
+// A hidden flare of that glow, ghost and colour on the node, the car keeping its own reference.
+CLightFlare* makeFlare(
+    CHierarchyNode& node, CMaterial* glow, CMaterial* ghost, float r, float g, float b, float size)
 {
-    CLightFlare* flare = new CLightFlare(
-        glow, ghosts ? lampMaterial(gCarGhostMaterial, "lffwhite.tga") : nullptr, 1);
+    CLightFlare* flare = new CLightFlare(glow, ghost, 1);
     flare->on = 0;
     flare->glowScale = size;
     flare->setScale(size);
@@ -71,12 +61,18 @@ void CCar::buildBeacon(int index, CHierarchyNode& frame, float red, float blue)
     frame.addChild(holder);
     beaconBeams[index] = beam;
     beaconHolders[index] = holder;
-    beaconFlares[index] = makeFlare(*holder, lampMaterial(gCarGlowMaterial, "lfhhead.tga"), false,
-                                    red / 128.0f, 0.5f * blue / 128.0f, blue / 128.0f, 4.0f);
+    beaconFlares[index] = makeFlare(*holder, glowMaterials[HEAD_GLOW], nullptr, red / 128.0f,
+                                    0.5f * blue / 128.0f, blue / 128.0f, 4.0f);
 }
 
 void CCar::buildLights()
 {
+    const char* const textures[GLOW_MATERIALS] = {"lfhhead.tga", "lffwhite.tga", "lfhbrake.tga",
+                                                  "lfhtail.tga"};
+    for (int i = 0; i < GLOW_MATERIALS; ++i)
+    {
+        glowMaterials[i] = lampMaterial(textures[i]);
+    }
     if (CHierarchyNode* blue = findNode("CLGTB", true))
     {
         buildBeacon(1, *blue, 0.0f, 128.0f);
@@ -101,20 +97,19 @@ void CCar::buildLights()
                 headlights[side]->release();
                 head->addChild(holder);
             }
-            headlightFlares[side] = makeFlare(*head, lampMaterial(gCarGlowMaterial, "lfhhead.tga"),
-                                              true, 1.0f, 1.0f, 0.9f, 2.0f);
+            headlightFlares[side] = makeFlare(*head, glowMaterials[HEAD_GLOW],
+                                              glowMaterials[WHITE_GHOST], 1.0f, 1.0f, 0.9f, 2.0f);
         }
         if (CHierarchyNode* tail = findNode(("TLGT" + suffix).c_str(), true))
         {
-            tailFlares[side] = makeFlare(*tail, lampMaterial(gCarTailGlowMaterial, "lfhtail.tga"),
-                                         false, 1.0f, 1.0f, 1.0f, 1.0f);
+            tailFlares[side] =
+                makeFlare(*tail, glowMaterials[TAIL_GLOW], nullptr, 1.0f, 1.0f, 1.0f, 1.0f);
             brakeFlares[side] =
-                makeFlare(*tail, lampMaterial(gCarBrakeGlowMaterial, "lfhbrake.tga"), false, 1.0f,
-                          1.0f, 1.0f, 1.5f);
+                makeFlare(*tail, glowMaterials[BRAKE_GLOW], nullptr, 1.0f, 1.0f, 1.0f, 1.5f);
         }
         if (CHierarchyNode* reverse = findNode(("RLGT" + suffix).c_str(), true))
         {
-            reverseFlares[side] = makeFlare(*reverse, nullptr, false, 1.0f, 1.0f, 1.0f, 1.0f);
+            reverseFlares[side] = makeFlare(*reverse, nullptr, nullptr, 1.0f, 1.0f, 1.0f, 1.0f);
         }
     }
 }
