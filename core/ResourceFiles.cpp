@@ -120,7 +120,7 @@ FILE* openListed(const std::string& folder, const std::string& fileName, bool& u
     }
     FILE* const file = path.empty()
                            ? openFile(folder.empty() ? fileName : folder + "/" + fileName, "rb")
-                           : std::fopen(path.c_str(), "rb");
+                           : openFileAsIs(path, "rb");
     unopened = unopened || file == nullptr;
     return file;
 }

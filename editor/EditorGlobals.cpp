@@ -32,3 +32,4 @@ std::string gMissionFileName = "test.msa";
 std::string gAIMeshFileName = "test.aim";
 
 std::string gProgramFolder;
+int gFailedCommands = 0;

@@ -57,3 +57,7 @@ extern std::string gAIMeshFileName;
 
 // The folder of the program file, where the script compiler sits beside it.
 extern std::string gProgramFolder;
+
+// The commands of this run that failed (a mission that did not load or save, a script that did
+// not compile): a batch run ends with a failure when there was any.
+extern int gFailedCommands;

@@ -239,6 +239,7 @@ void shutdownEditor()
 
 int runEditor(const EditorOptions& options)
 {
+    gFailedCommands = 0;
     const bool started = startUp(options);
     if (started)
     {

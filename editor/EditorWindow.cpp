@@ -28,9 +28,13 @@
 #include "terrain/CTerrain.h"
 #include "terrain/ElevationRamp.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 std::unique_ptr<ClusterClipboard> gClusterClipboard;
 
@@ -71,6 +75,24 @@ void switchViews()
     gCurrentView->publishGlobals(true);
 }
 
+// The folder where the mission's script was last found (at first the loaded mission's own):
+// a mission saved into another folder still compiles the script it came with.
+std::string gScriptFolder;
+
+// A command's failure, shown as a message box and counted for the batch run's end.
+void reportFailure(const std::string& text, const std::string& caption)
+{
+    ++gFailedCommands;
+    showMessageBox(text, caption, MessageButtons::OK);
+}
+
+// The folder of a path, with its '/'; empty for a bare name.
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 void loadMission()
 {
     if (!offerToSaveChanges())
@@ -98,11 +120,12 @@ void loadMission()
     {
         closeProgressBox();
         // The mission the editor had stays as it was; the reason names the line.
-        showMessageBox(load.error.empty() ? "Error loading file!"
-                                          : "Error loading file!\n\n" + load.error,
-                       EDITOR_TITLE, MessageButtons::OK);
+        reportFailure(load.error.empty() ? "Error loading file!"
+                                         : "Error loading file!\n\n" + load.error,
+                      EDITOR_TITLE);
         return;
     }
+    gScriptFolder = folderOf(path);
     // The strokes and the carried object belonged to the mission the load replaced.
     gTerrainUndo.reset();
     clearSelectedObject();
@@ -137,73 +160,140 @@ void reportSaveFailure(const std::string& file, const std::string& reason)
     {
         text += "\n\n" + reason;
     }
-    showMessageBox(text, file, MessageButtons::OK);
+    reportFailure(text, file);
 }
 
-// Compiles the mission's script against the link file just written and offers its log.
+// The script source as a file on disk: an absolute name as it is, any other beside the saved
+// mission, else where the script was last found, else in the working folder. Empty when it is
+// in none of them.
+std::string findScript(const std::string& script, const std::string& missionFolder)
+{
+    std::vector<std::string> places = {script};
+    if (script[0] != '/')
+    {
+        places = {missionFolder + script, gScriptFolder + script, script};
+    }
+    for (const std::string& place : places)
+    {
+        std::string onDisk;
+        struct stat info;
+        // Data names may arrive in another case than the file on disk has.
+        if (resolvePath(place, onDisk) && stat(onDisk.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        {
+            return onDisk;
+        }
+    }
+    return {};
+}
+
+// Compiles the mission's script against the link file just written and offers its log, which
+// the compiler writes beside the script. A compiler that cannot start, or reports errors, is a
+// failed command like any other.
 void compileScript(const std::string& script,
                    const std::string& linkFile,
                    const std::string& missionFolder)
 {
+    const std::string compiler = gProgramFolder.empty() ? "brannoc" : gProgramFolder + "/brannoc";
+    const std::string scriptOnDisk = findScript(script, missionFolder);
+    if (scriptOnDisk.empty())
+    {
+        reportFailure("The script " + script + " is not beside the mission in " +
+                          (missionFolder.empty() ? std::string("the data folder") : missionFolder) +
+                          (gScriptFolder.empty() || gScriptFolder == missionFolder
+                               ? std::string()
+                               : " nor in " + gScriptFolder) +
+                          ", so it was not compiled.",
+                      EDITOR_TITLE);
+        return;
+    }
+    gScriptFolder = folderOf(scriptOnDisk);
     std::string scriptFolder;
     std::string scriptBase;
-    splitPath(script, scriptFolder, scriptBase);
-    const std::string logName = scriptBase + ".LOG";
-    const std::string compiler = gProgramFolder.empty() ? "brannoc" : gProgramFolder + "/brannoc";
-    // Data names may arrive in another case than the file on disk has.
-    std::string scriptOnDisk;
-    if (!resolvePath(script, scriptOnDisk))
-    {
-        scriptOnDisk = script;
-    }
+    splitPath(scriptOnDisk, scriptFolder, scriptBase);
+    const std::string logPath = scriptFolder + scriptBase + ".LOG";
     int exitCode = 0;
     if (!gPlatform->processes().runAndWait({compiler, scriptOnDisk, linkFile}, exitCode))
     {
-        showMessageBox("The script compiler " + compiler + " could not be started, so " + script +
-                           " was not compiled.",
-                       EDITOR_TITLE, MessageButtons::OK);
+        reportFailure("The script compiler " + compiler + " could not be started, so " +
+                          scriptOnDisk + " was not compiled.",
+                      EDITOR_TITLE);
         return;
     }
-    if (showMessageBox("Do you want to view the LOG file?", "Question", MessageButtons::YES_NO) ==
-        MessageAnswer::YES)
+    std::string question = "Do you want to view the LOG file?";
+    if (exitCode != 0)
     {
-        gPlatform->processes().openInViewer(missionFolder + logName);
+        ++gFailedCommands;
+        question = "The script compiler did not compile " + scriptOnDisk + " (exit status " +
+                   std::to_string(exitCode) + "); its log is " + logPath + ".\n\n" + question;
+        std::fprintf(stderr, "groundsmith: %s did not compile (exit status %d); see %s\n",
+                     scriptOnDisk.c_str(), exitCode, logPath.c_str());
+    }
+    if (showMessageBox(question, "Question", MessageButtons::YES_NO) == MessageAnswer::YES &&
+        !gPlatform->processes().openInViewer(logPath))
+    {
+        reportFailure("No viewer could be started to show " + logPath +
+                          " (\"xdg-open\" opens it where it is installed).",
+                      EDITOR_TITLE);
     }
 }
 
 // What refuses a save before any file is written: a terrain file name longer than the terrain's
 // name holds, or a folder the files cannot be written into.
-bool canSave(const std::string& folder, const std::string& terrainFile)
+bool canSave(const std::string& folder, const std::string& base, const std::string& terrainFile)
 {
     if (terrainFile.size() > CNamedObject::NAME_LENGTH)
     {
-        reportSaveFailure(terrainFile, "");
+        const size_t longest = CNamedObject::NAME_LENGTH - std::strlen(".MRM");
+        reportSaveFailure(terrainFile, "The terrain file's name holds at most " +
+                                           std::to_string(CNamedObject::NAME_LENGTH) +
+                                           " characters, so a mission's name can have at most " +
+                                           std::to_string(longest) + " before its extension; \"" +
+                                           base + "\" has " + std::to_string(base.size()) + ".");
         return false;
     }
     const std::string where = folder.empty() ? "." : folder;
-    if (!isDirectory(where) || access(where.c_str(), W_OK) != 0)
+    const bool there = isDirectory(where);
+    if (!there || access(where.c_str(), W_OK) != 0)
     {
-        reportSaveFailure(where, "The folder " + where + " cannot be written into.");
+        const int reason = there ? errno : ENOENT;
+        reportSaveFailure(where, "The folder " + where +
+                                     " cannot be written into: " + std::strerror(reason) + ".");
         return false;
     }
     return true;
 }
 
-// The terrain writes its file under its name in the folder; the map walls travel in it.
-bool saveTerrain(const std::string& folder, const std::string& terrainFile)
+// The terrain's file written beside the mission, not yet in place; the map walls travel in it.
+bool writeTerrain(const std::string& folder,
+                  const std::string& terrainFile,
+                  CPendingFile& pending,
+                  std::string& error)
 {
     CTerrain* terrain = gTerrainView->terrain();
     if (terrain == nullptr)
     {
+        error = "there is no terrain to save";
         return false;
     }
     terrain->setName(terrainFile.c_str());
     postLoadMapWalls(*gTerrainView, getPathList(), true);
-    const bool saved = terrain->saveFileIn(folder);
+    const bool written = terrain->writeFileIn(folder, pending, error);
     postLoadMapWalls(*gTerrainView, getPathList(), false);
-    return saved;
+    return written;
 }
 
+// The name a box about a file of the mission is titled with: the file's name without its folder.
+std::string fileNameOf(const std::string& path) { return path.substr(folderOf(path).size()); }
+
+// A mission is a set of files: the link file, the terrain and the mission text. Each is written
+// whole and flushed to the disk under a temporary name first, so a failure or a kill while any
+// is written leaves the whole previous set. Then they take their places one after the other,
+// the mission text last: it is what a user and the game open, and it names the terrain (by the
+// same name whatever the save) and the compiled script. A kill between two renames leaves the
+// files renamed so far new and the rest old, each of them whole, with the complete new ones
+// beside them under their temporary names: the link file is read only by the compile that
+// follows a save, and the previous mission text reads with either terrain; the next save
+// replaces the set and removes the temporaries left.
 void saveMission()
 {
     const char* chosen = chooseMissionToSave();
@@ -230,7 +320,7 @@ void saveMission()
     save.roads = &getRoadList();
     save.drawList = &gTerrainView->world()->drawList;
     save.surfaces = gTerrainView->surfaceQualities();
-    if (!canSave(folder, save.terrainFile))
+    if (!canSave(folder, base, save.terrainFile))
     {
         return;
     }
@@ -240,25 +330,45 @@ void saveMission()
         gAIMeshFileName = save.aiMeshName;
     }
     std::string error;
-    const MissionWrite written = writeMissionFile(save, error);
+    CPendingFile link;
+    CPendingFile mission;
+    const MissionWrite written = writeMissionFiles(save, link, mission, error);
     if (written != MissionWrite::WRITTEN)
     {
         // The box is titled with the file's name; the reason gives its whole path.
-        const std::string& failed = written == MissionWrite::LINK_FAILED ? save.linkPath : path;
-        reportSaveFailure(failed.substr(folder.size()), error);
+        reportSaveFailure(fileNameOf(written == MissionWrite::LINK_FAILED ? save.linkPath : path),
+                          error);
         return;
     }
     showProgressBox("One Moment - Saving Terrain...");
-    if (!saveTerrain(folder, save.terrainFile))
+    CPendingFile terrain;
+    if (!writeTerrain(folder, save.terrainFile, terrain, error))
     {
-        reportSaveFailure(save.terrainFile, "");
+        reportSaveFailure(save.terrainFile, error);
         return;
+    }
+    const struct
+    {
+        CPendingFile* file;
+        std::string name;
+    } order[] = {{&link, fileNameOf(save.linkPath)},
+                 {&terrain, save.terrainFile},
+                 {&mission, fileNameOf(path)}};
+    std::string placed;
+    for (const auto& next : order)
+    {
+        if (!next.file->commit(error))
+        {
+            reportSaveFailure(next.name, placed.empty() ? error
+                                                        : error + "\n\nSaved before it: " + placed +
+                                                              "; the files after it were not.");
+            return;
+        }
+        placed += (placed.empty() ? "" : ", ") + next.name;
     }
     if (!save.scriptPath.empty())
     {
-        // A script named without a folder lies beside the mission.
-        const bool absolute = save.scriptPath[0] == '/';
-        compileScript(absolute ? save.scriptPath : folder + save.scriptPath, save.linkPath, folder);
+        compileScript(save.scriptPath, save.linkPath, folder);
     }
     markMissionUnchanged();
     closeProgressBox();

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CObjectHeader;
+class CPendingFile;
 class CSurfaceQualityEditor;
 class CTerrainEditorView;
 
@@ -58,6 +59,13 @@ enum class MissionWrite
 // Writes the link file and then the mission text, each replacing its file only once complete;
 // error says why a file was not written.
 MissionWrite writeMissionFile(const MissionSave& save, std::string& error);
+
+// The same files written whole beside theirs and not yet put in place, so that they take their
+// places together with the terrain file (CPendingFile::commit): nothing is replaced yet.
+MissionWrite writeMissionFiles(const MissionSave& save,
+                               CPendingFile& link,
+                               CPendingFile& mission,
+                               std::string& error);
 
 // The mission text alone, as it is written.
 bool writeMissionText(FILE* file, const MissionSave& save);

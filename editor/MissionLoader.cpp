@@ -286,6 +286,9 @@ bool readMissionBytes(const std::string& path, std::string& text, std::string& e
     case FileRead::FOLDER:
         error = path + ": is a folder, not a mission file";
         return false;
+    case FileRead::SPECIAL:
+        error = reason;
+        return false;
     case FileRead::FAILED:
         break;
     }

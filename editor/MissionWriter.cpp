@@ -297,7 +297,10 @@ bool writeMissionText(FILE* file, const MissionSave& save)
     return std::ferror(file) == 0;
 }
 
-MissionWrite writeMissionFile(const MissionSave& save, std::string& error)
+MissionWrite writeMissionFiles(const MissionSave& save,
+                               CPendingFile& link,
+                               CPendingFile& mission,
+                               std::string& error)
 {
     std::vector<std::string> labels;
     if (save.drawList != nullptr)
@@ -305,9 +308,10 @@ MissionWrite writeMissionFile(const MissionSave& save, std::string& error)
         labels = collectLinkLabels(*save.drawList, save.view->world()->unloadedObjects);
     }
     const CurveList none;
-    if (!writeLinkFile(save.linkPath, labels,
-                       linkCurvesOf(save.paths != nullptr ? *save.paths : none),
-                       linkCurvesOf(save.roads != nullptr ? *save.roads : none), error))
+    const std::vector<uint8_t> linkBytes =
+        buildLinkFile(labels, linkCurvesOf(save.paths != nullptr ? *save.paths : none),
+                      linkCurvesOf(save.roads != nullptr ? *save.roads : none));
+    if (!link.write(save.linkPath, linkBytes.data(), linkBytes.size(), error))
     {
         return MissionWrite::LINK_FAILED;
     }
@@ -321,7 +325,27 @@ MissionWrite writeMissionFile(const MissionSave& save, std::string& error)
     }
     const bool written = writeMissionText(text, save);
     const bool closed = std::fclose(text) == 0;
-    const bool replaced = written && closed && replaceFile(save.missionPath, buffer, size, error);
+    if (!written || !closed)
+    {
+        error = "no memory for the mission text";
+    }
+    const bool pending = written && closed && mission.write(save.missionPath, buffer, size, error);
     std::free(buffer);
-    return replaced ? MissionWrite::WRITTEN : MissionWrite::MISSION_FAILED;
+    return pending ? MissionWrite::WRITTEN : MissionWrite::MISSION_FAILED;
+}
+
+MissionWrite writeMissionFile(const MissionSave& save, std::string& error)
+{
+    CPendingFile link;
+    CPendingFile mission;
+    const MissionWrite written = writeMissionFiles(save, link, mission, error);
+    if (written != MissionWrite::WRITTEN)
+    {
+        return written;
+    }
+    if (!link.commit(error))
+    {
+        return MissionWrite::LINK_FAILED;
+    }
+    return mission.commit(error) ? MissionWrite::WRITTEN : MissionWrite::MISSION_FAILED;
 }

@@ -1,4 +1,5 @@
 #include "core/CGameClock.h"
+#include "editor/EditorGlobals.h"
 #include "editor/EditorMain.h"
 #include "platform/Files.h"
 #include "platform/headless/CHeadlessPlatform.h"
@@ -92,11 +93,26 @@ int main(int argc, char** argv)
         }
     }
     CHeadlessPlatform headless;
-    if (!line.script.empty() && !loadScript(line.script, headless.userInterface()))
+    CHeadlessUserInterface& ui = headless.userInterface();
+    if (!line.script.empty() && !loadScript(line.script, ui))
     {
         return 2;
     }
+    // A script that neither quits nor is given a number of frames ends the run at its end.
+    ui.setClosesAtScriptEnd(!line.script.empty() && line.frames == 0);
     CPlatformScope scope(headless);
     gGameClock.fixedStep = HEADLESS_FRAME_SECONDS;
-    return runEditor(options) == 1 ? 0 : 1;
+    if (runEditor(options) != 1)
+    {
+        return 1;
+    }
+    // A batch run fails when any of its commands or script lines did; each said why as it failed.
+    const size_t failures = size_t(gFailedCommands) + ui.scriptProblems().size();
+    if (failures != 0)
+    {
+        std::fprintf(stderr, "groundsmith: %zu command%s of the run failed\n", failures,
+                     failures == 1 ? "" : "s");
+        return 1;
+    }
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "exporter/CAtomicFile.h"
 
+#include "platform/TemporaryNames.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,16 +9,19 @@
 CAtomicFile::~CAtomicFile() { abandon(); }
 
 // The file is unnamed while it is written, so a killed export leaves nothing behind; where the
-// file system has no unnamed files it is created under its temporary name, exclusively.
+// file system has no unnamed files it is created under its temporary name, exclusively. The
+// temporary's name is this run's own, and what killed runs left under the file's temporary
+// names is cleared first, so nothing left behind blocks an export.
 bool CAtomicFile::open(const std::string& path)
 {
     abandon();
     m_path = path;
-    m_temporary = path + ".tmp";
+    m_temporary = temporaryName(path);
     m_failed = false;
     const size_t slash = path.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    removeStaleTemporaries(path);
     int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
     {
@@ -46,7 +51,7 @@ bool CAtomicFile::write(const void* data, size_t size)
     return !m_failed;
 }
 
-// Flushed to the disk, then named "<path>.tmp" (failing on anything already there rather than
+// Flushed to the disk, then given its temporary name (failing on anything already there rather than
 // writing through it), then renamed over the final name.
 bool CAtomicFile::commit()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Starting other programs. Programs get an argument vector, never a command line a shell reads.
@@ -16,11 +17,18 @@ class CProcesses
     virtual bool openInViewer(const std::string& path) = 0;
 };
 
-// The system's own: posix_spawn and waitpid; the viewer is "xdg-open", started without
-// waiting.
+// The system's own: posix_spawn and waitpid. The viewer ("xdg-open" unless one is given) is
+// started without waiting for it, by a short-lived child of ours that is waited for at once, so
+// it is not left to us to reap: every viewer opened leaves no finished process behind.
 class CSystemProcesses : public CProcesses
 {
   public:
+    explicit CSystemProcesses(std::string viewer = "xdg-open") : m_viewer(std::move(viewer)) {}
+
     bool runAndWait(const std::vector<std::string>& arguments, int& exitCode) override;
+    // False when the viewer is not installed (not found in PATH) or could not be started.
     bool openInViewer(const std::string& path) override;
+
+  private:
+    std::string m_viewer;
 };

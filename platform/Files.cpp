@@ -10,6 +10,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <mutex>
+#include <set>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,74 +135,144 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The new contents of a file being replaced. It starts as an unnamed file in the target's folder,
-// so a process killed while writing leaves nothing behind; once complete it is linked to its
-// temporary name, which fails on anything already there (a file, a folder, a symbolic link) rather
-// than going through it. Where the file system has no unnamed files, the temporary is created
-// under its name, as exclusively. Whatever is left of it on failure is removed.
-struct CTemporary
+// The temporaries this process has named and not yet put in place or removed.
+std::mutex gLiveTemporariesLock;
+std::set<std::string> gLiveTemporaries;
+
+void holdTemporary(const std::string& name, bool live)
 {
-    explicit CTemporary(std::string temporaryName) : name(std::move(temporaryName)) {}
-    CTemporary(const CTemporary&) = delete;
-    CTemporary& operator=(const CTemporary&) = delete;
-    ~CTemporary()
-    {
-        close();
-        if (isNamed)
-        {
-            unlink(name.c_str());
-        }
-    }
+    const std::lock_guard<std::mutex> lock(gLiveTemporariesLock);
+    live ? void(gLiveTemporaries.insert(name)) : void(gLiveTemporaries.erase(name));
+}
 
-    bool create(const std::string& folder)
-    {
-        if (faulted(FileStep::CREATE))
-        {
-            return false;
-        }
-        fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-        {
-            fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            isNamed = fd >= 0;
-        }
-        return fd >= 0;
-    }
-
-    bool link()
-    {
-        if (isNamed)
-        {
-            return true;
-        }
-        if (faulted(FileStep::LINK))
-        {
-            return false;
-        }
-        char handle[32];
-        std::snprintf(handle, sizeof handle, "/proc/self/fd/%d", fd);
-        isNamed = linkat(AT_FDCWD, handle, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-        return isNamed;
-    }
-
-    bool close()
-    {
-        if (fd < 0)
-        {
-            return true;
-        }
-        const bool failed = faulted(FileStep::CLOSE);
-        const bool closed = ::close(fd) == 0;
-        fd = -1;
-        return !failed && closed;
-    }
-
-    std::string name;
-    int fd = -1;
-    bool isNamed = false;
-};
+bool isLiveTemporary(const std::string& name)
+{
+    const std::lock_guard<std::mutex> lock(gLiveTemporariesLock);
+    return gLiveTemporaries.count(name) != 0;
+}
 
 } // namespace
+
+CPendingFile::~CPendingFile()
+{
+    if (m_named)
+    {
+        unlink(m_temporary.c_str());
+        holdTemporary(m_temporary, false);
+    }
+}
+
+// The new contents start as an unnamed file in the target's folder; once complete and on the
+// disk they are linked to the temporary's name, which fails on anything already there (a file,
+// a folder, a symbolic link) rather than going through it. Where the file system has no unnamed
+// files, the temporary is created under its name, as exclusively. Whatever is left of it on
+// failure is removed.
+bool CPendingFile::write(const std::string& path, const void* data, size_t size, std::string& error)
+{
+    if (m_named)
+    {
+        unlink(m_temporary.c_str());
+        holdTemporary(m_temporary, false);
+        m_named = false;
+    }
+    m_path = path;
+    if (!resolvePath(path, m_target))
+    {
+        error = "cannot find the folder of \"" + path + "\"";
+        return false;
+    }
+    // A folder by the file's name would refuse only the rename, after the other files of a set
+    // took their places: it is refused before anything is written.
+    struct stat info;
+    if (lstat(m_target.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        error = "cannot replace \"" + path + "\": " + std::strerror(EISDIR);
+        return false;
+    }
+    m_temporary = temporaryName(m_target);
+    removeStaleTemporaries(m_target, isLiveTemporary);
+    const char* failed = nullptr;
+    int fd = -1;
+    if (faulted(FileStep::CREATE))
+    {
+        failed = "cannot create";
+    }
+    else
+    {
+        fd = open(folderOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        {
+            fd = open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0644);
+            m_named = fd >= 0;
+        }
+        failed = fd < 0 ? "cannot create" : nullptr;
+    }
+    if (failed == nullptr && (faulted(FileStep::WRITE) || !writeAll(fd, data, size) ||
+                              faulted(FileStep::SYNC) || fsync(fd) != 0))
+    {
+        failed = "cannot write";
+    }
+    if (failed == nullptr && !m_named)
+    {
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "/proc/self/fd/%d", fd);
+        m_named = !faulted(FileStep::LINK) &&
+                  linkat(AT_FDCWD, handle, AT_FDCWD, m_temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        failed = m_named ? nullptr : "cannot create";
+    }
+    if (m_named)
+    {
+        holdTemporary(m_temporary, true);
+    }
+    if (fd >= 0)
+    {
+        const int saved = errno;
+        const bool closeFaulted = failed == nullptr && faulted(FileStep::CLOSE);
+        const bool closed = ::close(fd) == 0;
+        if (failed == nullptr && (closeFaulted || !closed))
+        {
+            failed = "cannot write";
+        }
+        else if (failed != nullptr)
+        {
+            errno = saved;
+        }
+    }
+    if (failed == nullptr)
+    {
+        return true;
+    }
+    error = std::string(failed) + " \"" + m_temporary + "\": " + std::strerror(errno);
+    if (m_named)
+    {
+        unlink(m_temporary.c_str());
+        holdTemporary(m_temporary, false);
+        m_named = false;
+    }
+    return false;
+}
+
+bool CPendingFile::commit(std::string& error)
+{
+    if (!m_named)
+    {
+        error = "nothing was written for \"" + m_path + "\"";
+        return false;
+    }
+    if (faulted(FileStep::RENAME) || std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    {
+        error = "cannot rename \"" + m_temporary + "\" to \"" + m_target +
+                "\": " + std::strerror(errno);
+        unlink(m_temporary.c_str());
+        holdTemporary(m_temporary, false);
+        m_named = false;
+        return false;
+    }
+    holdTemporary(m_temporary, false);
+    m_named = false; // it is the target now
+    return true;
+}
 
 bool resolvePath(const std::string& path, std::string& actual)
 {
@@ -238,7 +310,36 @@ FILE* openFile(const std::string& path, const char* mode)
     {
         return nullptr;
     }
-    return std::fopen(actual.c_str(), mode);
+    return openFileAsIs(actual, mode);
+}
+
+FILE* openFileAsIs(const std::string& path, const char* mode)
+{
+    const bool readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    if (!readOnly)
+    {
+        return std::fopen(path.c_str(), mode);
+    }
+    // Opened without waiting, so that a pipe with no writer does not block the open itself; on
+    // the regular files (and folders) kept, the flag changes nothing.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+    {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* const file = fdopen(fd, mode);
+    if (file == nullptr)
+    {
+        close(fd);
+    }
+    return file;
 }
 
 bool isDirectory(const std::string& path)
@@ -364,8 +465,8 @@ FileRead readWhole(const std::string& path,
     const bool found = resolvePath(path, actual);
     errno = ENOENT;
     // A folder opens too (the status of what opened says what it is), or it does not, and is
-    // still a folder.
-    const int file = found ? open(actual.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    // still a folder. The open does not wait, so that a pipe with no writer cannot block it.
+    const int file = found ? open(actual.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     const int openError = errno;
     struct stat info;
     const bool known = file >= 0 && fstat(file, &info) == 0;
@@ -382,6 +483,14 @@ FileRead readWhole(const std::string& path,
     {
         error = "cannot open \"" + path + "\": " + std::strerror(openError);
         return FileRead::MISSING;
+    }
+    // On a regular file the flag that kept the open from waiting changes nothing.
+    if (!known || !S_ISREG(info.st_mode))
+    {
+        close(file);
+        error = "\"" + path + "\" is not a regular file (a pipe, a device or a socket), so it is " +
+                "not read";
+        return FileRead::SPECIAL;
     }
     // Room for one byte past the size the file has now, so that a file read whole meets its end
     // without a bigger buffer; one that grows while it is read takes more room as it goes.
@@ -507,42 +616,6 @@ void setFileFaultHook(FileFaultHook hook) { gFaultHook = hook; }
 
 bool replaceFile(const std::string& path, const void* data, size_t size, std::string& error)
 {
-    std::string target;
-    if (!resolvePath(path, target))
-    {
-        error = "cannot find the folder of \"" + path + "\"";
-        return false;
-    }
-    CTemporary temporary(target + ".tmp");
-    const char* failed = nullptr;
-    if (!temporary.create(folderOf(target)))
-    {
-        failed = "cannot create";
-    }
-    else if (faulted(FileStep::WRITE) || !writeAll(temporary.fd, data, size) ||
-             faulted(FileStep::SYNC) || fsync(temporary.fd) != 0)
-    {
-        failed = "cannot write";
-    }
-    else if (!temporary.link())
-    {
-        failed = "cannot create";
-    }
-    else if (!temporary.close())
-    {
-        failed = "cannot write";
-    }
-    if (failed != nullptr)
-    {
-        error = std::string(failed) + " \"" + temporary.name + "\": " + std::strerror(errno);
-        return false;
-    }
-    if (faulted(FileStep::RENAME) || std::rename(temporary.name.c_str(), target.c_str()) != 0)
-    {
-        error = "cannot rename \"" + temporary.name + "\" to \"" + target +
-                "\": " + std::strerror(errno);
-        return false;
-    }
-    temporary.isNamed = false; // it is the target now
-    return true;
+    CPendingFile pending;
+    return pending.write(path, data, size, error) && pending.commit(error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileBytes.h"
+#include "platform/TemporaryNames.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,12 @@ class CWorkerThreads;
 // directory on the way is missing.
 bool resolvePath(const std::string& path, std::string& actual);
 
-// fopen through resolvePath; null when the file cannot be opened.
+// fopen through resolvePath; null when the file cannot be opened. Opened for reading only, it
+// must be a regular file: a pipe would block the caller until something writes to it and a
+// device could be read without end, so those are refused (errno EINVAL).
 FILE* openFile(const std::string& path, const char* mode);
+// The same for a path already as it is on disk (no parts matched without regard to case).
+FILE* openFileAsIs(const std::string& path, const char* mode);
 
 bool isDirectory(const std::string& path);
 
@@ -31,6 +36,7 @@ enum class FileRead
     MISSING, // nothing by that name, or it cannot be opened
     FOLDER,  // a folder: on Linux one opens for reading and reads as empty
     FAILED,  // opened, but reading it failed
+    SPECIAL, // not a regular file (a pipe, a device, a socket): it might never end or never come
 };
 
 // The whole contents of a file (found through resolvePath); bytes change only when it reads.
@@ -78,11 +84,36 @@ bool listDirectory(const std::string& directory,
                    const std::string& pattern,
                    std::vector<DirectoryEntry>& entries);
 
-// Replaces a file whole: the bytes go to a new file of our own in the same folder, flushed to the
-// disk, which then takes the name "<path>.tmp" (never through anything already there) and is
-// renamed over the file. A failure leaves the previous file as it was and no temporary behind; on
-// failure the error says why. Writers that produce text through stdio build it in memory first
-// (open_memstream) and hand it here.
+// A file's new contents written whole and flushed to the disk beside it, not yet in place: they
+// start as a file without a name (a process killed while writing leaves nothing behind), then
+// take the temporary's name of this process (temporaryName: never through anything already
+// there); what killed runs left under the file's temporary names is cleared first. Several of them
+// written first and then put in place one after the other replace a set of files with the shortest
+// span in which some of the set are new and the others old. One not put in place is removed.
+class CPendingFile
+{
+  public:
+    CPendingFile() = default;
+    CPendingFile(const CPendingFile&) = delete;
+    CPendingFile& operator=(const CPendingFile&) = delete;
+    ~CPendingFile();
+
+    // False, with the reason, when the contents cannot be written; the file is not touched.
+    bool write(const std::string& path, const void* data, size_t size, std::string& error);
+    // Renames the written contents over the file; false, with the reason, when they cannot take
+    // its place, which leaves the file as it was.
+    bool commit(std::string& error);
+
+  private:
+    std::string m_path; // as the caller named it, for messages
+    std::string m_target;
+    std::string m_temporary;
+    bool m_named = false; // the temporary exists under its name and is ours to remove
+};
+
+// Replaces a file whole (a CPendingFile written and put in place at once). A failure leaves the
+// previous file as it was and no temporary behind; on failure the error says why. Writers that
+// produce text through stdio build it in memory first (open_memstream) and hand it here.
 bool replaceFile(const std::string& path, const void* data, size_t size, std::string& error);
 
 // The system calls of a replacement, in order, for tests that fail or stop a save at each one.

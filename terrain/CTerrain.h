@@ -20,6 +20,7 @@ class CLightManager;
 class CMapWallSet;
 class CMaterial;
 class CNormalCounts;
+class CPendingFile;
 class CPaletteSearch;
 class CTerrainSaveState;
 struct LandedCheck;
@@ -122,6 +123,11 @@ class CTerrain : public CObjectHeader
     // The same in a given folder ("" or ending in '/'), where a mission keeps its terrain; a
     // load not finding the file there looks for it as a data record.
     bool saveFileIn(const std::string& folder);
+    // The same, with the reason (the system's own, naming the file) when it cannot be saved.
+    bool saveFileIn(const std::string& folder, std::string& error);
+    // The terrain file's new contents written whole beside it, to be put in place with the other
+    // files of a mission (CPendingFile::commit); false, with the reason, when they cannot be.
+    bool writeFileIn(const std::string& folder, CPendingFile& pending, std::string& error);
     bool loadFileFrom(const std::string& folder, int threads = terrainLoadThreads());
     uint32_t memoryUsed() const override;
     void update(float dt) override;

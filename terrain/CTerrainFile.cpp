@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <thread>
 #include <typeinfo>
 
@@ -1013,6 +1014,18 @@ bool CTerrain::saveFile() { return saveFileIn(""); }
 
 bool CTerrain::saveFileIn(const std::string& folder)
 {
+    std::string error;
+    return saveFileIn(folder, error);
+}
+
+bool CTerrain::saveFileIn(const std::string& folder, std::string& error)
+{
+    CPendingFile pending;
+    return writeFileIn(folder, pending, error) && pending.commit(error);
+}
+
+bool CTerrain::writeFileIn(const std::string& folder, CPendingFile& pending, std::string& error)
+{
     prepareForSave();
     CByteWriter file;
     file.bytes.swap(m_saveBytes);
@@ -1079,9 +1092,13 @@ bool CTerrain::saveFileIn(const std::string& folder)
         file.writeF32(entry.y);
         file.writeF32(entry.z);
     }
-    std::string error;
-    const bool saved = writeMapWalls(*mapWalls, file.bytes) &&
-                       replaceFile(folder + name(), file.bytes.data(), file.bytes.size(), error);
+    const bool walled = writeMapWalls(*mapWalls, file.bytes);
+    if (!walled)
+    {
+        error = "no memory for the map walls of " + folder + name();
+    }
+    const bool saved =
+        walled && pending.write(folder + name(), file.bytes.data(), file.bytes.size(), error);
     m_saveBytes.swap(file.bytes);
     return saved;
 }
@@ -1091,6 +1108,7 @@ bool CTerrain::loadFile() { return loadFileFrom(""); }
 bool CTerrain::loadFileFrom(const std::string& folder, int threads)
 {
     // The file by its name, else its twin named with a '~' after it.
+    std::string reason; // why a file that is there was not read
     for (const std::string& fileName : {std::string(name()), std::string(name()) + "~"})
     {
         FileBytes& bytes = loadBytes();
@@ -1106,20 +1124,34 @@ bool CTerrain::loadFileFrom(const std::string& folder, int threads)
             }
         };
         bool sliced = false;
-        if (!folder.empty() && readWholeFile(folder + fileName, bytes, size, error,
-                                             loadWorkers(threads), check, sliced) == FileRead::READ)
+        const FileRead read = folder.empty() ? FileRead::MISSING
+                                             : readWholeFile(folder + fileName, bytes, size, error,
+                                                             loadWorkers(threads), check, sliced);
+        if (read == FileRead::READ)
         {
             return readTerrainFile(fileName, bytes.data(), size, threads,
                                    sliced ? &landed : nullptr);
+        }
+        if (read != FileRead::MISSING && reason.empty())
+        {
+            reason = error;
         }
         if (const CRecord record(fileName); record)
         {
             return readTerrainFile(fileName, record.data(), record.size(), threads);
         }
     }
+    // A name in the folder that is no regular file (a pipe, a device) is refused by every read:
+    // say so rather than that nothing is there.
+    struct stat info;
+    if (reason.empty() && stat((folder + name()).c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    {
+        reason = "\"" + folder + name() + "\" is not a regular file, so it is not read";
+    }
     char message[96];
     std::snprintf(message, sizeof message, "I can't find the terrain file %s", name());
-    showMessageBox(message, "Error", MessageButtons::OK, MessageIcon::NONE);
+    showMessageBox(reason.empty() ? std::string(message) : std::string(message) + "\n\n" + reason,
+                   "Error", MessageButtons::OK, MessageIcon::NONE);
     return false;
 }
 

@@ -22,5 +22,5 @@ bool CHeadlessProcesses::runAndWait(const std::vector<std::string>& arguments, i
 bool CHeadlessProcesses::openInViewer(const std::string& path)
 {
     m_viewed.push_back(path);
-    return true;
+    return m_viewerStarts;
 }

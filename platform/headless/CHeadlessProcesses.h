@@ -23,12 +23,15 @@ class CHeadlessProcesses : public CProcesses
     bool openInViewer(const std::string& path) override;
 
     void setRunsPrograms(bool runs) { m_runsPrograms = runs; }
+    // Whether openInViewer answers that the viewer started (as where none is installed: not).
+    void setViewerStarts(bool starts) { m_viewerStarts = starts; }
     const std::vector<RecordedProcessRun>& runs() const { return m_runs; }
     const std::vector<std::string>& viewedFiles() const { return m_viewed; }
 
   private:
     CSystemProcesses m_system;
     bool m_runsPrograms = true;
+    bool m_viewerStarts = true;
     std::vector<RecordedProcessRun> m_runs;
     std::vector<std::string> m_viewed;
 };

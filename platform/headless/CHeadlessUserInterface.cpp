@@ -186,6 +186,12 @@ bool CHeadlessUserInterface::readEvent(WindowEvent& event)
     }
     // The script is done: whatever is left over answers nothing.
     dropStaleAnswers(m_currentLine + 1);
+    if (m_closesAtScriptEnd)
+    {
+        m_closesAtScriptEnd = false;
+        event = {WindowEventKind::DESTROY};
+        return true;
+    }
     return false;
 }
 
@@ -330,6 +336,19 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
         }
         return read;
     }
+    if (verb == "file")
+    {
+        // The rest of the line names the file, spaces and all.
+        std::getline(words >> std::ws, argument);
+        argument.erase(argument.find_last_not_of(" \t") + 1);
+        if (argument.empty())
+        {
+            return false;
+        }
+        ui.queueFile(argument == "cancel" ? std::nullopt : std::optional<std::string>(argument),
+                     number, owner);
+        return true;
+    }
     if (!(words >> argument))
     {
         return false;
@@ -400,11 +419,6 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
     else if (verb == "answer" && parseAnswer(argument, answer))
     {
         ui.queueAnswer(answer, number, owner);
-    }
-    else if (verb == "file")
-    {
-        ui.queueFile(argument == "cancel" ? std::nullopt : std::optional<std::string>(argument),
-                     number, owner);
     }
     else
     {

@@ -114,6 +114,10 @@ class CHeadlessUserInterface : public CUserInterface
         m_screenshotWriter = std::move(writer);
     }
 
+    // When set, the window closes once the script's last event has been handled (a batch run
+    // whose script does not quit itself ends there).
+    void setClosesAtScriptEnd(bool closes) { m_closesAtScriptEnd = closes; }
+
     // "line N: ..." for every scripted answer no dialog took, and for every failed screenshot.
     const std::vector<std::string>& scriptProblems() const { return m_scriptProblems; }
 
@@ -159,6 +163,7 @@ class CHeadlessUserInterface : public CUserInterface
     std::function<bool(const std::string&)> m_screenshotWriter;
     std::function<void(uint8_t, bool)> m_keyStateHandler;
     std::vector<std::string> m_scriptProblems;
+    bool m_closesAtScriptEnd = false;
     std::vector<std::string> m_titles;
     std::vector<std::string> m_statusTexts;
 };

@@ -340,10 +340,13 @@ TEST_F(EditorShellTest, ATerrainNameTooLongForTheTerrainIsNotSaved)
     EXPECT_EQ(
         run("command 57603\nfile " + folder / "data/a_very_long_name.msa" + "\nframe\nquit\n"), 1);
     const std::vector<RecordedMessageBox> boxes = {
-        {"There was an error saving this file.  Please check that this file is writable.",
+        {"There was an error saving this file.  Please check that this file is writable.\n\n"
+         "The terrain file's name holds at most 16 characters, so a mission's name can have at "
+         "most 12 before its extension; \"a_very_long_name\" has 16.",
          "a_very_long_name.MRM", MessageButtons::OK, MessageIcon::NONE}};
     EXPECT_EQ(ui.messageBoxes(), boxes);
     EXPECT_FALSE(std::filesystem::exists(folder / "data/a_very_long_name.MRM"));
+    EXPECT_EQ(gFailedCommands, 1);
 }
 
 TEST_F(EditorShellTest, ASaveThatFailsSaysWhichFileAndWritesNoMore)
@@ -357,25 +360,29 @@ TEST_F(EditorShellTest, ASaveThatFailsSaysWhichFileAndWritesNoMore)
     const std::string writable =
         "There was an error saving this file.  Please check that this file is writable.\n\n";
     const std::vector<RecordedMessageBox> boxes = {
-        {writable + "cannot rename \"" + folder / "data/blocked.IXP.tmp\" to \"" +
-             folder / "data/blocked.IXP\": Is a directory",
+        {writable + "cannot replace \"" + folder / "data/blocked.IXP\": Is a directory",
          "blocked.IXP", MessageButtons::OK, MessageIcon::NONE},
-        {writable + "cannot rename \"" + folder / "data/taken.msa.tmp\" to \"" +
-             folder / "data/taken.msa\": Is a directory",
-         "taken.msa", MessageButtons::OK, MessageIcon::NONE}};
+        {writable + "cannot replace \"" + folder / "data/taken.msa\": Is a directory", "taken.msa",
+         MessageButtons::OK, MessageIcon::NONE}};
     EXPECT_EQ(ui.messageBoxes(), boxes);
+    EXPECT_EQ(gFailedCommands, 2);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "data/blocked.IXP"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "data/taken.msa"));
-    for (const char* name :
-         {"blocked.msa", "blocked.MRM", "taken.MRM", "blocked.IXP.tmp", "taken.msa.tmp"})
+    // Nothing of either set took its place, and no temporary is left.
+    for (const char* name : {"blocked.msa", "blocked.MRM", "taken.MRM", "taken.IXP"})
     {
         EXPECT_FALSE(std::filesystem::exists(folder / ("data/" + std::string(name)))) << name;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "data"))
+    {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     }
 }
 
 TEST_F(EditorShellTest, ACompilerThatCannotStartIsReported)
 {
     platform.processes().setRunsPrograms(true); // there is no brannoc beside this program
+    folder.write("data/patrol.fsm", "main { }\n");
     folder.write("data/ridge.msa", "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
                                    "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } "
                                    "Finite_State_Machine { patrol.SLC }");
@@ -385,10 +392,95 @@ TEST_F(EditorShellTest, ACompilerThatCannotStartIsReported)
     const std::vector<RecordedMessageBox> boxes = {
         {"I can't find the terrain file R.MRM", "Error", MessageButtons::OK, MessageIcon::NONE},
         {"The script compiler " + folder / "brannoc" + " could not be started, so " +
-             folder / "data/patrol.FSM was not compiled.",
+             folder / "data/patrol.fsm was not compiled.",
          TITLE, MessageButtons::OK, MessageIcon::NONE}};
     EXPECT_EQ(ui.messageBoxes(), boxes);
     EXPECT_TRUE(std::filesystem::exists(folder / "data/saved.msa"));
+    EXPECT_EQ(gFailedCommands, 1);
+}
+
+// A mission saved into another folder compiles the script it came with, where it lies, and
+// offers the log the compiler wrote beside it.
+TEST_F(EditorShellTest, SaveAsIntoAnotherFolderCompilesTheScriptWhereItLies)
+{
+    writeRidgeMission("data", "SAMPLE.MRM");
+    std::filesystem::create_directories(folder / "elsewhere");
+    EXPECT_EQ(run("command 40002\nfile " + folder / "data/ridge.msa" +
+                  "\nframe\ncommand 57603\nfile " + folder / "elsewhere/saved" +
+                  "\nanswer yes\nframe\nquit\n"),
+              1);
+    const std::vector<RecordedProcessRun> runs = {
+        {{folder / "brannoc", folder / "data/patrol.fsm", folder / "elsewhere/saved.IXP"},
+         true,
+         0}};
+    EXPECT_EQ(platform.processes().runs(), runs);
+    EXPECT_EQ(platform.processes().viewedFiles(),
+              std::vector<std::string>{folder / "data/patrol.LOG"});
+    EXPECT_EQ(gFailedCommands, 0);
+}
+
+// A script that is nowhere, a compiler that reports errors and a viewer that cannot start are
+// each reported, and each fails the batch run.
+TEST_F(EditorShellTest, CompileFailuresAreReportedLikeAnyOther)
+{
+    const std::string question = "Do you want to view the LOG file?";
+    const std::string mission = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                                "Horizon_Height: 1 } Surfaces { } Terrain_File { File: "
+                                "SAMPLE.MRM } Finite_State_Machine { patrol.SLC }";
+    folder.write("data/ridge.msa", mission);
+    std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/SAMPLE.MRM",
+                               folder / "data/SAMPLE.MRM");
+    EXPECT_EQ(run("command 40002\nfile " + folder / "data/ridge.msa" +
+                  "\nframe\ncommand 57603\nfile " + folder / "data/saved.msa" + "\nframe\nquit\n"),
+              1);
+    EXPECT_EQ(ui.messageBoxes().back().text, "The script patrol.FSM is not beside the mission in " +
+                                                 folder / "data/" + ", so it was not compiled.");
+    EXPECT_TRUE(platform.processes().runs().empty());
+    EXPECT_EQ(gFailedCommands, 1);
+
+    // A compiler that ends with errors: its exit status and its log are named in the question.
+    ui.clearMessageBoxes();
+    folder.write("data/patrol.fsm", "main { }\n");
+    folder.write("brannoc", "#!/bin/sh\nexit 1\n");
+    std::filesystem::permissions(folder / "brannoc", std::filesystem::perms::owner_all);
+    platform.processes().setRunsPrograms(true);
+    platform.processes().setViewerStarts(false);
+    EXPECT_EQ(run("command 40002\nfile " + folder / "data/ridge.msa" +
+                  "\nframe\ncommand 57603\nfile " + folder / "data/saved.msa" +
+                  "\nanswer yes\nframe\nquit\n"),
+              1);
+    ASSERT_GE(ui.messageBoxes().size(), 2u);
+    const RecordedMessageBox& asked = ui.messageBoxes()[ui.messageBoxes().size() - 2];
+    EXPECT_EQ(asked.text, "The script compiler did not compile " + folder / "data/patrol.fsm" +
+                              " (exit status 1); its log is " + folder / "data/patrol.LOG" +
+                              ".\n\n" + question);
+    EXPECT_EQ(asked.caption, "Question");
+    EXPECT_EQ(ui.messageBoxes().back().text, "No viewer could be started to show " +
+                                                 folder / "data/patrol.LOG" +
+                                                 " (\"xdg-open\" opens it where it is installed).");
+    EXPECT_EQ(gFailedCommands, 2);
+}
+
+// A terrain that cannot be written keeps the mission's other files as they were: the set is
+// written whole before any of it takes its place.
+TEST_F(EditorShellTest, ATerrainThatCannotBeWrittenKeepsTheWholeOldSet)
+{
+    folder.write("data/set.IXP", "old link");
+    folder.write("data/set.msa", "old mission");
+    std::filesystem::create_directory(folder / "data/set.MRM");
+    EXPECT_EQ(run("command 57603\nfile " + folder / "data/set.msa" + "\nframe\nquit\n"), 1);
+    ASSERT_FALSE(ui.messageBoxes().empty());
+    EXPECT_EQ(ui.messageBoxes().back().text,
+              "There was an error saving this file.  Please check that this file is writable."
+              "\n\ncannot replace \"" +
+                  folder / "data/set.MRM\": Is a directory");
+    EXPECT_EQ(ui.messageBoxes().back().caption, "set.MRM");
+    EXPECT_EQ(folder.read("data/set.IXP"), "old link");
+    EXPECT_EQ(folder.read("data/set.msa"), "old mission");
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "data"))
+    {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
 }
 
 TEST(ObjectBuilders, EveryBuilderOfTheEngineIsRegistered)

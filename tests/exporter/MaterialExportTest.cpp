@@ -2,12 +2,15 @@
 
 #include "exporter/ExportGlobals.h"
 #include "exporter/TextureImages.h"
+#include "platform/TemporaryNames.h"
 #include "tests/exporter/ExportFixture.h"
 #include "tests/exporter/PicEncoder.h"
 #include "tests/exporter/SamplePictures.h"
 #include "tests/exporter/SbxReader.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -369,13 +372,41 @@ TEST(MaterialExport, OutputsNeverGoThroughALinkAtTheirTemporarysName)
         SCOPED_TRACE(c.blocked);
         writeBytes(victim, {'o', 'l', 'd'});
         CScratchFolder out;
-        std::filesystem::create_symlink(victim, out.path(std::string(c.blocked) + ".tmp"));
+        std::filesystem::create_symlink(victim, temporaryName(out.path(c.blocked)));
         CMemoryHost host(texturedScene({folder.path("crate")}));
         EXPECT_EQ(runExport(host, out.path()), EXPORT_FILE_ERROR);
         const std::string message = c.message + out.path(c.blocked);
         EXPECT_TRUE(hasStatus(host, message, 2)) << message;
         EXPECT_EQ(readText(victim), "old");
         EXPECT_FALSE(std::filesystem::exists(out.path(c.blocked)));
+    }
+}
+
+// What killed exports left under the outputs' temporary names (the older "<output>.tmp", an
+// ended run's own) blocks no later export; the ended run's are cleared away.
+TEST(MaterialExport, TemporariesLeftByKilledExportsBlockNothing)
+{
+    CScratchFolder folder;
+    writeBytes(folder.path("crate.pic"), cratePic());
+    CScratchFolder out;
+    const pid_t ended = fork();
+    if (ended == 0)
+    {
+        _exit(0);
+    }
+    waitpid(ended, nullptr, 0);
+    for (const char* output : {"crate.bmp", "scene.six", "scene.log"})
+    {
+        writeBytes(out.path(output) + ".tmp", {'x'});
+        writeBytes(temporaryName(out.path(output), ended), {'x'});
+    }
+    CMemoryHost host(texturedScene({folder.path("crate")}));
+    EXPECT_EQ(runExport(host, out.path()), EXPORT_OK);
+    for (const char* output : {"crate.bmp", "scene.six", "scene.log"})
+    {
+        EXPECT_TRUE(std::filesystem::exists(out.path(output))) << output;
+        EXPECT_TRUE(std::filesystem::exists(out.path(output) + ".tmp")) << output;
+        EXPECT_FALSE(std::filesystem::exists(temporaryName(out.path(output), ended))) << output;
     }
 }
 

@@ -237,3 +237,49 @@ TEST(CUserInterface, FileDialogsKeepTheirFolderByTitle)
     ui.rememberFileDialogFolder(textures, "plain.bmp");
     EXPECT_EQ(ui.fileDialogFolder(textures), "");
 }
+
+// A "file" line names the rest of its line, spaces and all.
+TEST(CHeadlessUserInterface, AFileLineNamesTheRestOfTheLine)
+{
+    CHeadlessUserInterface ui;
+    std::string error;
+    ASSERT_TRUE(
+        loadHeadlessScript("file  /my missions/desert patrol.msa  \nfile cancel\n", ui, error))
+        << error;
+    const FileDialogRequest request;
+    EXPECT_EQ(ui.runFileDialog(request),
+              std::optional<std::string>("/my missions/desert patrol.msa"));
+    EXPECT_EQ(ui.runFileDialog(request), std::nullopt);
+    EXPECT_FALSE(loadHeadlessScript("file   \n", ui, error));
+    EXPECT_EQ(error, "line 1: cannot read \"file   \"");
+}
+
+// Told to, the window closes once the script's last event is handled, so that a batch run whose
+// script does not quit ends there; otherwise the script's end waits for more passes.
+TEST(CHeadlessUserInterface, ClosesTheWindowAtTheScriptsEndWhenTold)
+{
+    for (const bool closes : {false, true})
+    {
+        SCOPED_TRACE(closes);
+        CHeadlessUserInterface ui;
+        std::string error;
+        ASSERT_TRUE(loadHeadlessScript("command 40002\nframe\ncommand 57603\n", ui, error));
+        ui.setClosesAtScriptEnd(closes);
+        std::vector<WindowEventKind> kinds;
+        WindowEvent event;
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            while (ui.peekEvent(event))
+            {
+                kinds.push_back(event.kind);
+            }
+        }
+        std::vector<WindowEventKind> expected = {WindowEventKind::COMMAND,
+                                                 WindowEventKind::COMMAND};
+        if (closes)
+        {
+            expected.push_back(WindowEventKind::DESTROY);
+        }
+        EXPECT_EQ(kinds, expected);
+    }
+}

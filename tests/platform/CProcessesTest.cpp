@@ -3,7 +3,9 @@
 #include "platform/headless/CHeadlessProcesses.h"
 #include "tests/support/CTempFolder.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 TEST(CSystemProcesses, PassesArgumentsUnreadByAShell)
 {
@@ -26,6 +28,25 @@ TEST(CSystemProcesses, AProgramThatCannotStartIsReported)
     EXPECT_FALSE(processes.runAndWait({"/nonexistent/brannoc", "x.fsm"}, exitCode));
     EXPECT_FALSE(processes.runAndWait({}, exitCode));
     EXPECT_EQ(exitCode, 42);
+}
+
+// Each viewer opened is started by a child that is waited for at once: no process of ours is
+// left unreaped (a zombie) however many times the log is viewed.
+TEST(CSystemProcesses, ViewersLeaveNoProcessToReap)
+{
+    CTempFolder folder;
+    folder.write("sample.LOG", "");
+    CSystemProcesses processes("true");
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_TRUE(processes.openInViewer(folder / "sample.LOG"));
+    }
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+
+    EXPECT_FALSE(CSystemProcesses("no-such-viewer-installed").openInViewer(folder / "a.LOG"));
+    EXPECT_FALSE(CSystemProcesses("/nonexistent/viewer").openInViewer(folder / "a.LOG"));
 }
 
 TEST(CHeadlessProcesses, RecordsRunsAndNeverStartsTheViewer)

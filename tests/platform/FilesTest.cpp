@@ -11,6 +11,8 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -136,14 +138,15 @@ TEST(Files, ReplaceKeepsThePreviousFileUntilTheNewOneIsComplete)
     std::string error;
     ASSERT_TRUE(replaceFile(folder / "CONFIG.DEF", "new text", 8, error)) << error;
     EXPECT_EQ(folder.read("Config.def"), "new text");
-    EXPECT_FALSE(std::filesystem::exists(folder / "Config.def.tmp"));
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"Config.def"});
 
     EXPECT_FALSE(replaceFile(folder / "missing/config.def", "x", 1, error));
     EXPECT_FALSE(error.empty());
 
     // A temporary that cannot be created leaves the old file alone.
-    std::filesystem::create_directory(folder / "Config.def.tmp");
-    folder.write("Config.def.tmp/block", "");
+    const std::string temporary = temporaryName(folder / "Config.def");
+    std::filesystem::create_directory(temporary);
+    folder.write(temporary.substr(folder.path().size() + 1) + "/block", "");
     EXPECT_FALSE(replaceFile(folder / "config.def", "lost", 4, error));
     EXPECT_EQ(folder.read("Config.def"), "new text");
 
@@ -372,14 +375,16 @@ TEST(Files, ReplaceNeverGoesThroughWhatHoldsTheTemporarysName)
         SCOPED_TRACE(c.what);
         CTempFolder folder;
         folder.write("out.dat", "old");
-        c.plant(folder / "out.dat.tmp", outside / "victim");
+        const std::string temporary = temporaryName(folder / "out.dat");
+        c.plant(temporary, outside / "victim");
         std::string error;
         EXPECT_FALSE(replaceFile(folder / "out.dat", "new", 3, error));
-        EXPECT_EQ(error, "cannot create \"" + (folder / "out.dat.tmp") + "\": File exists");
+        EXPECT_EQ(error, "cannot create \"" + temporary + "\": File exists");
         EXPECT_EQ(folder.read("out.dat"), "old");
         EXPECT_EQ(outside.read("victim"), "untouched");
         EXPECT_FALSE(std::filesystem::exists(outside / "victim.new"));
-        EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"out.dat", "out.dat.tmp"}));
+        EXPECT_EQ(folderNames(folder), (std::vector<std::string>{
+                                           "out.dat", temporary.substr(folder.path().size() + 1)}));
     }
 }
 
@@ -390,12 +395,12 @@ TEST(Files, ReplaceFailingAtAnyStepKeepsTheOldFileAndNoTemporary)
         FileStep step;
         const char* message;
     } cases[] = {
-        {FileStep::CREATE, "cannot create \"%s.tmp\": Input/output error"},
-        {FileStep::WRITE, "cannot write \"%s.tmp\": Input/output error"},
-        {FileStep::SYNC, "cannot write \"%s.tmp\": Input/output error"},
-        {FileStep::LINK, "cannot create \"%s.tmp\": Input/output error"},
-        {FileStep::CLOSE, "cannot write \"%s.tmp\": Input/output error"},
-        {FileStep::RENAME, "cannot rename \"%s.tmp\" to \"%s\": Input/output error"},
+        {FileStep::CREATE, "cannot create \"%s\": Input/output error"},
+        {FileStep::WRITE, "cannot write \"%s\": Input/output error"},
+        {FileStep::SYNC, "cannot write \"%s\": Input/output error"},
+        {FileStep::LINK, "cannot create \"%s\": Input/output error"},
+        {FileStep::CLOSE, "cannot write \"%s\": Input/output error"},
+        {FileStep::RENAME, "cannot rename \"%s\" to \"%s\": Input/output error"},
     };
     for (const auto& c : cases)
     {
@@ -410,7 +415,8 @@ TEST(Files, ReplaceFailingAtAnyStepKeepsTheOldFileAndNoTemporary)
         setFileFaultHook(nullptr);
         EXPECT_FALSE(replaced);
         char expected[512];
-        std::snprintf(expected, sizeof expected, c.message, target.c_str(), target.c_str());
+        std::snprintf(expected, sizeof expected, c.message, temporaryName(target).c_str(),
+                      target.c_str());
         EXPECT_EQ(error, expected);
         EXPECT_EQ(folder.read("out.dat"), "old");
         EXPECT_EQ(folderNames(folder), std::vector<std::string>{"out.dat"});
@@ -442,13 +448,163 @@ TEST(Files, ReplaceKilledAtAnyStepLeavesTheOldFileOrTheCompleteNewOne)
         // Only a kill after the new file took its temporary name leaves it behind, complete.
         if (step == FileStep::CLOSE || step == FileStep::RENAME)
         {
-            EXPECT_EQ(folder.read("out.dat.tmp"), fresh);
+            EXPECT_EQ(folder.read("out.dat." + std::to_string(child) + ".tmp"), fresh);
         }
         else
         {
             EXPECT_EQ(folderNames(folder), std::vector<std::string>{"out.dat"});
         }
     }
+}
+
+// A process that has ended, and one that runs until the test ends it.
+pid_t endedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(Files, ReplaceIsNotBlockedByTemporariesEarlierRunsLeft)
+{
+    CTempFolder folder;
+    folder.write("out.dat", "old");
+    const pid_t ended = endedProcess();
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0)
+    {
+        pause();
+        _exit(0);
+    }
+    const std::string endedName = "out.dat." + std::to_string(ended) + ".tmp";
+    const std::string runningName = "out.dat." + std::to_string(running) + ".tmp";
+    const std::string ownName = "out.dat." + std::to_string(getpid()) + ".tmp";
+    const std::string otherName = "other.dat." + std::to_string(ended) + ".tmp";
+    for (const std::string& name :
+         {std::string("out.dat.tmp"), endedName, runningName, ownName, otherName})
+    {
+        folder.write(name, "left by a killed run");
+    }
+    std::string error;
+    EXPECT_TRUE(replaceFile(folder / "out.dat", "new", 3, error)) << error;
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    EXPECT_EQ(folder.read("out.dat"), "new");
+    // What a run still going may be writing stays, and so do other files' temporaries and the
+    // names the older saves used.
+    std::vector<std::string> expected = {"other.dat." + std::to_string(ended) + ".tmp", "out.dat",
+                                         "out.dat.tmp", runningName};
+    std::sort(expected.begin(), expected.end(),
+              [](const std::string& a, const std::string& b)
+              { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    EXPECT_EQ(folderNames(folder), expected);
+}
+
+TEST(Files, ReplaceWritesNamesAsLongAsAFileNameMayBe)
+{
+    for (const size_t length : {size_t(240), size_t(251), size_t(252), size_t(254), size_t(255)})
+    {
+        SCOPED_TRACE(length);
+        CTempFolder folder;
+        const std::string name = std::string(length - 4, 'n') + ".MRM";
+        folder.write(name, "old");
+        const std::string temporary = temporaryName(folder / name);
+        const std::string temporaryName = temporary.substr(folder.path().size() + 1);
+        EXPECT_LE(temporaryName.size(), 255u);
+        EXPECT_EQ(temporaryName.substr(temporaryName.size() - 4), ".tmp");
+        // A cut name left by an ended run is known as this file's and removed.
+        const std::string tag = "." + std::to_string(endedProcess()) + ".tmp";
+        const std::string left = name.substr(0, std::min(name.size(), 255 - tag.size())) + tag;
+        folder.write(left, "left");
+        std::string error;
+        ASSERT_TRUE(replaceFile(folder / name, "new", 3, error)) << error;
+        EXPECT_EQ(folder.read(name), "new");
+        EXPECT_EQ(folderNames(folder), std::vector<std::string>{name});
+    }
+}
+
+int gFailAtWrite = 0; // the WRITE step that fails, counting from 1; 0 for none
+
+bool failNthWrite(FileStep step) { return step == FileStep::WRITE && --gFailAtWrite == 0; }
+
+TEST(Files, PendingFilesTakeTheirPlacesOnlyOnceAllAreWritten)
+{
+    const char* names[] = {"m.IXP", "m.MRM", "m.msa"};
+    for (int failing = 1; failing <= 3; ++failing)
+    {
+        SCOPED_TRACE(failing);
+        CTempFolder folder;
+        for (const char* name : names)
+        {
+            folder.write(name, "old");
+        }
+        {
+            CPendingFile pending[3];
+            gFailAtWrite = failing;
+            setFileFaultHook(failNthWrite);
+            bool written = true;
+            std::string error;
+            for (int k = 0; k < 3 && written; ++k)
+            {
+                written = pending[k].write(folder / names[k], "new", 3, error);
+            }
+            setFileFaultHook(nullptr);
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, "cannot write \"" + temporaryName(folder / names[failing - 1]) +
+                                 "\": Input/output error");
+        }
+        for (const char* name : names)
+        {
+            EXPECT_EQ(folder.read(name), "old");
+        }
+        EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"m.IXP", "m.MRM", "m.msa"}));
+    }
+    CTempFolder folder;
+    CPendingFile pending[3];
+    std::string error;
+    for (int k = 0; k < 3; ++k)
+    {
+        folder.write(names[k], "old");
+        ASSERT_TRUE(pending[k].write(folder / names[k], names[k], 5, error)) << error;
+    }
+    EXPECT_EQ(folderNames(folder).size(), 6u); // each file and its complete temporary
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(folder.read(names[k]), "old");
+        ASSERT_TRUE(pending[k].commit(error)) << error;
+        EXPECT_EQ(folder.read(names[k]), names[k]);
+    }
+    EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"m.IXP", "m.MRM", "m.msa"}));
+    EXPECT_FALSE(pending[0].commit(error));
+}
+
+TEST(Files, RefusesToReadWhatIsNotARegularFile)
+{
+    CTempFolder folder;
+    ASSERT_EQ(mkfifo((folder / "T.MRM").c_str(), 0600), 0);
+    folder.write("plain.txt", "plain");
+    for (const std::string& path : {folder / "T.MRM", std::string("/dev/zero")})
+    {
+        SCOPED_TRACE(path);
+        std::string bytes = "kept";
+        std::string error;
+        EXPECT_EQ(readWholeFile(path, bytes, error), FileRead::SPECIAL);
+        EXPECT_EQ(error, "\"" + path +
+                             "\" is not a regular file (a pipe, a device or a socket), so it is "
+                             "not read");
+        EXPECT_EQ(bytes, "kept");
+        errno = 0;
+        EXPECT_EQ(openFile(path, "rb"), nullptr);
+        EXPECT_EQ(errno, EINVAL);
+    }
+    FILE* plain = openFile(folder / "PLAIN.TXT", "rb");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(readAll(plain), "plain");
 }
 
 TEST(CMappedFile, MapsAWholeFileReadOnly)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
+#include <sys/stat.h>
 
 namespace
 {
@@ -304,6 +305,40 @@ TEST_F(TerrainFileTest, FallsBackToTheTildeName)
     read.setName("NONE.MRM");
     EXPECT_FALSE(read.loadFile());
     EXPECT_EQ(messages(), (std::vector<std::string>{"I can't find the terrain file NONE.MRM"}));
+}
+
+// A pipe named as the terrain, in the working folder (read as a data record) or in a mission's
+// folder, is refused at once, saying why, rather than waited on for a writer.
+TEST_F(TerrainFileTest, RefusesAPipeNamedAsTheTerrain)
+{
+    ASSERT_EQ(mkfifo("PIPE.MRM", 0600), 0);
+    std::filesystem::create_directory("sub");
+    ASSERT_EQ(mkfifo("sub/PIPE.MRM", 0600), 0);
+    CTerrain read;
+    read.setName("PIPE.MRM");
+    EXPECT_FALSE(read.loadFile());
+    EXPECT_FALSE(read.loadFileFrom("sub/"));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "I can't find the terrain file PIPE.MRM\n\n\"PIPE.MRM\" is not a regular file, "
+                  "so it is not read",
+                  "I can't find the terrain file PIPE.MRM\n\n\"sub/PIPE.MRM\" is not a regular "
+                  "file (a pipe, a device or a socket), so it is not read"}));
+}
+
+// A terrain that cannot be written says why, in the system's words, naming the file; the
+// previous file stays.
+TEST_F(TerrainFileTest, ASaveThatFailsSaysWhy)
+{
+    CTerrain terrain;
+    terrain.setName("HELD.MRM");
+    terrain.reset();
+    std::filesystem::create_directory("HELD.MRM");
+    std::string error;
+    EXPECT_FALSE(terrain.saveFileIn("", error));
+    EXPECT_EQ(error, "cannot replace \"HELD.MRM\": Is a directory");
+    EXPECT_FALSE(terrain.saveFileIn("missing/", error));
+    EXPECT_EQ(error, "cannot find the folder of \"missing/HELD.MRM\"");
 }
 
 // A damaged file is refused with a message naming the place, and the terrain stays as it was.

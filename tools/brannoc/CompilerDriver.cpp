@@ -1,5 +1,6 @@
 #include "tools/brannoc/CompilerDriver.h"
 
+#include "platform/TemporaryNames.h"
 #include "tools/brannoc/CompiledScript.h"
 #include "tools/brannoc/CompilerLog.h"
 #include "tools/brannoc/ScriptLexer.h"
@@ -18,15 +19,18 @@ constexpr int EXIT_FAILED = -1;
 
 // Writes the bytes to a new file in the target's folder and renames it over the target, so a
 // failed or killed run keeps the old file. The file is unnamed while it is written (a killed run
-// leaves nothing), is flushed to the disk, and then takes the name "<path>.tmp" exclusively:
+// leaves nothing), is flushed to the disk, and then takes this run's temporary name (what killed
+// runs left is cleared first) exclusively:
 // anything already there (a file, a folder, a symbolic link) makes the write fail rather than be
 // written through. Where the file system has no unnamed files it is created under that name.
-bool replaceFile(const std::string& path, const void* bytes, size_t size)
+// False, with the system's reason, when the file cannot be replaced.
+bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& reason)
 {
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = temporaryName(path);
     const size_t slash = path.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    removeStaleTemporaries(path);
     bool named = false;
     int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
@@ -36,6 +40,7 @@ bool replaceFile(const std::string& path, const void* bytes, size_t size)
     }
     if (fd < 0)
     {
+        reason = std::strerror(errno);
         return false;
     }
     const char* data = static_cast<const char*>(bytes);
@@ -54,10 +59,18 @@ bool replaceFile(const std::string& path, const void* bytes, size_t size)
         named = linkat(AT_FDCWD, handle, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
         ok = named;
     }
-    ok = close(fd) == 0 && ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok && named)
+    int failure = ok ? 0 : errno;
+    ok = close(fd) == 0 && ok;
+    failure = failure == 0 && !ok ? errno : failure;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    failure = failure == 0 && !ok ? errno : failure;
+    if (!ok)
     {
-        unlink(temporary.c_str());
+        reason = std::strerror(failure);
+        if (named)
+        {
+            unlink(temporary.c_str());
+        }
     }
     return ok;
 }
@@ -124,17 +137,17 @@ int runCompiler(const std::vector<std::string>& arguments, std::string& console)
     const std::vector<uint8_t> compiled =
         buildCompiledScript(arguments.size() == 2 ? arguments[1].c_str() : nullptr);
     const std::string logName = outputName(scriptPath, ".LOG");
-    if (!replaceFile(logName, logText().data(), logText().size()))
+    std::string reason;
+    if (!replaceFile(logName, logText().data(), logText().size(), reason))
     {
-        console += "Error: log file " + logName + " could not be created!\n";
+        console += "Error: log file " + logName + " could not be created! (" + reason + ")\n";
         return EXIT_FAILED;
     }
     const std::string compiledName = outputName(scriptPath, ".SLC");
-    if (!replaceFile(compiledName, compiled.data(), compiled.size()))
+    if (!replaceFile(compiledName, compiled.data(), compiled.size(), reason))
     {
-        const int cause = errno;
-        console += "Error: compiled script " + compiledName +
-                   " could not be written: " + std::strerror(cause) + "\n";
+        console +=
+            "Error: compiled script " + compiledName + " could not be written: " + reason + "\n";
         return EXIT_FAILED;
     }
     listLog(logName, console);

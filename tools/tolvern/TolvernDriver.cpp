@@ -1,6 +1,7 @@
 #include "tools/tolvern/TolvernDriver.h"
 
 #include "platform/FileBytes.h"
+#include "platform/TemporaryNames.h"
 #include "tools/tolvern/MeshLayout.h"
 #include "tools/tolvern/MeshText.h"
 
@@ -9,6 +10,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -115,30 +117,27 @@ bool readWholeFile(std::ifstream& in, FileBytesBlock& text, size_t& length)
 }
 
 // The output is written to an unnamed file in its final name's folder (a killed run leaves
-// nothing behind), flushed to the disk, then named "<path>.tmp" (exclusively: never through
-// anything already there) and renamed over its final name; a failed run leaves any earlier output
-// as it was. Where the file system has no unnamed files, a file made by mkstemp stands in.
+// nothing behind), flushed to the disk, then given this run's temporary name (exclusively: never
+// through anything already there; what killed runs left is cleared first) and renamed over its
+// final name; a failed run leaves any earlier output as it was. Where the file system has no
+// unnamed files, the temporary is created under its name. reason() says why a step failed.
 class CReplacingFile
 {
   public:
-    explicit CReplacingFile(const std::string& path) : finalPath(path), tempPath(path + ".tmp")
+    explicit CReplacingFile(const std::string& path)
+        : finalPath(path), tempPath(temporaryName(path))
     {
         const size_t slash = path.find_last_of('/');
         const std::string folder =
             slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+        removeStaleTemporaries(path);
         fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         {
-            tempPath = path + ".XXXXXX";
-            fd = mkstemp(tempPath.data());
+            fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             named = fd >= 0;
-            if (named)
-            {
-                const mode_t mask = umask(0);
-                umask(mask);
-                fchmod(fd, 0666 & ~mask);
-            }
         }
+        failure = fd < 0 ? errno : 0;
     }
 
     ~CReplacingFile()
@@ -170,19 +169,25 @@ class CReplacingFile
             }
             if (written <= 0)
             {
+                failure = written < 0 ? errno : ENOSPC;
                 return false;
             }
             done += static_cast<size_t>(written);
         }
         if (fsync(fd) != 0 || !link())
         {
+            failure = errno;
             return false;
         }
         const int closed = close(fd);
         fd = -1;
         committed = closed == 0 && std::rename(tempPath.c_str(), finalPath.c_str()) == 0;
+        failure = committed ? 0 : errno;
         return committed;
     }
+
+    // The system's words for the failure of the last step.
+    const char* reason() const { return std::strerror(failure); }
 
   private:
     bool link()
@@ -201,6 +206,7 @@ class CReplacingFile
     int fd = -1;
     bool named = false; // the temporary exists under tempPath
     bool committed = false;
+    int failure = 0; // errno of the step that failed
 };
 
 // The line, counting from 1, of the value at this offset of the output (the last value for the
@@ -270,7 +276,7 @@ int runTolvern(const std::vector<std::string>& args, std::ostream& out)
     CReplacingFile output(outputPath);
     if (!output.isOpen())
     {
-        print(out, "\nCannot create file %s\n", outputPath.c_str());
+        print(out, "\nCannot create file %s (%s)\n", outputPath.c_str(), output.reason());
         return 1;
     }
     FileBytesBlock buffer;
@@ -298,7 +304,7 @@ int runTolvern(const std::vector<std::string>& args, std::ostream& out)
     print(out, "Writing %zu bytes to %s\n", bytes.size(), outputPath.c_str());
     if (!output.writeAndCommit(bytes))
     {
-        print(out, "\nCannot create file %s\n", outputPath.c_str());
+        print(out, "\nCannot create file %s (%s)\n", outputPath.c_str(), output.reason());
         return 1;
     }
     return 0;

@@ -14,6 +14,14 @@ namespace
 
 namespace fs = std::filesystem;
 
+// The name a run of the given process writes the file under before it renames it.
+std::string temporaryOf(const std::string& name, long process)
+{
+    char tag[32];
+    std::snprintf(tag, sizeof tag, ".%ld.tmp", process);
+    return name + tag;
+}
+
 const std::string CLEAN_SCRIPT = "prototype behavior Go(id who)\n"
                                  "fsm F() { state start <Go(\"Tank\")> { } }\n"
                                  "main { F() }\n";
@@ -86,7 +94,7 @@ TEST(CompilerDriver, RefusesBadCommandLinesAndFiles)
         {{"absent.fsm"}, "Error: file could not be opened!\n"},
         {{"folder.fsm"},
          "Error: file could not be opened!\nError: folder.fsm is not a regular file\n"},
-        {{"busy.fsm"}, "Error: log file busy.LOG could not be created!\n"},
+        {{"busy.fsm"}, "Error: log file busy.LOG could not be created! (Is a directory)\n"},
         {{"locked.fsm"},
          "Error: compiled script locked.SLC could not be written: Is a directory\n"},
     };
@@ -100,7 +108,7 @@ TEST(CompilerDriver, RefusesBadCommandLinesAndFiles)
     EXPECT_FALSE(fs::exists("absent.LOG"));
     EXPECT_FALSE(fs::exists("folder.LOG"));
     EXPECT_TRUE(fs::is_directory("locked.SLC"));
-    EXPECT_FALSE(fs::exists("locked.SLC.tmp"));
+    EXPECT_FALSE(fs::exists(temporaryOf("locked.SLC", getpid())));
 }
 
 TEST(CompilerDriver, WritesLogAndCompiledFileBesideTheScript)
@@ -140,7 +148,7 @@ TEST(CompilerDriver, WritesLogAndCompiledFileBesideTheScript)
         EXPECT_EQ(console, std::string(c.log) + "\n");
         EXPECT_EQ(readText(outputName(c.arguments[0], ".LOG")), c.log);
         EXPECT_TRUE(fs::exists(c.compiled));
-        EXPECT_FALSE(fs::exists(std::string(c.compiled) + ".tmp"));
+        EXPECT_FALSE(fs::exists(temporaryOf(c.compiled, getpid())));
     }
     EXPECT_EQ(fs::directory_iterator("."), fs::directory_iterator());
 }
@@ -246,8 +254,8 @@ TEST(CompilerDriver, NeverWritesThroughWhatHoldsATemporarysName)
         const char* temporary;
         const char* console;
     } cases[] = {
-        {"tank.LOG.tmp", "Error: log file tank.LOG could not be created!\n"},
-        {"tank.SLC.tmp", "Error: compiled script tank.SLC could not be written: File exists\n"},
+        {"tank.LOG", "Error: log file tank.LOG could not be created! (File exists)\n"},
+        {"tank.SLC", "Error: compiled script tank.SLC could not be written: File exists\n"},
     };
     for (const auto& c : cases)
     {
@@ -255,16 +263,51 @@ TEST(CompilerDriver, NeverWritesThroughWhatHoldsATemporarysName)
         writeFile("tank.fsm", CLEAN_SCRIPT);
         writeFile("tank.LOG", "old log");
         writeFile("tank.SLC", "old compiled");
-        fs::create_symlink("outside.txt", c.temporary);
+        const std::string temporary = temporaryOf(c.temporary, getpid());
+        fs::create_symlink("outside.txt", temporary);
         std::string console;
         EXPECT_EQ(runCompiler({"tank.fsm"}, console), -1);
         EXPECT_EQ(console, c.console);
         EXPECT_EQ(readText("outside.txt"), "untouched");
         EXPECT_EQ(readText("tank.SLC"), "old compiled");
-        fs::remove(c.temporary);
+        fs::remove(temporary);
     }
     // The log was replaced whole before the compiled file failed.
     EXPECT_EQ(readText("tank.LOG"), "The second argument must be an IXP link file\n");
+}
+
+// What a killed run left under a temporary's name, its own or another's ended one, blocks no
+// later run and is cleared away; a running process's temporary is left alone. Names as long as
+// a file's name may be are written too.
+TEST(CompilerDriver, TemporariesLeftByKilledRunsBlockNothing)
+{
+    CTempFolder folder;
+    writeFile("tank.fsm", CLEAN_SCRIPT);
+    const pid_t ended = fork();
+    if (ended == 0)
+    {
+        _exit(0);
+    }
+    waitpid(ended, nullptr, 0);
+    const std::string left[] = {"tank.LOG.tmp", "tank.SLC.tmp", temporaryOf("tank.LOG", ended),
+                                temporaryOf("tank.SLC", getpid()), "tank.SLC.1.tmp"};
+    for (const std::string& name : left)
+    {
+        writeFile(name, "x");
+    }
+    std::string console;
+    EXPECT_EQ(runCompiler({"tank.fsm"}, console), 1);
+    EXPECT_EQ(readText("tank.LOG"), "The second argument must be an IXP link file\n");
+    for (const std::string& name : left)
+    {
+        EXPECT_EQ(fs::exists(name), name == left[0] || name == left[1] || name == left[4]) << name;
+    }
+
+    const std::string longest = std::string(251, 'l') + ".fsm";
+    writeFile(longest, CLEAN_SCRIPT);
+    console.clear();
+    EXPECT_EQ(runCompiler({longest}, console), 1) << console;
+    EXPECT_TRUE(fs::exists(std::string(251, 'l') + ".SLC"));
 }
 
 TEST(CompilerDriver, CompilesTheSampleMissionCleanly)

@@ -1,5 +1,6 @@
 #include "tools/tolvern/TolvernDriver.h"
 
+#include "platform/TemporaryNames.h"
 #include "tests/support/CTempFolder.h"
 #include "tests/tools/tolvern/ByteText.h"
 
@@ -183,8 +184,8 @@ TEST_F(TolvernDriverTest, FailsWhenTheOutputCannotBeCreated)
     folder.write("tank.six", TANK_TEXT);
     fs::create_directory("tank.sbx");
     EXPECT_EQ(run({"Tolvern", "tank.six"}), 1);
-    EXPECT_EQ(console.str(),
-              converting("tank.six", "tank.sbx") + "\nCannot create file tank.sbx\n");
+    EXPECT_EQ(console.str(), converting("tank.six", "tank.sbx") +
+                                 "\nCannot create file tank.sbx (Is a directory)\n");
     EXPECT_TRUE(fs::is_directory("tank.sbx"));
     EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"tank.six", "tank.sbx"}));
 
@@ -192,7 +193,8 @@ TEST_F(TolvernDriverTest, FailsWhenTheOutputCannotBeCreated)
     if (fs::is_regular_file("/proc/version"))
     {
         EXPECT_EQ(run({"Tolvern", "/proc/version"}), 1);
-        EXPECT_EQ(console.str(), "\nCannot create file /proc/version.sbx\n");
+        EXPECT_EQ(console.str().rfind("\nCannot create file /proc/version.sbx (", 0), 0u)
+            << console.str();
     }
 }
 
@@ -201,14 +203,39 @@ TEST_F(TolvernDriverTest, NeverWritesThroughALinkAtTheTemporarysName)
     folder.write("tank.six", TANK_TEXT);
     folder.write("tank.sbx", "old");
     folder.write("victim", "untouched");
-    fs::create_symlink("victim", "tank.sbx.tmp");
+    const std::string temporary = temporaryName("tank.sbx");
+    fs::create_symlink("victim", temporary);
     EXPECT_EQ(run({"Tolvern", "tank.six"}), 1);
     EXPECT_EQ(console.str(),
-              converting("tank.six", "tank.sbx") + "\nCannot create file tank.sbx\n");
+              converting("tank.six", "tank.sbx") + "\nCannot create file tank.sbx (File exists)\n");
     EXPECT_EQ(folder.read("victim"), "untouched");
     EXPECT_EQ(folder.read("tank.sbx"), "old");
     EXPECT_EQ(namesIn(folder.path()),
-              (std::set<std::string>{"tank.six", "tank.sbx", "tank.sbx.tmp", "victim"}));
+              (std::set<std::string>{"tank.six", "tank.sbx", temporary, "victim"}));
+}
+
+// What killed runs left (the older name "<output>.tmp", an ended run's temporary) blocks no
+// conversion, and the ended run's is cleared away; an output name as long as a file's name may
+// be is written too.
+TEST_F(TolvernDriverTest, TemporariesLeftByKilledRunsBlockNothing)
+{
+    folder.write("tank.six", TANK_TEXT);
+    const pid_t ended = fork();
+    if (ended == 0)
+    {
+        _exit(0);
+    }
+    waitpid(ended, nullptr, 0);
+    folder.write("tank.sbx.tmp", "x");
+    folder.write(temporaryName("tank.sbx", ended), "x");
+    EXPECT_EQ(run({"Tolvern", "tank.six"}), 0) << console.str();
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::set<std::string>{"tank.six", "tank.sbx", "tank.sbx.tmp"}));
+
+    const std::string longest = std::string(251, 'l');
+    folder.write(longest + ".six", TANK_TEXT);
+    EXPECT_EQ(run({"Tolvern", longest + ".six"}), 0) << console.str();
+    EXPECT_TRUE(fs::exists(longest + ".sbx"));
 }
 
 // Runs the program itself in the test's folder and returns its exit status and standard output.
