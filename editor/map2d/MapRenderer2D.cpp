@@ -10,8 +10,7 @@
 #include "editor/map2d/MapView2D.h"
 #include "editor/map2d/Raster2D.h"
 #include "editor/tools/CEditRoad.h"
-#include "editor/tools/CTool2D.h"
-#include "editor/tools/RoadSnapping.h"
+#include "editor/tools/SnapNodes.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 #include "terrain/ElevationRamp.h"
@@ -276,8 +275,7 @@ void drawOverlays(uint16_t* pixels)
 // The placing tool's curve and a line from its last point to the cursor, on the screen only.
 void drawRubberBand(uint16_t* pixels)
 {
-    const CTool2D* tool = getCurrentTool2D();
-    const CEditCurve* curve = tool != nullptr ? tool->curveUnderConstruction() : nullptr;
+    const CEditCurve* curve = curveUnderConstruction2D();
     if (curve == nullptr)
     {
         return;

@@ -367,6 +367,11 @@ CTool2D* getCurrentTool2D() { return gCurrentTool2D; }
 
 int getCurrentTool2DType() { return gCurrentTool2D != nullptr ? gCurrentTool2D->getType() : 0; }
 
+const CEditCurve* curveUnderConstruction2D()
+{
+    return gCurrentTool2D != nullptr ? gCurrentTool2D->curveUnderConstruction() : nullptr;
+}
+
 CSurfaceLock2D* getSurfaceLock2D() { return gSurfaceLock2D; }
 
 CEntityList* getWorldObjectList() { return gWorldObjects; }

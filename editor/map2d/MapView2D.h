@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class CEditCurve;
 class CMaterial;
 class CObjectHeader;
 class CSurfaceLock2D;
@@ -63,6 +64,8 @@ void toggleGroundSampling2D();
 void setCurrentTool2D(CTool2D* tool);
 CTool2D* getCurrentTool2D();
 int getCurrentTool2DType();
+// The curve the current tool is placing, or null.
+const CEditCurve* curveUnderConstruction2D();
 CSurfaceLock2D* getSurfaceLock2D();
 CEntityList* getWorldObjectList();
 CObjectHeader* getChosenObject2D();

@@ -6,6 +6,7 @@
 #include "editor/map2d/MapView2D.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
+#include "editor/tools/SnapNodes.h"
 #include "meshes/CMeshFile.h"
 #include "terrain/CTerrain.h"
 
@@ -81,29 +82,6 @@ void snapPathEnd(const CVector3& forward,
 }
 
 } // namespace
-
-void forEachSnapNode(CEntity& object,
-                     const std::function<bool(const MeshFrame&, const CMatrix43&)>& visit)
-{
-    if (!object.geometry)
-    {
-        return;
-    }
-    for (const char* name : SNAP_NODE_NAMES)
-    {
-        const MeshFrame* frame = object.geometry->findFrame(name, 0, false);
-        if (frame == nullptr)
-        {
-            continue;
-        }
-        CMatrix43 world;
-        matrixMultiply(world, frame->transform, object.transform);
-        if (!visit(*frame, world))
-        {
-            return;
-        }
-    }
-}
 
 void findSnapObject(SnapResult& result)
 {

@@ -2,16 +2,10 @@
 
 #include "core/CMatrix43.h"
 
-#include <functional>
-
 class CEditCurve;
 class CEntity;
 class CTerrain;
 struct MeshFrame;
-
-// The frames of an object's mesh where a road may join it, in the order they are searched.
-constexpr const char* SNAP_NODE_NAMES[] = {"NULL_NW", "NULL_NN", "NULL_NE", "NULL_WW", "NULL_EE",
-                                           "NULL_SW", "NULL_SS", "NULL_SE", "NULL_1",  "NULL_2"};
 
 // The snap frame nearest the mouse on the 2D map, with its world matrix (the frame's local
 // matrix followed by the object's) and world position.
@@ -25,10 +19,6 @@ struct SnapResult
     double z = 0.0;
 };
 
-// Calls visit(frame, world matrix) for each snap frame the object's mesh holds, in search order,
-// until it answers false.
-void forEachSnapNode(CEntity& object,
-                     const std::function<bool(const MeshFrame&, const CMatrix43&)>& visit);
 // Every object of the world whose bounding sphere, widened by 10 map pixels, reaches the mouse
 // offers its snap frames; the nearest wins, the first found among equals. result.node stays null
 // when none is near.

@@ -2,6 +2,7 @@
 
 #include "editor/WindowChrome.h"
 #include "editor/map2d/Raster2D.h"
+#include "editor/tools/SnapNodes.h"
 #include "tests/editor/tools/CurveBuilders.h"
 #include "tests/editor/tools/CurveToolFixture.h"
 #include "tests/editor/tools/SnapObjects.h"
