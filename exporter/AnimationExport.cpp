@@ -3,9 +3,11 @@
 #include "exporter/ExportGlobals.h"
 #include "exporter/Matrix43.h"
 #include "exporter/Quaternion.h"
+#include "exporter/SceneWalk.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -125,6 +127,25 @@ RotationKey eulerToQuaternion(float time, float rx, float ry, float rz)
     std::copy(&rows[0][0], &rows[0][0] + 9, &rotation.m[0][0]);
     const Quaternion q = rotation.toQuaternion();
     return {time, q.x, q.y, q.z, q.w};
+}
+
+void checkPlayRange()
+{
+    if (!gExportSRTAnims && !gExportVertexAnims)
+    {
+        return;
+    }
+    // Every frame is one key (SRT looping adds one more) until the keys are reduced, so a range
+    // beyond the file's key count would only be sampled to be refused.
+    const int64_t frames = static_cast<int64_t>(gEndFrame) - gStartFrame + 1;
+    const int64_t keys = frames + (gExportSRTAnims && gExportLooping && frames > 0 ? 1 : 0);
+    if (keys > MAX_WORD_COUNT)
+    {
+        throw CSceneRefused(format("ERROR: The play range from frame %d to %d gives %lld animation "
+                                   "keys; a mesh file holds at most %d",
+                                   gStartFrame, gEndFrame, static_cast<long long>(keys),
+                                   MAX_WORD_COUNT));
+    }
 }
 
 void exportAnimations(const SAA_Elem& scene, const SAA_Elem& model, ExportedObject& record)

@@ -10,6 +10,9 @@ constexpr float FLOAT_TOLERANCE = 0.0001f;
 
 bool nearlyEqual(float a, float b);
 
+// Throws CSceneRefused, before anything is sampled, when the animation option on would sample
+// more keys per object over the play range than a mesh file can count.
+void checkPlayRange();
 // Samples the model's rotation, scaling and translation at every frame of the play range.
 void exportAnimations(const SAA_Elem& scene, const SAA_Elem& model, ExportedObject& record);
 RotationKey eulerToQuaternion(float time, float rx, float ry, float rz);

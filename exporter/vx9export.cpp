@@ -104,6 +104,7 @@ void exportScene(const SceneJob& job,
     }
     SAA_CALL(gHost->sceneGetPlayCtrlStartFrame(scene, &gStartFrame));
     SAA_CALL(gHost->sceneGetPlayCtrlEndFrame(scene, &gEndFrame));
+    checkPlayRange();
     int modelCount = 0;
     SAA_CALL(gHost->sceneGetNbModels(scene, &modelCount));
     // Every model becomes an object beside the root (unless vertex animation collapses them all

@@ -20,11 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
-    // Long play ranges only repeat the same work.
-    if (scene.endFrame - scene.startFrame > 64)
-    {
-        return 0;
-    }
     static const CTempFolder output; // removed when the run ends
     const std::string& folder = output.path();
     for (const char* vertexAnims : {"0", "1"})

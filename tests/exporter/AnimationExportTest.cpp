@@ -177,6 +177,70 @@ TEST(AnimationExport, RefusesSrtAndVertexAnimationTogether)
     EXPECT_FALSE(std::filesystem::exists(folder.path("scene.six")));
 }
 
+// Every frame of the play range is one key until the keys are reduced, so a range whose keys
+// a mesh file cannot count is refused before any frame is sampled; the largest range that fits
+// is exported whole.
+TEST(AnimationExport, PlayRangeBeyondTheKeyCountIsRefusedBeforeSampling)
+{
+    const struct
+    {
+        const char* option;
+        const char* looping;
+        int startFrame;
+        int endFrame;
+        const char* refusal; // nullptr: exported
+    } cases[] = {
+        {"VX9_EXPORT_SRTANIMS", "0", 1, 32767, nullptr},
+        {"VX9_EXPORT_SRTANIMS", "0", 1, 32768,
+         "ERROR: The play range from frame 1 to 32768 gives 32768 animation keys; a mesh file "
+         "holds at most 32767"},
+        {"VX9_EXPORT_SRTANIMS", "1", 1, 32766, nullptr},
+        {"VX9_EXPORT_SRTANIMS", "1", 1, 32767,
+         "ERROR: The play range from frame 1 to 32767 gives 32768 animation keys; a mesh file "
+         "holds at most 32767"},
+        {"VX9_EXPORT_VERTEXANIMS", "1", -5, 32761, nullptr},
+        {"VX9_EXPORT_VERTEXANIMS", "0", -5, 32762,
+         "ERROR: The play range from frame -5 to 32762 gives 32768 animation keys; a mesh file "
+         "holds at most 32767"},
+        {"VX9_EXPORT_SRTANIMS", "0", 0, 2000000,
+         "ERROR: The play range from frame 0 to 2000000 gives 2000001 animation keys; a mesh "
+         "file holds at most 32767"},
+        {"VX9_EXPORT_SRTANIMS", "1", -2147483647 - 1, 2147483647,
+         "ERROR: The play range from frame -2147483648 to 2147483647 gives 4294967297 animation "
+         "keys; a mesh file holds at most 32767"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.option << " " << c.looping << " " << c.endFrame);
+        HostScene scene;
+        HostModel model = triangle("mover");
+        // A steady slide: no two frames are alike, so no key is reduced away.
+        model.keys = {key(c.startFrame, {0, 0, 0}), key(c.endFrame, {1000, 0, 0})};
+        scene.models = {model};
+        scene.startFrame = c.startFrame;
+        scene.endFrame = c.endFrame;
+        CMemoryHost host(scene);
+        CScratchFolder folder;
+        const ExportOptions options = {
+            {c.option, "1"}, {"VX9_EXPORT_LOOPING", c.looping}, {"VX9_EXPORT_BINARY", "1"}};
+        if (c.refusal)
+        {
+            EXPECT_EQ(runExport(host, folder.path(), options), EXPORT_FILE_ERROR);
+            EXPECT_EQ(readText(folder.path("scene.log")), std::string(c.refusal) + "\n");
+            EXPECT_FALSE(hasStatus(host, "Exporting animations for mover", 1));
+            EXPECT_FALSE(hasStatus(host, "Exporting vertex animations for mover", 1));
+            EXPECT_FALSE(std::filesystem::exists(folder.path("scene.sbx")));
+            continue;
+        }
+        SbxFile file;
+        ASSERT_EQ(exportSbx(host, options, file), 0);
+        ASSERT_FALSE(file.objects.empty());
+        const SbxObject& last = file.objects.back();
+        EXPECT_EQ(last.animations, 1);
+        EXPECT_EQ(std::max(last.translations.size(), last.frames.size()), 32767u);
+    }
+}
+
 TEST(AnimationExport, ResamplesUvCurvesOnOneTimeLine)
 {
     HostScene scene;
