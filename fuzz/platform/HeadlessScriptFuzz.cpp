@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     loadHeadlessScript(text, ui, error);
     CHeadlessInput input;
     input.loadScript(text);
-    for (int frame = 0; frame < 1000 && input.runScriptFrame(error); ++frame)
+    // Every frame takes at least one line, so the script ends within its line count.
+    while (input.runScriptFrame(error))
     {
     }
     return 0;

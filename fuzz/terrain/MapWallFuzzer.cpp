@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CRecordCursor cursor(record.data(), size);
         CMapWallSet walls;
         std::string error;
-        if (walls.read(cursor, version, error) && walls.wallCount() < 50)
+        if (walls.read(cursor, version, error))
         {
             walls.buildCellIndex(&terrain);
             int edge = 0;
