@@ -179,7 +179,7 @@ void CTerrainEditorView::activate()
     {
         gInputSystem->setup();
     }
-    setWindowTitleForMode();
+    setWindowTitleForMode(gCurrentView != nullptr && gCurrentView == gObjectView);
 }
 
 bool CTerrainEditorView::init()

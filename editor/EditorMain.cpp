@@ -106,7 +106,7 @@ bool startUp(const EditorOptions& options)
     defineEditorMenus();
     editorWindowProc({WindowEventKind::CREATE});
     gTerrainView->activate();
-    setMenuChecks3D();
+    setMenuChecks3D(gTerrainView->world());
     gGameClock.reset();
     closeProgressBox();
     createStatusBar();

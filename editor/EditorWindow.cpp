@@ -46,7 +46,7 @@ bool is3DMode() { return (gTerrainViewMode & TERRAIN_MODE_3D) != 0; }
 void toggle2D3DMode()
 {
     gTerrainViewMode ^= TERRAIN_MODE_3D;
-    setWindowTitleForMode();
+    setWindowTitleForMode(gCurrentView != nullptr && gCurrentView == gObjectView);
     CBrushKindTool2D::showWindow(!is3DMode());
     if (is3DMode())
     {
@@ -60,7 +60,7 @@ void toggle2D3DMode()
         setLayerChecks2D(gLayers2D);
         redraw2DView();
     }
-    setMenuChecks3D();
+    setMenuChecks3D(gTerrainView != nullptr ? gTerrainView->world() : nullptr);
 }
 
 void switchViews()
@@ -648,7 +648,15 @@ void command(int id)
     default:
         if (id >= 1235 && id <= 1243)
         {
-            toolBarCommand(id);
+            const ToolBarPress press = toolBarPress(id);
+            if (press.command != 0)
+            {
+                sendCommand(press.command);
+            }
+            else if (press.layer != 0)
+            {
+                setLayerChecks2D(toggleLayer2D(press.layer));
+            }
         }
         break;
     }

@@ -456,7 +456,7 @@ bool readAIMeshBlock(CMissionCursor& in, const std::string& missionPath)
     {
         unloadAIMesh();
     }
-    setMenuChecks3D();
+    setMenuChecks3D(gTerrainView != nullptr ? gTerrainView->world() : nullptr);
     return read;
 }
 

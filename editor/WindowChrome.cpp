@@ -1,8 +1,7 @@
 #include "editor/WindowChrome.h"
 
-#include "editor/CEditorView.h"
+#include "editor/CMissionWorld.h"
 #include "editor/EditorGlobals.h"
-#include "editor/EditorWindow.h"
 #include "platform/CPlatform.h"
 #include "terrain/ElevationRamp.h"
 
@@ -138,10 +137,10 @@ void defineEditorMenus()
                                         {"Options", {{"Overlap roads when snapping", 40210}}}});
 }
 
-void setWindowTitleForMode()
+void setWindowTitleForMode(bool objectMode)
 {
     const char* mode = "2D Terrain Mode";
-    if (gCurrentView != nullptr && gCurrentView == gObjectView)
+    if (objectMode)
     {
         mode = "Object Mode";
     }
@@ -198,32 +197,24 @@ void createToolBar()
 
 void destroyToolBar() { ui().setToolBar(false); }
 
-void toolBarCommand(int controlId)
+ToolBarPress toolBarPress(int controlId)
 {
     for (const ToolButton& button : TOOL_BUTTONS)
     {
-        if (button.control != controlId)
+        if (button.control == controlId)
         {
-            continue;
-        }
-        if (button.command != 0)
-        {
-            sendCommand(button.command);
-        }
-        else if (button.layer != 0)
-        {
-            setLayerChecks2D(toggleLayer2D(button.layer));
+            return {button.command, button.layer};
         }
     }
+    return {};
 }
 
 void setToolButtonImage(int controlId, int iconId) { ui().setToolButtonIcon(controlId, iconId); }
 
 void setMenuCheck(int commandId, bool on) { ui().setMenuCheck(commandId, on); }
 
-void setMenuChecks3D()
+void setMenuChecks3D(const CMissionWorld* world)
 {
-    const CMissionWorld* world = gTerrainView != nullptr ? gTerrainView->world() : nullptr;
     setMenuCheck(40163, gTerrainTexturesOption != 0);
     setMenuCheck(40164, gSnapToGround != 0);
     setMenuCheck(40191, gShowPaths != 0);
