@@ -14,7 +14,6 @@
 #include "display/DebugDrawing.h"
 #include "editor/CLightObject.h"
 #include "editor/EditorGlobals.h"
-#include "editor/EditorWindow.h"
 #include "editor/FileDialogs.h"
 #include "editor/SkyDrawing.h"
 #include "editor/WindowChrome.h"
@@ -596,11 +595,7 @@ bool CObjectEditorView::loadObject(const char* path)
     COrbitCamera& orbit = m_world->cameraManager->orbitCamera();
     orbit.distance = 2.5f;
     orbit.distanceRamp.value = orbit.distance;
-    if ((gTerrainViewMode & TERRAIN_MODE_3D) != 0)
-    {
-        sendCommand(40073); // the Select brush carries the new object onto the terrain
-    }
-    else
+    if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0)
     {
         // The place-object tool puts this object down next; the tool in hand is put away.
         setChosenObject2D(object);

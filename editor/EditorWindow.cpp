@@ -377,9 +377,9 @@ void saveMission()
 void loadObjectFile()
 {
     const char* path = chooseObjectFile();
-    if (path != nullptr)
+    if (path != nullptr && gObjectView->loadObject(path) && is3DMode())
     {
-        gObjectView->loadObject(path);
+        sendCommand(40073); // the Select brush carries the new object onto the terrain
     }
 }
 
