@@ -19,6 +19,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/MissionChanges.h"
 #include "editor/WindowChrome.h"
+#include "editor/dialogs/CObjectPropertiesDialog.h"
 #include "editor/map2d/MapView2D.h"
 #include "editor/tools/CTerrainBrush.h"
 #include "input/CInputSystem.h"
@@ -188,6 +189,7 @@ void shutdownEditor()
 {
     forgetMissionFingerprint();
     unloadAIMesh(); // before the world whose draw list holds it
+    closePlaceObjectDialog(); // it holds one of the world's objects
     if (gDebugOverlays != nullptr)
     {
         gDebugOverlays->release();

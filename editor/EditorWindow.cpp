@@ -129,6 +129,7 @@ void loadMission()
     // The strokes and the carried object belonged to the mission the load replaced.
     gTerrainUndo.reset();
     clearSelectedObject();
+    closePlaceObjectDialog();
     postLoadMapWalls(*gTerrainView, getPathList(), false);
     markWaterClusters(gTerrainView->terrain());
     if (!is3DMode())
@@ -500,9 +501,7 @@ void placeShownObject()
         object != nullptr)
     {
         gTerrainView->placeObjectAtCursor(object);
-        const CBrushSet* brushes = gTerrainView->brushSet();
-        openPlaceObjectDialog(object, gTerrainView->terrain(),
-                              brushes != nullptr ? brushes->current() : nullptr);
+        openPlaceObjectDialog(object, gTerrainView->terrain());
     }
 }
 

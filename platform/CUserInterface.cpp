@@ -80,7 +80,45 @@ void CUserInterface::setDialogText(int templateId, int controlId, const std::str
     if (const auto dialog = m_chrome.dialogs.find(templateId); dialog != m_chrome.dialogs.end())
     {
         dialog->second.texts[controlId] = text;
+        for (DialogField& field : dialog->second.fields)
+        {
+            if (field.controlId == controlId)
+            {
+                field.text = text;
+            }
+        }
     }
+}
+
+void CUserInterface::setDialogCheck(int templateId, int controlId, bool checked)
+{
+    if (const auto dialog = m_chrome.dialogs.find(templateId); dialog != m_chrome.dialogs.end())
+    {
+        for (DialogField& field : dialog->second.fields)
+        {
+            if (field.controlId == controlId)
+            {
+                field.checked = checked;
+            }
+        }
+    }
+}
+
+const DialogField* CUserInterface::dialogField(int templateId, int controlId) const
+{
+    const auto dialog = m_chrome.dialogs.find(templateId);
+    if (dialog == m_chrome.dialogs.end())
+    {
+        return nullptr;
+    }
+    for (const DialogField& field : dialog->second.fields)
+    {
+        if (field.controlId == controlId)
+        {
+            return &field;
+        }
+    }
+    return nullptr;
 }
 
 void CUserInterface::setDialogFocus(int templateId, int controlId)

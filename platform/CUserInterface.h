@@ -52,8 +52,8 @@ struct MenuPopup
 };
 
 // A modeless dialog of values, each shown as a text beside an up/down arrow pair, and a Done
-// button; or a window of picture buttons. Its clicks reach the program as DIALOG_ARROW,
-// DIALOG_DONE and DIALOG_BUTTON events.
+// button; or a window of picture buttons; or a form of edit fields, check boxes and push
+// buttons. Its clicks reach the program as DIALOG_ARROW, DIALOG_DONE and DIALOG_BUTTON events.
 struct ArrowRow
 {
     std::string label;
@@ -79,6 +79,14 @@ struct ColourRamp
     std::string bottomLabel;
 };
 
+// A push button showing its text.
+struct TextButton
+{
+    int controlId = 0;
+    std::string label;
+    bool startsRow = false; // the first button of a new row
+};
+
 struct ModelessDialog
 {
     int templateId = 0;
@@ -92,6 +100,10 @@ struct ModelessDialog
     bool atRightEdge = false;      // placed at the drawing area's top right corner
     std::optional<ColourRamp> ramp;
     std::vector<int> edits; // text controls the user types in; what is typed is kept in texts
+    // Edit fields and check boxes the user changes in place, shown above the text buttons. The
+    // program reads them when a button is pressed (dialogField); their validators are not run.
+    std::vector<DialogField> fields;
+    std::vector<TextButton> textButtons;
 };
 
 // What a tool bar button shows in words: a short name, the tooltip that says what it does, and
@@ -196,8 +208,13 @@ class CUserInterface
     void closeModelessDialog(int templateId) { m_chrome.dialogs.erase(templateId); }
     // Shows a button of an open modeless dialog pressed; nothing when it is not open.
     void setDialogFocus(int templateId, int controlId);
-    // Sets a text of an open modeless dialog; nothing when it is not open.
+    // Sets a text or an edit field of an open modeless dialog; nothing when it is not open.
     void setDialogText(int templateId, int controlId, const std::string& text);
+    // Checks or clears a check box of an open modeless dialog; nothing when it is not open.
+    void setDialogCheck(int templateId, int controlId, bool checked);
+    // An edit field or check box of an open modeless dialog as the user left it; null when the
+    // dialog is not open or has no such field.
+    const DialogField* dialogField(int templateId, int controlId) const;
 
     const WindowChrome& chrome() const { return m_chrome; }
 

@@ -3,42 +3,62 @@
 #include "core/CObjectHeader.h"
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
-#include "editor/CDialogObject.h"
+#include "platform/WindowEvent.h"
 
+#include <functional>
 #include <string>
 
 class CTerrain;
-class CTerrainBrush;
+enum class MissionText;
+struct DialogField;
 
-// "Place Object": the position, turn and mission attributes of one placed object. OK applies the
-// entries in the order the dialog's Apply does (label, cash values, user flag, driver, position,
-// the turn, team), then the one-shot actions whose boxes are checked ("Reset Position", "Set to
-// Floor", "Set to Neighbor", "Reset Rotation", "Rotate X 90 Deg"). A refused entry keeps the
-// dialog open with the message of its field.
-class CObjectPropertiesDialog : public CDialogObject
+// "Place Object": the position, turn and mission attributes of one placed object, as a modeless
+// dialog beside the running 3D view. Each button acts when pressed: "Reset Position", "Set to
+// Floor" and "Set to Neighbor" move the object at once, "Apply Rotation" and "Rotate X 90 Deg"
+// turn it, "Reset Rotation" stands it straight; "Apply" takes every entry (label, cash values,
+// user flag, driver, position, turn, team); "OK" applies and closes once every entry is
+// accepted; "Cancel" closes, keeping what was applied, and lets go of the object when the brush
+// carries it. A refused number is explained by its field's message and corrected in its field; a
+// label, driver file or driver ID the mission file could not keep as typed is refused before
+// anything is taken.
+class CObjectPropertiesDialog
 {
   public:
-    // The brush, when there is one, is where an object of string nodes snaps to.
-    CObjectPropertiesDialog(CObjectHeader* object, CTerrain* terrain, const CTerrainBrush* brush);
+    static constexpr int TEMPLATE = 131;
 
-    int templateId() const override { return 131; }
-    void describe(DialogDescription& dialog) override;
-    void accept(DialogDescription& dialog) override;
+    // onCancel, when given, runs when "Cancel" ends the dialog (the brush lets go of the object
+    // it carries).
+    CObjectPropertiesDialog(CObjectHeader* object,
+                            CTerrain* terrain,
+                            std::function<void()> onCancel = {});
+
+    CObjectHeader* object() const { return m_object.get(); }
+    // Shows the dialog with the object's values.
+    void open();
+    // A button of the dialog (or one of the two commands it sends itself: 42000 clears the turn
+    // fields, 42002 shows the position); true when the dialog has ended.
+    bool command(int controlId);
 
   private:
-    void applyTurn();
-    void applyActions(const DialogDescription& dialog);
+    void showPosition();
+    void clearRotation();
+    void applyRotation();
+    void apply();
+    bool readFloat(int controlId, const char* name, float* value, float minimum, float maximum);
+    bool readCash(int controlId, const char* name, float* value);
+    bool readText(int controlId, MissionText kind, const char* name) const;
+    const DialogField* field(int controlId) const;
+    std::string text(int controlId, size_t limit) const;
+    bool checked(int controlId) const;
 
     CRef<CObjectHeader> m_object;
     CTerrain* m_terrain;
-    const CTerrainBrush* m_brush;
-    CVector3 m_savedPosition;
-    CVector3 m_position;
-    float m_yaw = 0.0f; // degrees, as entered
-    float m_pitch = 0.0f;
+    std::function<void()> m_onCancel;
+    CVector3 m_savedPosition; // where the object stood when the dialog opened
+    float m_pitch = 0.0f;     // degrees, as entered
+    float m_yaw = 0.0f;
     float m_roll = 0.0f;
-    float m_cash = -1.0f; // -1: unset
-    float m_driverCash = -1.0f;
+    bool m_valid = true; // the last check of the entries passed
 };
 
 // A vehicle's driver as the object dialogs set it: with "Driver" checked the driver file (its
@@ -49,6 +69,15 @@ void applyDriverFields(CObjectHeader& object,
                        const std::string& file,
                        const std::string& driverId);
 
-// Opens "Place Object" for the object view's object once F8 has put it into the terrain world;
-// the terrain view gives its terrain and current brush.
-void openPlaceObjectDialog(CObjectHeader* object, CTerrain* terrain, const CTerrainBrush* brush);
+// Opens "Place Object" for the object (the F8 object, or the brush's pick), unless a modeless
+// dialog is open already; onCancel as for the dialog.
+void openPlaceObjectDialog(CObjectHeader* object,
+                           CTerrain* terrain,
+                           std::function<void()> onCancel = {});
+// The open "Place Object" dialog, or null.
+CObjectPropertiesDialog* placeObjectDialog();
+// A button of the open "Place Object" dialog; true when the event was this dialog's.
+bool placeObjectDialogEvent(const WindowEvent& event);
+// Closes the open "Place Object" dialog without applying anything (its object has left the
+// mission).
+void closePlaceObjectDialog();

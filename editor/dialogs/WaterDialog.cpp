@@ -1,6 +1,7 @@
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/TerrainUtilities.h"
+#include "editor/dialogs/CObjectPropertiesDialog.h"
 #include "editor/dialogs/ModelessDialogs.h"
 #include "editor/dialogs/WorldDialogs.h"
 #include "editor/tools/CTool2D.h"
@@ -116,7 +117,8 @@ void modelessDialogEvent(const WindowEvent& event)
     {
         return;
     }
-    if (!fogAndLightDialogEvent(event) && !CBrushKindTool2D::dialogProc(event))
+    if (!fogAndLightDialogEvent(event) && !CBrushKindTool2D::dialogProc(event) &&
+        !placeObjectDialogEvent(event))
     {
         waterDialogEvent(event);
     }

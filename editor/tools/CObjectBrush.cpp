@@ -167,10 +167,9 @@ void CObjectBrush::openObjectDialog()
     {
         target = pickNearestObject(*gMissionObjects, *gCameraView);
     }
-    if (target != nullptr)
-    {
-        CObjectPropertiesDialog(target, m_terrain, this).runModal();
-    }
+    // Cancel lets go of the carried object; no other can be carried while the dialog is open.
+    openPlaceObjectDialog(target, m_terrain,
+                          target == gSelectedObject ? clearSelectedObject : std::function<void()>());
 }
 
 // The carried object stays where it is and a fresh copy of its file is carried on.

@@ -2,6 +2,7 @@
 
 #include "platform/CPlatform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,34 @@ void CHeadlessUserInterface::setStatusText(const std::string& text)
     }
 }
 
+// A field the dialog does not have (or a dialog that is not open) is a fault of the script.
+void CHeadlessUserInterface::enterInDialog(const ScriptEntry& entry)
+{
+    const int templateId = entry.event.x;
+    const int controlId = entry.event.code;
+    const DialogField* field = dialogField(templateId, controlId);
+    const auto dialog = chrome().dialogs.find(templateId);
+    const bool plainEdit = entry.step == ScriptStep::ENTER && dialog != chrome().dialogs.end() &&
+                           std::find(dialog->second.edits.begin(), dialog->second.edits.end(),
+                                     controlId) != dialog->second.edits.end();
+    if (!plainEdit && (field == nullptr || field->isCheckBox != (entry.step == ScriptStep::CHECK)))
+    {
+        reportProblem(entry.line,
+                      "no open dialog " + std::to_string(templateId) + " has the " +
+                          (entry.step == ScriptStep::CHECK ? "check box " : "edit field ") +
+                          std::to_string(controlId));
+        return;
+    }
+    if (entry.step == ScriptStep::CHECK)
+    {
+        setDialogCheck(templateId, controlId, entry.event.y != 0);
+    }
+    else
+    {
+        setDialogText(templateId, controlId, entry.path);
+    }
+}
+
 bool CHeadlessUserInterface::readEvent(WindowEvent& event)
 {
     while (!m_events.empty())
@@ -178,6 +207,10 @@ bool CHeadlessUserInterface::readEvent(WindowEvent& event)
             {
                 m_keyStateHandler(uint8_t(next.event.code), next.step == ScriptStep::HOLD);
             }
+            break;
+        case ScriptStep::ENTER:
+        case ScriptStep::CHECK:
+            enterInDialog(next);
             break;
         case ScriptStep::EVENT:
             event = next.event;
@@ -415,6 +448,20 @@ bool parseLine(const std::string& line, int number, int& owner, CHeadlessUserInt
     {
         ui.queueEvent({WindowEventKind::DIALOG_BUTTON, y, value}, number);
         owner = number;
+    }
+    else if (verb == "type" && parseInt(argument, value) && (words >> argument) &&
+             parseInt(argument, y))
+    {
+        std::string text;
+        std::getline(words, text);
+        ui.queueDialogEntry(value, y, text.empty() ? text : text.substr(1), number);
+        return true;
+    }
+    else if (verb == "check" && parseInt(argument, value) && (words >> argument) &&
+             parseInt(argument, y) && (words >> argument) &&
+             (argument == "on" || argument == "off"))
+    {
+        ui.queueDialogCheck(value, y, argument == "on", number);
     }
     else if (verb == "answer" && parseAnswer(argument, answer))
     {

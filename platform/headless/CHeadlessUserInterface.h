@@ -104,6 +104,22 @@ class CHeadlessUserInterface : public CUserInterface
                             {},
                             line});
     }
+    // The user typing a text into an edit field, or checking or clearing a check box, of an open
+    // modeless dialog when the script reaches the line.
+    void queueDialogEntry(int templateId, int controlId, const std::string& text, int line = 0)
+    {
+        m_events.push_back({ScriptStep::ENTER,
+                            {WindowEventKind::DIALOG_BUTTON, controlId, templateId},
+                            text,
+                            line});
+    }
+    void queueDialogCheck(int templateId, int controlId, bool checked, int line = 0)
+    {
+        m_events.push_back({ScriptStep::CHECK,
+                            {WindowEventKind::DIALOG_BUTTON, controlId, templateId, checked},
+                            {},
+                            line});
+    }
     void setKeyStateHandler(std::function<void(uint8_t, bool)> handler)
     {
         m_keyStateHandler = std::move(handler);
@@ -138,15 +154,18 @@ class CHeadlessUserInterface : public CUserInterface
         FRAME,
         SCREENSHOT,
         HOLD,
-        RELEASE
+        RELEASE,
+        ENTER,
+        CHECK
     };
     struct ScriptEntry
     {
         ScriptStep step;
         WindowEvent event;
-        std::string path;
+        std::string path; // a screenshot's file, or the text an entry types
         int line;
     };
+    void enterInDialog(const ScriptEntry& entry);
 
     template <typename T> std::optional<T> takeAnswer(std::deque<ScriptedAnswer<T>>& queue);
     void dropStaleAnswers(int line);
@@ -180,6 +199,9 @@ class CHeadlessUserInterface : public CUserInterface
 //   arrow TEMPLATE ID up|down         a click on an arrow of an open modeless dialog
 //   done TEMPLATE                     the Done button of an open modeless dialog
 //   button TEMPLATE ID                a button of an open modeless dialog
+//   type TEMPLATE ID [TEXT]           TEXT (the rest of the line after one blank, may be empty)
+//                                     typed into an edit field of an open modeless dialog
+//   check TEMPLATE ID on|off          a check box of an open modeless dialog checked or cleared
 //   activate 0|1           the application loses or gains the focus
 //   quit                   the window is closed
 //   close                  the window's close box is clicked (the program may ask first)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstring>
+#include <imgui.h>
 #include <string>
 #include <utility>
 
@@ -124,6 +125,13 @@ constexpr KeyCodeEntry KEY_CODES[] = {
 
 bool hasFocus() { return SDL_GetKeyboardFocus() != nullptr; }
 
+// While the user types into a dialog's edit field the keys are the field's, as they would be a
+// dialog window's in the foreground: the keyboard device reads none of them.
+bool typingInDialog()
+{
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput;
+}
+
 void writeInt(uint8_t* state, size_t offset, int32_t value)
 {
     std::memcpy(state + offset, &value, sizeof value);
@@ -227,7 +235,7 @@ class CSdlKeyboardPort : public CSdlPort
         const Uint8* keys = SDL_GetKeyboardState(&count);
         for (const auto& entry : KEY_CODES)
         {
-            if (entry.scancode < count && keys[entry.scancode] != 0)
+            if (!typingInDialog() && entry.scancode < count && keys[entry.scancode] != 0)
             {
                 state[entry.code] = 0x80;
             }
@@ -244,6 +252,10 @@ class CSdlKeyboardPort : public CSdlPort
             return result;
         }
         std::deque<InputEvent>& queue = m_input.m_keyEvents;
+        if (typingInDialog())
+        {
+            queue.clear();
+        }
         while (!queue.empty() && events.size() < maxEvents)
         {
             events.push_back(queue.front());

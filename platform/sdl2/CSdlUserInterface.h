@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
 class CSdlGraphics;
 union SDL_Event;
@@ -33,7 +35,19 @@ class CSdlUserInterface : public CUserInterface
 
   private:
     void translate(const SDL_Event& event);
+    // A change the user made to a modeless dialog's field in this frame.
+    struct FormEntry
+    {
+        int templateId;
+        int controlId;
+        bool isCheck;
+        bool checked;
+        std::string text;
+    };
     void drawChrome();
+    // The edit fields, check boxes and text buttons of a modeless dialog.
+    void
+    drawDialogForm(int templateId, const ModelessDialog& dialog, std::vector<FormEntry>& entries);
     // Runs frames with the modal window drawn over the chrome until it answers true; after each
     // frame betweenFrames (when given) may act and end the window by answering true.
     void runModal(const std::function<bool()>& drawModal,

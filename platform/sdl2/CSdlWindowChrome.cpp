@@ -23,6 +23,7 @@ constexpr int MODELESS_DIALOG_LEFT = 60;      // pixels from the window's left e
 constexpr int QUIET_PASSES = 2;               // passes without an event before the window may idle
 constexpr float SMALLEST_STATUS_SCALE = 0.6f; // of the font, for a status line that is too long
 constexpr const char* MORE_MENUS = ">>";      // holds the menus a narrow window has no room for
+constexpr float FORM_FIELD_WIDTH = 160;       // pixels of a modeless dialog's edit field
 
 int virtualKeyOf(SDL_Keycode key)
 {
@@ -476,6 +477,7 @@ void CSdlUserInterface::drawChrome()
         std::string text;
     };
     std::vector<TypedText> typed;
+    std::vector<FormEntry> entries;
     for (const auto& [templateId, dialog] : state.dialogs)
     {
         const std::string title = dialog.title + "##" + std::to_string(templateId);
@@ -562,6 +564,7 @@ void CSdlUserInterface::drawChrome()
             ImGui::TextUnformatted(dialog.ramp->bottomLabel.c_str());
             ImGui::EndGroup();
         }
+        drawDialogForm(templateId, dialog, entries);
         if (dialog.hasDone && ImGui::Button("Done"))
         {
             m_pending.push_back({WindowEventKind::DIALOG_DONE, 0, templateId});
@@ -573,9 +576,55 @@ void CSdlUserInterface::drawChrome()
     {
         setDialogText(text.templateId, text.controlId, text.text);
     }
+    // What the user typed or checked goes into the dialogs once they are all drawn.
+    for (const FormEntry& entry : entries)
+    {
+        entry.isCheck ? setDialogCheck(entry.templateId, entry.controlId, entry.checked)
+                      : setDialogText(entry.templateId, entry.controlId, entry.text);
+    }
     if (m_modal && m_modal())
     {
         m_modal = nullptr;
+    }
+}
+
+void CSdlUserInterface::drawDialogForm(int templateId,
+                                       const ModelessDialog& dialog,
+                                       std::vector<FormEntry>& entries)
+{
+    for (const DialogField& field : dialog.fields)
+    {
+        const std::string label =
+            withoutAcceleratorMarks(field.label) + "##" + std::to_string(field.controlId);
+        if (field.isCheckBox)
+        {
+            bool checked = field.checked;
+            if (ImGui::Checkbox(label.c_str(), &checked))
+            {
+                entries.push_back({templateId, field.controlId, true, checked, {}});
+            }
+            continue;
+        }
+        std::array<char, FIELD_SIZE> text{};
+        copyToField(text, field.text);
+        ImGui::SetNextItemWidth(FORM_FIELD_WIDTH);
+        if (ImGui::InputText(label.c_str(), text.data(), text.size()))
+        {
+            entries.push_back({templateId, field.controlId, false, false, text.data()});
+        }
+    }
+    for (const TextButton& button : dialog.textButtons)
+    {
+        if (!button.startsRow && &button != &dialog.textButtons.front())
+        {
+            ImGui::SameLine();
+        }
+        const std::string label =
+            withoutAcceleratorMarks(button.label) + "##" + std::to_string(button.controlId);
+        if (ImGui::Button(label.c_str()))
+        {
+            m_pending.push_back({WindowEventKind::DIALOG_BUTTON, button.controlId, templateId});
+        }
     }
 }
 

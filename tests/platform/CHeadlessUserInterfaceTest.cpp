@@ -120,6 +120,48 @@ TEST(CHeadlessUserInterface, AnAnswerNoDialogTookIsReportedNotPassedOn)
     EXPECT_EQ(ui.runFileDialog(request), std::nullopt);
 }
 
+// The script types into a modeless dialog's fields and checks its boxes where it reaches them,
+// between the events around them; the program reads what the user left there.
+TEST(CHeadlessUserInterface, TypesIntoAnOpenModelessDialogsFields)
+{
+    CHeadlessUserInterface ui;
+    ModelessDialog dialog;
+    dialog.templateId = 131;
+    dialog.fields.resize(2);
+    dialog.fields[0].controlId = 1259;
+    dialog.fields[0].text = "old";
+    dialog.fields[1].controlId = 1261;
+    dialog.fields[1].isCheckBox = true;
+    ui.openModelessDialog(dialog);
+    ModelessDialog height; // a window of plain edits, kept among its texts
+    height.templateId = 150;
+    height.edits = {1007};
+    ui.openModelessDialog(height);
+    std::string error;
+    ASSERT_TRUE(loadHeadlessScript(
+        "type 150 1007 12.5\ntype 131 1259 Hut  one\ncheck 131 1261 on\nbutton 131 1295\n"
+        "type 131 1259\nbutton 131 1295\ntype 131 1261 x\n"
+        "check 140 1261 off\ntype 131 9999 x\n",
+        ui, error))
+        << error;
+    std::vector<std::pair<std::string, bool>> seen;
+    WindowEvent event;
+    while (ui.peekEvent(event))
+    {
+        seen.push_back({ui.dialogField(131, 1259)->text, ui.dialogField(131, 1261)->checked});
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"Hut  one", true}, {"", true}}));
+    EXPECT_EQ(ui.scriptProblems(),
+              (std::vector<std::string>{"line 7: no open dialog 131 has the edit field 1261",
+                                        "line 8: no open dialog 140 has the check box 1261",
+                                        "line 9: no open dialog 131 has the edit field 9999"}));
+    EXPECT_EQ(ui.chrome().dialogs.at(150).texts.at(1007), "12.5");
+    ui.setDialogText(131, 1259, "set");
+    EXPECT_EQ(ui.dialogField(131, 1259)->text, "set");
+    ui.closeModelessDialog(131);
+    EXPECT_EQ(ui.dialogField(131, 1259), nullptr);
+}
+
 TEST(CHeadlessUserInterface, RefusesScriptLinesItCannotRead)
 {
     const struct
@@ -134,6 +176,8 @@ TEST(CHeadlessUserInterface, RefusesScriptLinesItCannotRead)
         {"dialog ok 1001", "line 2: cannot read \"dialog ok 1001\""},
         {"move 1", "line 2: cannot read \"move 1\""},
         {"button 142", "line 2: cannot read \"button 142\""},
+        {"type 131", "line 2: cannot read \"type 131\""},
+        {"check 131 1261 yes", "line 2: cannot read \"check 131 1261 yes\""},
         {"jump 3", "line 2: cannot read \"jump 3\""},
     };
     for (const auto& c : cases)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <set>
 
 namespace
@@ -76,4 +77,27 @@ TEST(CSdlInput, KeyEventsAndWheelReachTheDevices)
     ASSERT_EQ(mouse->readState(state, sizeof state), InputResult::OK);
     std::memcpy(&z, state + 8, sizeof z);
     EXPECT_EQ(z, 0);
+}
+
+// While the user types into a dialog's edit field the keys are the field's: the keyboard device
+// passes none of them on (a typed R would turn the carried object, Delete would delete it).
+TEST(CSdlInput, KeysTypedIntoADialogFieldStayThere)
+{
+    CSdlInput input;
+    auto keyboard = input.createDevice(InputDeviceKind::KEYBOARD, 0);
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_EQ(keyboard->acquire(), InputResult::OK);
+    ImGui::CreateContext();
+    ImGui::GetIO().WantTextInput = true;
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_R);
+    pushKey(SDL_KEYUP, SDL_SCANCODE_R);
+    std::vector<InputEvent> events;
+    ASSERT_EQ(keyboard->readEvents(events, 32), InputResult::OK);
+    EXPECT_TRUE(events.empty());
+    ImGui::GetIO().WantTextInput = false;
+    pushKey(SDL_KEYDOWN, SDL_SCANCODE_R);
+    ASSERT_EQ(keyboard->readEvents(events, 32), InputResult::OK);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].offset, 0x13u);
+    ImGui::DestroyContext();
 }

@@ -35,6 +35,12 @@ struct Snapshot
     float cash = 0.0f;
     float ground = 0.0f;
     std::string status;
+    CVector3 firstForward;
+    float firstGround = 0.0f; // the ground under the first object
+    bool dialogOpen = false;  // "Place Object" shows
+    std::string shownY;       // its Y field
+    std::string shownYaw;
+    float firstYaw = 0.0f; // the first object's stored edit angle, radians
 };
 
 std::string repeat(const std::string& line, int count)
@@ -78,6 +84,11 @@ struct CObjectBrushTest : testing::Test
                         shot.firstAt = o->transform.row(3);
                         shot.team = entity->team;
                         shot.cash = entity->cash;
+                        shot.firstForward = o->transform.row(2);
+                        shot.firstGround = gTerrainView->terrain()->groundAt(
+                            shot.firstAt.x, 1.0e16f, shot.firstAt.z, nullptr, nullptr, true);
+                        float pitch = 0.0f, roll = 0.0f;
+                        entity->getOrientationAngles(shot.firstYaw, pitch, roll);
                     }
                 }
                 shot.carrying = gSelectedObject != nullptr;
@@ -89,6 +100,13 @@ struct CObjectBrushTest : testing::Test
                         shot.carriedAt.x, 1.0e16f, shot.carriedAt.z, nullptr, nullptr, true);
                 }
                 shot.status = ui.statusTexts().empty() ? "" : ui.statusTexts().back();
+                shot.dialogOpen = ui.chrome().dialogs.count(131) == 1;
+                EXPECT_EQ(gModelessDialogOpen, shot.dialogOpen ? 1 : 0);
+                if (const DialogField* y = ui.dialogField(131, 1237))
+                {
+                    shot.shownY = y->text;
+                    shot.shownYaw = ui.dialogField(131, 1239)->text;
+                }
                 shots.push_back(shot);
                 return true;
             });
@@ -105,13 +123,13 @@ struct CObjectBrushTest : testing::Test
         EXPECT_TRUE(ui.scriptProblems().empty());
     }
 
-    // Object mode loads the hut; back in 3D, F8 stands it under the cursor and its "Place Object"
-    // dialog is answered with the given line.
-    std::string placeHut(const std::string& dialogLine)
+    // Object mode loads the hut; back in 3D, F8 stands it under the cursor and opens its "Place
+    // Object" dialog, where the given lines type and press; then the Select brush is chosen.
+    std::string placeHut(const std::string& dialogLines)
     {
         return "frame\nkey F7\nframe\ncommand 40037\nfile " + (folder / "data/objects/hut.stf") +
-               "\nframe\nkey F7\nframe\nkey F8\n" + dialogLine + "\nframe\ncommand 40073\n" +
-               SETTLE;
+               "\nframe\nkey F7\nframe\nkey F8\nframe\n" + dialogLines +
+               "\nframe\ncommand 40073\n" + SETTLE;
     }
 };
 
@@ -122,9 +140,18 @@ const std::string CLICK = "move 320 240\nldown 320 240\nframe\nlup 320 240\nfram
 
 TEST_F(CObjectBrushTest, AClickPicksTheObjectAndEachFurtherClickLeavesACopyBehind)
 {
-    run(placeHut("dialog ok 1259=Hut1 1269=3 1007=") + "screenshot placed\n" + CLICK +
-        "screenshot picked\n" + CLICK + CLICK + CLICK + "screenshot copied\nquit\n");
-    ASSERT_EQ(shots.size(), 3u);
+    run(placeHut("type 131 1259 Hut 1\ntype 131 1269 3\nbutton 131 1\nframe\nscreenshot refused\n"
+                 "type 131 1259 Hut1\ntype 131 1007\nbutton 131 1") +
+        "screenshot placed\n" + CLICK + "screenshot picked\n" + CLICK + CLICK + CLICK +
+        "screenshot copied\nquit\n");
+    // A label with a blank is refused at OK (the link file keeps one word): the dialog stays open
+    // and nothing is taken, not even the team.
+    ASSERT_EQ(shots.size(), 4u);
+    EXPECT_TRUE(shots[0].dialogOpen);
+    EXPECT_EQ(shots[0].team, 0);
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.messageBoxes()[0].text.rfind("Please enter another Label. ", 0), 0u);
+    shots.erase(shots.begin());
     EXPECT_EQ(shots[0].objects, 1u);
     EXPECT_FALSE(shots[0].carrying);
     EXPECT_EQ(shots[0].label, "Hut1");
@@ -142,7 +169,7 @@ TEST_F(CObjectBrushTest, AClickPicksTheObjectAndEachFurtherClickLeavesACopyBehin
 TEST_F(CObjectBrushTest, RTurnsAQuarterOncePerPressAndDeleteRemovesTheCarriedObject)
 {
     const std::string holdR = "hold 0x13\nframe\nframe\nframe\nrelease 0x13\nframe\n";
-    run(placeHut("dialog cancel") + CLICK + "screenshot picked\n" + holdR + "screenshot once\n" +
+    run(placeHut("button 131 2") + CLICK + "screenshot picked\n" + holdR + "screenshot once\n" +
         holdR + "screenshot twice\nhold 0xD3\nframe\nrelease 0xD3\nframe\nscreenshot deleted\n" +
         "quit\n");
     ASSERT_EQ(shots.size(), 4u);
@@ -157,13 +184,80 @@ TEST_F(CObjectBrushTest, RTurnsAQuarterOncePerPressAndDeleteRemovesTheCarriedObj
 
 TEST_F(CObjectBrushTest, PlaceObjectRefusesAHeightAboveSixHundredAndKeepsTheDialogOpen)
 {
-    run(placeHut("dialog ok 1237=700\ndialog ok 1237=12.5 1201:on") + "screenshot placed\nquit\n");
-    ASSERT_EQ(shots.size(), 1u);
-    ASSERT_FALSE(ui.messageBoxes().empty());
+    run(placeHut("type 131 1237 700\nbutton 131 1\nframe\nscreenshot refused\n"
+                 "type 131 1237 12.5\nbutton 131 1") +
+        "screenshot placed\nquit\n");
+    ASSERT_EQ(shots.size(), 2u);
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
     EXPECT_EQ(ui.messageBoxes().back().text,
               "The minumum value for Y Position is -100.000.  The mamimum is 600.000.  Please "
               "adjust Y Position");
-    EXPECT_FLOAT_EQ(shots[0].firstAt.y, 10.0f); // 12.5 taken, then "Set to Floor"
+    EXPECT_TRUE(shots[0].dialogOpen);
+    EXPECT_EQ(shots[0].shownY, "600.000"); // the field shows the nearest accepted height
+    EXPECT_FALSE(shots[1].dialogOpen);
+    EXPECT_FLOAT_EQ(shots[1].firstAt.y, 12.5f);
+}
+
+// The dialog's buttons act at once while it stays open, and the 3D view runs on beside it.
+TEST_F(CObjectBrushTest, PlaceObjectButtonsMoveAndTurnTheObjectAtOnce)
+{
+    run(placeHut("type 131 1237 40\nbutton 131 1295\nframe\nscreenshot applied\n"
+                 "button 131 1201\nframe\nscreenshot floor\n"
+                 "button 131 1202\nframe\nscreenshot quarter\n"
+                 "type 131 1239 -45\nbutton 131 42001\nframe\nscreenshot eighth\n"
+                 "button 131 1199\nbutton 131 1200\nframe\nscreenshot reset\n"
+                 "type 131 1239 200\nbutton 131 42001\nframe\nscreenshot refused") +
+        "quit\n");
+    ASSERT_EQ(shots.size(), 6u);
+    for (const Snapshot& shot : shots)
+    {
+        EXPECT_TRUE(shot.dialogOpen);
+    }
+    const CVector3 straight{0.0f, 0.0f, 1.0f};
+    EXPECT_FLOAT_EQ(shots[0].firstAt.y, 40.0f); // Apply took the height
+    EXPECT_EQ(shots[0].shownYaw, "0.000");
+    EXPECT_FLOAT_EQ(shots[1].firstAt.y, shots[1].firstGround); // Set to Floor
+    char floor[32];
+    std::snprintf(floor, sizeof floor, "%.3f", double(shots[1].firstGround));
+    EXPECT_EQ(shots[1].shownY, floor); // the field shows where it went
+    const CVector3 quarter = shots[2].firstForward;
+    EXPECT_NEAR(quarter.x * straight.x + quarter.z * straight.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(quarter.x), 1.0f, 1e-5f);
+    EXPECT_NEAR(shots[2].firstYaw, float(M_PI / 2.0), 1e-5f);
+    const CVector3 eighth = shots[3].firstForward; // a quarter, then back an eighth
+    EXPECT_NEAR(eighth.x * quarter.x + eighth.z * quarter.z, std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(shots[3].firstYaw, float(M_PI / 4.0), 1e-5f);
+    EXPECT_EQ(shots[3].shownYaw, "0.000");             // cleared once applied
+    EXPECT_NEAR(shots[4].firstForward.z, 1.0f, 1e-6f); // Reset Rotation
+    EXPECT_EQ(shots[4].firstYaw, 0.0f);
+    EXPECT_FLOAT_EQ(shots[4].firstAt.y, shots[4].firstGround); // Reset Position: where F8 put it
+    EXPECT_NEAR(shots[5].firstForward.z, 1.0f, 1e-6f);         // a yaw of 200 is refused
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.messageBoxes()[0].text, "The minumum value for Yaw is -180.000.  The mamimum is "
+                                         "180.000.  Please adjust Yaw");
+}
+
+// A right click opens "Place Object" for the carried object, which still follows the brush; the
+// brush refuses to pick or delete while it is open; Cancel closes it and lets go of the object.
+TEST_F(CObjectBrushTest, PlaceObjectIsModelessAndCancelLetsGoOfTheCarriedObject)
+{
+    run(placeHut("button 131 2") + CLICK +
+        "rdown 320 240\nframe\nrup 320 240\nframe\nscreenshot opened\n"
+        "move 639 240\nframe\nframe\nframe\nmove 320 240\nframe\nscreenshot followed\n"
+        "hold 0xD3\nframe\nrelease 0xD3\nframe\nbutton 131 2\nframe\nscreenshot cancelled\n"
+        "quit\n");
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_TRUE(shots[0].dialogOpen);
+    EXPECT_TRUE(shots[0].carrying);
+    EXPECT_TRUE(shots[1].carrying);
+    EXPECT_GT(shots[1].carriedAt.x - shots[0].carriedAt.x, 1.0f); // it moved on with the brush
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.messageBoxes()[0].caption, "Delete Object");
+    EXPECT_EQ(ui.messageBoxes()[0].text,
+              "Error:  Please close all dialogs before doing this operation.");
+    EXPECT_EQ(shots[2].objects, 1u); // kept
+    EXPECT_FALSE(shots[2].dialogOpen);
+    EXPECT_FALSE(shots[2].carrying);
 }
 
 // The 2D Place Object tool puts a copy of object mode's file where the left button is let go.
