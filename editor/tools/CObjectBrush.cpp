@@ -169,7 +169,8 @@ void CObjectBrush::openObjectDialog()
     }
     // Cancel lets go of the carried object; no other can be carried while the dialog is open.
     openPlaceObjectDialog(target, m_terrain,
-                          target == gSelectedObject ? clearSelectedObject : std::function<void()>());
+                          target == gSelectedObject ? clearSelectedObject
+                                                    : std::function<void()>());
 }
 
 // The carried object stays where it is and a fresh copy of its file is carried on.

@@ -1,6 +1,8 @@
 #include "editor/TerrainUtilities.h"
 
 #include "core/CObjectHeader.h"
+#include "editor/tools/CBrushSet.h"
+#include "editor/tools/CTerrainBrush.h"
 #include "terrain/CCluster.h"
 #include "tests/editor/map2d/Map2DFixture.h"
 
@@ -51,4 +53,34 @@ TEST_F(TerrainUtilitiesTest, AlignsWithANeighbourOrTurnsOnePassAWay)
     alignHeightToNeighbour(&object, &terrain()); // no objects at all: four passes
     EXPECT_EQ(gNeighbourSearchTurn, turn + 4);
     EXPECT_FLOAT_EQ(object.transform.row(3).y, 0.0f);
+}
+
+// The object goes to the nearest point of the step's grid around the brush, halves going up, at
+// the brush's height.
+TEST_F(TerrainUtilitiesTest, SnapsToTheGridPointNearestTheBrush)
+{
+    CTerrainBrush* brush = gTerrainView->brushSet()->current();
+    ASSERT_NE(brush, nullptr);
+    const struct
+    {
+        float x, z;
+        int32_t step;
+        float snappedX, snappedZ;
+    } cases[] = {
+        {14.9f, 15.0f, 10, 10.0f, 20.0f},
+        {15.0f, 24.9f, 10, 20.0f, 20.0f},
+        {47.9f, 48.0f, 32, 32.0f, 64.0f},
+        {100.0f, 3.0f, 1, 100.0f, 3.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        brush->setPosition({c.x, 12.5f, c.z});
+        CObjectHeader object("crate");
+        snapBrushToGrid(&object, c.step);
+        const CVector3 at = object.transform.row(3);
+        EXPECT_EQ(at.x, c.snappedX);
+        EXPECT_EQ(at.z, c.snappedZ);
+        EXPECT_EQ(at.y, brush->position().y);
+    }
 }

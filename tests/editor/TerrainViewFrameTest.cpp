@@ -27,39 +27,6 @@ namespace
 constexpr uint32_t FRAME_CRC = 0xF24EFD58;
 constexpr uint32_t AI_MESH_FRAME_CRC = 0x58163AEA;
 
-// Glides the brush (the orbit camera's subject) from its start at (10, 10) to about (2253.6,
-// 1601.2): 510 frames of the pointer resting at the window's top-right corner, 4.147 units a frame
-// across and 3.12 ahead, then 31 frames of it at the right edge's middle. Then Down tilts the
-// orbit up by 10 steps of 2.5 degrees, to 15.1 degrees below the level, and 60 frames let the
-// camera's ramps settle. No button is held, so the ground stays as it was.
-std::string statedCameraScript(const std::string& afterLoad = "")
-{
-    std::ostringstream script;
-    script << "command 40002\nfile sample.msa\nframe\ncommand 40056\n"
-           << afterLoad << "move 639 0\n";
-    for (int i = 0; i < 510; ++i)
-    {
-        script << "frame\n";
-    }
-    script << "move 639 240\n";
-    for (int i = 0; i < 31; ++i)
-    {
-        script << "frame\n";
-    }
-    script << "move 320 240\nhold 0xD0\n";
-    for (int i = 0; i < 10; ++i)
-    {
-        script << "frame\n";
-    }
-    script << "release 0xD0\n";
-    for (int i = 0; i < 60; ++i)
-    {
-        script << "frame\n";
-    }
-    script << "screenshot frame.png\n";
-    return script.str();
-}
-
 uint32_t frameCrc(const CSurface& surface)
 {
     uint32_t crc = 0;
