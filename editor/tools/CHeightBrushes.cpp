@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -168,7 +169,23 @@ void CGaussianBrush::resize(int grow)
 
 CSmoothBrush::CSmoothBrush(CTerrain* terrain) : CTerrainBrush(terrain, 4, 4, BRUSH_SMOOTH, 0.1f) {}
 
-// The smooth factor's dialog: an entry kept within 0.1 .. 1.
+namespace
+{
+
+constexpr int FACTOR_TEXT = 1007; // the smooth factor's text
+constexpr int FACTOR_SPIN = 1193; // its spin arrows
+
+std::string shown(float factor)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%3.1f", double(factor));
+    return text;
+}
+
+} // namespace
+
+// The smooth factor's dialog: the factor beside its spin arrows, each click a tenth up or down
+// and stored at once, kept within 0.1 .. 1; a typed factor is kept within the same bounds.
 void CSmoothBrush::showParameters()
 {
     class CSmoothBrushDialog : public CDialogObject
@@ -179,14 +196,22 @@ void CSmoothBrush::showParameters()
         void describe(DialogDescription& dialog) override
         {
             dialog.title = "Smooth Brush";
-            char text[32];
-            std::snprintf(text, sizeof text, "%3.1f", double(*m_factor));
-            dialog.addEdit(1007, "Smooth Factor", text);
+            dialog.addEdit(FACTOR_TEXT, "Smooth Factor", shown(*m_factor)).arrowId = FACTOR_SPIN;
+            dialog.arrow = [factor = m_factor](DialogDescription& d, int arrowId, int step)
+            {
+                if (arrowId != FACTOR_SPIN)
+                {
+                    return;
+                }
+                *factor = std::clamp(std::round((*factor + 0.1f * float(step)) * 10.0f) / 10.0f,
+                                     0.1f, 1.0f);
+                d.field(FACTOR_TEXT)->text = shown(*factor);
+            };
         }
         void accept(DialogDescription& dialog) override
         {
             float value = *m_factor;
-            if (std::sscanf(dialog.text(1007, 31).c_str(), "%f", &value) == 1 &&
+            if (std::sscanf(dialog.text(FACTOR_TEXT, 31).c_str(), "%f", &value) == 1 &&
                 std::isfinite(value))
             {
                 *m_factor = std::clamp(value, 0.1f, 1.0f);

@@ -177,6 +177,26 @@ TEST_F(BrushStrokeTest, TheSmoothFactorIsKeptWithinATenthAndOne)
     EXPECT_EQ(factors, (std::vector<float>{1.0f, 0.1f, 0.5f}));
 }
 
+// The smooth dialog's spin arrows step the factor by a tenth, stored at once (Cancel keeps it),
+// and cannot leave 0.1 .. 1.
+TEST_F(BrushStrokeTest, TheSmoothSpinStepsByATenthWithinItsBounds)
+{
+    std::vector<float> factors;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            factors.push_back(gTerrainView->brushSet()->findByType(BRUSH_SMOOTH)->strength);
+            return true;
+        });
+    run("frame\ncommand 40056\nkey F5\ndialog cancel 1193:up 1193:up 1193:up\nframe\n"
+        "screenshot up\nkey F5\ndialog ok 1193:down 1193:down 1193:down 1193:down\nframe\n"
+        "screenshot floor\nkey F5\ndialog ok 1193:up 1193:up 1193:up 1193:up 1193:up 1193:up "
+        "1193:up 1193:up 1193:up 1193:up 1193:up\nframe\nscreenshot top\nquit\n");
+    EXPECT_EQ(factors, (std::vector<float>{0.4f, 0.1f, 1.0f}));
+    ASSERT_EQ(ui.dialogs().size(), 3u);
+    EXPECT_EQ(ui.dialogs()[2].fields[0].text, "1.0");
+}
+
 // The pointer away from the window's centre glides the Elevation brush over the ground without
 // changing it; only a held button raises it, where the brush then stands.
 TEST_F(BrushStrokeTest, TheBrushGlidesWithThePointerAndOnlyAHeldButtonEdits)
