@@ -565,6 +565,10 @@ bool CObjectEditorView::loadObject(const char* path)
     // A file chosen in another folder is read from there, with the meshes and textures beside it;
     // the object is known by its file name, as missions name it.
     const ChosenFile chosen = splitChosenFile(path);
+    if (!canOpenChosenFile(path, "object"))
+    {
+        return false;
+    }
     CObjectHeader* object = nullptr;
     {
         const CChosenFolder folder(chosen.folder);

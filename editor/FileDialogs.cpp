@@ -3,6 +3,7 @@
 #include "editor/EditorGlobals.h"
 #include "platform/CPlatform.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -137,4 +138,19 @@ ChosenFile splitChosenFile(const std::string& path)
         return {"", path};
     }
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool canOpenChosenFile(const std::string& path, const char* kind)
+{
+    if (path.find_first_of("/\\") == std::string::npos)
+    {
+        return true;
+    }
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        std::fclose(file);
+        return true;
+    }
+    showMessageBox(std::string("Can't open the ") + kind + " file " + path, "");
+    return false;
 }

@@ -23,3 +23,7 @@ struct ChosenFile
     std::string name;
 };
 ChosenFile splitChosenFile(const std::string& path);
+// True when the chosen file can be read; otherwise a message names the file ("Can't open the
+// object file ...", kind "object") and false. A bare name (a data name) is left to the loader.
+// The texture commands do not ask: without a display a texture is known by its name alone.
+bool canOpenChosenFile(const std::string& path, const char* kind);

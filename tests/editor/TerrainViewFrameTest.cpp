@@ -329,3 +329,31 @@ TEST_F(ScriptedRun, ATextureChosenInAnotherFolderIsPaintedFromThere)
     EXPECT_GT(painted.r, 200);
     EXPECT_LT(painted.g + painted.b, 40);
 }
+
+// A chosen file that cannot be opened is named as such, not looked for by its bare name in the
+// data folders (which answered "I can't find ..." for a file that was never opened).
+TEST_F(ScriptedRun, AChosenFileThatCannotBeOpenedIsNamed)
+{
+    const std::string gone = folder / "elsewhere/gone";
+    const struct
+    {
+        std::string script;
+        std::string message;
+    } cases[] = {
+        {"key F7\nframe\ncommand 40037\nfile " + gone + ".stf\nframe\nquit\n",
+         "Can't open the object file " + gone + ".stf"},
+        {"key Esc\nframe\ncommand 40119\nfile " + gone + ".vdf\nframe\nquit\n",
+         "Can't open the object file " + gone + ".vdf"},
+    };
+    for (const auto& c : cases)
+    {
+        platform.userInterface().clearMessageBoxes();
+        runScript(c.script, 0);
+        std::vector<std::string> texts;
+        for (const RecordedMessageBox& box : platform.userInterface().messageBoxes())
+        {
+            texts.push_back(box.text);
+        }
+        EXPECT_EQ(texts, std::vector<std::string>{c.message});
+    }
+}
