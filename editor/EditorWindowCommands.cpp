@@ -76,9 +76,12 @@ void loadTextureFromList()
         textureListDialog();
         return;
     }
+    // The dialog sets the 2D tool's material; cleared first, any choice shows, also the texture
+    // the 2D tool already holds.
     const CRef<CMaterial> kept2D = gCurrentMaterial2D;
+    gCurrentMaterial2D = CRef<CMaterial>();
     textureListDialog();
-    if (gCurrentMaterial2D.get() != kept2D.get())
+    if (gCurrentMaterial2D.get() != nullptr)
     {
         CBrushSet* brushes = gTerrainView != nullptr ? gTerrainView->brushSet() : nullptr;
         if (auto* brush = brushes != nullptr
@@ -87,8 +90,8 @@ void loadTextureFromList()
         {
             brush->setMaterial(gCurrentMaterial2D.get());
         }
-        gCurrentMaterial2D = kept2D;
     }
+    gCurrentMaterial2D = kept2D;
 }
 
 void applyFilter()

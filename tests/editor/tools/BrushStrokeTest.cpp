@@ -6,6 +6,7 @@
 #include "editor/EditorMain.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CHeightBrushes.h"
+#include "editor/tools/CTextureBrush.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
@@ -261,4 +262,27 @@ TEST_F(BrushStrokeTest, ASaveKeepsThePathStillBeingPlaced)
     std::ifstream in(folder / "data/path.msa");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Path {"), std::string::npos) << text;
+}
+
+// In 3D mode Load From List gives the texture brush the chosen texture, also the one the 2D
+// texture tool already holds.
+TEST_F(BrushStrokeTest, LoadFromListIn3DGivesTheTextureBrushTheChosenTexture)
+{
+    std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/gdirt1.bmp",
+                               folder / "data/gdirt1.bmp");
+    std::vector<std::string> brushTextures;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            auto* brush =
+                static_cast<CTextureBrush*>(gTerrainView->brushSet()->findByType(BRUSH_TEXTURE));
+            brushTextures.push_back(
+                brush != nullptr && brush->material() != nullptr
+                    ? gTerrainView->terrain()->zones->textureNameOf(brush->material())
+                    : "");
+            return true;
+        });
+    run("frame\nkey Esc\nframe\ncommand 40118\ndialog ok 1007=gdirt1.bmp\nframe\nkey Esc\nframe\n"
+        "command 40076\ndialog ok 1007=gdirt1.bmp\nframe\nscreenshot chosen\nquit\n");
+    EXPECT_EQ(brushTextures, (std::vector<std::string>{"gdirt1.bmp"}));
 }
