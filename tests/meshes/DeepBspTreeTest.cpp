@@ -5,6 +5,7 @@
 #include "platform/CProcesses.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "tests/core/ResourceFolder.h"
+#include "tests/meshes/LoaderFixture.h"
 #include "tests/meshes/MeshFileBuilder.h"
 
 #include <cmath>
@@ -14,18 +15,6 @@
 
 namespace
 {
-
-struct LoaderFixture
-{
-    CResourceFolder folder;
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
-
-    const std::vector<RecordedMessageBox>& boxes()
-    {
-        return platform.userInterface().messageBoxes();
-    }
-};
 
 void emptyObject(CMeshFileBuilder& b, const char* name, int child)
 {

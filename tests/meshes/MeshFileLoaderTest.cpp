@@ -5,24 +5,13 @@
 #include "terrain/CSurfaceQualityTable.h"
 #include "tests/core/ResourceFolder.h"
 #include "tests/display/DisplayTestSupport.h"
+#include "tests/meshes/LoaderFixture.h"
 #include "tests/meshes/SampleMesh.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-struct LoaderFixture
-{
-    CResourceFolder folder;
-    CHeadlessPlatform platform;
-    CPlatformScope scope{platform};
-
-    const std::vector<RecordedMessageBox>& boxes()
-    {
-        return platform.userInterface().messageBoxes();
-    }
-};
 
 void expectSampleFrames(const std::vector<MeshFrame>& frames, bool colours)
 {
