@@ -144,7 +144,8 @@ void changeColourBounds()
 
 void makeConstantElevationTool()
 {
-    setCurrentTool2D(new CConstantElevationTool(gTerrainView, MAP_SCALE_FACTOR));
+    setCurrentTool2D(new CConstantElevationTool(
+        gTerrainView != nullptr ? gTerrainView->terrain() : nullptr, MAP_SCALE_FACTOR));
 }
 
 void makePasteTool()
@@ -247,7 +248,8 @@ bool handleMapCommand(int commandId)
         setCurrentTool2D(nullptr);
         return true;
     case 40092:
-        setCurrentTool2D(new CPaintTool(gTerrainView, MAP_SCALE_FACTOR));
+        setCurrentTool2D(new CPaintTool(gTerrainView != nullptr ? gTerrainView->terrain() : nullptr,
+                                        MAP_SCALE_FACTOR));
         return true;
     case 40094:
         makePasteTool();
@@ -277,7 +279,8 @@ bool handleMapCommand(int commandId)
         makeConstantElevationTool();
         return true;
     case 40099:
-        setCurrentTool2D(new CSmudgeTool(gTerrainView, MAP_SCALE_FACTOR));
+        setCurrentTool2D(new CSmudgeTool(
+            gTerrainView != nullptr ? gTerrainView->terrain() : nullptr, MAP_SCALE_FACTOR));
         return true;
     case 40101:
         smoothSelection2D();

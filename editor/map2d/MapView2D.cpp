@@ -216,7 +216,7 @@ void init2DView(CTerrainEditorView* view, int factor)
         gTerrain = gTerrain2D;
     }
     computeMapExtent2D();
-    setCurrentTool2D(new CPaintTool(view, MAP_SCALE_FACTOR));
+    setCurrentTool2D(new CPaintTool(view != nullptr ? view->terrain() : nullptr, MAP_SCALE_FACTOR));
 }
 
 void frame2DView()

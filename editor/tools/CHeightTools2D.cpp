@@ -39,7 +39,7 @@ const CConstantElevationTool* gValueWindowOwner = nullptr;
 
 } // namespace
 
-CPaintTool::CPaintTool(CTerrainEditorView* view, int zoom) : CBrushKindTool2D(view, zoom)
+CPaintTool::CPaintTool(CTerrain* terrain, int zoom) : CBrushKindTool2D(terrain, zoom)
 {
     m_type = 1;
 }
@@ -64,8 +64,8 @@ void CPaintTool::apply()
     renderAroundCursor();
 }
 
-CConstantElevationTool::CConstantElevationTool(CTerrainEditorView* view, int zoom)
-    : CPaintTool(view, zoom)
+CConstantElevationTool::CConstantElevationTool(CTerrain* terrain, int zoom)
+    : CPaintTool(terrain, zoom)
 {
     m_type = 2;
     if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0)
@@ -238,7 +238,7 @@ void CConstantElevationTool::apply()
     std::fesetround(mode);
 }
 
-CSmudgeTool::CSmudgeTool(CTerrainEditorView* view, int zoom) : CBrushKindTool2D(view, zoom)
+CSmudgeTool::CSmudgeTool(CTerrain* terrain, int zoom) : CBrushKindTool2D(terrain, zoom)
 {
     m_type = 7;
 }

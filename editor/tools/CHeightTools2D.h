@@ -11,7 +11,7 @@
 class CPaintTool : public CBrushKindTool2D
 {
   public:
-    CPaintTool(CTerrainEditorView* view, int zoom);
+    CPaintTool(CTerrain* terrain, int zoom);
     void apply() override;
 
   private:
@@ -31,7 +31,7 @@ constexpr int VALUE_RAMP_ROWS = 360; // the ramp's height in pixels, one colour 
 class CConstantElevationTool : public CPaintTool
 {
   public:
-    CConstantElevationTool(CTerrainEditorView* view, int zoom);
+    CConstantElevationTool(CTerrain* terrain, int zoom);
     ~CConstantElevationTool() override;
     void apply() override;
 
@@ -59,7 +59,7 @@ class CConstantElevationTool : public CPaintTool
 class CSmudgeTool : public CBrushKindTool2D
 {
   public:
-    CSmudgeTool(CTerrainEditorView* view, int zoom);
+    CSmudgeTool(CTerrain* terrain, int zoom);
     void apply() override;
 
   private:

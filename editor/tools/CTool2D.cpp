@@ -1,6 +1,5 @@
 #include "editor/tools/CTool2D.h"
 
-#include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "platform/CPlatform.h"
@@ -83,9 +82,8 @@ void openBrushKindWindow(int focusedButton)
 
 } // namespace
 
-CBrushKindTool2D::CBrushKindTool2D(CTerrainEditorView* view, int zoom)
-    : CTool2D(view != nullptr ? view->terrain() : nullptr, zoom), m_view(view),
-      m_button(START_BRUSH_BUTTON)
+CBrushKindTool2D::CBrushKindTool2D(CTerrain* terrain, int zoom)
+    : CTool2D(terrain, zoom), m_button(START_BRUSH_BUTTON)
 {
     setBrushKind(START_BRUSH_BUTTON);
     gBrushKindOwner = this;

@@ -54,7 +54,7 @@ constexpr int BRUSH_KIND_WINDOW = 142; // the template of the "Brush Kind" windo
 class CBrushKindTool2D : public CTool2D
 {
   public:
-    CBrushKindTool2D(CTerrainEditorView* view, int zoom);
+    CBrushKindTool2D(CTerrain* terrain, int zoom);
     ~CBrushKindTool2D() override;
 
     // One of the 24 brush buttons, 1008 to 1031: squares of side 4 to 26, discs of diameter 4
@@ -91,8 +91,6 @@ class CBrushKindTool2D : public CTool2D
     }
     // Renders the 72 x 72 map pixels around the cursor again.
     void renderAroundCursor() const;
-
-    CTerrainEditorView* m_view;
 
   private:
     uint8_t m_pattern[BRUSH_SIDE][BRUSH_SIDE] = {};

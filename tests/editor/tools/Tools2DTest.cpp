@@ -63,7 +63,7 @@ std::set<int> fullRows(const CBrushKindTool2D& tool)
 
 TEST_F(Tools2DTest, BrushKindsBuildCentredSquaresAndDiscs)
 {
-    CPaintTool tool(gTerrainView, 4);
+    CPaintTool tool(gTerrainView->terrain(), 4);
     const struct
     {
         int button;
@@ -154,7 +154,7 @@ TEST_F(Tools2DTest, BrushKindWindowChoosesTheCurrentToolsPattern)
 
 TEST_F(Tools2DTest, PaintRaisesAndLowersUnderTheBrush)
 {
-    CPaintTool tool(gTerrainView, 4);
+    CPaintTool tool(gTerrainView->terrain(), 4);
     // Cursor (40, 40): the brush's cells start at world (384, 384), 16 units apart.
     step(tool, 40, 40, 1, 0);
     const float raised = stored(0.015f);
@@ -179,7 +179,7 @@ TEST_F(Tools2DTest, PaintRaisesAndLowersUnderTheBrush)
 
 TEST_F(Tools2DTest, ConstantElevationSetsAndPicksHeights)
 {
-    CConstantElevationTool tool(gTerrainView, 4);
+    CConstantElevationTool tool(gTerrainView->terrain(), 4);
     tool.setValueText("100");
     step(tool, 40, 40, 1, 0);
     EXPECT_FLOAT_EQ(terrain().heightAt(384.0f + 16 * 15, 384.0f + 16 * 15), stored(99.609375f));
@@ -257,7 +257,7 @@ TEST_F(Tools2DTest, TheValueWindowPicksTheHeightItsRampShows)
 
 TEST_F(Tools2DTest, SmudgeSmoothsOnlyWhileTheBrushMoves)
 {
-    CSmudgeTool tool(gTerrainView, 4);
+    CSmudgeTool tool(gTerrainView->terrain(), 4);
     // A spike of 18 at the brush's centre cell when the cursor is at (64, 64): world (1024, 1024).
     terrain().setHeightAt(1024.0f, 1024.0f, 18.0f);
     step(tool, 63, 64, 1, 0); // arms the tool
@@ -463,12 +463,12 @@ TEST_F(Tools2DTest, UndoingAStrokeOfAHeightToolRestoresEverySample)
         {"constant elevation",
          []() -> CTool2D*
          {
-             auto* tool = new CConstantElevationTool(gTerrainView, 4);
+             auto* tool = new CConstantElevationTool(gTerrainView->terrain(), 4);
              tool->setValueText("40");
              return tool;
          }},
-        {"paint", []() -> CTool2D* { return new CPaintTool(gTerrainView, 4); }},
-        {"smudge", []() -> CTool2D* { return new CSmudgeTool(gTerrainView, 4); }},
+        {"paint", []() -> CTool2D* { return new CPaintTool(gTerrainView->terrain(), 4); }},
+        {"smudge", []() -> CTool2D* { return new CSmudgeTool(gTerrainView->terrain(), 4); }},
     };
     for (const auto& t : tools)
     {
