@@ -17,7 +17,7 @@
 #include "editor/FileDialogs.h"
 #include "editor/SkyDrawing.h"
 #include "editor/WindowChrome.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "editor/tools/CBrushSet.h"
 #include "editor/tools/CurveLists.h"
 #include "editor/tools/Curves3D.h"
@@ -599,15 +599,5 @@ bool CObjectEditorView::loadObject(const char* path)
     COrbitCamera& orbit = m_world->cameraManager->orbitCamera();
     orbit.distance = 2.5f;
     orbit.distanceRamp.value = orbit.distance;
-    if ((gTerrainViewMode & TERRAIN_MODE_3D) == 0)
-    {
-        // The place-object tool puts this object down next; the tool in hand is put away.
-        setChosenObject2D(object);
-        setCurrentTool2D(nullptr);
-        if ((gLayers2D & LAYER_OBJECT) == 0)
-        {
-            setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
-        }
-    }
     return true;
 }

@@ -157,8 +157,8 @@ class CObjectEditorView : public CEditorView
 
     // One frame of object mode: the update pass, then the status line naming the object.
     bool frame(float seconds) override;
-    // Loads an object file and shows it in place of the current object; false when it fails. In
-    // 2D mode the place-object tool is readied with it; in 3D the caller hands it to a brush.
+    // Loads an object file and shows it in place of the current object; false when it fails. The
+    // caller readies the 2D place-object tool with it or, in 3D, hands it to a brush.
     bool loadObject(const char* path);
     // Takes every object out of the view's world.
     void clearObjects();

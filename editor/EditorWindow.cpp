@@ -378,9 +378,21 @@ void saveMission()
 void loadObjectFile()
 {
     const char* path = chooseObjectFile();
-    if (path != nullptr && gObjectView->loadObject(path) && is3DMode())
+    if (path == nullptr || !gObjectView->loadObject(path))
+    {
+        return;
+    }
+    if (is3DMode())
     {
         sendCommand(40073); // the Select brush carries the new object onto the terrain
+        return;
+    }
+    // The place-object tool puts the new object down next; the tool in hand is put away.
+    setChosenObject2D(gObjectView->currentObject());
+    setCurrentTool2D(nullptr);
+    if ((gLayers2D & LAYER_OBJECT) == 0)
+    {
+        setLayerChecks2D(toggleLayer2D(LAYER_OBJECT));
     }
 }
 
@@ -493,6 +505,18 @@ void loadTextureForBrush()
     }
 }
 
+// Where the terrain view's current brush stands, asked by "Place Object" when it applies.
+bool terrainBrushPosition(CVector3* out)
+{
+    const CTerrainBrush* brush = gTerrainView != nullptr ? gTerrainView->currentBrush() : nullptr;
+    if (brush == nullptr)
+    {
+        return false;
+    }
+    *out = brush->position();
+    return true;
+}
+
 // F8: the object shown in object mode joins the terrain world under the cursor.
 void placeShownObject()
 {
@@ -501,7 +525,7 @@ void placeShownObject()
         object != nullptr)
     {
         gTerrainView->placeObjectAtCursor(object);
-        openPlaceObjectDialog(object, gTerrainView->terrain());
+        openPlaceObjectDialog(object, gTerrainView->terrain(), terrainBrushPosition);
     }
 }
 

@@ -5,9 +5,7 @@
 #include "core/CObjectHeader.h"
 #include "core/WorldGlobals.h"
 #include "display/CCameraView.h"
-#include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
-#include "editor/tools/CBrushSet.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -134,15 +132,13 @@ void turnObject(CObjectHeader& object, float yaw, float pitch, float roll)
 
 float snapToStringGrid(float v) { return float(int(v + 16.0f) / 32 * 32); }
 
-void snapBrushToGrid(CObjectHeader* object, int32_t step)
+void snapBrushToGrid(CObjectHeader* object, const BrushPosition& brush, int32_t step)
 {
-    const CBrushSet* brushes = gTerrainView != nullptr ? gTerrainView->brushSet() : nullptr;
-    const CTerrainBrush* brush = brushes != nullptr ? brushes->current() : nullptr;
-    if (object == nullptr || brush == nullptr || step <= 0)
+    CVector3 at;
+    if (object == nullptr || !brush || !brush(&at) || step <= 0)
     {
         return;
     }
-    const CVector3 at = brush->position();
     const auto snap = [step](float v) { return float(int32_t(float(step / 2) + v) / step * step); };
     object->setPosition({snap(at.x), at.y, snap(at.z)});
 }

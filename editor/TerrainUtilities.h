@@ -4,8 +4,14 @@ class CCameraView;
 class CEntity;
 class CObjectHeader;
 class CTerrain;
+struct CVector3;
 
 #include <cstdint>
+#include <functional>
+
+// Where the terrain view's current 3D brush stands, asked when it is needed: false, out unchanged,
+// when there is no brush.
+using BrushPosition = std::function<bool(CVector3* out)>;
 
 // Chooses the neighbour direction that alignHeightToNeighbour tries first (its two low bits);
 // it advances by one for every direction tried, across calls.
@@ -26,8 +32,8 @@ void turnObject(CObjectHeader& object, float yaw, float pitch, float roll);
 // The position on the 32-unit grid nearest to (x, z), as a stringed object stands.
 float snapToStringGrid(float v);
 // Moves the object to the point of the step's grid nearest the current brush (halves going
-// up), at the brush's height.
-void snapBrushToGrid(CObjectHeader* object, int32_t step);
+// up), at the brush's height; without a brush it stays.
+void snapBrushToGrid(CObjectHeader* object, const BrushPosition& brush, int32_t step);
 // True when the sphere (x, y, z, radius) is in the view and the point shows within 20 pixels of
 // the pointer (gMouseX, gMouseY) in x and in y; its squared pixel distance then goes to distance.
 bool pickPointNearCursor(

@@ -103,9 +103,10 @@ DialogField checkBox(int controlId, const char* label, bool checked)
 
 CObjectPropertiesDialog::CObjectPropertiesDialog(CObjectHeader* object,
                                                  CTerrain* terrain,
+                                                 BrushPosition brush,
                                                  std::function<void()> onCancel)
-    : m_object(object), m_terrain(terrain), m_onCancel(std::move(onCancel)),
-      m_savedPosition(object->transform.row(3))
+    : m_object(object), m_terrain(terrain), m_brush(std::move(brush)),
+      m_onCancel(std::move(onCancel)), m_savedPosition(object->transform.row(3))
 {
 }
 
@@ -289,7 +290,7 @@ void CObjectPropertiesDialog::apply()
     }
     if (hasStringNodes(entity))
     {
-        snapBrushToGrid(&object, 32);
+        snapBrushToGrid(&object, m_brush, 32);
     }
 }
 
@@ -377,15 +378,18 @@ void applyDriverFields(CObjectHeader& object,
                                : vehicle->stateFlags & ~CCombatVehicle::DRIVERLESS;
 }
 
-void openPlaceObjectDialog(CObjectHeader* object, CTerrain* terrain, std::function<void()> onCancel)
+void openPlaceObjectDialog(CObjectHeader* object,
+                           CTerrain* terrain,
+                           BrushPosition brush,
+                           std::function<void()> onCancel)
 {
     if (gModelessDialogOpen != 0 || object == nullptr)
     {
         return;
     }
     gModelessDialogOpen = 1;
-    gPlaceObjectDialog =
-        std::make_unique<CObjectPropertiesDialog>(object, terrain, std::move(onCancel));
+    gPlaceObjectDialog = std::make_unique<CObjectPropertiesDialog>(
+        object, terrain, std::move(brush), std::move(onCancel));
     gPlaceObjectDialog->open();
 }
 

@@ -3,6 +3,7 @@
 #include "core/CObjectHeader.h"
 #include "core/CRefCounted.h"
 #include "core/CVector3.h"
+#include "editor/TerrainUtilities.h"
 #include "platform/WindowEvent.h"
 
 #include <functional>
@@ -26,10 +27,12 @@ class CObjectPropertiesDialog
   public:
     static constexpr int TEMPLATE = 131;
 
-    // onCancel, when given, runs when "Cancel" ends the dialog (the brush lets go of the object
-    // it carries).
+    // brush tells "Apply" where the 3D brush stands, the grid a stringed object snaps to around
+    // it; onCancel, when given, runs when "Cancel" ends the dialog (the brush lets go of the
+    // object it carries).
     CObjectPropertiesDialog(CObjectHeader* object,
                             CTerrain* terrain,
+                            BrushPosition brush,
                             std::function<void()> onCancel = {});
 
     CObjectHeader* object() const { return m_object.get(); }
@@ -53,6 +56,7 @@ class CObjectPropertiesDialog
 
     CRef<CObjectHeader> m_object;
     CTerrain* m_terrain;
+    BrushPosition m_brush;
     std::function<void()> m_onCancel;
     CVector3 m_savedPosition; // where the object stood when the dialog opened
     float m_pitch = 0.0f;     // degrees, as entered
@@ -70,9 +74,10 @@ void applyDriverFields(CObjectHeader& object,
                        const std::string& driverId);
 
 // Opens "Place Object" for the object (the F8 object, or the brush's pick), unless a modeless
-// dialog is open already; onCancel as for the dialog.
+// dialog is open already; brush and onCancel as for the dialog.
 void openPlaceObjectDialog(CObjectHeader* object,
                            CTerrain* terrain,
+                           BrushPosition brush,
                            std::function<void()> onCancel = {});
 // The open "Place Object" dialog, or null.
 CObjectPropertiesDialog* placeObjectDialog();

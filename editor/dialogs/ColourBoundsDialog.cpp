@@ -1,5 +1,5 @@
 #include "editor/dialogs/WorldDialogs.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "platform/CPlatform.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/EditorWindowCommands.h"
 #include "editor/dialogs/WorldDialogs.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "platform/CPlatform.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"

@@ -1,6 +1,7 @@
 #include "editor/map2d/CurveDrawing2D.h"
 
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/CMapViewQueries2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "editor/map2d/Raster2D.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/CurveLists.h"
@@ -56,7 +57,7 @@ void drawCurve2D(
         {
             return;
         }
-        const int tool = getCurrentTool2DType();
+        const int tool = mapViewQueries2D().currentToolType();
         const bool handles = tool == 12 || tool == 25;
         for (size_t i = 0; i < knots->size(); ++i)
         {

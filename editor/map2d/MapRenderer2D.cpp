@@ -5,9 +5,10 @@
 #include "display/CDisplayManager.h"
 #include "display/CMaterial.h"
 #include "editor/EditorGlobals.h"
+#include "editor/map2d/CMapViewQueries2D.h"
 #include "editor/map2d/CSurfaceLock2D.h"
 #include "editor/map2d/CurveDrawing2D.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "editor/map2d/Raster2D.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/SnapNodes.h"
@@ -275,7 +276,7 @@ void drawOverlays(uint16_t* pixels)
 // The placing tool's curve and a line from its last point to the cursor, on the screen only.
 void drawRubberBand(uint16_t* pixels)
 {
-    const CEditCurve* curve = curveUnderConstruction2D();
+    const CEditCurve* curve = mapViewQueries2D().curveUnderConstruction();
     if (curve == nullptr)
     {
         return;
@@ -344,7 +345,7 @@ void copyShifted2D(uint16_t* pixels, int dx, int dy)
 void drawBrushMarker2D(uint16_t* pixels)
 {
     CVector3 at;
-    if (!brushPosition2D(&at))
+    if (!mapViewQueries2D().brushPosition(&at))
     {
         return;
     }

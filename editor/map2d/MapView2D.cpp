@@ -5,6 +5,7 @@
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/WindowChrome.h"
+#include "editor/map2d/CMapViewQueries2D.h"
 #include "editor/map2d/CSurfaceLock2D.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/Raster2D.h"
@@ -21,31 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 
-uint16_t gMapBuffer2D[640 * 480];
-uint32_t gLayers2D = LAYER_ELEVATION;
-uint32_t gGroundSampling2D = 0;
-int gZoom2D = 2 * MAP_SCALE_FACTOR;
-int gMapWidth2D = MAP_WORLD_SIZE / (2 * MAP_SCALE_FACTOR);
-int gMapHeight2D = MAP_WORLD_SIZE / (2 * MAP_SCALE_FACTOR);
-int gScrollX2D = 0;
-int gScrollY2D = 0;
-int gRenderedScrollX2D = 0;
-int gRenderedScrollY2D = 0;
 CTerrainEditorView* gView2D = nullptr;
-CTerrain* gTerrain2D = nullptr;
-CSurfaceLock2D* gSurfaceLock2D = nullptr;
-CRef<CMaterial> gCurrentMaterial2D;
-int gUpperBound2D = 500;
-int gLowerBound2D = 0;
-int gLeftButton2D = 0;
-int gRightButton2D = 0;
-int gStrokeEnded2D = 1;
 
 namespace
 {
 
 CTool2D* gCurrentTool2D = nullptr;
-CObjectHeader* gChosenObject2D = nullptr;
 
 struct ToolName
 {
@@ -192,10 +174,22 @@ void showStatusLine()
     setStatusText("%s", text);
 }
 
+// The map view's answers to what its drawing asks.
+class CMapViewAnswers2D final : public CMapViewQueries2D
+{
+  public:
+    int currentToolType() const override { return getCurrentTool2DType(); }
+    const CEditCurve* curveUnderConstruction() const override { return curveUnderConstruction2D(); }
+    bool brushPosition(CVector3* out) const override { return brushPosition2D(out); }
+};
+
+const CMapViewAnswers2D gMapViewAnswers2D;
+
 } // namespace
 
 void init2DView(CTerrainEditorView* view, int factor)
 {
+    setMapViewQueries2D(gMapViewAnswers2D);
     gScrollX2D = 0;
     gScrollY2D = 0;
     gZoom2D = 2 * factor;
@@ -344,8 +338,6 @@ uint32_t toggleLayer2D(uint32_t bit)
     return gLayers2D;
 }
 
-int isLayerOn2D(uint32_t bit) { return (gLayers2D & bit) != 0 ? 1 : 0; }
-
 void toggleGroundSampling2D()
 {
     gGroundSampling2D ^= 1;
@@ -372,24 +364,6 @@ const CEditCurve* curveUnderConstruction2D()
     return gCurrentTool2D != nullptr ? gCurrentTool2D->curveUnderConstruction() : nullptr;
 }
 
-CSurfaceLock2D* getSurfaceLock2D() { return gSurfaceLock2D; }
-
-CEntityList* getWorldObjectList() { return gWorldObjects; }
-
-CObjectHeader* getChosenObject2D() { return gChosenObject2D; }
-
-void setChosenObject2D(CObjectHeader* object) { gChosenObject2D = object; }
-
-int getUpperColourBound2D() { return gUpperBound2D; }
-
-void setUpperColourBound2D(int bound) { gUpperBound2D = bound; }
-
-int getLowerColourBound2D() { return gLowerBound2D; }
-
-void setLowerColourBound2D(int bound) { gLowerBound2D = bound; }
-
-int getZoom2D() { return gZoom2D; }
-
 bool brushPosition2D(CVector3* out)
 {
     const CTerrainBrush* brush = gView2D != nullptr ? gView2D->currentBrush() : nullptr;
@@ -411,29 +385,6 @@ const char* toolName2D(int type)
         }
     }
     return nullptr;
-}
-
-void worldToMap2D(const CVector3* world, int out[2])
-{
-    out[0] = static_cast<int>(world->x / gZoom2D) - gScrollX2D;
-    out[1] = static_cast<int>(world->z / gZoom2D) - gScrollY2D;
-}
-
-void worldToMap2DF(const CVector3* world, CVector3* out)
-{
-    *out = CVector3{world->x / gZoom2D - gScrollX2D, world->z / gZoom2D - gScrollY2D, 0.0f};
-}
-
-CVector3 worldToMapVec2D(const CVector3* world)
-{
-    CVector3 map;
-    worldToMap2DF(world, &map);
-    return map;
-}
-
-CVector3 mapToWorld2D(const float map[2])
-{
-    return CVector3{(gScrollX2D + map[0]) * gZoom2D, 0.0f, (gScrollY2D + map[1]) * gZoom2D};
 }
 
 void shutdown2DView()

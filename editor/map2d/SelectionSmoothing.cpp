@@ -4,7 +4,7 @@
 #include "display/CMaterial.h"
 #include "editor/CDialogObject.h"
 #include "editor/map2d/MapRenderer2D.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
 #include "terrain/CHeightCluster.h"

@@ -13,13 +13,23 @@ CBrushSet::CBrushSet(CTerrain* terrain,
                      CList<CObjectHeader>* updateList)
     : m_drawList(drawList), m_updateList(updateList)
 {
+    // The object brush snaps stringed objects around whichever brush of the set is current.
+    const BrushPosition currentPosition = [this](CVector3* out)
+    {
+        if (m_current == nullptr)
+        {
+            return false;
+        }
+        *out = m_current->position();
+        return true;
+    };
     m_brushes.push_back(std::make_unique<CElevatorBrush>(terrain));
     m_brushes.push_back(std::make_unique<CGaussianBrush>(terrain));
     m_brushes.push_back(std::make_unique<CSmoothBrush>(terrain));
     m_brushes.push_back(std::make_unique<CTextureBrush>(terrain));
     m_brushes.push_back(std::make_unique<CGridFlipBrush>(terrain));
     m_brushes.push_back(std::make_unique<CFixedHeightBrush>(terrain));
-    m_brushes.push_back(std::make_unique<CObjectBrush>(terrain));
+    m_brushes.push_back(std::make_unique<CObjectBrush>(terrain, currentPosition));
     m_brushes.push_back(std::make_unique<CSelectAreaBrush>(terrain));
     m_brushes.push_back(std::make_unique<CPasteBrush>(terrain));
     m_brushes.push_back(std::make_unique<CPathPointBrush>(terrain));

@@ -2,7 +2,7 @@
 
 #include "display/CMaterial.h"
 #include "editor/map2d/MapRenderer2D.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 

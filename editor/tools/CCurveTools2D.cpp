@@ -1,7 +1,7 @@
 #include "editor/tools/CCurveTools2D.h"
 
 #include "editor/map2d/MapRenderer2D.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadSnapping.h"

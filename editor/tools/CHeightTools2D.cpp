@@ -2,7 +2,7 @@
 
 #include "editor/EditorGlobals.h"
 #include "editor/map2d/MapRenderer2D.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "platform/CPlatform.h"
 #include "platform/WindowEvent.h"

@@ -20,8 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-CObjectHeader* gSelectedObject = nullptr;
+#include <utility>
 
 namespace
 {
@@ -96,7 +95,10 @@ CObjectHeader* pickNearestObject(CPtrList<CObjectHeader>& objects, const CCamera
     return best;
 }
 
-CObjectBrush::CObjectBrush(CTerrain* terrain) : CTerrainBrush(terrain, 4, 4, BRUSH_SELECT, 1.0f) {}
+CObjectBrush::CObjectBrush(CTerrain* terrain, BrushPosition brush)
+    : CTerrainBrush(terrain, 4, 4, BRUSH_SELECT, 1.0f), m_brush(std::move(brush))
+{
+}
 
 void clearSelectedObject() { setSelection(nullptr); }
 
@@ -168,7 +170,7 @@ void CObjectBrush::openObjectDialog()
         target = pickNearestObject(*gMissionObjects, *gCameraView);
     }
     // Cancel lets go of the carried object; no other can be carried while the dialog is open.
-    openPlaceObjectDialog(target, m_terrain,
+    openPlaceObjectDialog(target, m_terrain, m_brush,
                           target == gSelectedObject ? clearSelectedObject
                                                     : std::function<void()>());
 }
@@ -213,7 +215,7 @@ void CObjectBrush::dropCopy()
     }
     if (hasStringNodes(asEntity(selected)))
     {
-        snapBrushToGrid(selected, 32);
+        snapBrushToGrid(selected, m_brush, 32);
         placeOnGround(selected, m_terrain);
     }
     setSelection(copy);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "editor/TerrainUtilities.h"
 #include "editor/tools/CTerrainBrush.h"
+#include "editor/tools/SelectedObject.h"
 
 class CCameraView;
 class CObjectHeader;
 template <typename T> class CPtrList;
 
-// The object the 3D brushes carry (one reference held), or null.
-extern CObjectHeader* gSelectedObject;
 // The brushes let go of the carried object (a mission load takes the old objects away).
 void clearSelectedObject();
 
@@ -18,7 +18,9 @@ void clearSelectedObject();
 class CObjectBrush : public CTerrainBrush
 {
   public:
-    explicit CObjectBrush(CTerrain* terrain);
+    // brush tells where the current brush of the set stands, the grid a stringed object snaps
+    // to around it.
+    CObjectBrush(CTerrain* terrain, BrushPosition brush);
     ~CObjectBrush() override;
 
     // The carried object's name (the object file it came from).
@@ -33,6 +35,7 @@ class CObjectBrush : public CTerrainBrush
   private:
     void dropCopy();
 
+    BrushPosition m_brush;
     bool m_rLatch = false;
 };
 

@@ -5,7 +5,7 @@
 #include "editor/EditorGlobals.h"
 #include "editor/EditorWindow.h"
 #include "editor/map2d/MapRenderer2D.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "editor/tools/CCurveTools2D.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/CurveLists.h"

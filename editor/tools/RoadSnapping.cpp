@@ -3,7 +3,7 @@
 #include "core/CEntity.h"
 #include "editor/EditorGlobals.h"
 #include "editor/map2d/MapRenderer2D.h"
-#include "editor/map2d/MapView2D.h"
+#include "editor/map2d/MapState2D.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
 #include "editor/tools/SnapNodes.h"

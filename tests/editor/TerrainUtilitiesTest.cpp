@@ -61,6 +61,11 @@ TEST_F(TerrainUtilitiesTest, SnapsToTheGridPointNearestTheBrush)
 {
     CTerrainBrush* brush = gTerrainView->brushSet()->current();
     ASSERT_NE(brush, nullptr);
+    const BrushPosition brushPosition = [brush](CVector3* out)
+    {
+        *out = brush->position();
+        return true;
+    };
     const struct
     {
         float x, z;
@@ -77,7 +82,7 @@ TEST_F(TerrainUtilitiesTest, SnapsToTheGridPointNearestTheBrush)
         SCOPED_TRACE(c.x);
         brush->setPosition({c.x, 12.5f, c.z});
         CObjectHeader object("crate");
-        snapBrushToGrid(&object, c.step);
+        snapBrushToGrid(&object, brushPosition, c.step);
         const CVector3 at = object.transform.row(3);
         EXPECT_EQ(at.x, c.snappedX);
         EXPECT_EQ(at.z, c.snappedZ);

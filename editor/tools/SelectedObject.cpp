@@ -1,0 +1,3 @@
+#include "editor/tools/SelectedObject.h"
+
+CObjectHeader* gSelectedObject = nullptr;
