@@ -1,5 +1,7 @@
 #include "editor/EditorGlobals.h"
 
+#include "terrain/CTerrain.h"
+
 uint32_t gTerrainViewMode = TERRAIN_MODE_3D;
 CTerrainEditorView* gTerrainView = nullptr;
 CObjectEditorView* gObjectView = nullptr;
@@ -25,6 +27,8 @@ int32_t gMissionHasAIMesh = 0;
 int32_t gShowAIMeshNode = 0;
 uint8_t gSnapToGround = 1;
 float gCursorHeight = 10.0f;
+
+std::unique_ptr<ClusterClipboard> gClusterClipboard;
 
 uint8_t gModelessDialogOpen = 0;
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CEditorView;
 class CTerrainEditorView;
 class CObjectEditorView;
+struct ClusterClipboard;
 
 // The editor's base title, also the caption of its message boxes.
 constexpr const char* EDITOR_TITLE = "Quorvantle Groundsmith *BETA* v0.9";
@@ -47,6 +49,9 @@ extern int32_t gMissionHasAIMesh;
 extern int32_t gShowAIMeshNode;
 extern uint8_t gSnapToGround;
 extern float gCursorHeight;
+
+// The terrain clusters last cut or copied; replacing it frees the old one.
+extern std::unique_ptr<ClusterClipboard> gClusterClipboard;
 
 // 1 while one of the modeless editor dialogs is open.
 extern uint8_t gModelessDialogOpen;

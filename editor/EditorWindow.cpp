@@ -36,8 +36,6 @@
 #include <unistd.h>
 #include <vector>
 
-std::unique_ptr<ClusterClipboard> gClusterClipboard;
-
 namespace
 {
 
@@ -95,7 +93,7 @@ std::string folderOf(const std::string& path)
 
 void loadMission()
 {
-    if (!offerToSaveChanges())
+    if (!offerToSaveChanges(sendCommand))
     {
         return;
     }
@@ -542,7 +540,7 @@ void toggleLayerCommand(uint32_t bit) { setLayerChecks2D(toggleLayer2D(bit)); }
 
 void command(int id)
 {
-    if (toggleOption(id) || handleMapCommand(id))
+    if (toggleOption(id) || handleMapCommand(id, sendCommand))
     {
         return;
     }
@@ -591,7 +589,7 @@ void command(int id)
         sendKey(VK_F1 + 6);
         break;
     case 40064:
-        if (offerToSaveChanges())
+        if (offerToSaveChanges(sendCommand))
         {
             gPlatform->userInterface().postEvent({WindowEventKind::QUIT});
         }
@@ -687,7 +685,7 @@ void command(int id)
 
 void keyDown(int key)
 {
-    if (handleMapKey(key))
+    if (handleMapKey(key, sendCommand))
     {
         return;
     }
@@ -794,7 +792,7 @@ void editorWindowProc(const WindowEvent& event)
         gAppActive = event.code != 0 ? 1 : 0;
         break;
     case WindowEventKind::CLOSE:
-        if (offerToSaveChanges())
+        if (offerToSaveChanges(sendCommand))
         {
             editorWindowProc({WindowEventKind::DESTROY});
         }

@@ -4,12 +4,6 @@
 #include "platform/WindowEvent.h"
 
 #include <cstdint>
-#include <memory>
-
-struct ClusterClipboard;
-
-// The terrain clusters last cut or copied; replacing it frees the old one.
-extern std::unique_ptr<ClusterClipboard> gClusterClipboard;
 
 // The main window's procedure: every event of the window reaches it.
 void editorWindowProc(const WindowEvent& event);

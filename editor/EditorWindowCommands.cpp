@@ -5,7 +5,6 @@
 #include "display/CMaterial.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
-#include "editor/EditorWindow.h"
 #include "editor/FileDialogs.h"
 #include "editor/TerrainUtilities.h"
 #include "editor/WindowChrome.h"
@@ -26,6 +25,7 @@
 #include "editor/tools/CStringedObjectTool.h"
 #include "editor/tools/CTextureBrush.h"
 #include "editor/tools/RoadPolygons.h"
+#include "platform/WindowEvent.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -165,7 +165,7 @@ void makeCurveTool(CTool2D* tool, uint32_t layer)
     }
 }
 
-void zoomOrBrush(int zoomDelta)
+void zoomOrBrush(int zoomDelta, const CommandSink& send)
 {
     if (is2DMode())
     {
@@ -173,7 +173,7 @@ void zoomOrBrush(int zoomDelta)
     }
     else
     {
-        sendCommand(zoomDelta > 0 ? 40054 : 40055); // Elevation or Gaussian brush
+        send(zoomDelta > 0 ? 40054 : 40055); // Elevation or Gaussian brush
     }
 }
 
@@ -230,7 +230,7 @@ CMaterial* findOrMakeTerrainMaterial(const std::string& texture)
     return material;
 }
 
-bool handleMapCommand(int commandId)
+bool handleMapCommand(int commandId, const CommandSink& send)
 {
     CTerrain* ground = terrain();
     switch (commandId)
@@ -378,7 +378,7 @@ bool handleMapCommand(int commandId)
         setCurrentTool2D(new CSmoothAlongRoadTool(ground, MAP_SCALE_FACTOR, getRoadList()));
         return true;
     case 40165:
-        setCurrentTool2D(new CSmoothRoadTool(gTerrainView));
+        setCurrentTool2D(new CSmoothRoadTool(gTerrainView, send));
         return true;
     case 40116:
         setCurrentTool2D(new CTextureTool(ground, MAP_SCALE_FACTOR));
@@ -390,8 +390,8 @@ bool handleMapCommand(int commandId)
         loadTextureFromList();
         return true;
     case 40076:
-        sendCommand(40057);
-        sendCommand(40118);
+        send(40057);
+        send(40118);
         return true;
     case 40077:
         applyFilter();
@@ -446,15 +446,15 @@ bool handleMapCommand(int commandId)
     }
 }
 
-bool handleMapKey(int virtualKey)
+bool handleMapKey(int virtualKey, const CommandSink& send)
 {
     switch (virtualKey)
     {
     case VK_F1:
-        zoomOrBrush(1);
+        zoomOrBrush(1, send);
         return true;
     case VK_F1 + 1:
-        zoomOrBrush(-1);
+        zoomOrBrush(-1, send);
         return true;
     case VK_F1 + 8:
         switchTextureDisplay();

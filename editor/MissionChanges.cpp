@@ -2,7 +2,6 @@
 
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
-#include "editor/EditorWindow.h"
 #include "editor/MissionFile.h"
 #include "editor/WindowChrome.h"
 #include "platform/CPlatform.h"
@@ -105,7 +104,7 @@ void forgetMissionFingerprint() { gSavedFingerprint.reset(); }
 
 bool hasMissionChanged() { return gSavedFingerprint && missionFingerprint() != *gSavedFingerprint; }
 
-bool offerToSaveChanges()
+bool offerToSaveChanges(const CommandSink& send)
 {
     if (!hasMissionChanged())
     {
@@ -122,6 +121,6 @@ bool offerToSaveChanges()
     {
         return false;
     }
-    sendCommand(CMD_SAVE_MISSION);
+    send(CMD_SAVE_MISSION);
     return !hasMissionChanged();
 }

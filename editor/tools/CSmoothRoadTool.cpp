@@ -3,7 +3,6 @@
 #include "editor/CDialogObject.h"
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
-#include "editor/EditorWindow.h"
 #include "editor/map2d/MapRenderer2D.h"
 #include "editor/map2d/MapState2D.h"
 #include "editor/tools/CCurveTools2D.h"
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -76,8 +76,9 @@ const CEditCurve* findNearestRoad2D()
     return best;
 }
 
-CSmoothRoadTool::CSmoothRoadTool(CTerrainEditorView* view)
-    : CTool2D(view != nullptr ? view->terrain() : nullptr, MAP_SCALE_FACTOR)
+CSmoothRoadTool::CSmoothRoadTool(CTerrainEditorView* view, CommandSink send)
+    : CTool2D(view != nullptr ? view->terrain() : nullptr, MAP_SCALE_FACTOR),
+      m_send(std::move(send))
 {
     m_type = 32;
 }
@@ -137,7 +138,7 @@ void CSmoothRoadTool::smoothRoad(const CEditCurve& road)
     {
         m_terrain->setHeightAt(float(cell.x), float(cell.z), static_cast<float>(cell.height));
     }
-    sendCommand(40170); // places the road polygons again, refreshing the whole terrain
+    m_send(40170); // places the road polygons again, refreshing the whole terrain
 }
 
 void CSmoothRoadTool::apply()

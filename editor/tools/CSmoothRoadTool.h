@@ -1,16 +1,18 @@
 #pragma once
 
+#include "editor/CommandSink.h"
 #include "editor/tools/CTool2D.h"
 
 class CEditCurve;
 
 // Evens out the terrain along the road nearest a click: heights on the 16-unit grid within the
 // smoothing width of the road relax toward their neighbours for a time given by the factor,
-// leaving the ground near the road's ends as it is.
+// leaving the ground near the road's ends as it is. The road polygons are then placed again
+// through the window's command sent to send.
 class CSmoothRoadTool : public CTool2D
 {
   public:
-    explicit CSmoothRoadTool(CTerrainEditorView* view);
+    CSmoothRoadTool(CTerrainEditorView* view, CommandSink send);
     void apply() override;
 
     // Asks for the four values; false on Cancel.
@@ -24,6 +26,7 @@ class CSmoothRoadTool : public CTool2D
     double bankingSpeed = 0.0;
 
   private:
+    CommandSink m_send;
     int m_previousLeft = 0;
 };
 
