@@ -62,6 +62,19 @@ GS_AVX2 __m256i toTexelFixed8(__m256 texels)
     return _mm256_sub_epi32(_mm256_cvttps_epi32(x), _mm256_set1_epi32(TEXEL_BIAS_INT));
 }
 
+// The texel coordinates of eight pixels in 1/256 texel, less half a texel (texel centres sit half
+// a texel in), from u/w (or v/w) times w and the texture's side times 256: toTexelFixed8 of
+// u/w w times the side, since scaling by the side and by 256 (powers of two) is exact either way.
+GS_AVX2 __m256i centredTexelFixed8(__m256 coordinate, __m256 w, __m256 side256)
+{
+    __m256 x = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(coordinate, w), side256),
+                             _mm256_set1_ps(TEXEL_BIAS));
+    x = _mm256_max_ps(x, _mm256_setzero_ps()); // a NaN becomes 0 here
+    x = _mm256_min_ps(_mm256_set1_ps(2.0f * TEXEL_BIAS), x);
+    return _mm256_sub_epi32(_mm256_cvttps_epi32(x),
+                            _mm256_set1_epi32(TEXEL_BIAS_INT + 128));
+}
+
 // A colour's 16.16 values at eight pixels from its value and step, and its step
 // over eight (wrapping as the plain loop's steps would).
 GS_AVX2 void colourLanes8(float value, float step, __m256i& lanes8, __m256i& step8)
@@ -79,7 +92,7 @@ GS_AVX2 void colourLanes8(float value, float step, __m256i& lanes8, __m256i& ste
 // Faster here than two gathers.
 GS_AVX2 void pairs8(const int* texels, __m256i index, __m256i& left, __m256i& right)
 {
-    alignas(32) int32_t i[8];
+    alignas(32) uint32_t i[8]; // indices are never negative: unsigned, they need no widening
     _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
     const auto pair = [&](int lane)
     {
@@ -170,7 +183,7 @@ GS_AVX2 void store8x16(uint16_t* pixels,
 
 // Eight 565 colours (one a 32-bit lane) and their depths written from x where
 // `pass` holds; the eight pixels are read and written back where the row has
-// them, even at a span's end.
+// them, even at a span's end, or simply written where all eight pass.
 GS_AVX2 void store8(uint16_t* pixels,
                     uint16_t* depths,
                     int x,
@@ -180,7 +193,20 @@ GS_AVX2 void store8(uint16_t* pixels,
                     __m256i depth,
                     __m256i pass)
 {
-    store8x16(pixels, depths, x, count, whole, narrow8(c565), narrow8(depth),
+    // One pack narrows both: the colours to the low half, the depths to the high one.
+    const __m256i both = _mm256_permute4x64_epi64(_mm256_packus_epi32(c565, depth), 0xD8);
+    const __m128i colour = _mm256_castsi256_si128(both);
+    const __m128i newDepth = _mm256_extracti128_si256(both, 1);
+    if (whole && _mm256_movemask_epi8(pass) == -1)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), colour);
+        if (depths != nullptr)
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(depths + x), newDepth);
+        }
+        return;
+    }
+    store8x16(pixels, depths, x, count, whole, colour, newDepth,
               narrow8(_mm256_srli_epi32(pass, 16)));
 }
 
@@ -467,25 +493,78 @@ struct QuadLanes8
             _mm256_and_si256(lu, byteMask), _mm256_and_si256(lv, byteMask)};
 }
 
+// The level 0 quads of the lanes in `use` (the rest are left to chance) on a texture that wraps
+// both ways, from their texel columns iu and rows iv (unwrapped), where those lanes all lie on
+// the first lane's row and their columns from `base`'s to six on, and base's wrapped column lies
+// seven or more from the right edge: then no right texel wraps, and two row loads of eight
+// texels and four lane permutes fetch them. False where the lanes do not lie so.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool windowTexels8(const int* texels,
+                                                                      __m256i iu,
+                                                                      __m256i iv,
+                                                                      __m256i base,
+                                                                      __m256i use,
+                                                                      int widthLog2,
+                                                                      int maskU,
+                                                                      int maskV,
+                                                                      QuadLanes8& quad)
+{
+    const __m256i six = _mm256_set1_epi32(6);
+    const __m256i offset = _mm256_sub_epi32(iu, base);
+    const __m256i sameRow =
+        _mm256_cmpeq_epi32(iv, _mm256_broadcastd_epi32(_mm256_castsi256_si128(iv)));
+    const __m256i inside =
+        _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, six), six), sameRow);
+    const int left = _mm256_cvtsi256_si32(base) & maskU;
+    if (!_mm256_testc_si256(inside, use) || left + 7 > maskU)
+    {
+        return false;
+    }
+    const int row = _mm256_cvtsi256_si32(iv);
+    const auto upper = static_cast<unsigned>(((row & maskV) << widthLog2) + left);
+    const auto lower = static_cast<unsigned>((((row + 1) & maskV) << widthLog2) + left);
+    const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + upper));
+    const __m256i bottom = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + lower));
+    const __m256i next = _mm256_add_epi32(offset, _mm256_set1_epi32(1));
+    quad.t00 = _mm256_permutevar8x32_epi32(top, offset);
+    quad.t01 = _mm256_permutevar8x32_epi32(top, next);
+    quad.t10 = _mm256_permutevar8x32_epi32(bottom, offset);
+    quad.t11 = _mm256_permutevar8x32_epi32(bottom, next);
+    return true;
+}
+
 // Fills quad's texels (not its weights) with the level 0 quads at eight pixels' coordinates lu,
-// lv (in 1/256 texel, less half a texel) on a texture that wraps both ways. Where no pixel wraps
-// round the right edge, each right texel follows its left one and the pairs come in 64-bit loads.
+// lv (in 1/256 texel, less half a texel) on a texture that wraps both ways, for the lanes in
+// `use`. Mostly the lanes lie on one texel row within eight texels, from the first lane's on or
+// from the last lane's (texels read left to right or right to left): then windowTexels8 fetches
+// them. Else, where no pixel wraps round the right edge, each right texel follows its left one
+// and the pairs come in 64-bit loads.
 [[gnu::target("avx2"), gnu::always_inline]] inline void wrappedTexels8(const int* texels,
                                                                        __m256i lu,
                                                                        __m256i lv,
-                                                                       __m256i maskU,
-                                                                       __m256i maskV,
                                                                        int widthLog2,
+                                                                       int heightLog2,
+                                                                       __m256i use,
                                                                        QuadLanes8& quad)
 {
-    const __m256i one = _mm256_set1_epi32(1);
+    const int maskU = (1 << widthLog2) - 1;
+    const int maskV = (1 << heightLog2) - 1;
     const __m256i iu = _mm256_srai_epi32(lu, 8);
     const __m256i iv = _mm256_srai_epi32(lv, 8);
-    const __m256i u0 = _mm256_and_si256(iu, maskU);
-    const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, maskV), widthLog2);
+    if (windowTexels8(texels, iu, iv, _mm256_broadcastd_epi32(_mm256_castsi256_si128(iu)), use,
+                      widthLog2, maskU, maskV, quad) ||
+        windowTexels8(texels, iu, iv, _mm256_permutevar8x32_epi32(iu, _mm256_set1_epi32(7)), use,
+                      widthLog2, maskU, maskV, quad))
+    {
+        return;
+    }
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i columns = _mm256_set1_epi32(maskU);
+    const __m256i rows = _mm256_set1_epi32(maskV);
+    const __m256i u0 = _mm256_and_si256(iu, columns);
+    const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, rows), widthLog2);
     const __m256i row1 =
-        _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), maskV), widthLog2);
-    const __m256i atEdge = _mm256_cmpeq_epi32(u0, maskU);
+        _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), rows), widthLog2);
+    const __m256i atEdge = _mm256_cmpeq_epi32(u0, columns);
     if (_mm256_testz_si256(atEdge, atEdge))
     {
         pairs8(texels, _mm256_add_epi32(row0, u0), quad.t00, quad.t01);
@@ -493,7 +572,7 @@ struct QuadLanes8
     }
     else
     {
-        const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), maskU);
+        const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), columns);
         quad.t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
         quad.t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
         quad.t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
@@ -522,12 +601,14 @@ struct QuadLanes8
                            spreadHigh8(wv7));
 }
 
-// The fractions of coordinates in 1/256 texel as the weights w << 7 that lerpWeighted16x16
-// takes, in both 16-bit halves of each lane.
+// The fractions of coordinates in 1/256 texel (their low bytes) as the weights w << 7 that
+// lerpWeighted16x16 takes, in both 16-bit halves of each lane.
 [[gnu::target("avx2")]] inline __m256i weightPairs8(__m256i coordinates)
 {
-    const __m256i w = _mm256_slli_epi32(_mm256_and_si256(coordinates, _mm256_set1_epi32(0xFF)), 7);
-    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i lowByteTwice =
+        _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, 0, -1, 0, -1, 4,
+                         -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
+    return _mm256_slli_epi16(_mm256_shuffle_epi8(coordinates, lowByteTwice), 7);
 }
 
 // bilinear8 with each pixel's channels kept in its own lane as two pairs of 16-bit halves, red

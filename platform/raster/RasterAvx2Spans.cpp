@@ -77,6 +77,52 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
     const __m256i half = _mm256_set1_epi32(128);
     const __m256i max255 = _mm256_set1_epi16(255);
 
+    if constexpr (LINEAR && !MIPPED && !FOG && !BLEND)
+    {
+        // The common case in a loop of its own: the channels stay in their pixels' lanes
+        // throughout, and the lanes step on by eight.
+        const __m256 scaleU = _mm256_set1_ps(setup.texWidth * 256.0f);
+        const __m256 scaleV = _mm256_set1_ps(setup.texHeight * 256.0f);
+        const int heightLog2 = m_texture->heightLog2;
+        const __m256i all = _mm256_set1_epi32(-1);
+        __m256 k = steps;
+        for (int x = x0; x < x1; x += 8, k = _mm256_add_ps(k, _mm256_set1_ps(8.0f)),
+                 r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
+                 b = _mm256_add_epi32(b, db))
+        {
+            const int count = std::min(8, x1 - x);
+            const bool whole = x + 8 <= width;
+            __m256i pass =
+                count == 8 ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+            __m256i depth = zero;
+            if constexpr (ZTEST)
+            {
+                depthTest8(depths, x, count, whole, _mm256_add_ps(z0, _mm256_mul_ps(k, dz)),
+                           depth, pass);
+                if (_mm256_testz_si256(pass, pass))
+                {
+                    continue;
+                }
+            }
+            const __m256 w =
+                _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(q0, _mm256_mul_ps(k, dq)));
+            QuadLanes8 quad;
+            quad.wu = centredTexelFixed8(_mm256_add_ps(s0, _mm256_mul_ps(k, ds)), w, scaleU);
+            quad.wv = centredTexelFixed8(_mm256_add_ps(t0, _mm256_mul_ps(k, dt)), w, scaleV);
+            wrappedTexels8(texels, quad.wu, quad.wv, widthLog2, heightLog2, pass, quad);
+            __m256i redBlue;
+            __m256i alphaGreen;
+            bilinearPairs8(quad, redBlue, alphaGreen);
+            if constexpr (MODULATE)
+            {
+                modulatePairs8(r, g, b, redBlue, alphaGreen);
+            }
+            store8(pixels, writeDepth ? depths : nullptr, x, count, whole,
+                   pack565Pairs8(redBlue, alphaGreen), depth, pass);
+        }
+        return;
+    }
+
     // The texel coordinates (in 1/256 texel) of the eight pixels from x0 + at.
     const auto texelCoordinates = [&](int at, __m256i& u, __m256i& v)
         __attribute__((target("avx2"), always_inline))
@@ -168,21 +214,7 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
             QuadLanes8 quad;
             quad.wu = _mm256_and_si256(lu, byteMask);
             quad.wv = _mm256_and_si256(lv, byteMask);
-            wrappedTexels8(texels, lu, lv, maskU, maskV, widthLog2, quad);
-            if constexpr (!FOG && !BLEND)
-            {
-                // Unfogged, unblended: the channels stay in their pixels' lanes throughout.
-                __m256i redBlue;
-                __m256i alphaGreen;
-                bilinearPairs8(quad, redBlue, alphaGreen);
-                if constexpr (MODULATE)
-                {
-                    modulatePairs8(r, g, b, redBlue, alphaGreen);
-                }
-                store8(pixels, writeDepth ? depths : nullptr, x, count, whole,
-                       pack565Pairs8(redBlue, alphaGreen), depth, pass);
-                continue;
-            }
+            wrappedTexels8(texels, lu, lv, widthLog2, m_texture->heightLog2, pass, quad);
             bilinear8(quad, lo, hi);
         }
         else
