@@ -11,6 +11,32 @@ namespace raster
 
 #define GS_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
 
+// Constants of the wide loops, eight equal 32-bit lanes each, defined apart (in
+// RasterAvx2Constants.cpp) so that the compiler cannot see their values: it then reads them as
+// operands from memory, where it would rebuild a known constant from an immediate (three
+// instructions) at each use in a loop short of registers.
+enum WideConstant
+{
+    ROUND_255,      // 128 in each 16-bit half: mul255x16's rounding
+    SCALE_255,      // 257 in each 16-bit half
+    CHANNEL_MASK,   // 0x00FF00FF
+    RED_565,        // 0xF800
+    GREEN_565,      // 0x07E0
+    BLUE_565,       // 0x001F
+    TEXEL_OFFSET,   // TEXEL_BIAS_INT + 128: the bias and half a texel
+    LOW_HALF,       // 0xFFFF
+    LAST_LANE,      // 7
+    LARGEST_CELL,   // 0x7FFF7FFF
+    ONE,            // 1
+    WIDE_CONSTANT_COUNT,
+};
+alignas(32) extern const uint32_t WIDE_CONSTANTS[WIDE_CONSTANT_COUNT][8];
+
+GS_AVX2 __m256i lanes32(WideConstant constant)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(WIDE_CONSTANTS[constant]));
+}
+
 GS_AVX2 __m256i spreadLow8(__m256i weights)
 {
     const __m256i w16 = _mm256_packs_epi32(weights, weights);
@@ -42,8 +68,8 @@ GS_AVX2 __m256i lerpWeighted16x16(__m256i a, __m256i b, __m256i w7)
 // mul255x4 on sixteen channels.
 GS_AVX2 __m256i mul255x16(__m256i a, __m256i b)
 {
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
-    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), lanes32(ROUND_255));
+    return _mm256_mulhi_epu16(t, lanes32(SCALE_255));
 }
 
 // Eight 32-bit values (each below 2^16) to eight 16-bit ones, in order.
@@ -72,7 +98,7 @@ GS_AVX2 __m256i centredTexelFixed8(__m256 coordinate, __m256 w, __m256 side256)
     x = _mm256_max_ps(x, _mm256_setzero_ps()); // a NaN becomes 0 here
     x = _mm256_min_ps(_mm256_set1_ps(2.0f * TEXEL_BIAS), x);
     return _mm256_sub_epi32(_mm256_cvttps_epi32(x),
-                            _mm256_set1_epi32(TEXEL_BIAS_INT + 128));
+                            lanes32(TEXEL_OFFSET));
 }
 
 // A colour's 16.16 values at eight pixels from its value and step, and its step
@@ -493,6 +519,38 @@ struct QuadLanes8
             _mm256_and_si256(lu, byteMask), _mm256_and_si256(lv, byteMask)};
 }
 
+// The level 0 quads at eight pixels' coordinates lu, lv (in 1/256 texel, less half a texel) on a
+// texture that wraps both ways, one lane at a time: where no pixel wraps round the right edge,
+// each right texel follows its left one and the pairs come in 64-bit loads.
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+laneTexels8(const int* texels, __m256i lu, __m256i lv, int widthLog2, int heightLog2,
+            QuadLanes8& quad)
+{
+    const __m256i one = lanes32(ONE);
+    const __m256i columns = _mm256_set1_epi32((1 << widthLog2) - 1);
+    const __m256i rows = _mm256_set1_epi32((1 << heightLog2) - 1);
+    const __m256i iu = _mm256_srai_epi32(lu, 8);
+    const __m256i iv = _mm256_srai_epi32(lv, 8);
+    const __m256i u0 = _mm256_and_si256(iu, columns);
+    const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, rows), widthLog2);
+    const __m256i row1 =
+        _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), rows), widthLog2);
+    const __m256i atEdge = _mm256_cmpeq_epi32(u0, columns);
+    if (_mm256_testz_si256(atEdge, atEdge))
+    {
+        pairs8(texels, _mm256_add_epi32(row0, u0), quad.t00, quad.t01);
+        pairs8(texels, _mm256_add_epi32(row1, u0), quad.t10, quad.t11);
+    }
+    else
+    {
+        const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), columns);
+        quad.t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
+        quad.t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
+        quad.t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
+        quad.t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+    }
+}
+
 // The level 0 quads of the lanes in `use` (the rest are left to chance) on a texture that wraps
 // both ways, from their texel columns iu and rows iv (unwrapped), where those lanes all lie on
 // the first lane's row and their columns from `base`'s to six on, and base's wrapped column lies
@@ -524,7 +582,7 @@ struct QuadLanes8
     const auto lower = static_cast<unsigned>((((row + 1) & maskV) << widthLog2) + left);
     const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + upper));
     const __m256i bottom = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + lower));
-    const __m256i next = _mm256_add_epi32(offset, _mm256_set1_epi32(1));
+    const __m256i next = _mm256_add_epi32(offset, lanes32(ONE));
     quad.t00 = _mm256_permutevar8x32_epi32(top, offset);
     quad.t01 = _mm256_permutevar8x32_epi32(top, next);
     quad.t10 = _mm256_permutevar8x32_epi32(bottom, offset);
@@ -533,11 +591,10 @@ struct QuadLanes8
 }
 
 // Fills quad's texels (not its weights) with the level 0 quads at eight pixels' coordinates lu,
-// lv (in 1/256 texel, less half a texel) on a texture that wraps both ways, for the lanes in
-// `use`. Mostly the lanes lie on one texel row within eight texels, from the first lane's on or
-// from the last lane's (texels read left to right or right to left): then windowTexels8 fetches
-// them. Else, where no pixel wraps round the right edge, each right texel follows its left one
-// and the pairs come in 64-bit loads.
+// lv (in 1/256 texel, less half a texel) along a span on a texture that wraps both ways, for the
+// lanes in `use`. Mostly the lanes lie on one texel row within eight texels, from the first
+// lane's on or from the last lane's (texels read left to right or right to left): then
+// windowTexels8 fetches them, else laneTexels8.
 [[gnu::target("avx2"), gnu::always_inline]] inline void wrappedTexels8(const int* texels,
                                                                        __m256i lu,
                                                                        __m256i lv,
@@ -550,34 +607,79 @@ struct QuadLanes8
     const int maskV = (1 << heightLog2) - 1;
     const __m256i iu = _mm256_srai_epi32(lu, 8);
     const __m256i iv = _mm256_srai_epi32(lv, 8);
-    if (windowTexels8(texels, iu, iv, _mm256_broadcastd_epi32(_mm256_castsi256_si128(iu)), use,
-                      widthLog2, maskU, maskV, quad) ||
-        windowTexels8(texels, iu, iv, _mm256_permutevar8x32_epi32(iu, _mm256_set1_epi32(7)), use,
-                      widthLog2, maskU, maskV, quad))
+    if (!windowTexels8(texels, iu, iv, _mm256_broadcastd_epi32(_mm256_castsi256_si128(iu)), use,
+                       widthLog2, maskU, maskV, quad) &&
+        !windowTexels8(texels, iu, iv, _mm256_permutevar8x32_epi32(iu, lanes32(LAST_LANE)), use,
+                       widthLog2, maskU, maskV, quad))
     {
+        laneTexels8(texels, lu, lv, widthLog2, heightLog2, quad);
+    }
+}
+
+// wrappedTexels8 for lanes that need not lie along a span (a block of rows of a narrow
+// triangle). Where the lanes in use lie within seven columns and two rows of the smallest of
+// their columns and rows, and no right texel wraps round the edge, two or three row loads of
+// eight texels (from the smallest column, or the row's last eight) and lane permutes fetch their
+// quads; else laneTexels8.
+[[gnu::target("avx2"), gnu::always_inline]] inline void blockTexels8(const int* texels,
+                                                                     __m256i lu,
+                                                                     __m256i lv,
+                                                                     int widthLog2,
+                                                                     int heightLog2,
+                                                                     __m256i use,
+                                                                     QuadLanes8& quad)
+{
+    const int maskU = (1 << widthLog2) - 1;
+    const int maskV = (1 << heightLog2) - 1;
+    // Columns and rows lie within +-2^14 (toTexelFixed holds them there): a 16-bit half each, the
+    // row above the column, so that one pass of 16-bit minimums finds the smallest of both. The
+    // lanes not in use take the largest.
+    const __m256i cells = _mm256_blend_epi16(_mm256_srai_epi32(lu, 8),
+                                             _mm256_slli_epi32(_mm256_srai_epi32(lv, 8), 16), 0xAA);
+    const __m256i inUse = _mm256_blendv_epi8(lanes32(LARGEST_CELL), cells, use);
+    __m256i least = _mm256_min_epi16(inUse, _mm256_permute2x128_si256(inUse, inUse, 1));
+    least = _mm256_min_epi16(least, _mm256_shuffle_epi32(least, 0x4E));
+    least = _mm256_min_epi16(least, _mm256_shuffle_epi32(least, 0xB1));
+    const int smallest = _mm256_cvtsi256_si32(least);
+    const int column = static_cast<int16_t>(smallest & 0xFFFF) & maskU;
+    const int left = std::min(column, maskU - 7);
+    const int shift = column - left; // the window starts this far left of the smallest column
+    // Each lane's column from the smallest (its low half: the lane permutes read its low three
+    // bits, moved on by the shift) and row (the high half), both at most what the loads reach.
+    const __m256i offset = _mm256_sub_epi16(cells, least);
+    const __m256i reach = _mm256_set1_epi32(0x00010000 | (6 - shift));
+    const __m256i inside = _mm256_cmpeq_epi16(_mm256_max_epu16(offset, reach), reach);
+    if (left < 0 || shift > 6 || !_mm256_testc_si256(inside, use))
+    {
+        laneTexels8(texels, lu, lv, widthLog2, heightLog2, quad);
         return;
     }
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i columns = _mm256_set1_epi32(maskU);
-    const __m256i rows = _mm256_set1_epi32(maskV);
-    const __m256i u0 = _mm256_and_si256(iu, columns);
-    const __m256i row0 = _mm256_slli_epi32(_mm256_and_si256(iv, rows), widthLog2);
-    const __m256i row1 =
-        _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), rows), widthLog2);
-    const __m256i atEdge = _mm256_cmpeq_epi32(u0, columns);
-    if (_mm256_testz_si256(atEdge, atEdge))
+    const int row = static_cast<int16_t>(smallest >> 16);
+    const auto rowAt = [&](int i) __attribute__((target("avx2"), always_inline))
     {
-        pairs8(texels, _mm256_add_epi32(row0, u0), quad.t00, quad.t01);
-        pairs8(texels, _mm256_add_epi32(row1, u0), quad.t10, quad.t11);
-    }
-    else
+        const auto start = static_cast<unsigned>((((row + i) & maskV) << widthLog2) + left);
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + start));
+    };
+    const __m256i at = _mm256_add_epi16(offset, _mm256_set1_epi32(shift));
+    const __m256i next = _mm256_add_epi16(at, lanes32(ONE));
+    const __m256i lower = _mm256_cmpgt_epi32(offset, lanes32(LOW_HALF));
+    const __m256i top = rowAt(0);
+    const __m256i middle = rowAt(1);
+    const __m256i middle0 = _mm256_permutevar8x32_epi32(middle, at);
+    const __m256i middle1 = _mm256_permutevar8x32_epi32(middle, next);
+    if (_mm256_testz_si256(lower, use))
     {
-        const __m256i u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), columns);
-        quad.t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u0), 4);
-        quad.t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row0, u1), 4);
-        quad.t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u0), 4);
-        quad.t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(row1, u1), 4);
+        quad.t00 = _mm256_permutevar8x32_epi32(top, at);
+        quad.t01 = _mm256_permutevar8x32_epi32(top, next);
+        quad.t10 = middle0;
+        quad.t11 = middle1;
+        return;
     }
+    const __m256i bottom = rowAt(2);
+    quad.t00 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(top, at), middle0, lower);
+    quad.t01 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(top, next), middle1, lower);
+    quad.t10 = _mm256_blendv_epi8(middle0, _mm256_permutevar8x32_epi32(bottom, at), lower);
+    quad.t11 = _mm256_blendv_epi8(middle1, _mm256_permutevar8x32_epi32(bottom, next), lower);
 }
 
 // The bilinear blend of eight pixels' quads as 16-bit channels: pixels 0, 1, 4,
@@ -616,7 +718,7 @@ struct QuadLanes8
 [[gnu::target("avx2")]] inline void
 bilinearPairs8(const QuadLanes8& q, __m256i& redBlue, __m256i& alphaGreen)
 {
-    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i low = lanes32(CHANNEL_MASK);
     const __m256i wu = weightPairs8(q.wu);
     const __m256i wv = weightPairs8(q.wv);
     redBlue = lerpWeighted16x16(
@@ -634,7 +736,7 @@ bilinearPairs8(const QuadLanes8& q, __m256i& redBlue, __m256i& alphaGreen)
 diffusePairs8(__m256i r, __m256i g, __m256i b, __m256i& redBlue, __m256i& green)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i full = lanes32(CHANNEL_MASK);
     const __m256i both = _mm256_blend_epi16(r, _mm256_srli_epi32(b, 16), 0x55);
     redBlue = _mm256_min_epi16(_mm256_max_epi16(both, zero), full);
     green = _mm256_min_epi16(_mm256_max_epi16(_mm256_srli_epi32(g, 16), zero), full);
@@ -657,9 +759,9 @@ modulatePairs8(__m256i r, __m256i g, __m256i b, __m256i& redBlue, __m256i& alpha
 {
     return _mm256_or_si256(
         _mm256_or_si256(
-            _mm256_and_si256(_mm256_srli_epi32(redBlue, 8), _mm256_set1_epi32(0xF800)),
-            _mm256_and_si256(_mm256_slli_epi32(alphaGreen, 3), _mm256_set1_epi32(0x07E0))),
-        _mm256_and_si256(_mm256_srli_epi32(redBlue, 3), _mm256_set1_epi32(0x001F)));
+            _mm256_and_si256(_mm256_srli_epi32(redBlue, 8), lanes32(RED_565)),
+            _mm256_and_si256(_mm256_slli_epi32(alphaGreen, 3), lanes32(GREEN_565))),
+        _mm256_and_si256(_mm256_srli_epi32(redBlue, 3), lanes32(BLUE_565)));
 }
 
 } // namespace raster

@@ -80,36 +80,57 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
     if constexpr (LINEAR && !MIPPED && !FOG && !BLEND)
     {
         // The common case in a loop of its own: the channels stay in their pixels' lanes
-        // throughout, and the lanes step on by eight.
+        // throughout. A set's z test and texel coordinates are worked out a set ahead of its
+        // texels, blend and writing, so that the one's long chain of dependent instructions (the
+        // division) runs beside the other's (the loads and the blend).
         const __m256 scaleU = _mm256_set1_ps(setup.texWidth * 256.0f);
         const __m256 scaleV = _mm256_set1_ps(setup.texHeight * 256.0f);
         const int heightLog2 = m_texture->heightLog2;
-        const __m256i all = _mm256_set1_epi32(-1);
-        __m256 k = steps;
-        for (int x = x0; x < x1; x += 8, k = _mm256_add_ps(k, _mm256_set1_ps(8.0f)),
-                 r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg),
-                 b = _mm256_add_epi32(b, db))
+        struct Placed
         {
+            __m256i u;
+            __m256i v;
+            __m256i pass;
+            __m256i depth;
+            bool live; // some pixel passes the z test
+        };
+        const auto place = [&](int x, Placed& set) __attribute__((target("avx2"), always_inline))
+        {
+            set.live = false;
+            if (x >= x1)
+            {
+                return;
+            }
             const int count = std::min(8, x1 - x);
-            const bool whole = x + 8 <= width;
-            __m256i pass =
-                count == 8 ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
-            __m256i depth = zero;
+            const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - x0)), steps);
+            set.pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+            set.depth = zero;
             if constexpr (ZTEST)
             {
-                depthTest8(depths, x, count, whole, _mm256_add_ps(z0, _mm256_mul_ps(k, dz)),
-                           depth, pass);
-                if (_mm256_testz_si256(pass, pass))
+                depthTest8(depths, x, count, x + 8 <= width,
+                           _mm256_add_ps(z0, _mm256_mul_ps(k, dz)), set.depth, set.pass);
+                if (_mm256_testz_si256(set.pass, set.pass))
                 {
-                    continue;
+                    return;
                 }
             }
+            set.live = true;
             const __m256 w =
                 _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(q0, _mm256_mul_ps(k, dq)));
+            set.u = centredTexelFixed8(_mm256_add_ps(s0, _mm256_mul_ps(k, ds)), w, scaleU);
+            set.v = centredTexelFixed8(_mm256_add_ps(t0, _mm256_mul_ps(k, dt)), w, scaleV);
+        };
+        const auto shade = [&](int x, const Placed& set)
+            __attribute__((target("avx2"), always_inline))
+        {
+            if (!set.live)
+            {
+                return;
+            }
             QuadLanes8 quad;
-            quad.wu = centredTexelFixed8(_mm256_add_ps(s0, _mm256_mul_ps(k, ds)), w, scaleU);
-            quad.wv = centredTexelFixed8(_mm256_add_ps(t0, _mm256_mul_ps(k, dt)), w, scaleV);
-            wrappedTexels8(texels, quad.wu, quad.wv, widthLog2, heightLog2, pass, quad);
+            quad.wu = set.u;
+            quad.wv = set.v;
+            wrappedTexels8(texels, set.u, set.v, widthLog2, heightLog2, set.pass, quad);
             __m256i redBlue;
             __m256i alphaGreen;
             bilinearPairs8(quad, redBlue, alphaGreen);
@@ -117,8 +138,28 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
             {
                 modulatePairs8(r, g, b, redBlue, alphaGreen);
             }
-            store8(pixels, writeDepth ? depths : nullptr, x, count, whole,
-                   pack565Pairs8(redBlue, alphaGreen), depth, pass);
+            store8(pixels, writeDepth ? depths : nullptr, x, std::min(8, x1 - x), x + 8 <= width,
+                   pack565Pairs8(redBlue, alphaGreen), set.depth, set.pass);
+        };
+        Placed even;
+        Placed odd;
+        place(x0, even);
+        for (int x = x0; x < x1; x += 16)
+        {
+            place(x + 8, odd);
+            shade(x, even);
+            r = _mm256_add_epi32(r, dr);
+            g = _mm256_add_epi32(g, dg);
+            b = _mm256_add_epi32(b, db);
+            if (x + 8 >= x1)
+            {
+                break;
+            }
+            place(x + 16, even);
+            shade(x + 8, odd);
+            r = _mm256_add_epi32(r, dr);
+            g = _mm256_add_epi32(g, dg);
+            b = _mm256_add_epi32(b, db);
         }
         return;
     }
