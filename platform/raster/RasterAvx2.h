@@ -17,17 +17,17 @@ namespace raster
 // instructions) at each use in a loop short of registers.
 enum WideConstant
 {
-    ROUND_255,      // 128 in each 16-bit half: mul255x16's rounding
-    SCALE_255,      // 257 in each 16-bit half
-    CHANNEL_MASK,   // 0x00FF00FF
-    RED_565,        // 0xF800
-    GREEN_565,      // 0x07E0
-    BLUE_565,       // 0x001F
-    TEXEL_OFFSET,   // TEXEL_BIAS_INT + 128: the bias and half a texel
-    LOW_HALF,       // 0xFFFF
-    LAST_LANE,      // 7
-    LARGEST_CELL,   // 0x7FFF7FFF
-    ONE,            // 1
+    ROUND_255,    // 128 in each 16-bit half: mul255x16's rounding
+    SCALE_255,    // 257 in each 16-bit half
+    CHANNEL_MASK, // 0x00FF00FF
+    RED_565,      // 0xF800
+    GREEN_565,    // 0x07E0
+    BLUE_565,     // 0x001F
+    TEXEL_OFFSET, // TEXEL_BIAS_INT + 128: the bias and half a texel
+    LOW_HALF,     // 0xFFFF
+    LAST_LANE,    // 7
+    LARGEST_CELL, // 0x7FFF7FFF
+    ONE,          // 1
     WIDE_CONSTANT_COUNT,
 };
 alignas(32) extern const uint32_t WIDE_CONSTANTS[WIDE_CONSTANT_COUNT][8];
@@ -97,8 +97,7 @@ GS_AVX2 __m256i centredTexelFixed8(__m256 coordinate, __m256 w, __m256 side256)
                              _mm256_set1_ps(TEXEL_BIAS));
     x = _mm256_max_ps(x, _mm256_setzero_ps()); // a NaN becomes 0 here
     x = _mm256_min_ps(_mm256_set1_ps(2.0f * TEXEL_BIAS), x);
-    return _mm256_sub_epi32(_mm256_cvttps_epi32(x),
-                            lanes32(TEXEL_OFFSET));
+    return _mm256_sub_epi32(_mm256_cvttps_epi32(x), lanes32(TEXEL_OFFSET));
 }
 
 // A colour's 16.16 values at eight pixels from its value and step, and its step
@@ -522,9 +521,8 @@ struct QuadLanes8
 // The level 0 quads at eight pixels' coordinates lu, lv (in 1/256 texel, less half a texel) on a
 // texture that wraps both ways, one lane at a time: where no pixel wraps round the right edge,
 // each right texel follows its left one and the pairs come in 64-bit loads.
-[[gnu::target("avx2"), gnu::always_inline]] inline void
-laneTexels8(const int* texels, __m256i lu, __m256i lv, int widthLog2, int heightLog2,
-            QuadLanes8& quad)
+[[gnu::target("avx2"), gnu::always_inline]] inline void laneTexels8(
+    const int* texels, __m256i lu, __m256i lv, int widthLog2, int heightLog2, QuadLanes8& quad)
 {
     const __m256i one = lanes32(ONE);
     const __m256i columns = _mm256_set1_epi32((1 << widthLog2) - 1);
@@ -758,9 +756,8 @@ modulatePairs8(__m256i r, __m256i g, __m256i b, __m256i& redBlue, __m256i& alpha
 [[gnu::target("avx2")]] inline __m256i pack565Pairs8(__m256i redBlue, __m256i alphaGreen)
 {
     return _mm256_or_si256(
-        _mm256_or_si256(
-            _mm256_and_si256(_mm256_srli_epi32(redBlue, 8), lanes32(RED_565)),
-            _mm256_and_si256(_mm256_slli_epi32(alphaGreen, 3), lanes32(GREEN_565))),
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(redBlue, 8), lanes32(RED_565)),
+                        _mm256_and_si256(_mm256_slli_epi32(alphaGreen, 3), lanes32(GREEN_565))),
         _mm256_and_si256(_mm256_srli_epi32(redBlue, 3), lanes32(BLUE_565)));
 }
 

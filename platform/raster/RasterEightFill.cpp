@@ -14,9 +14,9 @@ block8(const uint16_t* upper, const uint16_t* lower, int x, int count, bool whol
 {
     if (whole)
     {
-        return _mm256_cvtepu16_epi32(_mm_insert_epi64(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + x)),
-            *reinterpret_cast<const long long*>(lower + x), 1));
+        return _mm256_cvtepu16_epi32(
+            _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + x)),
+                             *reinterpret_cast<const long long*>(lower + x), 1));
     }
     alignas(16) uint16_t values[8] = {};
     std::memcpy(values, upper + x, static_cast<size_t>(count) * sizeof(uint16_t));
@@ -27,16 +27,14 @@ block8(const uint16_t* upper, const uint16_t* lower, int x, int count, bool whol
 // Eight 16-bit values (four of row `upper` from x, then four of row `lower`) written where `keep`
 // holds; the four of a row are read and written back where the row has them (`whole`), else only
 // `count` are. Null `lower`: the block has no lower row.
-[[gnu::target("avx2"), gnu::always_inline]] inline void
-storeBlock8(uint16_t* upper, uint16_t* lower, int x, int count, bool whole, __m128i values,
-            __m128i keep)
+[[gnu::target("avx2"), gnu::always_inline]] inline void storeBlock8(
+    uint16_t* upper, uint16_t* lower, int x, int count, bool whole, __m128i values, __m128i keep)
 {
     if (whole)
     {
-        const __m128i old =
-            _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + x)),
-                             lower != nullptr ? *reinterpret_cast<const long long*>(lower + x) : 0,
-                             1);
+        const __m128i old = _mm_insert_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + x)),
+            lower != nullptr ? *reinterpret_cast<const long long*>(lower + x) : 0, 1);
         const __m128i written = _mm_blendv_epi8(old, values, keep);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(upper + x), written);
         if (lower != nullptr)
@@ -120,8 +118,7 @@ template <bool ZTEST, bool MODULATE>
         uint16_t* upperDepths;
         uint16_t* lowerDepths;
     };
-    // The blocks of a chunk: at most four pairs of rows of a triangle under EIGHT_FILL_WIDTH wide,
-    // nine blocks each.
+    // A block: its pair of rows and its first column. A chunk's are listed, then drawn.
     struct Block
     {
         int pair;
@@ -138,6 +135,8 @@ template <bool ZTEST, bool MODULATE>
         bool live; // some pixel is covered and passes the z test
     };
     Pair pairs[4];
+    // A triangle under EIGHT_FILL_WIDTH wide has some nine blocks a pair of rows, four pairs a
+    // chunk; a fuller list is drawn before it takes more.
     Block blocks[64];
     RowChunk chunk;
     const auto place = [&](const Block& block, Placed& set)
@@ -155,10 +154,9 @@ template <bool ZTEST, bool MODULATE>
         if constexpr (ZTEST)
         {
             set.depth = depth8(_mm256_add_ps(pair.z, _mm256_mul_ps(kf, dz)));
-            const __m256i stored =
-                block8(pair.upperDepths,
-                       pair.lowerPixels != nullptr ? pair.lowerDepths : pair.upperDepths, x,
-                       count, count == 4);
+            const __m256i stored = block8(
+                pair.upperDepths, pair.lowerPixels != nullptr ? pair.lowerDepths : pair.upperDepths,
+                x, count, count == 4);
             set.pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(set.depth, stored), set.pass);
         }
         set.live = !_mm256_testz_si256(set.pass, set.pass);
@@ -208,6 +206,34 @@ template <bool ZTEST, bool MODULATE>
         }
     };
 
+    // Draws the listed blocks, each placed a block ahead of its shading.
+    const auto drawBlocks = [&](int& blockCount) __attribute__((target("avx2"), always_inline))
+    {
+        if (blockCount == 0)
+        {
+            return;
+        }
+        Placed even;
+        Placed odd;
+        place(blocks[0], even);
+        for (int i = 0; i < blockCount; i += 2)
+        {
+            odd.live = false;
+            if (i + 1 < blockCount)
+            {
+                place(blocks[i + 1], odd);
+            }
+            shade(blocks[i], even);
+            even.live = false;
+            if (i + 2 < blockCount)
+            {
+                place(blocks[i + 2], even);
+            }
+            shade(blocks[i + 1], odd);
+        }
+        blockCount = 0;
+    };
+
     for (int chunkRow = rowStart; chunkRow < rowEnd; chunkRow += 8)
     {
         rowChunk(walk, chunkRow, width, setup.base, setup.ddx, setup.ddy, setup.originX,
@@ -250,46 +276,27 @@ template <bool ZTEST, bool MODULATE>
             pair.b = colours(2);
             pair.upperPixels = reinterpret_cast<uint16_t*>(m_target.bits +
                                                            static_cast<size_t>(y) * m_target.pitch);
-            pair.lowerPixels = twoRows ? reinterpret_cast<uint16_t*>(
-                                             reinterpret_cast<uint8_t*>(pair.upperPixels) +
-                                             m_target.pitch)
-                                       : nullptr;
-            pair.upperDepths =
-                ZTEST ? reinterpret_cast<uint16_t*>(m_depth.bits +
-                                                    static_cast<size_t>(y) * m_depth.pitch)
-                      : nullptr;
-            pair.lowerDepths = ZTEST && twoRows
-                                   ? reinterpret_cast<uint16_t*>(
-                                         reinterpret_cast<uint8_t*>(pair.upperDepths) +
-                                         m_depth.pitch)
-                                   : nullptr;
+            pair.lowerPixels =
+                twoRows ? reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pair.upperPixels) +
+                                                      m_target.pitch)
+                        : nullptr;
+            pair.upperDepths = ZTEST ? reinterpret_cast<uint16_t*>(
+                                           m_depth.bits + static_cast<size_t>(y) * m_depth.pitch)
+                                     : nullptr;
+            pair.lowerDepths =
+                ZTEST && twoRows ? reinterpret_cast<uint16_t*>(
+                                       reinterpret_cast<uint8_t*>(pair.upperDepths) + m_depth.pitch)
+                                 : nullptr;
             for (int x = left & ~3; x < right; x += 4)
             {
+                if (blockCount == static_cast<int>(std::size(blocks)))
+                {
+                    drawBlocks(blockCount);
+                }
                 blocks[blockCount++] = {index, x};
             }
         }
-        if (blockCount == 0)
-        {
-            continue;
-        }
-        Placed even;
-        Placed odd;
-        place(blocks[0], even);
-        for (int i = 0; i < blockCount; i += 2)
-        {
-            odd.live = false;
-            if (i + 1 < blockCount)
-            {
-                place(blocks[i + 1], odd);
-            }
-            shade(blocks[i], even);
-            even.live = false;
-            if (i + 2 < blockCount)
-            {
-                place(blocks[i + 2], even);
-            }
-            shade(blocks[i + 1], odd);
-        }
+        drawBlocks(blockCount);
     }
 }
 
