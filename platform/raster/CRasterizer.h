@@ -116,12 +116,14 @@ class CRasterizer
     void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
     // A triangle list, three vertices a triangle, drawn band by band (BAND_ROWS rows each), the
     // bands shared among up to `threads` threads; the picture is the same whatever the count.
-    // A list too small to be worth waking the threads for is drawn on the calling thread alone:
-    // fewer than THREADED_TRIANGLES drawn triangles whose bounding boxes within the target cover
-    // fewer than THREADED_PIXELS pixels.
+    // The triangles are set up on those threads too, SETUP_CHUNK at a time, where the list has
+    // more than that. A list too small to be worth waking the threads for is drawn on the calling
+    // thread alone: fewer than THREADED_TRIANGLES drawn triangles whose bounding boxes within the
+    // target cover fewer than THREADED_PIXELS pixels.
     void drawTriangleList(const TLVertex* vertices, size_t triangles, int threads);
 
     static constexpr int BAND_ROWS = 8;
+    static constexpr size_t SETUP_CHUNK = 64;
     static constexpr size_t THREADED_TRIANGLES = 32;
     // A pair of triangles filling a third of a 640 x 480 window (the sky) is worth the threads.
     static constexpr float THREADED_PIXELS = 32768.0f;
@@ -153,6 +155,14 @@ class CRasterizer
         std::vector<uint32_t> farthest;
     };
     static constexpr int DEPTH_TILE = 16;
+    // A run of SETUP_CHUNK triangles of a list set up: for each band, the indices of the drawn
+    // ones in it, in list order; how many are drawn and their bounding boxes' pixels.
+    struct SetupChunk
+    {
+        std::vector<std::vector<uint32_t>> bins;
+        size_t drawn = 0;
+        float covered = 0.0f;
+    };
 
     // The triangle's set-up from the state's (`prepared`, worked out once a draw); false for a
     // triangle not drawn.
@@ -165,6 +175,14 @@ class CRasterizer
     void fill(const Setup& setup, int top, int bottom);
     void drawEdge(const Setup& setup, float x0, float y0, float x1, float y1);
     void prepare(Setup& setup) const;
+    // The list's workers, started at the first list that needs that many threads.
+    CWorkerThreads& workers(int threads);
+    // Sets up the triangles of chunk `chunk` of the list into m_setups and lists them in its
+    // bands.
+    void
+    setUpChunk(size_t chunk, const Setup& prepared, const TLVertex* vertices, size_t triangles);
+    // The width of the triangle's bounding box within the target, in pixels.
+    float acrossOf(const Setup& setup) const;
     // The band's triangles in list order; depth first, as DEPTH_FIRST_COVER says.
     void drawBand(int band);
     bool drawsDepthFirst(int band) const;
@@ -209,7 +227,9 @@ class CRasterizer
     bool m_depthFirst = false;      // the last list's state lets its overdrawn bands go depth first
     std::vector<float> m_bandCover; // for each band, its setups' bounding boxes' pixels in it
     std::vector<BandDepths> m_bandDepths;
-    std::vector<Setup> m_setups;
+    std::vector<Setup> m_setups;      // by triangle of the list; those not drawn hold anything
+    std::vector<SetupChunk> m_chunks; // the list's first m_chunkCount hold its set-ups' bins
+    size_t m_chunkCount = 0;
     std::vector<std::vector<uint32_t>> m_bins; // for each band, the indices of its setups
     std::unique_ptr<CWorkerThreads> m_workers;
 };

@@ -5,6 +5,16 @@
 
 using namespace raster;
 
+namespace
+{
+
+// How long a worker done with a list watches for the next before it sleeps: a frame's lists
+// follow each other closely, and a sleeping thread can take longer to wake than a band takes.
+// Threads asleep between frames cost an idle window nothing.
+constexpr std::chrono::microseconds WORKER_LOOK_OUT{200};
+
+} // namespace
+
 void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, int threads)
 {
     const bool solid = m_state.fillMode != D3DFILL_WIREFRAME && m_state.fillMode != D3DFILL_POINT;
@@ -22,56 +32,46 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
     // then each band draws its triangles in list order, so a pixel is drawn by
     // the same triangles in the same order whichever thread takes its band. A
     // band's rows stay in the cache while it is drawn, which pays on one thread
-    // too.
-    m_setups.clear();
-    m_setups.reserve(triangles);
-    m_bins.resize(static_cast<size_t>(bands));
-    for (std::vector<uint32_t>& bin : m_bins)
+    // too. The set-ups are shared among the threads in runs of SETUP_CHUNK
+    // triangles, each run listing its own in the bands, so that a band's
+    // triangles are its runs' lists one after the other.
+    const size_t chunks = (triangles + SETUP_CHUNK - 1) / SETUP_CHUNK;
+    m_setups.resize(triangles);
+    if (m_chunks.size() < chunks)
     {
-        bin.clear();
+        m_chunks.resize(chunks);
     }
+    m_bins.resize(static_cast<size_t>(bands));
     m_bandCover.assign(static_cast<size_t>(bands), 0.0f);
     m_bandDepths.resize(static_cast<size_t>(bands));
+    m_chunkCount = chunks;
     Setup prepared{};
     prepare(prepared);
-    float covered = 0.0f; // the drawn triangles' bounding boxes within the target
-    for (size_t i = 0; i < triangles; ++i)
+    const auto setUpOne = [&](int chunk)
+    { setUpChunk(static_cast<size_t>(chunk), prepared, vertices, triangles); };
+    if (threads > 1 && chunks > 1)
     {
-        Setup& setup = m_setups.emplace_back();
-        if (!setUp(setup, prepared, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
+        workers(threads).run(static_cast<int>(chunks), setUpOne);
+    }
+    else
+    {
+        for (size_t chunk = 0; chunk < chunks; ++chunk)
         {
-            m_setups.pop_back();
-            continue;
+            setUpOne(static_cast<int>(chunk));
         }
-        // The rows fill draws: centres from the top vertex to the bottom one,
-        // within the target.
-        const int first = std::max(setup.walk.rowStart, 0);
-        const int end = std::min(setup.walk.rowEnd, m_target.height);
-        if (first >= end)
-        {
-            m_setups.pop_back();
-            continue;
-        }
-        const float left = std::max(std::min({setup.x[0], setup.x[1], setup.x[2]}), 0.0f);
-        const float right = std::min(std::max({setup.x[0], setup.x[1], setup.x[2]}),
-                                     static_cast<float>(m_target.width));
-        const float across = std::max(right - left, 0.0f);
-        covered += across * static_cast<float>(end - first);
-        const auto index = static_cast<uint32_t>(m_setups.size() - 1);
-        for (int band = first / BAND_ROWS; band <= (end - 1) / BAND_ROWS; ++band)
-        {
-            m_bins[static_cast<size_t>(band)].push_back(index);
-            const int rows =
-                std::min(end, (band + 1) * BAND_ROWS) - std::max(first, band * BAND_ROWS);
-            m_bandCover[static_cast<size_t>(band)] += across * static_cast<float>(rows);
-        }
+    }
+    size_t drawn = 0;
+    float covered = 0.0f; // the drawn triangles' bounding boxes within the target
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+    {
+        drawn += m_chunks[chunk].drawn;
+        covered += m_chunks[chunk].covered;
     }
     // Only the last triangle at a pixel's final depth writes it, and its colour does not depend
     // on what lies below.
     m_depthFirst = prepared.zWrite && m_state.zFunc == D3DCMP_LESSEQUAL && !m_state.alphaTest &&
                    !m_state.blend;
-    const auto drawOne = [this](int band) { drawBand(band); };
-    if (threads <= 1 || (m_setups.size() < THREADED_TRIANGLES && covered < THREADED_PIXELS))
+    if (threads <= 1 || (drawn < THREADED_TRIANGLES && covered < THREADED_PIXELS))
     {
         for (int band = 0; band < bands; ++band)
         {
@@ -79,11 +79,61 @@ void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, i
         }
         return;
     }
+    workers(threads).run(bands, [this](int band) { drawBand(band); });
+}
+
+CWorkerThreads& CRasterizer::workers(int threads)
+{
     if (!m_workers || m_workers->threads() != threads)
     {
-        m_workers = std::make_unique<CWorkerThreads>(threads);
+        m_workers = std::make_unique<CWorkerThreads>(threads, WORKER_LOOK_OUT);
     }
-    m_workers->run(bands, drawOne);
+    return *m_workers;
+}
+
+void CRasterizer::setUpChunk(size_t chunk,
+                             const Setup& prepared,
+                             const TLVertex* vertices,
+                             size_t triangles)
+{
+    SetupChunk& found = m_chunks[chunk];
+    found.bins.resize(m_bins.size());
+    for (std::vector<uint32_t>& bin : found.bins)
+    {
+        bin.clear();
+    }
+    found.drawn = 0;
+    found.covered = 0.0f;
+    const size_t end = std::min(triangles, (chunk + 1) * SETUP_CHUNK);
+    for (size_t i = chunk * SETUP_CHUNK; i < end; ++i)
+    {
+        Setup& setup = m_setups[i];
+        if (!setUp(setup, prepared, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]))
+        {
+            continue;
+        }
+        // The rows fill draws: centres from the top vertex to the bottom one, within the target.
+        const int first = std::max(setup.walk.rowStart, 0);
+        const int last = std::min(setup.walk.rowEnd, m_target.height);
+        if (first >= last)
+        {
+            continue;
+        }
+        ++found.drawn;
+        found.covered += acrossOf(setup) * static_cast<float>(last - first);
+        for (int band = first / BAND_ROWS; band <= (last - 1) / BAND_ROWS; ++band)
+        {
+            found.bins[static_cast<size_t>(band)].push_back(static_cast<uint32_t>(i));
+        }
+    }
+}
+
+float CRasterizer::acrossOf(const Setup& setup) const
+{
+    const float left = std::max(std::min({setup.x[0], setup.x[1], setup.x[2]}), 0.0f);
+    const float right = std::min(std::max({setup.x[0], setup.x[1], setup.x[2]}),
+                                 static_cast<float>(m_target.width));
+    return std::max(right - left, 0.0f);
 }
 
 #if defined(__x86_64__)
@@ -134,7 +184,23 @@ void CRasterizer::drawBand(int band)
 {
     const int top = band * BAND_ROWS;
     const int bottom = std::min(top + BAND_ROWS, m_target.height);
-    const std::vector<uint32_t>& bin = m_bins[static_cast<size_t>(band)];
+    // The band's triangles in list order, and the pixels of their bounding boxes in it, summed
+    // in that order.
+    std::vector<uint32_t>& bin = m_bins[static_cast<size_t>(band)];
+    bin.clear();
+    float cover = 0.0f;
+    for (size_t chunk = 0; chunk < m_chunkCount; ++chunk)
+    {
+        for (const uint32_t index : m_chunks[chunk].bins[static_cast<size_t>(band)])
+        {
+            const Setup& setup = m_setups[index];
+            const int rows = std::min({setup.walk.rowEnd, m_target.height, bottom}) -
+                             std::max({setup.walk.rowStart, 0, top});
+            cover += acrossOf(setup) * static_cast<float>(rows);
+            bin.push_back(index);
+        }
+    }
+    m_bandCover[static_cast<size_t>(band)] = cover;
     if (!drawsDepthFirst(band))
     {
         for (const uint32_t index : bin)

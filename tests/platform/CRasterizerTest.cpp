@@ -735,6 +735,51 @@ TEST(CRasterizer, OverdrawnListsDrawAsTheirTrianglesOneByOne)
     }
 }
 
+// A list is set up in runs of triangles shared among the threads: lists ending short of, on and
+// past a run's end, with triangles culled, refused (a coordinate not finite) and outside the
+// target's rows scattered over the runs, draw as their triangles one by one on every thread count.
+TEST(CRasterizer, ListsWithDroppedTrianglesDrawAsTheirTrianglesOneByOne)
+{
+    static const Texture texture;
+    std::vector<TLVertex> dropping = sceneVertices();
+    for (size_t i = 0; i < dropping.size(); i += 3 * 7)
+    {
+        dropping[i].sx = std::numeric_limits<float>::quiet_NaN();
+    }
+    for (size_t i = 3 * 5; i < dropping.size(); i += 3 * 11)
+    {
+        for (size_t k = i; k < i + 3; ++k)
+        {
+            dropping[k].sy = -50.0f - static_cast<float>(k);
+        }
+    }
+    for (const size_t triangles : {1, 63, 64, 65, 129, 300})
+    {
+        for (const uint32_t cull : {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW})
+        {
+            SCOPED_TRACE(std::to_string(triangles) + " triangles, cull " + std::to_string(cull));
+            ASSERT_LE(3 * triangles, dropping.size());
+            const std::vector<TLVertex> list(dropping.begin(),
+                                             dropping.begin() + static_cast<long>(3 * triangles));
+            RasterState state = bilinearModulated();
+            state.cullMode = cull;
+            const auto draw = [&](int threads)
+            {
+                return drawVertices(list, state, CRasterizer::bestPath(), threads,
+                                    layoutOf(formatRgb565()), &texture.raster);
+            };
+            const Picture one = draw(0);
+            for (const int threads : {1, 3, 8})
+            {
+                SCOPED_TRACE("threads " + std::to_string(threads));
+                const Picture other = draw(threads);
+                EXPECT_EQ(other.pixels, one.pixels);
+                EXPECT_EQ(other.depths, one.depths);
+            }
+        }
+    }
+}
+
 // The comparisons above hold for the depth-first draw only if it is taken: it is, in the states
 // where only the nearest triangle shows, for bands covered many times over and not for a single
 // layer.
