@@ -32,6 +32,14 @@ bool isStageArgument(uint32_t arg)
            (arg & D3DTA_SELECTMASK) <= D3DTA_SPECULAR;
 }
 
+// The threads the rasterizer shares a clear or a draw among: no more than the process may run on
+// (it may be pinned to fewer processors).
+int rasterThreads()
+{
+    static const int threads = std::min(CRasterizer::usableThreads(), 8);
+    return threads;
+}
+
 } // namespace
 
 C3DDevice::C3DDevice(CSurface& target, CSurface* zBuffer) : m_target(target), m_zBuffer(zBuffer)
@@ -144,16 +152,44 @@ HRESULT32 C3DDevice::clear(const SurfaceRect* rect, uint32_t flags, uint32_t col
     {
         return DDERR_SURFACELOST;
     }
-    if ((flags & D3DCLEAR_TARGET) != 0)
+    const bool target = (flags & D3DCLEAR_TARGET) != 0;
+    const bool depth = (flags & D3DCLEAR_ZBUFFER) != 0 && m_zBuffer != nullptr;
+    if (!target && !depth)
     {
-        m_target.fill(rect, encodeArgb(m_target.layout(), colour));
+        return D3D_OK;
     }
-    if ((flags & D3DCLEAR_ZBUFFER) != 0 && m_zBuffer != nullptr)
+    // Through the rasterizer, which shares the rows among its threads.
+    aimRasterizer();
+    const float clamped = std::max(0.0f, std::min(z, 1.0f));
+    m_rasterizer.clear(
+        rect != nullptr ? *rect : SurfaceRect{0, 0, m_target.width(), m_target.height()},
+        target ? std::optional(static_cast<uint16_t>(encodeArgb(m_target.layout(), colour)))
+               : std::nullopt,
+        depth ? std::optional(static_cast<uint16_t>(clamped * 65535.0f + 0.5f)) : std::nullopt,
+        rasterThreads());
+    // Unlocking counts a change: only the surfaces cleared.
+    if (depth)
     {
-        const float clamped = std::max(0.0f, std::min(z, 1.0f));
-        m_zBuffer->fill(rect, static_cast<uint32_t>(clamped * 65535.0f + 0.5f));
+        m_zBuffer->unlock();
+    }
+    if (target)
+    {
+        m_target.unlock();
     }
     return D3D_OK;
+}
+
+void C3DDevice::aimRasterizer()
+{
+    int pitch = 0;
+    uint8_t* bits = m_target.lock(pitch);
+    RasterDepth depth;
+    if (m_zBuffer != nullptr)
+    {
+        depth.bits = m_zBuffer->lock(depth.pitch);
+    }
+    m_rasterizer.setTarget({bits, pitch, m_target.width(), m_target.height(), m_target.layout()},
+                           depth);
 }
 
 RasterState C3DDevice::rasterState() const
@@ -295,15 +331,7 @@ void C3DDevice::drawTriangles(uint32_t type,
                               const uint16_t* indices,
                               uint32_t count)
 {
-    int pitch = 0;
-    uint8_t* bits = m_target.lock(pitch);
-    RasterDepth depth;
-    if (m_zBuffer != nullptr)
-    {
-        depth.bits = m_zBuffer->lock(depth.pitch);
-    }
-    m_rasterizer.setTarget({bits, pitch, m_target.width(), m_target.height(), m_target.layout()},
-                           depth);
+    aimRasterizer();
     m_rasterizer.setState(rasterState());
     RasterTexture texture;
     m_rasterizer.setTexture(prepareTexture(texture));
@@ -318,9 +346,7 @@ void C3DDevice::drawTriangles(uint32_t type,
         list = m_batch.data();
         triangles = m_batch.size() / 3;
     }
-    // No more threads than the process may run on (it may be pinned to fewer processors).
-    static const int threads = std::min(CRasterizer::usableThreads(), 8);
-    m_rasterizer.drawTriangleList(list, triangles, threads);
+    m_rasterizer.drawTriangleList(list, triangles, rasterThreads());
     if (m_zBuffer != nullptr)
     {
         m_zBuffer->unlock();

@@ -61,6 +61,8 @@ class C3DDevice
         std::vector<std::vector<uint32_t>> levels;
     };
 
+    // Locks the target and the z-buffer and points the rasterizer at them.
+    void aimRasterizer();
     RasterState rasterState() const;
     const RasterTexture* prepareTexture(RasterTexture& texture);
     void

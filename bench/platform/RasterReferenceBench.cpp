@@ -171,10 +171,10 @@ class COurs
         m_rasterizer.setTexture(&m_texture);
     }
 
+    // Cleared as the 3D device clears a frame: through the rasterizer, on the frame's threads.
     void draw(int scene, int threads)
     {
-        std::fill(m_pixels.begin(), m_pixels.end(), 0);
-        std::fill(m_depth.begin(), m_depth.end(), 0xFFFF);
+        m_rasterizer.clear({0, 0, WIDTH, HEIGHT}, 0, 0xFFFF, threads);
         const std::vector<TLVertex>& v = scenes().scenes[scene];
         m_rasterizer.drawTriangleList(v.data(), v.size() / 3, threads);
     }

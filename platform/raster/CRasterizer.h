@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/CSurface.h"
 #include "platform/D3DTypes.h"
 #include "platform/SurfaceFormat.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CWorkerThreads;
@@ -113,6 +115,13 @@ class CRasterizer
     // worth starting.
     static int usableThreads();
 
+    // Sets the rectangle's pixels, clipped to the target, to `colour` (a raw pixel value) and its
+    // depths to `depth`, each where given. Its rows are shared among up to `threads` threads by
+    // bands, as a list's, where it holds THREADED_PIXELS pixels or more.
+    void clear(const SurfaceRect& rect,
+               std::optional<uint16_t> colour,
+               std::optional<uint16_t> depth,
+               int threads);
     void drawTriangle(const TLVertex& a, const TLVertex& b, const TLVertex& c);
     // A triangle list, three vertices a triangle, drawn band by band (BAND_ROWS rows each), the
     // bands shared among up to `threads` threads; the picture is the same whatever the count.

@@ -13,7 +13,65 @@ namespace
 // Threads asleep between frames cost an idle window nothing.
 constexpr std::chrono::microseconds WORKER_LOOK_OUT{200};
 
+// `count` 16-bit values from `row` on set to `value`; a byte fill where its two bytes are alike
+// (black, a cleared z-buffer).
+void fillRow(uint8_t* row, int count, uint16_t value)
+{
+    if ((value & 0xFF) == (value >> 8))
+    {
+        std::memset(row, value & 0xFF, 2 * static_cast<size_t>(count));
+        return;
+    }
+    auto* values = reinterpret_cast<uint16_t*>(row);
+    std::fill(values, values + count, value);
+}
+
 } // namespace
+
+void CRasterizer::clear(const SurfaceRect& rect,
+                        std::optional<uint16_t> colour,
+                        std::optional<uint16_t> depth,
+                        int threads)
+{
+    const int left = std::max(rect.left, 0);
+    const int right = std::min(rect.right, m_target.width);
+    const int top = std::max(rect.top, 0);
+    const int bottom = std::min(rect.bottom, m_target.height);
+    if (left >= right || top >= bottom)
+    {
+        return;
+    }
+    const auto clearRows = [&](int from, int to)
+    {
+        const size_t x = 2 * static_cast<size_t>(left);
+        for (int y = from; y < to; ++y)
+        {
+            if (colour)
+            {
+                fillRow(m_target.bits + static_cast<size_t>(y) * m_target.pitch + x, right - left,
+                        *colour);
+            }
+            if (depth && m_depth.bits != nullptr)
+            {
+                fillRow(m_depth.bits + static_cast<size_t>(y) * m_depth.pitch + x, right - left,
+                        *depth);
+            }
+        }
+    };
+    if (threads <= 1 || static_cast<float>((right - left) * (bottom - top)) < THREADED_PIXELS)
+    {
+        clearRows(top, bottom);
+        return;
+    }
+    const int first = top / BAND_ROWS;
+    workers(threads).run((bottom - 1) / BAND_ROWS - first + 1,
+                         [&](int i)
+                         {
+                             const int band = first + i;
+                             clearRows(std::max(top, band * BAND_ROWS),
+                                       std::min(bottom, (band + 1) * BAND_ROWS));
+                         });
+}
 
 void CRasterizer::drawTriangleList(const TLVertex* vertices, size_t triangles, int threads)
 {

@@ -419,6 +419,49 @@ TEST(C3DDevice, RefusesBadCallsAndDrawsNothingOnLostSurfaces)
     EXPECT_EQ(scene.device.validateDevice(passes), D3DERR_UNSUPPORTEDCOLOROPERATION);
 }
 
+// A clear sets the rectangle (the whole target for none) of the surfaces its flags name to the
+// colour and the depth, and counts a change of those surfaces only.
+TEST(C3DDevice, ClearsTheRectangleOfTheSurfacesItsFlagsName)
+{
+    const SurfaceRect rect{1, 2, 3, 4};
+    const struct
+    {
+        const SurfaceRect* rect;
+        uint32_t flags;
+        const char* target;
+        const char* depth;
+    } cases[] = {
+        {nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, "####\n####\n####\n####\n####\n",
+         "####\n####\n####\n####\n####\n"},
+        {&rect, D3DCLEAR_TARGET, "....\n....\n.##.\n.##.\n....\n",
+         "....\n....\n....\n....\n....\n"},
+        {&rect, D3DCLEAR_ZBUFFER, "....\n....\n....\n....\n....\n",
+         "....\n....\n.##.\n.##.\n....\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        CSurface target(4, 5, formatRgb565());
+        CSurface depth(4, 5, formatZ16());
+        C3DDevice device(target, &depth);
+        const uint32_t targetChanges = target.changeCount();
+        const uint32_t depthChanges = depth.changeCount();
+        EXPECT_EQ(device.clear(c.rect, c.flags, 0xFF00FF00, 0.5f), D3D_OK);
+        EXPECT_EQ(coverage(target), c.target);
+        EXPECT_EQ(coverage(depth), c.depth);
+        for (int y = 0; y < 5; ++y)
+        {
+            for (int x = 0; x < 4; ++x)
+            {
+                EXPECT_TRUE(target.pixel(x, y) == 0 || target.pixel(x, y) == 0x07E0);
+                EXPECT_TRUE(depth.pixel(x, y) == 0 || depth.pixel(x, y) == 0x8000);
+            }
+        }
+        EXPECT_EQ(target.changeCount() - targetChanges, (c.flags & D3DCLEAR_TARGET) != 0 ? 1u : 0u);
+        EXPECT_EQ(depth.changeCount() - depthChanges, (c.flags & D3DCLEAR_ZBUFFER) != 0 ? 1u : 0u);
+    }
+}
+
 TEST(C3DDevice, DrawsWireframeEdgesAndWrapsCoordinatesTheShortWay)
 {
     Scene wire(6, 6);

@@ -1,8 +1,10 @@
 #include "platform/raster/CRasterizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -775,6 +777,54 @@ TEST(CRasterizer, ListsWithDroppedTrianglesDrawAsTheirTrianglesOneByOne)
                 const Picture other = draw(threads);
                 EXPECT_EQ(other.pixels, one.pixels);
                 EXPECT_EQ(other.depths, one.depths);
+            }
+        }
+    }
+}
+
+// A clear sets the rectangle's pixels within the target and nothing else, on one thread and
+// shared among threads (a rectangle of THREADED_PIXELS or more), each buffer only where given.
+TEST(CRasterizer, ClearsTheRectangleWithinTheTargetOnEveryThreadCount)
+{
+    constexpr int SIDE = 200; // a whole target holds more than THREADED_PIXELS
+    static_assert(SIDE * SIDE >= CRasterizer::THREADED_PIXELS);
+    const SurfaceRect rects[] = {{0, 0, SIDE, SIDE}, {-5, -7, SIDE + 9, SIDE + 3},
+                                 {3, 13, 190, 197},  {17, 5, 18, 6},
+                                 {50, 60, 50, 90},   {SIDE + 1, 0, SIDE + 9, SIDE}};
+    const struct
+    {
+        std::optional<uint16_t> colour;
+        std::optional<uint16_t> depth;
+    } values[] = {{0x1234, 0xFFFF}, {0x0000, std::nullopt}, {std::nullopt, 0x8001}};
+    for (const SurfaceRect& rect : rects)
+    {
+        for (const auto& value : values)
+        {
+            for (const int threads : {1, 3, 8})
+            {
+                SCOPED_TRACE(std::to_string(rect.left) + "," + std::to_string(rect.top) + " to " +
+                             std::to_string(rect.right) + "," + std::to_string(rect.bottom) +
+                             ", threads " + std::to_string(threads));
+                std::vector<uint16_t> pixels(SIDE * SIDE, 0x5555);
+                std::vector<uint16_t> depths(SIDE * SIDE, 0x6666);
+                CRasterizer rasterizer;
+                rasterizer.setTarget({reinterpret_cast<uint8_t*>(pixels.data()), SIDE * 2, SIDE,
+                                      SIDE, layoutOf(formatRgb565())},
+                                     {reinterpret_cast<uint8_t*>(depths.data()), SIDE * 2});
+                rasterizer.clear(rect, value.colour, value.depth, threads);
+                std::vector<uint16_t> expectedPixels(SIDE * SIDE, 0x5555);
+                std::vector<uint16_t> expectedDepths(SIDE * SIDE, 0x6666);
+                for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, SIDE); ++y)
+                {
+                    for (int x = std::max(rect.left, 0); x < std::min(rect.right, SIDE); ++x)
+                    {
+                        const size_t at = static_cast<size_t>(y * SIDE + x);
+                        expectedPixels[at] = value.colour.value_or(expectedPixels[at]);
+                        expectedDepths[at] = value.depth.value_or(expectedDepths[at]);
+                    }
+                }
+                EXPECT_EQ(pixels, expectedPixels);
+                EXPECT_EQ(depths, expectedDepths);
             }
         }
     }
