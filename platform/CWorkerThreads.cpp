@@ -1,9 +1,5 @@
 #include "platform/CWorkerThreads.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 CWorkerThreads::CWorkerThreads(int threads, std::chrono::microseconds lookOut) : m_lookOut(lookOut)
 {
     for (int i = 1; i < threads; ++i)
@@ -35,14 +31,17 @@ void CWorkerThreads::run(int count, const std::function<void(int)>& task)
     {
         std::lock_guard lock(m_mutex);
         generation = generationOf(m_claim.load(std::memory_order_relaxed)) + 1;
-        m_task = &task;
-        m_count = count;
+        m_task.store(&task, std::memory_order_relaxed);
+        m_count.store(count, std::memory_order_relaxed);
         m_left.store(count, std::memory_order_relaxed);
         m_failed.store(false, std::memory_order_relaxed);
-        m_claim.store(uint64_t{generation} << 32, std::memory_order_release);
+        m_claim.store(uint64_t{generation} << 32 | static_cast<uint32_t>(count),
+                      std::memory_order_release);
     }
     m_wake.notify_all();
-    take(generation, &task, count);
+    take(generation);
+    // The last tasks may still be running on the workers.
+    watch([this] { return m_left.load(std::memory_order_acquire) == 0; });
     for (int left = m_left.load(std::memory_order_acquire); left != 0;
          left = m_left.load(std::memory_order_acquire))
     {
@@ -64,12 +63,13 @@ void CWorkerThreads::work()
     uint32_t seen = 0;
     for (;;)
     {
-        const std::function<void(int)>* task = nullptr;
-        int count = 0;
-        awaitRun(seen);
+        // A run seen while watching is taken at once, without the mutex, so that the workers
+        // do not queue on it one by one.
+        watch([&] { return generationOf(m_claim.load(std::memory_order_relaxed)) != seen; });
+        uint32_t generation = generationOf(m_claim.load(std::memory_order_relaxed));
+        if (generation == seen)
         {
             std::unique_lock lock(m_mutex);
-            uint32_t generation = seen;
             m_wake.wait(lock,
                         [&]
                         {
@@ -80,53 +80,33 @@ void CWorkerThreads::work()
             {
                 return;
             }
-            seen = generation;
-            task = m_task;
-            count = m_count;
         }
-        take(seen, task, count);
+        seen = generation;
+        take(seen);
     }
 }
 
-void CWorkerThreads::awaitRun(uint32_t seen) const
+void CWorkerThreads::take(uint32_t generation)
 {
-    if (m_lookOut.count() <= 0)
-    {
-        return;
-    }
-    const auto until = std::chrono::steady_clock::now() + m_lookOut;
-    for (uint32_t i = 1; generationOf(m_claim.load(std::memory_order_relaxed)) == seen; ++i)
-    {
-#if defined(__SSE2__)
-        _mm_pause();
-#else
-        std::this_thread::yield();
-#endif
-        if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
-        {
-            return;
-        }
-    }
-}
-
-void CWorkerThreads::take(uint32_t generation, const std::function<void(int)>* task, int count)
-{
-    // The task object is only touched after a claim succeeds, which proves its run still going.
     uint64_t claim = m_claim.load(std::memory_order_acquire);
     for (;;)
     {
-        const auto next = static_cast<uint32_t>(claim);
-        if (generationOf(claim) != generation || next >= static_cast<uint32_t>(count))
+        const auto left = static_cast<uint32_t>(claim);
+        if (generationOf(claim) != generation || left == 0)
         {
             return;
         }
-        if (!m_claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire))
+        if (!m_claim.compare_exchange_weak(claim, claim - 1, std::memory_order_acquire))
         {
             continue;
         }
+        // The claim proves its run still going, and the run ends only once this task is done:
+        // the task and the count read now are the run's.
+        const std::function<void(int)>& task = *m_task.load(std::memory_order_relaxed);
+        const int index = m_count.load(std::memory_order_relaxed) - static_cast<int>(left);
         if (!m_failed.load(std::memory_order_relaxed))
         {
-            runTask(*task, static_cast<int>(next));
+            runTask(task, index);
         }
         if (m_left.fetch_sub(1, std::memory_order_acq_rel) == 1)
         {

@@ -10,11 +10,16 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A fixed set of threads that share out numbered tasks; the calling thread takes part, so a set
 // of n threads starts n - 1 of its own. They wait between runs and stop with the set. With a
-// look-out, a worker done with a run watches for the next one that long before it sleeps: for
-// runs that follow each other closely, where a thread put to sleep can take longer to wake than
-// a short run takes.
+// look-out, a worker done with a run watches for the next one that long before it sleeps, and
+// the calling thread done with its tasks watches that long for the others' end: for runs that
+// follow each other closely, where a thread put to sleep can take longer to wake than a short
+// run takes.
 class CWorkerThreads
 {
   public:
@@ -33,10 +38,29 @@ class CWorkerThreads
 
   private:
     void work();
-    // Returns when a run after run `seen` has begun, or after the look-out without one.
-    void awaitRun(uint32_t seen) const;
+    // Returns once `ready` holds, or after the look-out without it.
+    template <typename Ready> void watch(Ready ready) const
+    {
+        if (m_lookOut.count() <= 0)
+        {
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + m_lookOut;
+        for (uint32_t i = 1; !ready(); ++i)
+        {
+#if defined(__SSE2__)
+            _mm_pause();
+#else
+            std::this_thread::yield();
+#endif
+            if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
+            {
+                return;
+            }
+        }
+    }
     // Takes tasks of run `generation` until none of them is left.
-    void take(uint32_t generation, const std::function<void(int)>* task, int count);
+    void take(uint32_t generation);
     // Runs one task; an exception it throws is kept for run, the first of the run only.
     void runTask(const std::function<void(int)>& task, int index);
     static uint32_t generationOf(uint64_t claim) { return static_cast<uint32_t>(claim >> 32); }
@@ -45,12 +69,14 @@ class CWorkerThreads
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<std::thread> m_threads;
-    const std::function<void(int)>* m_task = nullptr;
-    int m_count = 0;
+    // The run's task and count, set before its generation is.
+    std::atomic<const std::function<void(int)>*> m_task{nullptr};
+    std::atomic<int> m_count{0};
     bool m_stop = false;
-    // The run's number (its generation) in the high half and its next task in the low one, so
-    // that a claim made for a finished run never takes a task of the next. The high half changes
-    // only under the mutex, where the workers read it to see a new run.
+    // The run's number (its generation) in the high half and its tasks not yet taken in the low
+    // one, so that a claim made for a finished run never takes a task of the next; the tasks are
+    // taken in order, the next one being the count less those left. The high half changes only
+    // under the mutex, where sleeping workers read it to see a new run.
     std::atomic<uint64_t> m_claim{0};
     std::atomic<int> m_left{0};        // the run's tasks not yet done
     std::atomic<bool> m_failed{false}; // a task of the run has thrown

@@ -1,6 +1,7 @@
 #include "platform/CWorkerThreads.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -9,9 +10,9 @@
 namespace
 {
 
-// Many runs back to back, of few tasks and of many: every task of a run is done exactly once and
-// before run returns, whatever the thread count and look-out, even while workers still wake from
-// the run before or watch for the next.
+// Many runs back to back, of few tasks and of many: every task of a run is done exactly once, by
+// that run's task, and before run returns, whatever the thread count and look-out, even while
+// workers still wake from the run before or watch for the next.
 TEST(CWorkerThreads, EveryTaskRunsOnceBeforeRunReturns)
 {
     for (const int threads : {1, 2, 3, 8})
@@ -22,6 +23,7 @@ TEST(CWorkerThreads, EveryTaskRunsOnceBeforeRunReturns)
             CWorkerThreads workers(threads, std::chrono::microseconds(lookOut));
             EXPECT_EQ(workers.threads(), threads);
             std::vector<std::atomic<int>> done(64);
+            std::vector<std::atomic<int>> doneIn(64); // the round whose task did it
             for (int round = 0; round < 2000; ++round)
             {
                 const int count = round % 7 == 0 ? 64 : round % 5;
@@ -29,13 +31,20 @@ TEST(CWorkerThreads, EveryTaskRunsOnceBeforeRunReturns)
                 {
                     d.store(0, std::memory_order_relaxed);
                 }
-                workers.run(
-                    count, [&](int i)
-                    { done[static_cast<size_t>(i)].fetch_add(1, std::memory_order_relaxed); });
+                const std::function<void(int)> task = [&done, &doneIn, round](int i)
+                {
+                    done[static_cast<size_t>(i)].fetch_add(1, std::memory_order_relaxed);
+                    doneIn[static_cast<size_t>(i)].store(round, std::memory_order_relaxed);
+                };
+                workers.run(count, task);
                 for (int i = 0; i < 64; ++i)
                 {
                     ASSERT_EQ(done[static_cast<size_t>(i)].load(), i < count ? 1 : 0)
                         << "round " << round << ", task " << i;
+                    if (i < count)
+                    {
+                        ASSERT_EQ(doneIn[static_cast<size_t>(i)].load(), round) << "task " << i;
+                    }
                 }
             }
         }
