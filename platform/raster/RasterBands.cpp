@@ -8,9 +8,9 @@ using namespace raster;
 namespace
 {
 
-// How long a worker done with a list watches for the next before it sleeps: a frame's lists
-// follow each other closely, and a sleeping thread can take longer to wake than a band takes.
-// Threads asleep between frames cost an idle window nothing.
+// How long the workers watch for the next run, and the calling thread for the end of one, before
+// they sleep: a frame's clear and lists follow each other closely, and a thread put to sleep can
+// take longer to wake than a band takes. Between the frames of an idle window they sleep.
 constexpr std::chrono::microseconds WORKER_LOOK_OUT{200};
 
 // `count` 16-bit values from `row` on set to `value`; a byte fill where its two bytes are alike
