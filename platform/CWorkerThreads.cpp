@@ -1,5 +1,9 @@
 #include "platform/CWorkerThreads.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 CWorkerThreads::CWorkerThreads(int threads, std::chrono::microseconds lookOut) : m_lookOut(lookOut)
 {
     for (int i = 1; i < threads; ++i)
@@ -18,6 +22,27 @@ CWorkerThreads::~CWorkerThreads()
     for (std::thread& thread : m_threads)
     {
         thread.join();
+    }
+}
+
+template <typename Ready> void CWorkerThreads::watch(Ready ready) const
+{
+    if (m_lookOut.count() <= 0)
+    {
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + m_lookOut;
+    for (uint32_t i = 1; !ready(); ++i)
+    {
+#if defined(__SSE2__)
+        _mm_pause();
+#else
+        std::this_thread::yield();
+#endif
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
+        {
+            return;
+        }
     }
 }
 

@@ -10,10 +10,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // A fixed set of threads that share out numbered tasks; the calling thread takes part, so a set
 // of n threads starts n - 1 of its own. They wait between runs and stop with the set. With a
 // look-out, a worker done with a run watches for the next one that long before it sleeps, and
@@ -39,26 +35,7 @@ class CWorkerThreads
   private:
     void work();
     // Returns once `ready` holds, or after the look-out without it.
-    template <typename Ready> void watch(Ready ready) const
-    {
-        if (m_lookOut.count() <= 0)
-        {
-            return;
-        }
-        const auto until = std::chrono::steady_clock::now() + m_lookOut;
-        for (uint32_t i = 1; !ready(); ++i)
-        {
-#if defined(__SSE2__)
-            _mm_pause();
-#else
-            std::this_thread::yield();
-#endif
-            if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
-            {
-                return;
-            }
-        }
-    }
+    template <typename Ready> void watch(Ready ready) const;
     // Takes tasks of run `generation` until none of them is left.
     void take(uint32_t generation);
     // Runs one task; an exception it throws is kept for run, the first of the run only.
