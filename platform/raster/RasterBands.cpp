@@ -11,7 +11,7 @@ namespace
 // How long the workers watch for the next run, and the calling thread for the end of one, before
 // they sleep: a frame's clear and lists follow each other closely, and a thread put to sleep can
 // take longer to wake than a band takes. Between the frames of an idle window they sleep.
-constexpr std::chrono::microseconds WORKER_LOOK_OUT{200};
+constexpr std::chrono::microseconds WORKER_LOOK_OUT{100};
 
 // `count` 16-bit values from `row` on set to `value`; a byte fill where its two bytes are alike
 // (black, a cleared z-buffer).
