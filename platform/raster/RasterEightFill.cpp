@@ -15,8 +15,8 @@ block8(const uint16_t* upper, const uint16_t* lower, int x, int count, bool whol
     if (whole)
     {
         return _mm256_cvtepu16_epi32(
-            _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + x)),
-                             *reinterpret_cast<const long long*>(lower + x), 1));
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + x)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + x))));
     }
     alignas(16) uint16_t values[8] = {};
     std::memcpy(values, upper + x, static_cast<size_t>(count) * sizeof(uint16_t));
@@ -32,14 +32,16 @@ block8(const uint16_t* upper, const uint16_t* lower, int x, int count, bool whol
 {
     if (whole)
     {
-        const __m128i old = _mm_insert_epi64(
+        const __m128i old = _mm_unpacklo_epi64(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + x)),
-            lower != nullptr ? *reinterpret_cast<const long long*>(lower + x) : 0, 1);
+            lower != nullptr ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + x))
+                             : _mm_setzero_si128());
         const __m128i written = _mm_blendv_epi8(old, values, keep);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(upper + x), written);
         if (lower != nullptr)
         {
-            *reinterpret_cast<long long*>(lower + x) = _mm_extract_epi64(written, 1);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(lower + x),
+                             _mm_unpackhi_epi64(written, written));
         }
         return;
     }
