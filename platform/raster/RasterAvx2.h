@@ -30,7 +30,9 @@ enum WideConstant
     ONE,          // 1
     WIDE_CONSTANT_COUNT,
 };
-alignas(32) extern const uint32_t WIDE_CONSTANTS[WIDE_CONSTANT_COUNT][8];
+// Hidden: read straight from the library rather than through its table of exported symbols.
+[[gnu::visibility("hidden")]] alignas(32) extern const uint32_t
+    WIDE_CONSTANTS[WIDE_CONSTANT_COUNT][8];
 
 GS_AVX2 __m256i lanes32(WideConstant constant)
 {
