@@ -80,9 +80,7 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
     if constexpr (LINEAR && !MIPPED && !FOG && !BLEND)
     {
         // The common case in a loop of its own: the channels stay in their pixels' lanes
-        // throughout. A set's z test and texel coordinates are worked out a set ahead of its
-        // texels, blend and writing, so that the one's long chain of dependent instructions (the
-        // division) runs beside the other's (the loads and the blend).
+        // throughout.
         const __m256 scaleU = _mm256_set1_ps(setup.texWidth * 256.0f);
         const __m256 scaleV = _mm256_set1_ps(setup.texHeight * 256.0f);
         const int heightLog2 = m_texture->heightLog2;
@@ -97,10 +95,6 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
         const auto place = [&](int x, Placed& set) __attribute__((target("avx2"), always_inline))
         {
             set.live = false;
-            if (x >= x1)
-            {
-                return;
-            }
             const int count = std::min(8, x1 - x);
             const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x - x0)), steps);
             set.pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
@@ -141,25 +135,26 @@ template <bool ZTEST, bool LINEAR, bool MODULATE, bool MIPPED, bool FOG, bool BL
             store8(pixels, writeDepth ? depths : nullptr, x, std::min(8, x1 - x), x + 8 <= width,
                    pack565Pairs8(redBlue, alphaGreen), set.depth, set.pass);
         };
-        Placed even;
-        Placed odd;
-        place(x0, even);
-        for (int x = x0; x < x1; x += 16)
+        // A span is drawn in runs of up to RUN_SETS sets: first every set's z test and texel
+        // coordinates, then every set's texels, blend and writing. Within a pass the sets do not
+        // depend on each other, so the processor overlaps their long chains (the division, the
+        // texel loads); the passes meet in memory rather than in registers.
+        constexpr int RUN_SETS = 8;
+        Placed run[RUN_SETS];
+        for (int start = x0; start < x1; start += 8 * RUN_SETS)
         {
-            place(x + 8, odd);
-            shade(x, even);
-            r = _mm256_add_epi32(r, dr);
-            g = _mm256_add_epi32(g, dg);
-            b = _mm256_add_epi32(b, db);
-            if (x + 8 >= x1)
+            const int sets = std::min(RUN_SETS, (x1 - start + 7) / 8);
+            for (int i = 0; i < sets; ++i)
             {
-                break;
+                place(start + 8 * i, run[i]);
             }
-            place(x + 16, even);
-            shade(x + 8, odd);
-            r = _mm256_add_epi32(r, dr);
-            g = _mm256_add_epi32(g, dg);
-            b = _mm256_add_epi32(b, db);
+            for (int i = 0; i < sets; ++i)
+            {
+                shade(start + 8 * i, run[i]);
+                r = _mm256_add_epi32(r, dr);
+                g = _mm256_add_epi32(g, dg);
+                b = _mm256_add_epi32(b, db);
+            }
         }
         return;
     }
