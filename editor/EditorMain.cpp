@@ -145,9 +145,12 @@ void runFrame()
 // handles every pending event; the quit event ends the loop before another frame. A window whose
 // picture cannot change (nothing moved, no event came) leaves its frames out and waits for an
 // event; a wait that runs out draws one frame, to see whether the world changed the picture
-// after all. The headless window never waits.
-void mainLoop(int frameLimit)
+// after all. The headless window never waits. A batch run ends at the first event after which
+// something failed.
+void mainLoop(const EditorOptions& options)
 {
+    const int frameLimit = options.frameLimit;
+    const auto failed = [&options] { return options.failed && options.failed(); };
     CUserInterface& ui = gPlatform->userInterface();
     for (int pass = 1;; ++pass)
     {
@@ -166,11 +169,15 @@ void mainLoop(int frameLimit)
         WindowEvent event;
         while (ui.peekEvent(event))
         {
-            if (event.kind == WindowEventKind::QUIT)
+            if (event.kind == WindowEventKind::QUIT || failed())
             {
                 return;
             }
             editorWindowProc(event);
+            if (failed())
+            {
+                return;
+            }
         }
     }
 }
@@ -188,7 +195,8 @@ void releaseView(CEditorView*& view)
 void shutdownEditor()
 {
     forgetMissionFingerprint();
-    unloadAIMesh(); // before the world whose draw list holds it
+    forgetUnreadMissions();
+    unloadAIMesh();           // before the world whose draw list holds it
     closePlaceObjectDialog(); // it holds one of the world's objects
     if (gDebugOverlays != nullptr)
     {
@@ -245,7 +253,7 @@ int runEditor(const EditorOptions& options)
     const bool started = startUp(options);
     if (started)
     {
-        mainLoop(options.frameLimit);
+        mainLoop(options);
     }
     closeProgressBox();
     shutdownEditor();

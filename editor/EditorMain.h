@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // How main() runs the editor.
@@ -7,6 +8,10 @@ struct EditorOptions
 {
     std::string programPath; // the program file; the editor works in the "data" folder beside it
     int frameLimit = 0;      // passes of the main loop before the editor closes itself; 0: none
+    // A batch run's question before and after each event: true (a command or a script line
+    // failed) ends the run there, at once, as what follows would build on what failed. Null:
+    // the run goes on.
+    std::function<bool()> failed = nullptr;
 };
 
 // A headless run's time counts frames of this many seconds, so a script shows the same frames on

@@ -11,6 +11,7 @@
 #include "editor/MapWalls.h"
 #include "editor/MissionChanges.h"
 #include "editor/MissionFile.h"
+#include "editor/MissionSet.h"
 #include "editor/TerrainUtilities.h"
 #include "editor/WindowChrome.h"
 #include "editor/dialogs/CObjectPropertiesDialog.h"
@@ -118,11 +119,14 @@ void loadMission()
     {
         closeProgressBox();
         // The mission the editor had stays as it was; the reason names the line.
+        rememberUnreadMission(
+            {path, load.terrainFile.empty() ? "" : folderOf(path) + load.terrainFile});
         reportFailure(load.error.empty() ? "Error loading file!"
                                          : "Error loading file!\n\n" + load.error,
                       EDITOR_TITLE);
         return;
     }
+    forgetUnreadMissions();
     gScriptFolder = folderOf(path);
     // The strokes and the carried object belonged to the mission the load replaced.
     gTerrainUndo.reset();
@@ -289,10 +293,10 @@ std::string fileNameOf(const std::string& path) { return path.substr(folderOf(pa
 // is written leaves the whole previous set. Then they take their places one after the other,
 // the mission text last: it is what a user and the game open, and it names the terrain (by the
 // same name whatever the save) and the compiled script. A kill between two renames leaves the
-// files renamed so far new and the rest old, each of them whole, with the complete new ones
-// beside them under their temporary names: the link file is read only by the compile that
-// follows a save, and the previous mission text reads with either terrain; the next save
-// replaces the set and removes the temporaries left.
+// files renamed so far new and the rest old, with the complete new ones beside them under their
+// temporary names and a marker naming them all: the next load or save of the mission finishes
+// the renames (MissionSet.h). The save holds the lock on the mission's name from before it
+// writes until the last rename, so two editors saving one mission take turns.
 void saveMission()
 {
     const char* chosen = chooseMissionToSave();
@@ -319,8 +323,16 @@ void saveMission()
     save.roads = &getRoadList();
     save.drawList = &gTerrainView->world()->drawList;
     save.surfaces = gTerrainView->surfaceQualities();
-    if (!canSave(folder, base, save.terrainFile))
+    if (!canSave(folder, base, save.terrainFile) ||
+        !confirmReplacingUnread({save.linkPath, folder + save.terrainFile, path}))
     {
+        return;
+    }
+    std::string error;
+    CFileLock lock;
+    if (lockMissionSet(path, lock, error) != MissionSetLock::HELD)
+    {
+        reportSaveFailure(fileNameOf(path), error);
         return;
     }
     if (gMissionHasAIMesh != 0)
@@ -328,7 +340,6 @@ void saveMission()
         save.aiMeshName = base + ".AIM";
         gAIMeshFileName = save.aiMeshName;
     }
-    std::string error;
     CPendingFile link;
     CPendingFile mission;
     const MissionWrite written = writeMissionFiles(save, link, mission, error);
@@ -346,25 +357,21 @@ void saveMission()
         reportSaveFailure(save.terrainFile, error);
         return;
     }
-    const struct
+    const std::string names[] = {fileNameOf(save.linkPath), save.terrainFile, fileNameOf(path)};
+    size_t placed = 0;
+    if (!commitPendingSet(path, {&link, &terrain, &mission}, placed, error))
     {
-        CPendingFile* file;
-        std::string name;
-    } order[] = {{&link, fileNameOf(save.linkPath)},
-                 {&terrain, save.terrainFile},
-                 {&mission, fileNameOf(path)}};
-    std::string placed;
-    for (const auto& next : order)
-    {
-        if (!next.file->commit(error))
+        std::string before;
+        for (size_t k = 0; k < placed; ++k)
         {
-            reportSaveFailure(next.name, placed.empty() ? error
-                                                        : error + "\n\nSaved before it: " + placed +
-                                                              "; the files after it were not.");
-            return;
+            before += (before.empty() ? "" : ", ") + names[k];
         }
-        placed += (placed.empty() ? "" : ", ") + next.name;
+        reportSaveFailure(names[placed], before.empty() ? error
+                                                        : error + "\n\nSaved before it: " + before +
+                                                              "; the files after it were not.");
+        return;
     }
+    lock.release();
     if (!save.scriptPath.empty())
     {
         compileScript(save.scriptPath, save.linkPath, folder);

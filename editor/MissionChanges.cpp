@@ -5,21 +5,45 @@
 #include "editor/MissionFile.h"
 #include "editor/WindowChrome.h"
 #include "platform/CPlatform.h"
+#include "platform/Files.h"
 #include "terrain/CByteStream.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
+#include <utility>
 
 namespace
 {
 
 // Taken by the editor's start; none outside a run of the editor, where nothing is tracked.
 std::optional<size_t> gSavedFingerprint;
+
+// A file that a failed load left unread: its device and inode, and its name for the question.
+struct UnreadFile
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+};
+std::vector<UnreadFile> gUnreadFiles;
+
+std::optional<UnreadFile> fileOnDisk(const std::string& path)
+{
+    std::string actual;
+    struct stat info;
+    if (!resolvePath(path, actual) || stat(actual.c_str(), &info) != 0)
+    {
+        return std::nullopt;
+    }
+    return UnreadFile{info.st_dev, info.st_ino, path};
+}
 
 void mix(size_t& hash, std::string_view bytes)
 {
@@ -123,4 +147,56 @@ bool offerToSaveChanges(const CommandSink& send)
     }
     send(CMD_SAVE_MISSION);
     return !hasMissionChanged();
+}
+
+void rememberUnreadMission(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files)
+    {
+        if (const std::optional<UnreadFile> unread = fileOnDisk(file))
+        {
+            gUnreadFiles.push_back(*unread);
+        }
+    }
+}
+
+void forgetUnreadMissions() { gUnreadFiles.clear(); }
+
+bool confirmReplacingUnread(const std::vector<std::string>& files)
+{
+    std::vector<UnreadFile> targets;
+    for (const std::string& file : files)
+    {
+        if (const std::optional<UnreadFile> target = fileOnDisk(file))
+        {
+            targets.push_back(*target);
+        }
+    }
+    std::string names;
+    for (const UnreadFile& unread : gUnreadFiles)
+    {
+        const bool replaced =
+            std::any_of(targets.begin(), targets.end(),
+                        [&](const UnreadFile& target)
+                        { return target.device == unread.device && target.inode == unread.inode; });
+        if (replaced)
+        {
+            names += (names.empty() ? "" : ", ") + unread.name;
+        }
+    }
+    if (names.empty())
+    {
+        return true;
+    }
+    const MessageAnswer answer = gPlatform->userInterface().messageBoxOr(
+        "Loading " + names +
+            " failed, so the editor does not hold what is there: this save writes the mission "
+            "shown now over it.\n\nSave anyway?",
+        EDITOR_TITLE, MessageButtons::YES_NO, MessageIcon::QUESTION, MessageAnswer::NO);
+    if (answer != MessageAnswer::YES)
+    {
+        return false;
+    }
+    forgetUnreadMissions();
+    return true;
 }

@@ -84,10 +84,13 @@ struct MissionLoad
     std::string error; // where and why reading stopped, empty when the whole text read
 };
 
-// Reads a mission text file. False when the file cannot be read, or when a block does not read:
-// the error then names the line, and everything the mission had before the call is put back.
+// Reads a mission text file. False when the file cannot be read, when a block does not read (the
+// error then names the line) or when its terrain file does not load: everything the mission had
+// before the call is then put back. First it finishes what a killed save of the mission left,
+// holding the lock a save holds (MissionSet.h); false when another program is saving the
+// mission, or what a killed save left cannot be finished.
 bool readMissionFile(const std::string& path, MissionLoad& load);
 // The blocks of a mission text in their order, applying each as it reads; the terrain file is
 // loaded only when the whole text read. False, with the line in the error, when reading stopped
-// before the end; what was read stays.
+// before the end, or when the terrain file did not load; what was read stays.
 bool readMissionText(const std::string& path, const std::string& text, MissionLoad& load);

@@ -5,6 +5,7 @@
 #include "editor/CSurfaceQualityEditor.h"
 #include "editor/EditorGlobals.h"
 #include "editor/MissionFile.h"
+#include "editor/MissionSet.h"
 #include "platform/Files.h"
 #include "terrain/CTerrain.h"
 
@@ -41,6 +42,10 @@ class CMissionSnapshot
         if (load.surfaces != nullptr)
         {
             m_surfaces = load.surfaces->table;
+        }
+        if (const CTerrain* terrain = m_view.terrain())
+        {
+            m_terrainName = terrain->name();
         }
         takePlacedObjects();
         m_unloaded = std::move(m_world.unloadedObjects);
@@ -100,6 +105,10 @@ class CMissionSnapshot
         if (m_load.surfaces != nullptr)
         {
             m_load.surfaces->table = *m_surfaces;
+        }
+        if (CTerrain* terrain = m_view.terrain())
+        {
+            terrain->setName(m_terrainName.c_str()); // a terrain file that did not load named it
         }
         putBackPlacedObjects();
         m_world.unloadedObjects = std::move(m_unloaded);
@@ -262,6 +271,7 @@ class CMissionSnapshot
     int32_t m_musicTrack = 0;
     std::string m_aiMeshFileName;
     int32_t m_missionHasAIMesh = 0;
+    std::string m_terrainName;
     std::optional<CSurfaceQualityEditor::Table> m_surfaces; // the load's table, when it has one
     std::vector<CObjectHeader*> m_placed; // the object list as it was, each holding a reference
     std::vector<CObjectHeader*> m_draw;   // the draw list as it was
@@ -300,6 +310,16 @@ bool readMissionBytes(const std::string& path, std::string& text, std::string& e
 
 bool readMissionFile(const std::string& path, MissionLoad& load)
 {
+    // What a killed save of the mission left is finished first, holding the lock a save holds;
+    // a folder where no lock can be made has no save to finish.
+    {
+        CFileLock lock;
+        const MissionSetLock locked = lockMissionSet(path, lock, load.error);
+        if (locked == MissionSetLock::BUSY || locked == MissionSetLock::UNFINISHED)
+        {
+            return false;
+        }
+    }
     std::string text;
     if (!readMissionBytes(path, text, load.error))
     {

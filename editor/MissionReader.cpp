@@ -934,7 +934,13 @@ bool readMissionText(const std::string& path, const std::string& text, MissionLo
         // The terrain file lies beside the mission.
         const size_t slash = path.find_last_of('/');
         view.terrain()->setName(load.terrainFile.c_str());
-        view.terrain()->loadFileFrom(slash == std::string::npos ? "" : path.substr(0, slash + 1));
+        if (!view.terrain()->loadFileFrom(slash == std::string::npos ? ""
+                                                                     : path.substr(0, slash + 1)))
+        {
+            // A save would write the terrain held now over the file that did not read.
+            load.error = path + ": its terrain file " + load.terrainFile + " did not load";
+            return false;
+        }
     }
     return true;
 }

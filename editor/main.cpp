@@ -55,9 +55,8 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line)
     return true;
 }
 
-bool loadScript(const std::string& path, CHeadlessUserInterface& ui)
+bool loadScript(const std::string& path, CHeadlessUserInterface& ui, std::string& text)
 {
-    std::string text;
     std::string error;
     if (!readFileContents(path, text, error))
     {
@@ -70,6 +69,23 @@ bool loadScript(const std::string& path, CHeadlessUserInterface& ui)
         return false;
     }
     return true;
+}
+
+// Line number `line` (from 1) of the text, without its line break.
+std::string lineOf(const std::string& text, int line)
+{
+    size_t start = 0;
+    for (int k = 1; k < line && start != std::string::npos; ++k)
+    {
+        start = text.find('\n', start);
+        start = start == std::string::npos ? start : start + 1;
+    }
+    if (start == std::string::npos || line < 1)
+    {
+        return {};
+    }
+    const size_t end = text.find_first_of("\r\n", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 } // namespace
@@ -94,9 +110,16 @@ int main(int argc, char** argv)
     }
     CHeadlessPlatform headless;
     CHeadlessUserInterface& ui = headless.userInterface();
-    if (!line.script.empty() && !loadScript(line.script, ui))
+    std::string script;
+    if (!line.script.empty() && !loadScript(line.script, ui, script))
     {
         return 2;
+    }
+    // A batch run stops at the first command or script line that fails: the commands after it
+    // would work on what it left, such as the empty mission a failed load leaves.
+    if (!line.script.empty())
+    {
+        options.failed = [&ui] { return gFailedCommands != 0 || !ui.scriptProblems().empty(); };
     }
     // A script that neither quits nor is given a number of frames ends the run at its end.
     ui.setClosesAtScriptEnd(!line.script.empty() && line.frames == 0);
@@ -112,6 +135,17 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "groundsmith: %zu command%s of the run failed\n", failures,
                      failures == 1 ? "" : "s");
+        if (gFailedCommands != 0)
+        {
+            std::fprintf(stderr, "groundsmith: the run stopped after %s:%d \"%s\", which failed\n",
+                         line.script.c_str(), ui.currentLine(),
+                         lineOf(script, ui.currentLine()).c_str());
+        }
+        else
+        {
+            std::fprintf(stderr, "groundsmith: the run stopped at the script's %s\n",
+                         ui.scriptProblems().front().c_str());
+        }
         return 1;
     }
     return 0;

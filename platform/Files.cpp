@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -13,7 +14,9 @@
 #include <mutex>
 #include <set>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -618,4 +621,228 @@ bool replaceFile(const std::string& path, const void* data, size_t size, std::st
 {
     CPendingFile pending;
     return pending.write(path, data, size, error) && pending.commit(error);
+}
+
+namespace
+{
+
+// "<path><suffix>", the file name cut short where it would pass FILE_NAME_BYTES.
+std::string besideName(const std::string& path, const std::string& suffix)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t kept = std::min(path.size() - nameStart, FILE_NAME_BYTES - suffix.size());
+    return path.substr(0, nameStart + kept) + suffix;
+}
+
+std::string markerOf(const std::string& setFile) { return besideName(setFile, ".set"); }
+
+std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// A temporary's name as a save of target names it for some process.
+bool isTemporaryOf(const std::string& temporary, const std::string& target)
+{
+    const size_t tag = temporary.size() > 4 ? temporary.find_last_of('.', temporary.size() - 5)
+                                            : std::string::npos;
+    const long process =
+        tag == std::string::npos ? 0 : std::strtol(temporary.c_str() + tag + 1, nullptr, 10);
+    return process > 0 && temporary == temporaryName(target, process);
+}
+
+// A marker's (temporary, target) names, each a file of the marker's folder, every target one of
+// the set's files; false for anything else.
+bool readMarker(const std::string& bytes,
+                const std::string& folder,
+                const std::vector<std::string>& files,
+                std::vector<std::pair<std::string, std::string>>& renames)
+{
+    std::vector<std::string> names;
+    for (size_t at = 0; at < bytes.size();)
+    {
+        const size_t end = bytes.find('\0', at);
+        if (end == std::string::npos || end == at)
+        {
+            return false;
+        }
+        names.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    if (names.empty() || names.size() % 2 != 0)
+    {
+        return false;
+    }
+    for (size_t k = 0; k < names.size(); k += 2)
+    {
+        const std::string& target = names[k + 1];
+        const bool plain = names[k].find('/') == std::string::npos &&
+                           target.find('/') == std::string::npos && target != "." && target != "..";
+        const bool member =
+            std::any_of(files.begin(), files.end(),
+                        [&](const std::string& file)
+                        { return folderOf(file) == folder && nameOf(file) == target; });
+        if (!plain || !member || !isTemporaryOf(names[k], target))
+        {
+            return false;
+        }
+        renames.emplace_back(names[k], target);
+    }
+    return true;
+}
+
+} // namespace
+
+bool commitPendingSet(const std::string& setFile,
+                      const std::vector<CPendingFile*>& files,
+                      size_t& placed,
+                      std::string& error)
+{
+    placed = 0;
+    std::string actual;
+    if (!resolvePath(setFile, actual))
+    {
+        error = "cannot find the folder of \"" + setFile + "\"";
+        return false;
+    }
+    std::string names;
+    for (const CPendingFile* file : files)
+    {
+        if (folderOf(file->target()) != folderOf(actual))
+        {
+            error = "\"" + file->target() + "\" is not in the folder of \"" + actual + "\"";
+            return false;
+        }
+        names += nameOf(file->temporary()) + '\0' + nameOf(file->target()) + '\0';
+    }
+    const std::string marker = markerOf(actual);
+    CPendingFile markerFile;
+    if (!markerFile.write(marker, names.data(), names.size(), error) || !markerFile.commit(error))
+    {
+        return false;
+    }
+    for (CPendingFile* file : files)
+    {
+        if (!file->commit(error))
+        {
+            unlink(marker.c_str());
+            return false;
+        }
+        ++placed;
+    }
+    unlink(marker.c_str());
+    return true;
+}
+
+bool finishPendingSet(const std::string& setFile,
+                      const std::vector<std::string>& files,
+                      std::string& error)
+{
+    std::string actual;
+    if (!resolvePath(setFile, actual))
+    {
+        return true; // no folder, so nothing was left there
+    }
+    std::vector<std::string> members;
+    for (const std::string& file : files)
+    {
+        std::string member;
+        if (resolvePath(file, member))
+        {
+            members.push_back(member);
+        }
+    }
+    const std::string marker = markerOf(actual);
+    std::string bytes;
+    std::string reason;
+    const FileRead read = readWholeFile(marker, bytes, reason);
+    if (read != FileRead::MISSING)
+    {
+        const std::string folder = folderOf(actual);
+        std::vector<std::pair<std::string, std::string>> renames;
+        if (read != FileRead::READ || !readMarker(bytes, folder, members, renames))
+        {
+            error =
+                read != FileRead::READ ? reason : "\"" + marker + "\" does not list a set of files";
+            return false;
+        }
+        for (const auto& [temporary, target] : renames)
+        {
+            const std::string from = joinPath(folder, temporary);
+            struct stat info;
+            // A temporary that is gone took its place before the kill.
+            if (lstat(from.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                !renameOver(from, joinPath(folder, target), error))
+            {
+                return false;
+            }
+        }
+        unlink(marker.c_str());
+    }
+    for (const std::string& member : members)
+    {
+        removeStaleTemporaries(member, isLiveTemporary);
+    }
+    removeStaleTemporaries(marker, isLiveTemporary);
+    return true;
+}
+
+CFileLock::Result CFileLock::lock(const std::string& path, int waitMilliseconds, std::string& error)
+{
+    release();
+    std::string actual;
+    if (!resolvePath(path, actual))
+    {
+        error = "cannot find the folder of \"" + path + "\"";
+        return Result::FAILED;
+    }
+    const std::string lockPath = besideName(actual, ".lock");
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    for (;;)
+    {
+        const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0)
+        {
+            error = "cannot make the lock file \"" + lockPath + "\": " + std::strerror(errno);
+            return Result::FAILED;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            // A holder removes the file before it lets go: a lock taken on a file no longer under
+            // the name is no lock on it.
+            struct stat held;
+            struct stat named;
+            if (fstat(fd, &held) == 0 && lstat(lockPath.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            {
+                m_fd = fd;
+                m_lockPath = lockPath;
+                return Result::HELD;
+            }
+            close(fd);
+            continue;
+        }
+        const int reason = errno;
+        close(fd);
+        if (reason != EWOULDBLOCK && reason != EINTR)
+        {
+            error = "cannot lock \"" + lockPath + "\": " + std::strerror(reason);
+            return Result::FAILED;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            error = "another program holds the lock \"" + lockPath + "\"";
+            return Result::BUSY;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void CFileLock::release()
+{
+    if (m_fd >= 0)
+    {
+        unlink(m_lockPath.c_str());
+        close(m_fd);
+        m_fd = -1;
+    }
 }

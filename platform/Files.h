@@ -104,6 +104,10 @@ class CPendingFile
     // its place, which leaves the file as it was.
     bool commit(std::string& error);
 
+    // The file it replaces and its temporary, as they are on disk; empty before a write.
+    const std::string& target() const { return m_target; }
+    const std::string& temporary() const { return m_temporary; }
+
   private:
     std::string m_path; // as the caller named it, for messages
     std::string m_target;
@@ -134,3 +138,54 @@ void setFileFaultHook(FileFaultHook hook);
 
 // Renames a finished temporary file over the target in one step.
 bool renameOver(const std::string& temporary, const std::string& target, std::string& error);
+
+// Pending files put in place one after the other, in the order given, as one set named by one of
+// its files. Just before the first rename a marker, "<set file>.set", naming each file's temporary
+// and target in that order, is written whole and synced beside them; it is removed after the last
+// rename, or as soon as a rename fails (each pending file then removes its own temporary). So only
+// a run killed between two renames leaves it, with the temporaries it names complete: then
+// finishPendingSet completes the set. False, with the reason, at the first file that cannot take
+// its place; placed counts the files that did.
+bool commitPendingSet(const std::string& setFile,
+                      const std::vector<CPendingFile*>& files,
+                      size_t& placed,
+                      std::string& error);
+
+// What a run killed while it replaced the set named by setFile left of it: a marker left between
+// two renames has the renames it names that did not happen done, in their order, then it goes;
+// the temporaries of the files that runs no longer running left without a marker (before the
+// first rename, when some may be incomplete) are removed. Call it holding the set's lock.
+// False, with the reason, when a marker cannot be read or a rename it names fails: the marker
+// then stays for a later try.
+bool finishPendingSet(const std::string& setFile,
+                      const std::vector<std::string>& files,
+                      std::string& error);
+
+// An advisory lock on a file's name (flock on "<file>.lock" beside it), for programs that replace
+// the file, or a set of files named by it, to take in turn. The lock file exists only while the
+// lock is held, or after a run that held it was killed; either way the next holder takes it over.
+class CFileLock
+{
+  public:
+    enum class Result
+    {
+        HELD,
+        BUSY,   // another process held it for the whole wait
+        FAILED, // no lock file can be made there (a folder that cannot be written into)
+    };
+
+    CFileLock() = default;
+    CFileLock(const CFileLock&) = delete;
+    CFileLock& operator=(const CFileLock&) = delete;
+    ~CFileLock() { release(); }
+
+    // Takes the lock on path's name, waiting up to waitMilliseconds while another process holds
+    // it; error says why it was not taken.
+    Result lock(const std::string& path, int waitMilliseconds, std::string& error);
+    // Removes the lock file and lets the lock go; nothing when none is held.
+    void release();
+
+  private:
+    std::string m_lockPath;
+    int m_fd = -1;
+};

@@ -4,34 +4,40 @@
 # complete new one, and that no partial temporary is left; a complete temporary left by a kill
 # just before its rename ("<output>.<process id>.tmp") is counted and allowed. Also checks that
 # each rename of a process follows an fsync of its own that no earlier rename used.
-#   bash scripts/kill_sweep.sh [--calls CALL,...] [--set FILE,...] [--again] [INPUT ...] --
-#        PROGRAM [ARGUMENT ...]
+#   bash scripts/kill_sweep.sh [--calls CALL,...] [--set FILE,...] [--next WORD,...] [--again]
+#        [INPUT ...] -- PROGRAM [ARGUMENT ...]
 # The program runs in a folder holding copies of the inputs (files or folders). Its outputs are
 # the files a complete run adds or changes there; before each killed run they hold an old text
 # of their own. --calls sweeps only those system calls. --set names outputs that are replaced
 # together, in the order they are put in place: after a kill they are all old or all new, or, for
 # a kill between two of their renames, the first ones new and each of the others old with its
-# complete new temporary beside it (counted as "between renames"). --again runs the program once
-# more after each kill and checks that it then writes every output new and leaves no temporary:
-# nothing a killed run left blocks the next one.
+# complete new temporary beside it (counted as "between renames"). --next runs another command
+# (its words separated by commas) in the folder after each kill and checks that every set is then
+# all old or all new, none of its temporaries left: the next run finishes a set a kill left
+# between its renames. --again runs the program once more after each kill (after --next) and
+# checks that it then writes every output new and leaves no temporary: nothing a killed run left
+# blocks the next one. With either, other files a kill leaves (a marker naming a set, a lock) are
+# counted and allowed, and the next run must remove them.
 set -uo pipefail
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/inputs"
 calls=(openat write fsync linkat rename renameat renameat2)
 sets=()
+next=()
 again=0
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     case "$1" in
     --calls) IFS=, read -r -a calls <<<"$2"; shift 2 ;;
     --set) sets+=("$2"); shift 2 ;;
+    --next) IFS=, read -r -a next <<<"$2"; shift 2 ;;
     --again) again=1; shift ;;
     *) cp -a "$1" "$work/inputs/" || exit 2; shift ;;
     esac
 done
 if [ $# -lt 2 ]; then
-    echo "usage: kill_sweep.sh [--calls CALL,...] [--set FILE,...] [--again] [INPUT ...] --" \
-        "PROGRAM [ARGUMENT ...]" >&2
+    echo "usage: kill_sweep.sh [--calls CALL,...] [--set FILE,...] [--next WORD,...] [--again]" \
+        "[INPUT ...] -- PROGRAM [ARGUMENT ...]" >&2
     exit 2
 fi
 shift
@@ -96,9 +102,19 @@ set_state() {
     echo "$state"
 }
 
+# The files of every set, for the checks after --next.
+declare -A members=()
+for list in "${sets[@]}"; do
+    IFS=, read -r -a names <<<"$list"
+    for file in "${names[@]}"; do members["$file"]=1; done
+done
+deferred=0
+{ [ ${#next[@]} -gt 0 ] || [ "$again" -eq 1 ]; } && deferred=1
+
 runs=0
 leftovers=0
 between=0
+left=0
 for call in "${calls[@]}"; do
     count="$(grep -c -E "^([0-9]+ +)?$call\(" "$work/trace")"
     for ((n = 1; n <= count; ++n)); do
@@ -118,6 +134,12 @@ for call in "${calls[@]}"; do
                 leftovers=$((leftovers + 1))
                 continue
             fi
+            # Neither an output nor a temporary of one: for the next run to remove.
+            if [ "$deferred" -eq 1 ] && [ ! -e "$work/new/$file" ] &&
+                { [ -z "$output" ] || [ ! -e "$work/new/$output" ]; }; then
+                left=$((left + 1))
+                continue
+            fi
             echo "killed at $call #$n: $file is neither the old file nor the new one"
             failures=$((failures + 1))
         done < <(cd "$work/run" && find . -type f)
@@ -130,6 +152,28 @@ for call in "${calls[@]}"; do
                failures=$((failures + 1)) ;;
             esac
         done
+        if [ ${#next[@]} -gt 0 ]; then
+            (cd "$work/run" && "${next[@]}" >/dev/null 2>&1)
+            for list in "${sets[@]}"; do
+                state="$(set_state "$work/run" "$list")"
+                [ "$state" = old ] || [ "$state" = new ] || {
+                    echo "killed at $call #$n: after the next run the set $list is part old, part new"
+                    failures=$((failures + 1))
+                }
+            done
+            while read -r file; do
+                file="${file#./}"
+                [ -e "$work/old/$file" ] || [ -e "$work/new/$file" ] && continue
+                output="$(output_of "$file")"
+                # A complete temporary of an output outside the sets waits for a run that writes it.
+                if [ -n "$output" ] && [ -z "${members[$output]:-}" ] && [ -e "$work/new/$output" ]
+                then
+                    continue
+                fi
+                echo "killed at $call #$n: the next run left $file"
+                failures=$((failures + 1))
+            done < <(cd "$work/run" && find . -type f)
+        fi
         if [ "$again" -eq 1 ]; then
             (cd "$work/run" && "$@" >/dev/null 2>&1)
             for file in "${outputs[@]}"; do
@@ -139,13 +183,15 @@ for call in "${calls[@]}"; do
                 }
             done
             while read -r file; do
-                echo "killed at $call #$n: the next run left the temporary ${file#./}"
+                file="${file#./}"
+                [ -e "$work/old/$file" ] || [ -e "$work/new/$file" ] && continue
+                echo "killed at $call #$n: the next run left $file"
                 failures=$((failures + 1))
-            done < <(cd "$work/run" && find . -type f -regex '.*\.[0-9]+\.tmp')
+            done < <(cd "$work/run" && find . -type f)
         fi
     done
 done
 echo "kill sweep of $(basename "$1"): $runs killed runs over ${#outputs[@]} outputs" \
     "(${outputs[*]}); $failures damaged, $leftovers complete temporaries left," \
-    "$between sets left between renames"
+    "$between sets left between renames, $left other files left for the next run"
 [ "$failures" -eq 0 ]

@@ -134,6 +134,9 @@ class CHeadlessUserInterface : public CUserInterface
     // whose script does not quit itself ends there).
     void setClosesAtScriptEnd(bool closes) { m_closesAtScriptEnd = closes; }
 
+    // The script line of the event being handled, or last handled; 0 before the first.
+    int currentLine() const { return m_currentLine; }
+
     // "line N: ..." for every scripted answer no dialog took, and for every failed screenshot.
     const std::vector<std::string>& scriptProblems() const { return m_scriptProblems; }
 

@@ -3,11 +3,16 @@
 #include "editor/CEditorView.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorMain.h"
+#include "platform/Files.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/ElevationRamp.h"
 #include "tests/support/CTempFolder.h"
 
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -386,11 +391,12 @@ TEST_F(EditorShellTest, ACompilerThatCannotStartIsReported)
     folder.write("data/ridge.msa", "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
                                    "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } "
                                    "Finite_State_Machine { patrol.SLC }");
+    std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/SAMPLE.MRM", folder / "data/R.MRM");
     EXPECT_EQ(run("command 40002\nfile " + folder / "data/ridge.msa" +
                   "\nframe\ncommand 57603\nfile " + folder / "data/saved.msa" + "\nframe\nquit\n"),
               1);
     const std::vector<RecordedMessageBox> boxes = {
-        {"I can't find the terrain file R.MRM", "Error", MessageButtons::OK, MessageIcon::NONE},
+        SAVE_OF_THE_SAMPLE_TERRAIN[0],
         {"The script compiler " + folder / "brannoc" + " could not be started, so " +
              folder / "data/patrol.fsm was not compiled.",
          TITLE, MessageButtons::OK, MessageIcon::NONE}};
@@ -507,4 +513,191 @@ TEST_F(EditorShellTest, TheSampleMissionSavesAsItWasRead)
     expected.replace(expected.find("File:\tsample.MRM"), 16, "File:\tresaved.MRM");
     EXPECT_EQ(folder.read("data/resaved.msa"), expected);
     EXPECT_EQ(folder.read("data/resaved.IXP"), folder.read("data/sample.IXP"));
+}
+
+namespace
+{
+
+// A mission text that reads whole, naming the terrain file T.MRM.
+const std::string MISSION_NAMING_T =
+    "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+    "Horizon_Height: 1 } Surfaces { } Terrain_File { File: T.MRM }";
+
+std::string sampleTerrain()
+{
+    std::ifstream in(std::string(GS_DATA_DIR) + "/SAMPLE.MRM", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// A mission whose terrain file does not load is not loaded, and the save under its name that
+// follows asks before it writes the editor's own mission over the files that did not read; a run
+// without anyone to answer keeps them.
+TEST_F(EditorShellTest, AMissionWhoseTerrainDoesNotLoadIsNeitherLoadedNorSavedOver)
+{
+    const std::string terrain = sampleTerrain();
+    const struct
+    {
+        const char* name;
+        std::string bytes; // the terrain file's, none for a folder or no file
+        bool folder;
+    } cases[] = {
+        {"half of the sample", terrain.substr(0, terrain.size() / 2), false},
+        {"zeros", std::string(terrain.size(), '\0'), false},
+        {"a mission text", MISSION_NAMING_T, false},
+        {"a folder", "", true},
+        {"no file", "", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ui.clearMessageBoxes();
+        std::filesystem::remove_all(folder / "data/T.MRM");
+        folder.write("data/T.msa", MISSION_NAMING_T);
+        if (c.folder)
+        {
+            std::filesystem::create_directory(folder / "data/T.MRM");
+        }
+        else if (!c.bytes.empty())
+        {
+            folder.write("data/T.MRM", c.bytes);
+        }
+        const bool terrainThere = c.folder || !c.bytes.empty();
+        EXPECT_EQ(run("command 40002\nfile " + folder / "data/T.msa" +
+                      "\nframe\ncommand 57603\nfile " + folder / "data/T.msa" + "\nframe\nquit\n"),
+                  1);
+        EXPECT_EQ(gFailedCommands, 1);
+        const std::vector<RecordedMessageBox>& boxes = ui.messageBoxes();
+        ASSERT_GE(boxes.size(), 3u);
+        EXPECT_EQ(boxes[boxes.size() - 2].text, "Error loading file!\n\n" + folder / "data/T.msa" +
+                                                    ": its terrain file T.MRM did not load");
+        const std::string unread =
+            folder / "data/T.msa" +
+            (c.folder || !c.bytes.empty() ? ", " + folder / "data/T.MRM" : std::string());
+        EXPECT_EQ(
+            boxes.back(),
+            (RecordedMessageBox{"Loading " + unread +
+                                    " failed, so the editor does not hold what is there: this "
+                                    "save writes the mission shown now over it.\n\nSave anyway?",
+                                TITLE, MessageButtons::YES_NO, MessageIcon::QUESTION}));
+        EXPECT_EQ(folder.read("data/T.msa"), MISSION_NAMING_T);
+        EXPECT_EQ(std::filesystem::is_directory(folder / "data/T.MRM"), c.folder);
+        EXPECT_EQ(std::filesystem::exists(folder / "data/T.MRM"), terrainThere);
+        if (!c.folder)
+        {
+            EXPECT_EQ(folder.read("data/T.MRM"), c.bytes);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "data/T.IXP"));
+    }
+}
+
+// A mission that does not read is not saved over unasked: only a save under its name (or its
+// terrain's) asks, a yes saves, and a mission that loads since asks no more.
+TEST_F(EditorShellTest, ASaveOverAMissionWhoseLoadFailedAsksFirst)
+{
+    std::ifstream in(std::string(GS_DATA_DIR) + "/sample.msa", std::ios::binary);
+    std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    damaged.replace(damaged.find("Fog_Min:\t10.00"), 14, "Fog_Min:\tnan");
+    const std::string question = "Loading " + folder / "data/X.msa" +
+                                 " failed, so the editor does not hold what is there: this save "
+                                 "writes the mission shown now over it.\n\nSave anyway?";
+    const auto load = [&](const std::string& name)
+    { return "command 40002\nfile " + folder / ("data/" + name) + "\nframe\n"; };
+    const auto save = [&](const std::string& name, const std::string& answer = "")
+    { return "command 57603\nfile " + folder / ("data/" + name) + "\n" + answer + "frame\n"; };
+    const auto asked = [&]
+    {
+        const std::vector<RecordedMessageBox>& boxes = ui.messageBoxes();
+        return std::count_if(boxes.begin(), boxes.end(),
+                             [&](const RecordedMessageBox& box) { return box.text == question; });
+    };
+
+    // Unanswered: not saved; answered yes: saved.
+    folder.write("data/X.msa", damaged);
+    EXPECT_EQ(run(load("X.msa") + save("x.MSA") + "quit\n"), 1);
+    EXPECT_EQ(ui.messageBoxes().front().text,
+              "Error loading file!\n\n" +
+                  folder / "data/X.msa:5: Fog_Min: nan is out of range: the field holds "
+                           "numbers from 0 to 1000000");
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(folder.read("data/X.msa"), damaged);
+    EXPECT_FALSE(std::filesystem::exists(folder / "data/x.MRM"));
+    ui.clearMessageBoxes();
+    EXPECT_EQ(run(load("X.msa") + save("Y.msa") + save("X.msa", "answer yes\n") + "quit\n"), 1);
+    EXPECT_EQ(asked(), 1);
+    EXPECT_NE(folder.read("data/X.msa"), damaged);
+    EXPECT_TRUE(std::filesystem::exists(folder / "data/X.MRM"));
+
+    // A mission loaded since is what the editor holds.
+    ui.clearMessageBoxes();
+    folder.write("data/X.msa", damaged);
+    folder.write("data/T.msa", MISSION_NAMING_T);
+    folder.write("data/T.MRM", sampleTerrain());
+    EXPECT_EQ(run(load("X.msa") + load("T.msa") + save("X.msa") + "quit\n"), 1);
+    EXPECT_EQ(asked(), 0);
+    EXPECT_NE(folder.read("data/X.msa"), damaged);
+}
+
+// A save holds the lock on the mission's name while it writes and renames: a save of the same
+// mission while another program holds it waits, then says so and writes nothing.
+TEST_F(EditorShellTest, ASaveWhileAnotherProgramSavesTheMissionSaysSo)
+{
+    folder.write("data/M.msa", "old mission");
+    CFileLock other;
+    std::string error;
+    ASSERT_EQ(other.lock(folder / "data/M.msa", 0, error), CFileLock::Result::HELD) << error;
+    EXPECT_EQ(run("command 57603\nfile " + folder / "data/m.msa" + "\nframe\nquit\n"), 1);
+    ASSERT_FALSE(ui.messageBoxes().empty());
+    EXPECT_EQ(ui.messageBoxes().back().text,
+              "There was an error saving this file.  Please check that this file is writable.\n\n" +
+                  folder / "data/m.msa" +
+                  " is being saved by another program; try again once that save is done "
+                  "(another program holds the lock \"" +
+                  folder / "data/M.msa.lock\")");
+    EXPECT_EQ(gFailedCommands, 1);
+    EXPECT_EQ(folder.read("data/M.msa"), "old mission");
+    EXPECT_FALSE(std::filesystem::exists(folder / "data/m.MRM"));
+    other.release();
+    EXPECT_EQ(run("command 57603\nfile " + folder / "data/m.msa" + "\nframe\nquit\n"), 1);
+    EXPECT_NE(folder.read("data/M.msa"), "old mission");
+    EXPECT_FALSE(std::filesystem::exists(folder / "data/M.msa.lock"));
+}
+
+// A save killed between its renames left the new link file in place and the terrain and the
+// mission text under their temporaries, named by the set's marker: the next load finishes the
+// set and reads the new mission.
+TEST_F(EditorShellTest, ALoadFinishesASetASaveLeftHalfRenamed)
+{
+    const pid_t ended = fork();
+    if (ended == 0)
+    {
+        _exit(0);
+    }
+    waitpid(ended, nullptr, 0);
+    const std::string tag = "." + std::to_string(ended) + ".tmp";
+    folder.write("data/H.IXP", "new link");
+    folder.write("data/H.MRM", "old terrain");
+    folder.write("data/H.msa", "old mission");
+    folder.write("data/H.MRM" + tag, sampleTerrain());
+    const std::string mission = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                                "Horizon_Height: 1 } Surfaces { } Terrain_File { File: H.MRM }";
+    folder.write("data/H.msa" + tag, mission);
+    folder.write("data/H.msa.set", "H.IXP" + tag + std::string(1, '\0') + "H.IXP" +
+                                       std::string(1, '\0') + "H.MRM" + tag + std::string(1, '\0') +
+                                       "H.MRM" + std::string(1, '\0') + "H.msa" + tag +
+                                       std::string(1, '\0') + "H.msa" + std::string(1, '\0'));
+    EXPECT_EQ(run("command 40002\nfile " + folder / "data/H.msa" + "\nframe\nquit\n"), 1);
+    EXPECT_EQ(gFailedCommands, 0);
+    EXPECT_EQ(folder.read("data/H.msa"), mission);
+    EXPECT_EQ(folder.read("data/H.MRM"), sampleTerrain());
+    EXPECT_EQ(folder.read("data/H.IXP"), "new link");
+    for (const char* left : {"H.msa.set", "H.msa.lock"})
+    {
+        EXPECT_FALSE(std::filesystem::exists(folder / ("data/" + std::string(left)))) << left;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "data"))
+    {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
 }

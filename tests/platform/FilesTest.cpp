@@ -624,3 +624,139 @@ TEST(CMappedFile, MapsAWholeFileReadOnly)
     EXPECT_FALSE(missing.open(folder / "none.vmz", error));
     EXPECT_EQ(error, "cannot open \"" + (folder / "none.vmz") + "\"");
 }
+
+namespace
+{
+
+int gKillAtRename = 0; // the RENAME step that kills, counting from 1
+
+bool killAtNthRename(FileStep step)
+{
+    if (step == FileStep::RENAME && --gKillAtRename == 0)
+    {
+        std::raise(SIGKILL);
+    }
+    return false;
+}
+
+const char* const SET_NAMES[] = {"m.IXP", "m.MRM", "m.msa"};
+
+std::vector<std::string> setFiles(const CTempFolder& folder)
+{
+    return {folder / "m.IXP", folder / "m.MRM", folder / "m.msa"};
+}
+
+} // namespace
+
+// A set killed at each of its renames (the marker's first, then its files') is left as one save's
+// set once finishPendingSet has run: all old when the marker was not yet in place, else all new.
+TEST(Files, APendingSetKilledAtAnyRenameIsFinishedAsOneSet)
+{
+    for (int killed = 1; killed <= 4; ++killed)
+    {
+        SCOPED_TRACE(killed);
+        CTempFolder folder;
+        for (const char* name : SET_NAMES)
+        {
+            folder.write(name, "old");
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            CPendingFile pending[3];
+            std::string error;
+            for (int k = 0; k < 3; ++k)
+            {
+                pending[k].write(folder / SET_NAMES[k], SET_NAMES[k], 5, error);
+            }
+            gKillAtRename = killed;
+            setFileFaultHook(killAtNthRename);
+            size_t placed = 0;
+            commitPendingSet(folder / "m.msa", {&pending[0], &pending[1], &pending[2]}, placed,
+                             error);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(std::filesystem::exists(folder / "m.msa.set"), killed > 1);
+        std::string error;
+        ASSERT_TRUE(finishPendingSet(folder / "m.msa", setFiles(folder), error)) << error;
+        for (const char* name : SET_NAMES)
+        {
+            EXPECT_EQ(folder.read(name), killed > 1 ? name : "old") << name;
+        }
+        EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"m.IXP", "m.MRM", "m.msa"}));
+    }
+}
+
+TEST(Files, APendingSetCommittedWholeLeavesNoMarker)
+{
+    CTempFolder folder;
+    CPendingFile pending[3];
+    std::string error;
+    for (int k = 0; k < 3; ++k)
+    {
+        ASSERT_TRUE(pending[k].write(folder / SET_NAMES[k], SET_NAMES[k], 5, error)) << error;
+    }
+    size_t placed = 0;
+    ASSERT_TRUE(
+        commitPendingSet(folder / "m.msa", {&pending[0], &pending[1], &pending[2]}, placed, error))
+        << error;
+    EXPECT_EQ(placed, 3u);
+    EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"m.IXP", "m.MRM", "m.msa"}));
+}
+
+// A marker renames only the set's own files, from temporaries named as a save names them.
+TEST(Files, AMarkerNamingOtherFilesIsRefused)
+{
+    using namespace std::string_literals;
+    const std::string markers[] = {
+        "other.dat.4242.tmp\0other.dat\0"s,
+        "m.msa.4242.tmp\0../m.msa\0"s,
+        "passwd\0m.msa\0"s,
+        "m.msa.4242.tmp\0m.msa"s,
+        ""s,
+    };
+    for (size_t k = 0; k < std::size(markers); ++k)
+    {
+        SCOPED_TRACE(k);
+        CTempFolder folder;
+        folder.write("m.msa", "old");
+        folder.write("other.dat", "other");
+        folder.write("other.dat.4242.tmp", "new other");
+        folder.write("passwd", "secret");
+        folder.write("m.msa.set", markers[k]);
+        std::string error;
+        EXPECT_FALSE(finishPendingSet(folder / "m.msa", setFiles(folder), error));
+        EXPECT_EQ(error,
+                  std::string(1, '"') + (folder / "m.msa.set") + "\" does not list a set of files");
+        EXPECT_EQ(folder.read("m.msa"), "old");
+        EXPECT_EQ(folder.read("other.dat"), "other");
+        EXPECT_TRUE(std::filesystem::exists(folder / "m.msa.set"));
+    }
+}
+
+// One holder at a time: another waits, then is told the lock is busy; a lock file a killed holder
+// left is taken over; the file goes with the lock.
+TEST(Files, AFileLockHasOneHolderAtATime)
+{
+    CTempFolder folder;
+    folder.write("m.msa", "mission");
+    CFileLock first;
+    CFileLock second;
+    std::string error;
+    ASSERT_EQ(first.lock(folder / "m.msa", 0, error), CFileLock::Result::HELD) << error;
+    EXPECT_TRUE(std::filesystem::exists(folder / "m.msa.lock"));
+    EXPECT_EQ(second.lock(folder / "M.msa", 20, error), CFileLock::Result::BUSY);
+    EXPECT_EQ(error, "another program holds the lock \"" + folder / "m.msa.lock\"");
+    first.release();
+    EXPECT_FALSE(std::filesystem::exists(folder / "m.msa.lock"));
+    folder.write("m.msa.lock", ""); // left by a holder that was killed
+    EXPECT_EQ(second.lock(folder / "m.msa", 0, error), CFileLock::Result::HELD) << error;
+    EXPECT_EQ(first.lock(folder / "m.msa", 0, error), CFileLock::Result::BUSY);
+    second.release();
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"m.msa"});
+    EXPECT_EQ(first.lock(folder / "missing/m.msa", 0, error), CFileLock::Result::FAILED);
+}
