@@ -116,7 +116,8 @@ int main(int argc, char** argv)
         return 2;
     }
     // A batch run stops at the first command or script line that fails: the commands after it
-    // would work on what it left, such as the empty mission a failed load leaves.
+    // would work on what it left: a save after a failed load would write the mission the editor
+    // held over the one that did not load.
     if (!line.script.empty())
     {
         options.failed = [&ui] { return gFailedCommands != 0 || !ui.scriptProblems().empty(); };
