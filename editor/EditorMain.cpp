@@ -196,7 +196,7 @@ void shutdownEditor()
 {
     forgetMissionFingerprint();
     forgetUnreadMissions();
-    unloadAIMesh();           // before the world whose draw list holds it
+    unloadAIMesh(); // before the world whose draw list holds it
     closePlaceObjectDialog(); // it holds one of the world's objects
     if (gDebugOverlays != nullptr)
     {
