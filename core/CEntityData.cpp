@@ -2,11 +2,13 @@
 #include "core/CNameRegistry.h"
 #include "core/CObjectBuilder.h"
 #include "core/CRecord.h"
+#include "core/CheckedScan.h"
 #include "core/KeywordTable.h"
 #include "core/ParsedTexts.h"
 #include "meshes/CMeshFile.h"
 #include "sound/CSurfaceSoundTable.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -89,13 +91,20 @@ struct EntityBlock
 namespace
 {
 
-// Geometry_Files { <word> = <number> "<mesh file>" <word> }
+// Geometry_Files { <word> = <count> "<mesh file>" <word> }: the block holds one file, so any
+// other count is refused; the count is not used.
 void parseGeometry(CRecordCursor& cursor, std::vector<EntityStep>& steps)
 {
     gEntityKeywords.nextKeyword(cursor);
     char word[WORD_SIZE] = {};
-    float ignored = 0.0f;
-    recScanf2(cursor, "%255s = %f", word, &ignored);
+    float count = 0.0f;
+    if (recScanf2Checked(cursor, nullptr, "%255s = %f", word, &count) == 2 && count != 1.0f)
+    {
+        char reason[WORD_SIZE + 64];
+        std::snprintf(reason, sizeof reason, "%s %.9g is not the 1 file the block holds", word,
+                      double(count));
+        refuseValue(cursor.position, reason);
+    }
     EntityStep step;
     step.code = GEOMETRY_FILES;
     KeywordTable::readString(cursor, step.text);
@@ -136,14 +145,14 @@ EntityBlock parseBlock(CRecordCursor cursor, bool searchMode)
             break;
         case DAMAGES:
             gEntityKeywords.nextKeyword(cursor);
-            step.read = recScanf2(cursor, "%255s = %i", word, &step.value) == 2;
+            step.read = recScanf2Checked(cursor, nullptr, "%255s = %i", word, &step.value) == 2;
             block.steps.push_back(std::move(step));
             break;
         case RIGID:
             block.steps.push_back(std::move(step));
             break;
         case DESTRUCTION_TYPE:
-            step.read = recScanf(cursor, "%d", &step.value) == 1;
+            step.read = recScanfChecked(cursor, "Destruction_Type", "%d", &step.value) == 1;
             block.steps.push_back(std::move(step));
             break;
         case SURFACE_AUDIO_TYPE:
@@ -298,8 +307,12 @@ bool CEntity::loadChassisFile(const char* chassisName)
         noteFailedPart(chassisName);
         return false;
     }
-    const bool ok =
-        applyBlock(*gChassisTexts.parseOf(CRecordCursor(record, size), parseChassisFile));
+    std::shared_ptr<const EntityBlock> block;
+    {
+        const CRecordInReading reading(chassisName, record, size);
+        block = gChassisTexts.parseOf(CRecordCursor(record, size), parseChassisFile);
+    }
+    const bool ok = applyBlock(*block);
     releaseRecord(chassisName);
     return ok;
 }

@@ -1,7 +1,9 @@
 #include "core/CObjectBuilder.h"
 
+#include "core/CEntity.h"
 #include "core/CHashTable.h"
 #include "core/CRecord.h"
+#include "core/CheckedScan.h"
 #include "core/PathPrefix.h"
 #include "platform/CPlatform.h"
 
@@ -16,6 +18,21 @@ namespace
 CHashTable* gObjectBuilders = nullptr;
 // The part whose failure the build of the object being loaded met last; empty when none.
 std::string gFailedPart;
+
+// An object built from a file that a refused value came from: it leaves the entity list, whose
+// link would keep it, and goes with its last reference.
+void discardObject(CObjectHeader* object)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    if (object->isKindOf(CEntity::TAG) && gWorldObjects != nullptr)
+    {
+        gWorldObjects->remove(static_cast<CEntity*>(object));
+    }
+    object->release();
+}
 } // namespace
 
 void noteFailedPart(const char* file) { gFailedPart = file != nullptr ? file : ""; }
@@ -103,8 +120,22 @@ CObjectHeader* loadObject(const char* path)
         return nullptr;
     }
     gFailedPart.clear();
-    CObjectHeader* object = builder->build(path, &cursor);
+    const CValueRefusals refusals;
+    CObjectHeader* object = nullptr;
+    {
+        const CRecordInReading reading(path, record, size);
+        object = builder->build(path, &cursor);
+    }
     releaseRecord(recordName.c_str());
+    if (!refusals.first().empty())
+    {
+        discardObject(object);
+        std::snprintf(message, sizeof(message), "Missing or damaged file \"%s\"?\n\n%s", path,
+                      refusals.first().c_str());
+        gFailedPart = path;
+        showMessageBox(message, "Loader problem");
+        return nullptr;
+    }
     if (object == nullptr)
     {
         if (gFailedPart.empty() || strcasecmp(gFailedPart.c_str(), path) == 0)

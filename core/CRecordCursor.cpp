@@ -1,5 +1,6 @@
 #include "core/CRecordCursor.h"
 
+#include "core/CheckedScan.h"
 #include "core/QuickScan.h"
 
 #include <algorithm>
@@ -65,6 +66,49 @@ int recScanf(CRecordCursor& cursor, const char* format, ...)
     va_list args;
     va_start(args, format);
     const int result = scanLine(cursor, true, SCANF_LINE, format, args);
+    va_end(args);
+    return result;
+}
+
+namespace
+{
+// The checked scans: false, with the line passed over, when a number of the line is refused.
+bool numbersHold(
+    CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* field, const char* format)
+{
+    CRecordCursor line = cursor;
+    const size_t lineLength = skipToLine(line, skipBlanks);
+    if (scanNumbersHold(line.position, std::min(lineLength, limit), field, format))
+    {
+        return true;
+    }
+    cursor.position = line.position + lineLength;
+    return false;
+}
+} // namespace
+
+int recScanfChecked(CRecordCursor& cursor, const char* field, const char* format, ...)
+{
+    if (!numbersHold(cursor, true, SCANF_LINE, field, format))
+    {
+        return 0;
+    }
+    va_list args;
+    va_start(args, format);
+    const int result = scanLine(cursor, true, SCANF_LINE, format, args);
+    va_end(args);
+    return result;
+}
+
+int recScanf2Checked(CRecordCursor& cursor, const char* field, const char* format, ...)
+{
+    if (!numbersHold(cursor, false, SCANF2_LINE, field, format))
+    {
+        return 0;
+    }
+    va_list args;
+    va_start(args, format);
+    const int result = scanLine(cursor, false, SCANF2_LINE, format, args);
     va_end(args);
     return result;
 }

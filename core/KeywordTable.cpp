@@ -269,3 +269,15 @@ void KeywordTable::readString(CRecordCursor& cursor, std::string& output)
         --cursor.position;
     }
 }
+
+const char* KeywordTable::keywordOf(int32_t code) const
+{
+    for (const KeywordEntry* e = m_entries; e->keyword != nullptr; ++e)
+    {
+        if (e->code == code)
+        {
+            return e->keyword;
+        }
+    }
+    return "";
+}

@@ -50,6 +50,10 @@ class KeywordTable
 
     int32_t defaultCode() const { return m_defaultCode; }
 
+    // The keyword of the code as the table spells it (its first entry with the code); empty for
+    // a code that no keyword has.
+    const char* keywordOf(int32_t code) const;
+
   private:
     bool
     findInBucket(const char* text, size_t length, uint8_t bucket, const KeywordEntry*& entry) const;

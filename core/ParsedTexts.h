@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/CRecordCursor.h"
+#include "core/CheckedScan.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +14,7 @@
 // Parses of object-file texts kept by the very bytes parsed: every mission load builds its objects
 // again from the same files, and the same bytes always parse alike. Other bytes are parsed afresh;
 // the texts are short, and past the limit the kept ones are let go (a caller's parse stays its own
-// until it lets it go).
+// until it lets it go). A parse that refused a value is not kept.
 template <typename Parse> class ParsedTexts
 {
   public:
@@ -32,11 +34,16 @@ template <typename Parse> class ParsedTexts
         {
             return found->second;
         }
+        const uint64_t refusals = valueRefusalCount();
+        auto made = std::make_shared<const Parse>(parse(cursor));
+        if (valueRefusalCount() != refusals)
+        {
+            return made; // parsed again next time, so that its values are refused again
+        }
         if (m_parses.size() >= m_limit)
         {
             m_parses.clear();
         }
-        auto made = std::make_shared<const Parse>(parse(cursor));
         m_parses.emplace(std::string(text), made);
         return made;
     }

@@ -580,6 +580,7 @@ bool CObjectEditorView::loadObject(const char* path)
     }
     m_currentFolder = chosen.folder;
     clearObjects();
+    addToTreeManager(object);
     object->setPosition(CVector3{0.0f, 0.0f, 0.0f});
     if (object->isKindOf(CEntity::TAG)) // shown as placed: a car gets its wheels' suspension
     {

@@ -744,8 +744,7 @@ void readObjects(CMissionCursor& in, MissionLoad& load)
     // The trees of an earlier mission are gone with its world: the new mission's start the chains.
     if (gTreeManager != nullptr)
     {
-        gTreeManager->chains.clear();
-        gTreeManager->treeCount = 0;
+        gTreeManager->clear();
     }
     if (CObjectHeader* user = readObjectBlock(in, "User_Header", load, placed, skipped))
     {

@@ -3,6 +3,7 @@
 #include "core/ArchiveStream.h"
 #include "core/CGameClock.h"
 #include "core/CWorldRecordManager.h"
+#include "core/CheckedScan.h"
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
 #include "display/CMaterial.h"
@@ -163,7 +164,7 @@ void CPedestrian::readData(CRecordCursor cursor)
         case JOG_SPEED:
         case RUN_SPEED:
         case JUMP_HEIGHT:
-            recScanf2(cursor, " = %f", &ignored);
+            recScanf2Checked(cursor, gPedestrianKeywords.keywordOf(code), " = %f", &ignored);
             break;
         default:
             break;

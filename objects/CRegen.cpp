@@ -1,6 +1,7 @@
 #include "objects/CRegen.h"
 
 #include "core/CGameConfig.h"
+#include "core/CheckedScan.h"
 #include "core/KeywordTable.h"
 #include "meshes/CMeshFile.h"
 #include "objects/CFlag.h"
@@ -65,7 +66,7 @@ void CRegen::readRegenData(CRecordCursor cursor)
     gRegenKeywords.nextKeyword(cursor);
     char name[128] = {};
     float radius = 0.0f;
-    if (recScanf(cursor, "%127s = %f", name, &radius) == 2)
+    if (recScanfChecked(cursor, nullptr, "%127s = %f", name, &radius) == 2)
     {
         triggerRadius = radius;
     }

@@ -6,6 +6,7 @@
 #include "core/CRandom.h"
 #include "core/CRecord.h"
 #include "core/CWorldRecordManager.h"
+#include "core/CheckedScan.h"
 #include "core/KeywordTable.h"
 #include "core/ParsedTexts.h"
 #include "core/WorldGlobals.h"
@@ -102,7 +103,8 @@ StructureSettings parseStructureData(CRecordCursor cursor)
         StructureSetting setting;
         setting.code = code;
         // An unreadable value keeps the default.
-        if (code == HIT_POINTS && recScanf(cursor, " = %d", &setting.points) != 1)
+        if (code == HIT_POINTS &&
+            recScanfChecked(cursor, "Hit_Points", " = %d", &setting.points) != 1)
         {
             continue;
         }

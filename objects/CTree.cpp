@@ -1,6 +1,7 @@
 #include "objects/CTree.h"
 
 #include "core/CQuaternion.h"
+#include "objects/CTreeManager.h"
 #include "objects/ObjectBuilders.h"
 #include "physics/CCollisionWorld.h"
 #include "physics/CShapeVolumes.h"
@@ -18,6 +19,14 @@ constexpr float TWO_PI = 6.2831853f;
 
 CTree::CTree(const char* objectName, const CRecordCursor* cursor) : CEntity(objectName, cursor, 0)
 {
+}
+
+CTree::~CTree()
+{
+    if (treeManager != nullptr)
+    {
+        treeManager->removeTree(this);
+    }
 }
 
 bool CTree::isKindOf(uint32_t tag) const { return tag == TAG || CEntity::isKindOf(tag); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CTreeManager;
+
 // Static scenery: a tree takes one of seven fixed headings when activated and, in a running game,
 // a vertical trunk segment for collisions. Its kinds differ only in their tags.
 class CTree : public CEntity
@@ -13,6 +15,7 @@ class CTree : public CEntity
     static constexpr int HEADING_SECTORS = 7;
 
     CTree(const char* objectName, const CRecordCursor* cursor);
+    ~CTree() override;
 
     bool isKindOf(uint32_t tag) const override;
     void update(float dt) override;
@@ -20,8 +23,9 @@ class CTree : public CEntity
     void activate() override;
     virtual uint32_t getTreeKind() const { return TAG; }
 
-    int32_t headingSector = 0; // 0..6
-    CTree* nextTree = nullptr; // the tree manager's chain of this kind; not counted
+    int32_t headingSector = 0;           // 0..6
+    CTree* nextTree = nullptr;           // the tree manager's chain of this kind; not counted
+    CTreeManager* treeManager = nullptr; // the manager whose chain holds the tree, or null
 };
 
 class CAspenTree : public CTree

@@ -5,6 +5,7 @@
 #include "core/CGameClock.h"
 #include "core/CRecord.h"
 #include "core/CRecordCursor.h"
+#include "core/CheckedScan.h"
 #include "core/KeywordTable.h"
 #include "meshes/CMeshFile.h"
 #include "meshes/MeshFrame.h"
@@ -115,20 +116,20 @@ constexpr float DEGREES_TO_RADIANS = 3.1415927f / 180.0f;
 constexpr int WORD_SIZE = 256;
 
 // A speed factor applies from 0 up to, not including, 5.
-void scaleBySpeedFactor(CRecordCursor& cursor, float& field)
+void scaleBySpeedFactor(CRecordCursor& cursor, const char* name, float& field)
 {
     float value = 0.0f;
-    if (recScanf(cursor, " = %f", &value) == 1 && value >= 0.0f && value < 5.0f)
+    if (recScanfChecked(cursor, name, " = %f", &value) == 1 && value >= 0.0f && value < 5.0f)
     {
         field *= value;
     }
 }
 
 // A pitch limit in degrees applies within -90..90.
-void readPitchLimit(CRecordCursor& cursor, float& field)
+void readPitchLimit(CRecordCursor& cursor, const char* name, float& field)
 {
     float value = 0.0f;
-    if (recScanf(cursor, " = %f", &value) == 1 && value >= -90.0f && value <= 90.0f)
+    if (recScanfChecked(cursor, name, " = %f", &value) == 1 && value >= -90.0f && value <= 90.0f)
     {
         field = value * DEGREES_TO_RADIANS;
     }
@@ -222,6 +223,7 @@ bool CBunker::readChassisFile(const char* name)
         setAlive(false);
         return false;
     }
+    const CRecordInReading reading(name, record, size);
     CRecordCursor cursor(record, size);
     int32_t code = gBunkerKeywordTable.nextKeyword(cursor);
     while (code != CHASSIS_DATA && code != END_OF_TEXT)
@@ -245,6 +247,7 @@ bool CBunker::readChassisFile(const char* name)
 
 void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& ok)
 {
+    const char* const field = gBunkerKeywordTable.keywordOf(code);
     int32_t integer = 0;
     char word[WORD_SIZE] = {};
     std::string text;
@@ -255,19 +258,19 @@ void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& o
         recScanf(cursor, " = %255[^\r\n]", word);
         break;
     case COST:
-        recScanf(cursor, " = %d", &integer);
+        recScanfChecked(cursor, field, " = %d", &integer);
         break;
     case CHASSIS:
         if (!chassis && recScanf(cursor, " = %255s", word) == 1)
         {
-            ok = readChassisFile(word);
+            ok = !refuseOwnName(cursor.position, field, word) && readChassisFile(word);
         }
         break;
     case ENGINE:
     case TRANSMISSION:
     case SUSPENSION:
     case BRAKES:
-        if (!chassis && recScanf(cursor, " = %d", &integer) == 1)
+        if (!chassis && recScanfChecked(cursor, field, " = %d", &integer) == 1)
         {
             damage.addComponent(code == ENGINE         ? "ENGINE__"
                                 : code == TRANSMISSION ? "TRANSMIS"
@@ -278,7 +281,7 @@ void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& o
         break;
     case ARMOR:
     case INTERNAL:
-        if (recScanf(cursor, " = %d", &integer) == 1)
+        if (recScanfChecked(cursor, field, " = %d", &integer) == 1)
         {
             damage.applyPool(code == ARMOR, chassis, float(integer));
         }
@@ -317,16 +320,17 @@ void CBunker::readKey(int32_t code, CRecordCursor& cursor, bool chassis, bool& o
     case SPIN_INERTIA:
         if (!chassis)
         {
-            scaleBySpeedFactor(cursor, code == YAW_SPEED     ? yawSpeed
-                                       : code == PITCH_SPEED ? pitchSpeed
-                                                             : spinInertia);
+            scaleBySpeedFactor(cursor, field,
+                               code == YAW_SPEED     ? yawSpeed
+                               : code == PITCH_SPEED ? pitchSpeed
+                                                     : spinInertia);
         }
         break;
     case PITCH_MIN:
     case PITCH_MAX:
         if (!chassis)
         {
-            readPitchLimit(cursor, code == PITCH_MIN ? pitchMin : pitchMax);
+            readPitchLimit(cursor, field, code == PITCH_MIN ? pitchMin : pitchMax);
         }
         break;
     default:

@@ -6,6 +6,7 @@
 #include "core/CRandom.h"
 #include "core/CRecord.h"
 #include "core/CRecordCursor.h"
+#include "core/CheckedScan.h"
 #include "core/KeywordTable.h"
 #include "core/NumericHelpers.h"
 #include "core/WorldGlobals.h"
@@ -159,12 +160,14 @@ CKindBuilder<CCar> gCarBuilder("Vehicle_Object");
 constexpr int WORD_SIZE = 256;
 
 // Up to n floats after " = ", separated by commas; as many entries as converted are set.
-template <int N> void readNumbers(CRecordCursor& cursor, float (&table)[N], float factor = 1.0f)
+template <int N>
+void readNumbers(CRecordCursor& cursor, const char* field, float (&table)[N], float factor = 1.0f)
 {
     float values[4] = {};
-    const int read = N == 3 ? recScanf(cursor, " = %f, %f, %f", &values[0], &values[1], &values[2])
-                            : recScanf(cursor, " = %f, %f, %f, %f", &values[0], &values[1],
-                                       &values[2], &values[3]);
+    const int read =
+        N == 3 ? recScanfChecked(cursor, field, " = %f, %f, %f", &values[0], &values[1], &values[2])
+               : recScanfChecked(cursor, field, " = %f, %f, %f, %f", &values[0], &values[1],
+                                 &values[2], &values[3]);
     for (int i = 0; i < std::min(read, N); ++i)
     {
         table[i] = values[i] * factor;
@@ -324,6 +327,7 @@ void CCar::readChassisFile(const char* name)
     {
         return;
     }
+    const CRecordInReading reading(name, record, size);
     CRecordCursor cursor(record, size);
     int32_t code = gCarKeywordTable.nextKeyword(cursor);
     while (code != CHASSIS_DATA && code != END_OF_TEXT)
@@ -345,6 +349,7 @@ void CCar::readChassisFile(const char* name)
 
 void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
 {
+    const char* const field = gCarKeywordTable.keywordOf(code);
     float number = 0.0f;
     int32_t integer = 0;
     char word[WORD_SIZE] = {};
@@ -358,19 +363,20 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         }
         break;
     case WEIGHT:
-        if (recScanf(cursor, " = %f", &number) == 1)
+        if (recScanfChecked(cursor, field, " = %f", &number) == 1)
         {
             mass = number * POUNDS_TO_KILOGRAMS;
         }
         break;
     case COST:
-        if (recScanf(cursor, " = %f", &number) == 1 && (!chassis || cost == 0.0f))
+        if (recScanfChecked(cursor, field, " = %f", &number) == 1 && (!chassis || cost == 0.0f))
         {
             cost = number;
         }
         break;
     case CHASSIS:
-        if (!chassis && recScanf(cursor, " = %255s", word) == 1)
+        if (!chassis && recScanf(cursor, " = %255s", word) == 1 &&
+            !refuseOwnName(cursor.position, field, word))
         {
             readChassisFile(word);
         }
@@ -379,7 +385,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
     case TRANSMISSION:
     case SUSPENSION:
     case BRAKES:
-        if (!chassis && recScanf(cursor, " = %d", &integer) == 1)
+        if (!chassis && recScanfChecked(cursor, field, " = %d", &integer) == 1)
         {
             static const char* const codes[] = {"ENGINE__", "TRANSMIS", "SUSPENSI", "BRAKES__"};
             int32_t* grades[] = {&engineGrade, &transmissionGrade, &suspensionGrade, &brakesGrade};
@@ -393,7 +399,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         break;
     case ARMOR:
     case INTERNAL:
-        if (recScanf(cursor, " = %d", &integer) == 1)
+        if (recScanfChecked(cursor, field, " = %d", &integer) == 1)
         {
             damage.applyPool(code == ARMOR, chassis, float(integer));
         }
@@ -449,7 +455,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
         }
         break;
     case WHEELS_LOD:
-        recScanf(cursor, " = %d", &integer);
+        recScanfChecked(cursor, field, " = %d", &integer);
         break;
     case WEAPONS:
         if (!chassis)
@@ -475,7 +481,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
             float power[4] = {enginePower[0], enginePower[1], enginePower[2], enginePower[3]};
             CRecordCursor values = cursor;
             float first = 0.0f;
-            readNumbers(cursor, power);
+            readNumbers(cursor, field, power);
             if (recScanf(values, " = %f", &first) == 1 && first >= 100.0f)
             {
                 std::copy(std::begin(power), std::end(power), enginePower);
@@ -485,7 +491,7 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
     case COEF_DRAG:
         if (chassis)
         {
-            readNumbers(cursor, dragCoefficient, 0.1f);
+            readNumbers(cursor, field, dragCoefficient, 0.1f);
         }
         break;
     case BRAKES_FORCE:
@@ -500,17 +506,17 @@ void CCar::readKey(int32_t code, CRecordCursor& cursor, bool chassis)
                                : code == TIRE_SKID_FRICTION ? tireSkidFriction
                                : code == SPRINGS            ? springs
                                                             : cgOffset;
-            readNumbers(cursor, table);
+            readNumbers(cursor, field, table);
         }
         break;
     case REAR_DIFFERENTIAL:
         if (chassis)
         {
-            readNumbers(cursor, rearDifferential);
+            readNumbers(cursor, field, rearDifferential);
         }
         break;
     case BURNOUT:
-        if (chassis && recScanf(cursor, " = %d", &integer) == 1)
+        if (chassis && recScanfChecked(cursor, field, " = %d", &integer) == 1)
         {
             burnout = integer != 0;
         }
@@ -534,7 +540,8 @@ void CCar::readBoxOffsets(CRecordCursor& cursor)
          code != END_OF_TEXT && code != CLOSE_BLOCK; code = gCarKeywordTable.nextKeyword(cursor))
     {
         float value = 0.0f;
-        if (code >= FRONT_OFFSET && code <= RIGHT_OFFSET && recScanf(cursor, " = %f", &value) == 1)
+        if (code >= FRONT_OFFSET && code <= RIGHT_OFFSET &&
+            recScanfChecked(cursor, gCarKeywordTable.keywordOf(code), " = %f", &value) == 1)
         {
             bboxOffsets[code - FRONT_OFFSET] = value;
         }

@@ -4,6 +4,7 @@
 #include "core/CEntity.h"
 #include "core/CGameClock.h"
 #include "core/CList.h"
+#include "core/CheckedScan.h"
 #include "core/KeywordTable.h"
 #include "core/WorldGlobals.h"
 #include "effects/CEffectManager.h"
@@ -70,7 +71,7 @@ WeaponFileValues readSpecialValues(CRecordCursor cursor)
             }
             else if (inner == WDF_MAX_AMMO)
             {
-                kept = recScanf(cursor, "%i", &value.integer) == 1;
+                kept = recScanfChecked(cursor, "Max_Ammo", "%i", &value.integer) == 1;
             }
             else if (inner == WDF_FIRING_SOUND)
             {

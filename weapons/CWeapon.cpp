@@ -5,6 +5,7 @@
 #include "core/CNameRegistry.h"
 #include "core/CRandom.h"
 #include "core/CRecordCursor.h"
+#include "core/CheckedScan.h"
 #include "core/WorldGlobals.h"
 #include "meshes/CMeshFile.h"
 #include "sound/CSoundInstance.h"
@@ -53,6 +54,7 @@ void readBlockValues(CRecordCursor& cursor, WeaponFileValues& values)
     {
         WeaponFileValue value;
         value.code = gWeaponFileTable.nextKeyword(cursor);
+        const char* const field = gWeaponFileTable.keywordOf(value.code);
         char text[256] = {};
         bool kept = false;
         switch (value.code)
@@ -72,11 +74,11 @@ void readBlockValues(CRecordCursor& cursor, WeaponFileValues& values)
         case WDF_BULLET_VELOCITY:
         case WDF_MAX_RANGE:
         case WDF_FIRE_RATE:
-            kept = recScanf(cursor, "%f", &value.number) == 1;
+            kept = recScanfChecked(cursor, field, "%f", &value.number) == 1;
             break;
         case WDF_DAMAGES:
         case WDF_MAX_AMMO:
-            kept = recScanf(cursor, "%i", &value.integer) == 1;
+            kept = recScanfChecked(cursor, field, "%i", &value.integer) == 1;
             break;
         case WDF_WEAPON_COCKPIT_NAME:
             kept = readCockpitName(cursor, text, sizeof(CWeapon::cockpitName));
@@ -84,7 +86,7 @@ void readBlockValues(CRecordCursor& cursor, WeaponFileValues& values)
             break;
         case WDF_YAW_RATE:
         case WDF_PITCH_RATE:
-            recScanf(cursor, "%f", &value.number);
+            recScanfChecked(cursor, field, "%f", &value.number);
             break;
         default:
             break;

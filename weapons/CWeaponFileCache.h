@@ -20,7 +20,8 @@ using WeaponFileValues = std::vector<WeaponFileValue>;
 
 // The values of weapon files by record name, each kept beside the bytes it was read from: every
 // vehicle of every mission load builds its weapons and specials again, and a file whose bytes are
-// unchanged gives its values without being parsed again. Changed bytes are parsed afresh.
+// unchanged gives its values without being parsed again. Changed bytes, and bytes
+// whose reading refused a value, are parsed afresh.
 class CWeaponFileCache
 {
   public:

@@ -203,6 +203,51 @@ TEST_F(CEntityLoad, ReadsOnlyTheBlocksItKnows)
     }
 }
 
+// A number of the entity data that its field cannot hold refuses the object file, or the chassis
+// file that holds it: the loader names the place and gives no entity, and the entity leaves the
+// entity list. The geometry block holds one file, so another count is refused too.
+TEST_F(CEntityLoad, RefusesNumbersThatTheirFieldsCannotHold)
+{
+    const std::string integers = " is out of range: the field holds numbers from -2147483648 to "
+                                 "2147483647";
+    const struct
+    {
+        std::string was; // the tank file's text, and what replaces it
+        std::string now;
+        std::string refusal;
+    } cases[] = {
+        {"Files = 1", "Files = 1000000",
+         "tank.stf:4: Files 1000000 is not the 1 file the block holds"},
+        {"Files = 1", "Files = -1", "tank.stf:4: Files -1 is not the 1 file the block holds"},
+        {"Files = 1", "Files = nan",
+         "tank.stf:4: Files nan is out of range: the field holds numbers from -3.40282e+38 to "
+         "3.40282e+38"},
+        {"Points = 250", "Points = 99999999999", "tank.stf:10: Points 99999999999" + integers},
+        {"Destruction_Type 3", "Destruction_Type inf",
+         "tank.stf:8: Destruction_Type inf" + integers},
+        {TANK_FILE, "Tank_Object\nVehicle_Data {\n  Chassis = chassis.txt\n}\n",
+         "chassis.txt:3: P nan" + integers},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.now);
+        std::string text = TANK_FILE;
+        text.replace(text.find(c.was), c.was.size(), c.now);
+        files({{"tank.stf", text},
+               {"tank.six", tankMeshFile()},
+               {"chassis.txt", "Entity_Data {\n  Damages {\n P = nan\n }\n}\n"}});
+        for (int load = 0; load < 2; ++load) // the same bytes are refused again
+        {
+            platform.userInterface().clearMessageBoxes();
+            EXPECT_EQ(this->load("tank.stf"), nullptr);
+            EXPECT_EQ(boxTexts(),
+                      std::vector<std::string>{
+                          "Loader problem: Missing or damaged file \"tank.stf\"?\n\n" + c.refusal});
+            EXPECT_EQ(gWorldObjects->count, 0);
+        }
+    }
+}
+
 // Entities built again from the same text are built as the first was, each with a tree of its
 // own; new bytes of the same length, in the object text or in its chassis file, give the new
 // values, and a geometry file gone since makes the entity die as a first build does.

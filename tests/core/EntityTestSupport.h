@@ -76,6 +76,20 @@ class CEntityFiles : public ::testing::Test
         return texts;
     }
 
+    // The texts of the boxes captioned "Loader problem", for tests whose other files are missing.
+    std::vector<std::string> loaderProblems()
+    {
+        std::vector<std::string> texts;
+        for (const RecordedMessageBox& box : platform.userInterface().messageBoxes())
+        {
+            if (box.caption == "Loader problem")
+            {
+                texts.push_back(box.text);
+            }
+        }
+        return texts;
+    }
+
     CTempFolder folder;
     CHeadlessPlatform platform;
     CPlatformScope scope{platform};

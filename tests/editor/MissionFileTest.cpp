@@ -671,7 +671,7 @@ TEST_F(MissionFileTest, LoadedTreesJoinTheTreeManager)
                        : new CEntity(file, nullptr, 0);
         };
         ASSERT_TRUE(readMissionFile(std::string(GS_DATA_DIR) + "/sample.msa", load)) << load.error;
-        EXPECT_EQ(gTreeManager->treeCount, 2);
+        EXPECT_EQ(gTreeManager->treeCount(), 2);
         gLightObjects.clear();
     }
 }

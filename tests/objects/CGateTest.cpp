@@ -93,6 +93,23 @@ TEST_F(GateFiles, ARegeneratorReadsItsTriggerRadius)
     }
 }
 
+TEST_F(GateFiles, ARegeneratorRefusesATriggerRadiusThatIsNoNumber)
+{
+    for (const char* radius : {"nan", "1e39"})
+    {
+        SCOPED_TRACE(radius);
+        platform.userInterface().clearMessageBoxes();
+        EXPECT_FALSE(
+            object<CRegen>("Regen_Object", std::string("Regen_Data {\n R = ") + radius + "\n}\n"));
+        EXPECT_EQ(
+            boxTexts(),
+            std::vector<std::string>{
+                "Loader problem: Missing or damaged file \"thing.stf\"?\n\nthing.stf:9: R " +
+                std::string(radius) +
+                " is out of range: the field holds numbers from -3.40282e+38 to 3.40282e+38"});
+    }
+}
+
 // Only in a network game, and only for an entity simulated here that is not yet destroyed.
 TEST_F(GateFiles, ARegeneratorDestroysWhatTouchesItInANetworkGame)
 {

@@ -130,6 +130,45 @@ TEST_F(StructureFiles, KeepsItsDefaultsWithoutABlockOrAReadableValue)
     }
 }
 
+// Hit points that the field cannot hold refuse the file, every time it is loaded: the loader
+// names the place and gives no structure. The scan's readings of other numbers stand.
+TEST_F(StructureFiles, RefusesHitPointsThatTheFieldCannotHold)
+{
+    const std::string range = " is out of range: the field holds numbers from -2147483648 to "
+                              "2147483647";
+    const struct
+    {
+        const char* value;
+        const char* refused; // the text named, or null when the value reads
+        int hitPoints;
+    } cases[] = {
+        {"nan", "nan", 0},     {"-INF", "-INF", 0}, {"4294967296", "4294967296", 0},
+        {"12.9", nullptr, 12}, {"-5", nullptr, -5}, {"2147483647", nullptr, 2147483647},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        for (int load = 0; load < 2; ++load)
+        {
+            platform.userInterface().clearMessageBoxes();
+            CRef<CStructure> s =
+                structure(std::string("Structure_Data {\n  Hit_Points = ") + c.value + "\n}\n");
+            if (c.refused == nullptr)
+            {
+                ASSERT_TRUE(s);
+                EXPECT_EQ(s->hitPoints, c.hitPoints);
+                EXPECT_TRUE(boxTexts().empty());
+                continue;
+            }
+            EXPECT_FALSE(s);
+            EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                                      "Loader problem: Missing or damaged file \"hut.stf\"?\n\n"
+                                      "hut.stf:9: Hit_Points " +
+                                      std::string(c.refused) + range});
+        }
+    }
+}
+
 TEST_F(StructureFiles, CutsALongBreakawaySoundNameToItsField)
 {
     CRef<CStructure> s =

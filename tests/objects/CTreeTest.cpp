@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -107,11 +108,106 @@ TEST(CTreeManager, ChainsTreesOfOneKindNewestFirst)
     manager.addTree(&first);
     manager.addTree(&pine);
     manager.addTree(&second);
-    EXPECT_EQ(manager.treeCount, 3);
-    ASSERT_EQ(manager.chains.size(), 2u);
-    EXPECT_EQ(manager.chains[0], &second);
+    EXPECT_EQ(manager.treeCount(), 3);
+    ASSERT_EQ(manager.chains().size(), 2u);
+    EXPECT_EQ(manager.chains()[0], &second);
     EXPECT_EQ(second.nextTree, &first);
     EXPECT_EQ(first.nextTree, nullptr);
-    EXPECT_EQ(manager.chains[1], &pine);
+    EXPECT_EQ(manager.chains()[1], &pine);
     EXPECT_STREQ(manager.name(), "TreeManager");
+}
+
+namespace
+{
+// Each chain from its head, in order.
+std::vector<std::vector<const CTree*>> chainsOf(const CTreeManager& manager)
+{
+    std::vector<std::vector<const CTree*>> chains;
+    for (const CTree* head : manager.chains())
+    {
+        chains.emplace_back();
+        for (const CTree* tree = head; tree != nullptr; tree = tree->nextTree)
+        {
+            chains.back().push_back(tree);
+        }
+    }
+    return chains;
+}
+} // namespace
+
+// A tree destroyed while the manager holds it leaves its chain, wherever it stands there; the
+// next tree of its kind then joins the chain that is left.
+TEST(CTreeManager, ATreeDestroyedWhileHeldLeavesItsChain)
+{
+    using Chains =
+        std::vector<std::vector<int>>; // indices into the trees, each chain from its head
+    const struct
+    {
+        int destroyed; // 0 and 1: the aspens, older first; 2: the pine
+        Chains left;
+    } cases[] = {
+        {1, {{0}, {2}}},
+        {0, {{1}, {2}}},
+        {2, {{1, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.destroyed);
+        CTreeManager manager("TreeManager");
+        std::vector<CTree*> trees = {new CAspenTree(nullptr, nullptr),
+                                     new CAspenTree(nullptr, nullptr),
+                                     new CPineTree(nullptr, nullptr)};
+        for (CTree* tree : trees)
+        {
+            manager.addTree(tree);
+        }
+        trees[size_t(c.destroyed)]->release();
+        std::vector<std::vector<const CTree*>> expected;
+        for (const std::vector<int>& chain : c.left)
+        {
+            expected.emplace_back();
+            for (int index : chain)
+            {
+                expected.back().push_back(trees[size_t(index)]);
+            }
+        }
+        EXPECT_EQ(manager.treeCount(), 2);
+        EXPECT_EQ(chainsOf(manager), expected);
+
+        CTree* later = new CAspenTree(nullptr, nullptr);
+        manager.addTree(later);
+        EXPECT_EQ(manager.treeCount(), 3);
+        EXPECT_EQ(manager.chains()[0], later);
+        EXPECT_EQ(later->nextTree, expected[0][0]);
+        later->release();
+        trees.erase(trees.begin() + c.destroyed);
+        for (CTree* tree : trees)
+        {
+            tree->release();
+        }
+        EXPECT_EQ(manager.treeCount(), 0);
+        EXPECT_TRUE(manager.chains().empty());
+    }
+}
+
+// Trees outlive the manager that let them go, and a tree added twice stands in its chain once.
+TEST(CTreeManager, LetsGoOfTheTreesItHolds)
+{
+    CRef<CTree> aspen = CRef<CTree>::adopt(new CAspenTree(nullptr, nullptr));
+    CRef<CTree> pine = CRef<CTree>::adopt(new CPineTree(nullptr, nullptr));
+    {
+        CTreeManager manager("TreeManager");
+        manager.addTree(aspen.get());
+        manager.addTree(aspen.get());
+        manager.addTree(pine.get());
+        EXPECT_EQ(manager.treeCount(), 2);
+        EXPECT_EQ(chainsOf(manager),
+                  (std::vector<std::vector<const CTree*>>{{aspen.get()}, {pine.get()}}));
+        manager.clear();
+        EXPECT_EQ(manager.treeCount(), 0);
+        EXPECT_EQ(aspen->treeManager, nullptr);
+        manager.addTree(pine.get());
+    }
+    EXPECT_EQ(pine->treeManager, nullptr);
+    EXPECT_EQ(pine->nextTree, nullptr);
 }

@@ -97,6 +97,44 @@ TEST_F(BunkerFiles, ScalesTheTurretSpeedsAndLimitsWithinTheirRanges)
     }
 }
 
+// A number that its field cannot hold, in the bunker's file or its chassis file, refuses the
+// bunker, and so does a chassis that names the bunker's own file; a factor outside its range is
+// still only passed over.
+TEST_F(BunkerFiles, RefusesNumbersThatTheirFieldsCannotHold)
+{
+    const std::string floats = " is out of range: the field holds numbers from -3.40282e+38 to "
+                               "3.40282e+38";
+    const std::string integers = " is out of range: the field holds numbers from -2147483648 to "
+                                 "2147483647";
+    const struct
+    {
+        std::string keys;
+        std::string chassis;
+        std::string refusal; // empty when the bunker loads
+    } cases[] = {
+        {"Yaw_Speed = nan", "", "bunker.stf:9: Yaw_Speed nan" + floats},
+        {"Pitch_Min = -inf", "", "bunker.stf:9: Pitch_Min -inf" + floats},
+        {"Spin_Inertia = 1e39", "", "bunker.stf:9: Spin_Inertia 1e39" + floats},
+        {"Armor = 4294967296", "", "bunker.stf:9: Armor 4294967296" + integers},
+        {"Chassis = bunker.cdf", " Armor = nan\n", "bunker.cdf:2: Armor nan" + integers},
+        {"Chassis = BUNKER.STF", "",
+         "bunker.stf:9: Chassis BUNKER.STF names the file it stands in"},
+        {"Yaw_Speed = 7", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        platform.userInterface().clearMessageBoxes();
+        CRef<CBunker> b = bunker("Vehicle_Data {\n " + c.keys + "\n}\n", c.chassis);
+        EXPECT_EQ(bool(b), c.refusal.empty());
+        EXPECT_EQ(loaderProblems(),
+                  c.refusal.empty()
+                      ? std::vector<std::string>{}
+                      : std::vector<std::string>{"Missing or damaged file \"bunker.stf\"?\n\n" +
+                                                 c.refusal});
+    }
+}
+
 TEST_F(BunkerFiles, ArmourAddsToTheChassisOnlyAfterIt)
 {
     const struct

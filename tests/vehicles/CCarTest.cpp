@@ -186,6 +186,46 @@ TEST_F(CarFiles, EnginePowerNeedsAFirstValueOfAHundred)
     }
 }
 
+// A number that its field cannot hold, in the car file or its chassis file, refuses the car, and
+// so does a chassis that names the car's own file; other numbers read as the scan reads them.
+TEST_F(CarFiles, RefusesNumbersThatTheirFieldsCannotHold)
+{
+    const std::string floats = " is out of range: the field holds numbers from -3.40282e+38 to "
+                               "3.40282e+38";
+    const std::string integers = " is out of range: the field holds numbers from -2147483648 to "
+                                 "2147483647";
+    const struct
+    {
+        std::string keys;    // after the chassis in the Vehicle_Data block
+        std::string chassis; // the Chassis_Data block
+        std::string refusal; // empty when the car loads
+    } cases[] = {
+        {" Weight = nan", "", "test.vdf:4: Weight nan" + floats},
+        {" Cost = 1e39", "", "test.vdf:4: Cost 1e39" + floats},
+        {" Armor = 99999999999", "", "test.vdf:4: Armor 99999999999" + integers},
+        {" Engine = -inf", "", "test.vdf:4: Engine -inf" + integers},
+        {"", " Weight = inf\n", "test.cdf:8: Weight inf" + floats},
+        {"", " engine_power = 300, nan, 300, 300\n", "test.cdf:8: engine_power nan" + floats},
+        {"", " BBox_Offsets {\n  Front_Offset = -nan\n }\n",
+         "test.cdf:9: Front_Offset -nan" + floats},
+        {"", " burnout = 2147483648\n", "test.cdf:8: burnout 2147483648" + integers},
+        {" Chassis = Test.vdf", "", "test.vdf:4: Chassis Test.vdf names the file it stands in"},
+        {" Weight = 2200.5\n Armor = 12.9", " Weight = 3e38\n", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keys + c.chassis);
+        platform.userInterface().clearMessageBoxes();
+        CRef<CCar> car =
+            this->car("Vehicle_Data {\n Chassis = test.cdf\n" + c.keys + "\n}\n", c.chassis);
+        EXPECT_EQ(bool(car), c.refusal.empty());
+        EXPECT_EQ(loaderProblems(),
+                  c.refusal.empty() ? std::vector<std::string>{}
+                                    : std::vector<std::string>{
+                                          "Missing or damaged file \"test.vdf\"?\n\n" + c.refusal});
+    }
+}
+
 TEST_F(CarFiles, ArmourOfTheVehicleAddsToTheChassisOnlyAfterIt)
 {
     const struct

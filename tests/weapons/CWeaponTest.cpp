@@ -1,6 +1,7 @@
 #include "../support/MeshFileWriter.h"
 #include "WeaponTestSupport.h"
 #include "core/ArchiveStream.h"
+#include "core/CheckedScan.h"
 #include "meshes/CMeshFile.h"
 
 #include <cstdio>
@@ -94,6 +95,44 @@ TEST_F(CWeaponLoad, ReadsDamageRangeAndRate)
     EXPECT_FLOAT_EQ(weapon->maxRange, 250.5f);
     EXPECT_FLOAT_EQ(weapon->fireRate, 8.0f);
     EXPECT_FLOAT_EQ(weapon->fireInterval, 0.125f);
+}
+
+// A number that its field cannot hold is refused with its place and taken by no field, each time
+// the same bytes are read; the other values of the file still apply.
+TEST_F(CWeaponLoad, RefusesNumbersThatTheirFieldsCannotHold)
+{
+    const std::string floats = " is out of range: the field holds numbers from -3.40282e+38 to "
+                               "3.40282e+38";
+    const std::string integers = " is out of range: the field holds numbers from -2147483648 to "
+                                 "2147483647";
+    const struct
+    {
+        const char* line;
+        std::string refusal;
+    } cases[] = {
+        {"Fire_Rate nan", "test.wdf:4: Fire_Rate nan" + floats},
+        {"Max_Range -inf", "test.wdf:4: Max_Range -inf" + floats},
+        {"Bullet_Velocity 1e40", "test.wdf:4: Bullet_Velocity 1e40" + floats},
+        {"Yaw_Rate inf", "test.wdf:4: Yaw_Rate inf" + floats},
+        {"Max_Ammo 0x1FFFFFFFF", "test.wdf:4: Max_Ammo 0x1FFFFFFFF" + integers},
+        {"Damages nan", "test.wdf:4: Damages nan" + integers},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        for (int read = 0; read < 2; ++read)
+        {
+            const CValueRefusals refusals;
+            CRef<CTestWeapon> weapon =
+                weaponFrom(std::string("Weapon_Name X\n{\nMax_Ammo 4\n") + c.line + "\n}\n");
+            EXPECT_EQ(refusals.first(), c.refusal);
+            EXPECT_EQ(weapon->maxAmmo, 4);
+            EXPECT_FLOAT_EQ(weapon->fireInterval, 1.0f);
+            EXPECT_FLOAT_EQ(weapon->flightTime, 4095.0f);
+            EXPECT_EQ(weapon->damage, CTestWeapon("X", 0).damage);
+            shutdownFileSystem();
+        }
+    }
 }
 
 TEST_F(CWeaponLoad, AMissingFileIsReportedAndKeepsTheDefaults)
