@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +26,9 @@ struct FieldRange
     bool holds(double value) const { return value >= low && value <= high; }
 };
 
-constexpr FieldRange ANY_INTEGER{INT32_MIN, INT32_MAX}; // flags, counts, teams, tracks
-constexpr FieldRange BYTE_VALUE{0, 255};                // colours, alpha, light levels, indices
+constexpr FieldRange ANY_INTEGER{INT32_MIN, INT32_MAX}; // flags, teams, colours (low 8 bits)
+constexpr FieldRange ANY_NUMBER{-FLT_MAX, FLT_MAX};     // levels and rates their setters limit
+constexpr FieldRange BYTE_VALUE{0, 255};                // light levels, indices
 constexpr FieldRange COORDINATE{-1.0e6, 1.0e6};         // places, directions, transform rows
 constexpr FieldRange DISTANCE{0, 1.0e6};                // fog ranges and intensity, light radii
 constexpr FieldRange CLIPPING_DISTANCE{0, 65535};       // as the configuration's far plane
@@ -155,6 +157,11 @@ class CMissionCursor
         if (range.holds(value))
         {
             return true;
+        }
+        if (range.low == ANY_NUMBER.low && range.high == ANY_NUMBER.high)
+        {
+            return refuse(std::string(field) + " " + printable(text) + " is not a finite number",
+                          at);
         }
         return refuse(std::string(field) + " " + printable(text) +
                           " is out of range: the field holds numbers from " + bound(range.low) +

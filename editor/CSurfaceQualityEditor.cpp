@@ -141,14 +141,14 @@ bool checkedFloat(CMissionCursor& in, const char* field, const std::string& valu
     return true;
 }
 
-// "r,g,b" with each number a colour byte.
+// "r,g,b": each number an integer, of which the colour keeps the low 8 bits.
 bool checkedColour(CMissionCursor& in, const std::string& value, uint8_t colour[3])
 {
     const char* text = value.c_str();
     for (int i = 0; i < 3 && text != nullptr; ++i)
     {
         const long number = std::strtol(text, nullptr, 10);
-        if (!in.check(double(number), "Color", BYTE_VALUE, value, in.position() - value.size()))
+        if (!in.check(double(number), "Color", ANY_INTEGER, value, in.position() - value.size()))
         {
             return false;
         }

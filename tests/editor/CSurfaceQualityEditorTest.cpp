@@ -115,8 +115,10 @@ TEST(CSurfaceQualityEditor, RefusesValuesItsFieldsCannotHold)
          "Index 100000 is out of range: the field holds numbers from 0 to 255", 0},
         {"Name: A {\n Index: -1 } }",
          "Index -1 is out of range: the field holds numbers from 0 to 255", 0},
-        {"Name: A {\n Color: 1,256,0 } }",
-         "Color 1,256,0 is out of range: the field holds numbers from 0 to 255", 0},
+        {"Name: A {\n Color: 1,99999999999,0 } }",
+         "Color 1,99999999999,0 is out of range: the field holds numbers from -2147483648 to "
+         "2147483647",
+         0},
         {"Name: A {\n Friction: nan } }",
          "Friction nan is out of range: the field holds numbers from -1000000 to 1000000", 0},
         {"Name: A {\n Roughness: 1e50 } }",
@@ -214,12 +216,10 @@ TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
             const bool isFloat = strcasecmp(key.c_str(), "Friction") == 0 ||
                                  strcasecmp(key.c_str(), "Rolling_Resistance") == 0 ||
                                  strcasecmp(key.c_str(), "Roughness") == 0;
-            const bool isByte =
-                strcasecmp(key.c_str(), "Index") == 0 || strcasecmp(key.c_str(), "Color") == 0;
-            const char* comma = std::strchr(value, ',');
+            // A colour keeps the low 8 bits of any number; an index is a byte.
+            const bool isIndex = strcasecmp(key.c_str(), "Index") == 0;
             refused = refused || (isFloat && std::fabs(number) > 1.0e6) ||
-                      (isByte && (integer < 0 || integer > 255)) ||
-                      (isByte && comma != nullptr && std::strtol(comma + 1, nullptr, 10) < 0);
+                      (isIndex && (integer < 0 || integer > 255));
             if (strcasecmp(key.c_str(), "Friction") == 0)
             {
                 expected.friction = std::strtof(value, nullptr);
@@ -247,7 +247,7 @@ TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
             else
             {
                 expected.colour[0] = static_cast<uint8_t>(std::strtol(value, nullptr, 10));
-                comma = std::strchr(value, ',');
+                const char* const comma = std::strchr(value, ',');
                 expected.colour[1] = comma != nullptr
                                          ? static_cast<uint8_t>(std::strtol(comma + 1, nullptr, 10))
                                          : 0;
