@@ -32,6 +32,7 @@ constexpr FieldRange BYTE_VALUE{0, 255};                // light levels, indices
 constexpr FieldRange COORDINATE{-1.0e6, 1.0e6};         // places, directions, transform rows
 constexpr FieldRange DISTANCE{0, 1.0e6};                // fog ranges and intensity, light radii
 constexpr FieldRange CLIPPING_DISTANCE{0, 65535};       // as the configuration's far plane
+constexpr FieldRange WATER_VALUE{-FLT_MAX, 1.0e6};      // the terrain takes a negative one as 0
 
 // The mission text as white-space-separated tokens and scanned numbers, with a position that
 // readers remember and restore.
@@ -158,10 +159,14 @@ class CMissionCursor
         {
             return true;
         }
-        if (range.low == ANY_NUMBER.low && range.high == ANY_NUMBER.high)
+        if (range.low == -FLT_MAX)
         {
-            return refuse(std::string(field) + " " + printable(text) + " is not a finite number",
-                          at);
+            return refuse(
+                std::string(field) + " " + printable(text) +
+                    (range.high == FLT_MAX
+                         ? " is not a finite number"
+                         : " is out of range: the field holds numbers up to " + bound(range.high)),
+                at);
         }
         return refuse(std::string(field) + " " + printable(text) +
                           " is out of range: the field holds numbers from " + bound(range.low) +

@@ -313,9 +313,9 @@ bool readWaterBlock(CMissionCursor& in)
     float activationLevel = 0.0f;
     // The terrain keeps the alpha's low 8 bits and takes a negative rate or level as 0.
     if (!in.keyDecimal("Water_Alpha:", alpha, ANY_INTEGER) ||
-        !in.keyFloat("Water_Tidal_Rate:", tidalFlowRate, COORDINATE) ||
-        !in.keyFloat("Water_Anim_Rate:", animationSpeed, COORDINATE) ||
-        !in.keyFloat("Water_Level:", activationLevel, COORDINATE) || !in.match("}"))
+        !in.keyFloat("Water_Tidal_Rate:", tidalFlowRate, WATER_VALUE) ||
+        !in.keyFloat("Water_Anim_Rate:", animationSpeed, WATER_VALUE) ||
+        !in.keyFloat("Water_Level:", activationLevel, WATER_VALUE) || !in.match("}"))
     {
         return false;
     }

@@ -879,6 +879,8 @@ TEST_F(MissionFileTest, NumbersOutsideTheirFieldsAreRefusedWithTheirLine)
         {"Clipping_Plane:\t300", "Clipping_Plane:\t-1",
          "Clipping_Plane: -1 is out of range: the field holds numbers from 0 to 65535"},
         {"Water_Level:\t2.00", "Water_Level:\tinf", "Water_Level: inf is out of range"},
+        {"Water_Anim_Rate:\t0.50", "Water_Anim_Rate:\t2e6",
+         "Water_Anim_Rate: 2e6 is out of range: the field holds numbers up to 1000000"},
         {"Water_Alpha:\t160", "Water_Alpha:\t4294967296",
          "Water_Alpha: 4294967296 is out of range"},
         {"Color:\t60,60,64", "Color:\t60,-3000000000,64",
@@ -948,8 +950,9 @@ bool loadSampleWith(MissionCopy& mission,
 } // namespace
 
 // A colour is read as an integer of which the colour keeps the low 8 bits, in every colour of
-// World_Data, the water and the surfaces; the sun's levels are read and limited to 0 to 1.
-TEST_F(MissionFileTest, ColoursKeepTheLowEightBitsOfTheirNumbers)
+// World_Data, the water and the surfaces; the sun's levels are read and limited to 0 to 1, the
+// water's rates and level taken as 0 when negative.
+TEST_F(MissionFileTest, ColoursKeepTheirLowEightBitsAndLevelsTheirLimits)
 {
     MissionCopy mission;
     CTerrainEditorView& into = *mission.view;
@@ -984,6 +987,10 @@ TEST_F(MissionFileTest, ColoursKeepTheLowEightBitsOfTheirNumbers)
          44 << 16 | 250 << 8 | 255},
         {"Light_Ambiant:\t0.35", "Light_Ambiant:\t-0.2", [&] { return int(into.sun.ambient); }, 0},
         {"Light_Diffuse:\t0.70", "Light_Diffuse:\t300", [&] { return int(into.sun.diffuse); }, 1},
+        {"Water_Level:\t2.00", "Water_Level:\t-5e6",
+         [] { return int(CTerrain::getWaterActivationLevel()); }, 0},
+        {"Water_Tidal_Rate:\t0.00", "Water_Tidal_Rate:\t-1e30",
+         [] { return int(CTerrain::getTidalFlowRate()); }, 0},
     };
     for (const auto& c : cases)
     {
