@@ -26,9 +26,9 @@ struct FieldRange
     bool holds(double value) const { return value >= low && value <= high; }
 };
 
-constexpr FieldRange ANY_INTEGER{INT32_MIN, INT32_MAX}; // flags, teams, colours (low 8 bits)
-constexpr FieldRange ANY_NUMBER{-FLT_MAX, FLT_MAX};     // levels and rates their setters limit
-constexpr FieldRange BYTE_VALUE{0, 255};                // light levels, indices
+constexpr FieldRange ANY_INTEGER{INT32_MIN, INT32_MAX}; // flags, teams, indices, colours
+constexpr FieldRange ANY_NUMBER{-FLT_MAX, FLT_MAX};     // cash, levels their setters limit
+constexpr FieldRange BYTE_VALUE{0, 255};                // underground light levels
 constexpr FieldRange COORDINATE{-1.0e6, 1.0e6};         // places, directions, transform rows
 constexpr FieldRange DISTANCE{0, 1.0e6};                // fog ranges and intensity, light radii
 constexpr FieldRange CLIPPING_DISTANCE{0, 65535};       // as the configuration's far plane

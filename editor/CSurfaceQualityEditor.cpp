@@ -169,7 +169,7 @@ bool readEntryText(CMissionCursor& in, SurfaceEntry& entry)
         std::string value;
         if (isKeyword(keyword, "Index") && in.readValue(value))
         {
-            read = checkedInteger(in, "Index", value, BYTE_VALUE, entry.index);
+            read = checkedInteger(in, "Index", value, ANY_INTEGER, entry.index);
         }
         else if (isKeyword(keyword, "Color") && in.readValue(value))
         {

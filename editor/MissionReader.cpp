@@ -575,11 +575,11 @@ bool readObjectValues(CMissionCursor& in, ObjectValues& values)
         }
         else if (in.match("Cash:"))
         {
-            read = in.readFloat(values.cash, "Cash:", ANY_INTEGER);
+            read = in.readFloat(values.cash, "Cash:", ANY_NUMBER);
         }
         else if (in.match("Driver_Cash:"))
         {
-            read = in.readFloat(values.driverCash, "Driver_Cash:", ANY_INTEGER);
+            read = in.readFloat(values.driverCash, "Driver_Cash:", ANY_NUMBER);
         }
         else if (in.match("Team:"))
         {
