@@ -58,9 +58,11 @@ Crossing edgeCrossing(const CVector3& a, const CVector3& b, float x, float z)
 CAIMesh::CAIMesh(const char* fileName) : CObjectHeader(fileName)
 {
     gAIMeshDebugNode = -1;
-    readFile(fileName);
+    isRead = readFile(fileName);
     buildCellIndex();
 }
+
+bool CAIMesh::isHeaderType(const char*) const { return false; }
 
 bool CAIMesh::readFile(const char* name)
 {

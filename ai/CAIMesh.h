@@ -29,6 +29,9 @@ class CAIMesh : public CObjectHeader
     bool readFile(const char* name);
     void buildCellIndex();
 
+    // The mission names its AI mesh in a block of its own, never among its objects.
+    bool isHeaderType(const char* blockName) const override;
+
     // The node whose triangle holds (x, z) among the nodes of the point's cell, or -1.
     int32_t findNodeByCell(float x, float z) const;
     // The same answer, searched breadth-first outward from the hint node; a hint below 0 (or not
@@ -62,6 +65,7 @@ class CAIMesh : public CObjectHeader
 
     std::vector<CVector3> points;
     std::vector<AIMeshNode> nodes;
+    bool isRead = false;      // the file read whole
     int32_t visitCounter = 1; // stamp of the hint searches, one more per search
     // Made visible with the mesh and pushed on gDebugOverlays, when the list exists.
     CRef<DebugOverlayItem> overlay = makeOverlayItem();
@@ -85,7 +89,7 @@ extern bool gShowAIMesh;         // the editor's AI-mesh display switch
 extern int32_t gAIMeshDebugNode; // the node the display found last; -1 after a mesh is made
 
 // Replaces gAIMesh with a mesh read from the file, appended to the current draw list (gDrawList);
-// true once a mesh exists, even an empty one.
+// false, the mesh left empty and the reason shown, when the file did not read.
 bool loadAIMesh(const char* fileName);
 // Marks gAIMesh dead, so the draw list it joined drops it, releases it and clears it.
 void unloadAIMesh();

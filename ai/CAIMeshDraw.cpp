@@ -96,7 +96,7 @@ bool loadAIMesh(const char* fileName)
         gAIMesh->addRef();
         gDrawList->append(gAIMesh);
     }
-    return gAIMesh != nullptr;
+    return gAIMesh->isRead;
 }
 
 // The draw list that holds the mesh drops it, and its reference, at its next walk (or with its

@@ -145,6 +145,7 @@ void buildAndSaveAIMesh()
         return;
     }
     const std::string path = name;
+    gAIMeshFileName = path;
     if (buildAIMesh(path.c_str(), gTerrainView))
     {
         // Read back from where it was written, which need not be one of the data folders.

@@ -48,9 +48,10 @@ bool CLightObject::readText(CMissionCursor& in)
             transform.m[row][column] = static_cast<float>(rows[row][column]);
         }
     }
-    in.keyDecimal("Light_Red:", red, BYTE_VALUE);
-    in.keyDecimal("Light_Green:", green, BYTE_VALUE);
-    in.keyDecimal("Light_Blue:", blue, BYTE_VALUE);
+    // The light keeps its colour numbers as read; it is drawn with their low 8 bits.
+    in.keyDecimal("Light_Red:", red, ANY_INTEGER);
+    in.keyDecimal("Light_Green:", green, ANY_INTEGER);
+    in.keyDecimal("Light_Blue:", blue, ANY_INTEGER);
     if (in.match("Light_Radius:"))
     {
         in.readDouble(radius, "Light_Radius:", DISTANCE);
@@ -61,7 +62,7 @@ bool CLightObject::readText(CMissionCursor& in)
     }
     int32_t flag = 0;
     const size_t beforePrelight = in.position();
-    if (in.keyDecimal("Prelight:", flag, BYTE_VALUE))
+    if (in.keyDecimal("Prelight:", flag, ANY_INTEGER))
     {
         prelight = static_cast<uint8_t>(flag);
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -25,11 +26,13 @@ struct FieldRange
     bool holds(double value) const { return value >= low && value <= high; }
 };
 
-constexpr FieldRange ANY_INTEGER{INT32_MIN, INT32_MAX}; // flags, counts, teams, tracks
-constexpr FieldRange BYTE_VALUE{0, 255};                // colours, alpha, light levels, indices
+constexpr FieldRange ANY_INTEGER{INT32_MIN, INT32_MAX}; // flags, teams, indices, colours
+constexpr FieldRange ANY_NUMBER{-FLT_MAX, FLT_MAX};     // cash, levels their setters limit
+constexpr FieldRange BYTE_VALUE{0, 255};                // underground light levels
 constexpr FieldRange COORDINATE{-1.0e6, 1.0e6};         // places, directions, transform rows
 constexpr FieldRange DISTANCE{0, 1.0e6};                // fog ranges and intensity, light radii
 constexpr FieldRange CLIPPING_DISTANCE{0, 65535};       // as the configuration's far plane
+constexpr FieldRange WATER_VALUE{-FLT_MAX, 1.0e6};      // the terrain takes a negative one as 0
 
 // The mission text as white-space-separated tokens and scanned numbers, with a position that
 // readers remember and restore.
@@ -155,6 +158,15 @@ class CMissionCursor
         if (range.holds(value))
         {
             return true;
+        }
+        if (range.low == -FLT_MAX)
+        {
+            return refuse(
+                std::string(field) + " " + printable(text) +
+                    (range.high == FLT_MAX
+                         ? " is not a finite number"
+                         : " is out of range: the field holds numbers up to " + bound(range.high)),
+                at);
         }
         return refuse(std::string(field) + " " + printable(text) +
                           " is out of range: the field holds numbers from " + bound(range.low) +

@@ -141,14 +141,14 @@ bool checkedFloat(CMissionCursor& in, const char* field, const std::string& valu
     return true;
 }
 
-// "r,g,b" with each number a colour byte.
+// "r,g,b": each number an integer, of which the colour keeps the low 8 bits.
 bool checkedColour(CMissionCursor& in, const std::string& value, uint8_t colour[3])
 {
     const char* text = value.c_str();
     for (int i = 0; i < 3 && text != nullptr; ++i)
     {
         const long number = std::strtol(text, nullptr, 10);
-        if (!in.check(double(number), "Color", BYTE_VALUE, value, in.position() - value.size()))
+        if (!in.check(double(number), "Color", ANY_INTEGER, value, in.position() - value.size()))
         {
             return false;
         }
@@ -169,7 +169,7 @@ bool readEntryText(CMissionCursor& in, SurfaceEntry& entry)
         std::string value;
         if (isKeyword(keyword, "Index") && in.readValue(value))
         {
-            read = checkedInteger(in, "Index", value, BYTE_VALUE, entry.index);
+            read = checkedInteger(in, "Index", value, ANY_INTEGER, entry.index);
         }
         else if (isKeyword(keyword, "Color") && in.readValue(value))
         {

@@ -335,10 +335,10 @@ void saveMission()
         reportSaveFailure(fileNameOf(path), error);
         return;
     }
+    // The save writes no AI mesh: the block names the file the mission's mesh is read from.
     if (gMissionHasAIMesh != 0)
     {
-        save.aiMeshName = base + ".AIM";
-        gAIMeshFileName = save.aiMeshName;
+        save.aiMeshName = gAIMeshFileName;
     }
     CPendingFile link;
     CPendingFile mission;
@@ -539,7 +539,10 @@ void loadChosenAIMesh()
     if (const char* name = chooseAiMeshToLoad())
     {
         gAIMeshFileName = name;
-        loadAIMesh(gAIMeshFileName.c_str());
+        if (!loadAIMesh(gAIMeshFileName.c_str()))
+        {
+            ++gFailedCommands; // the mesh has said why
+        }
     }
 }
 

@@ -67,12 +67,13 @@ constexpr ColourKeywords LIGHT_COLOUR = {"Light_Red:", "Light_Green:", "Light_Bl
 constexpr ColourKeywords UNDERGROUND_LIGHT_COLOUR = {
     "Underground_Light_Red:", "Underground_Light_Green:", "Underground_Light_Blue:"};
 
+// A colour is read as an integer and its low 8 bits are used.
 bool readFogColour(CMissionCursor& in, const FogKeywords& keywords, FogRecord& fog)
 {
     int32_t colour[4] = {};
     for (int i = 0; i < 4; ++i)
     {
-        if (!in.keyAnyBase(keywords.colour[i], colour[i], BYTE_VALUE))
+        if (!in.keyAnyBase(keywords.colour[i], colour[i], ANY_INTEGER))
         {
             return false;
         }
@@ -98,7 +99,7 @@ bool readColour3(CMissionCursor& in, const ColourKeywords& keywords, uint8_t col
     for (int i = 0; i < 3; ++i)
     {
         int32_t value = 0;
-        if (!in.keyDecimal(keywords[i], value, BYTE_VALUE))
+        if (!in.keyDecimal(keywords[i], value, ANY_INTEGER))
         {
             return false;
         }
@@ -118,9 +119,10 @@ bool readLightFields(CMissionCursor& in, int level, WorldValues& values)
     {
         return false;
     }
+    // The sun takes its levels limited to 0 to 1.
     SunLight& sun = values.sun;
-    if (!in.keyFloat("Light_Ambiant:", sun.ambient, BYTE_VALUE) ||
-        !in.keyFloat("Light_Diffuse:", sun.diffuse, BYTE_VALUE) ||
+    if (!in.keyFloat("Light_Ambiant:", sun.ambient, ANY_NUMBER) ||
+        !in.keyFloat("Light_Diffuse:", sun.diffuse, ANY_NUMBER) ||
         !in.keyFloat("Light_X:", sun.direction.x, COORDINATE) ||
         !in.keyFloat("Light_Y:", sun.direction.y, COORDINATE) ||
         !in.keyFloat("Light_Z:", sun.direction.z, COORDINATE) ||
@@ -170,6 +172,32 @@ void copyName(char* field, size_t size, const std::string& text)
     field[length] = '\0';
 }
 
+// A file's name alone, as the records are named: no folder, no drive, and neither "." nor "..",
+// which name folders.
+bool isPlainFileName(const std::string& name)
+{
+    return name != "." && name.find_first_of("/\\:") == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+// A reflection map is a texture among the records, named by a plain file name; the reader stops
+// at a name that is not one rather than keep a path it would hand to the file system.
+bool readReflectionMap(CMissionCursor& in, std::string_view keyword, std::string& name)
+{
+    if (!in.match(keyword) || !in.readToken(name, TEXTURE_NAME_SIZE - 1))
+    {
+        return false;
+    }
+    if (isPlainFileName(name))
+    {
+        return true;
+    }
+    return in.refuse(std::string(keyword) + " " + name +
+                         " is not a plain file name: a reflection map is a texture of the data "
+                         "files",
+                     in.position() - name.size());
+}
+
 // The current layout: description, flags, the layout-3 fields, clipping and reflections, weather.
 bool readCurrentLayout(CMissionCursor& in, CTerrainEditorView& view)
 {
@@ -207,10 +235,9 @@ bool readCurrentLayout(CMissionCursor& in, CTerrainEditorView& view)
         readLightFields(in, 3, values) &&
         in.keyDecimal("Clipping_Plane:", clipping, CLIPPING_DISTANCE) &&
         in.keyDecimal("Underground_Clipping_Plane:", undergroundClipping, CLIPPING_DISTANCE) &&
-        in.keyDecimal("Reflections:", reflections, ANY_INTEGER) && in.match("Reflection_Map:") &&
-        in.readToken(reflectionMap, TEXTURE_NAME_SIZE - 1) &&
-        in.match("Underground_Reflection_Map:") &&
-        in.readToken(undergroundReflectionMap, TEXTURE_NAME_SIZE - 1);
+        in.keyDecimal("Reflections:", reflections, ANY_INTEGER) &&
+        readReflectionMap(in, "Reflection_Map:", reflectionMap) &&
+        readReflectionMap(in, "Underground_Reflection_Map:", undergroundReflectionMap);
 
     static const struct
     {
@@ -284,11 +311,11 @@ bool readWaterBlock(CMissionCursor& in)
     float tidalFlowRate = 0.0f;
     float animationSpeed = 0.0f;
     float activationLevel = 0.0f;
-    // The terrain's setters take a negative rate or level as 0.
-    if (!in.keyDecimal("Water_Alpha:", alpha, BYTE_VALUE) ||
-        !in.keyFloat("Water_Tidal_Rate:", tidalFlowRate, COORDINATE) ||
-        !in.keyFloat("Water_Anim_Rate:", animationSpeed, COORDINATE) ||
-        !in.keyFloat("Water_Level:", activationLevel, COORDINATE) || !in.match("}"))
+    // The terrain keeps the alpha's low 8 bits and takes a negative rate or level as 0.
+    if (!in.keyDecimal("Water_Alpha:", alpha, ANY_INTEGER) ||
+        !in.keyFloat("Water_Tidal_Rate:", tidalFlowRate, WATER_VALUE) ||
+        !in.keyFloat("Water_Anim_Rate:", animationSpeed, WATER_VALUE) ||
+        !in.keyFloat("Water_Level:", activationLevel, WATER_VALUE) || !in.match("}"))
     {
         return false;
     }
@@ -352,7 +379,7 @@ bool readSurfacesHeader(CMissionCursor& in)
 bool isTerrainFileName(CMissionCursor& in, const std::string& name)
 {
     const size_t at = in.position() - name.size();
-    if (name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos)
+    if (!isPlainFileName(name))
     {
         return in.refuse("File: " + name +
                              " is not a plain file name: the terrain file lies "
@@ -447,14 +474,15 @@ bool readAIMeshBlock(CMissionCursor& in, const std::string& missionPath)
         gAIMeshFileName = (hasDot ? missionPath.substr(0, dot) : missionPath) + ".aim";
     }
     gMissionHasAIMesh = read ? 1 : 0;
-    // The block follows the terrain file, which the mesh's cell index needs.
-    if (read)
-    {
-        loadAIMesh(gAIMeshFileName.c_str());
-    }
-    else
+    // The block follows the terrain file, which the mesh's cell index needs. A mesh that does not
+    // load has said why; the mission still loads and keeps naming it, and a batch run ends failed.
+    if (!read)
     {
         unloadAIMesh();
+    }
+    else if (!loadAIMesh(gAIMeshFileName.c_str()))
+    {
+        ++gFailedCommands;
     }
     setMenuChecks3D(gTerrainView != nullptr ? gTerrainView->world() : nullptr);
     return read;
@@ -547,11 +575,11 @@ bool readObjectValues(CMissionCursor& in, ObjectValues& values)
         }
         else if (in.match("Cash:"))
         {
-            read = in.readFloat(values.cash, "Cash:", ANY_INTEGER);
+            read = in.readFloat(values.cash, "Cash:", ANY_NUMBER);
         }
         else if (in.match("Driver_Cash:"))
         {
-            read = in.readFloat(values.driverCash, "Driver_Cash:", ANY_INTEGER);
+            read = in.readFloat(values.driverCash, "Driver_Cash:", ANY_NUMBER);
         }
         else if (in.match("Team:"))
         {

@@ -220,7 +220,8 @@ void writeObjects(FILE* file,
     writeKeptUpTo(SIZE_MAX);
 }
 
-// A curve of fewer than two points writes no segment block and would not read back.
+// A road of fewer than two knots writes no segment block and would not read back; a path of one
+// point writes a segment from it to itself.
 bool hasSegments(const CEditCurve& curve)
 {
     if (curve.kind == CEditCurve::KIND_ROAD)
@@ -228,7 +229,7 @@ bool hasSegments(const CEditCurve& curve)
         const std::vector<RoadKnot>* knots = static_cast<const CEditRoad&>(curve).getKnots();
         return knots != nullptr && knots->size() >= 2;
     }
-    return curve.getPointList() != nullptr && curve.getPointList()->size() >= 2;
+    return curve.getPointList() != nullptr && !curve.getPointList()->empty();
 }
 
 void writeCurves(FILE* file, const CurveList* roads, const CurveList* paths)

@@ -51,6 +51,11 @@ bool CEditPath::writeText(FILE* file) const
     {
         return true;
     }
+    // A path of one point is a segment from the point to itself, which reads back as that point.
+    if (points->size() == 1)
+    {
+        writeStraightBlock(file, points->front(), points->front());
+    }
     for (size_t i = 1; i < points->size(); ++i)
     {
         writeStraightBlock(file, (*points)[i - 1], (*points)[i]);
@@ -66,15 +71,17 @@ bool CEditPath::readText(CMissionCursor& in)
     }
     CVector3 from;
     CVector3 pendingEnd;
-    bool read = false;
+    size_t segments = 0;
     while (readStraightBlock(in, from, pendingEnd))
     {
         appendPoint(from);
-        read = true;
+        ++segments;
     }
-    if (read)
+    // One segment from a point to itself is a path of that one point.
+    const bool onePoint = segments == 1 && from == pendingEnd;
+    if (segments > 0 && !onePoint)
     {
         appendPoint(pendingEnd);
     }
-    return read;
+    return segments > 0;
 }

@@ -120,7 +120,8 @@ TEST(CAIMesh, AMeshNamedByPathLoadsFromThatPath)
     EXPECT_EQ(gAIMesh->nodes.size(), 10u);
     EXPECT_TRUE(fixture.boxes().empty());
 
-    ASSERT_TRUE(loadAIMesh((elsewhere / "gone.aim").c_str()));
+    EXPECT_FALSE(loadAIMesh((elsewhere / "gone.aim").c_str()));
+    ASSERT_NE(gAIMesh, nullptr);
     EXPECT_TRUE(gAIMesh->nodes.empty());
     ASSERT_EQ(fixture.boxes().size(), 1u);
     EXPECT_EQ(fixture.boxes()[0].text, "Can't find the Linked Mesh " + (elsewhere / "gone.aim"));
@@ -146,7 +147,7 @@ TEST(CAIMesh, UnreadableFilesLeaveAnEmptyMesh)
     {
         SCOPED_TRACE(c.message);
         MeshFixture fixture(c.bytes);
-        ASSERT_TRUE(loadAIMesh(c.file));
+        EXPECT_FALSE(loadAIMesh(c.file));
         ASSERT_NE(gAIMesh, nullptr);
         ASSERT_EQ(fixture.boxes().size(), 1u);
         EXPECT_EQ(fixture.boxes()[0].text, c.message);

@@ -66,8 +66,10 @@ TEST_F(CLightObjectTest, MissingValuesKeepTheirDefaults)
     } cases[] = {
         {std::string(TRANSFORM) + "Light_Red: 9 }", true, 4.0, 9},
         {std::string(TRANSFORM) + "Light_Radius: 2 Prelight: 1 }", true, 2.0, 1000 + 255},
+        // The prelight flag is the low 8 bits of its number; colours are kept as read.
+        {std::string(TRANSFORM) + "Light_Radius: 2 Prelight: 257 }", true, 2.0, 1000 + 255},
+        {std::string(TRANSFORM) + "Light_Red: 300 Prelight: -255 }", true, 4.0, 1000 + 300},
         // A value its field cannot hold refuses the light.
-        {std::string(TRANSFORM) + "Light_Radius: 2 Prelight: 257 }", false, 2.0, 255},
         {std::string(TRANSFORM) + "Light_Red: 99999999999999 }", false, 4.0, 255},
         {std::string(TRANSFORM) + "Light_Radius: -1e38 }", false, 4.0, 255},
         {std::string(TRANSFORM) + "Light_Distance: inf }", false, 4.0, 255},

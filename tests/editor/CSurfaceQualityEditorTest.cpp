@@ -111,12 +111,16 @@ TEST(CSurfaceQualityEditor, RefusesValuesItsFieldsCannotHold)
         {"\nNumEntries: 9 Name: A { } }", "NumEntries 9 is not the 1 surfaces the block holds", 0},
         {"\nNumEntries: 1 Name: A { } Name: B { } }",
          "NumEntries 1 is not the 2 surfaces the block holds", 0},
-        {"Name: A {\n Index: 100000 } }",
-         "Index 100000 is out of range: the field holds numbers from 0 to 255", 0},
-        {"Name: A {\n Index: -1 } }",
-         "Index -1 is out of range: the field holds numbers from 0 to 255", 0},
-        {"Name: A {\n Color: 1,256,0 } }",
-         "Color 1,256,0 is out of range: the field holds numbers from 0 to 255", 0},
+        {"Name: A {\n Index: 100000 } }", "", 1},
+        {"Name: A {\n Index: -1 } }", "", 1},
+        {"Name: A {\n Index: 4294967296 } }",
+         "Index 4294967296 is out of range: the field holds numbers from -2147483648 to "
+         "2147483647",
+         0},
+        {"Name: A {\n Color: 1,99999999999,0 } }",
+         "Color 1,99999999999,0 is out of range: the field holds numbers from -2147483648 to "
+         "2147483647",
+         0},
         {"Name: A {\n Friction: nan } }",
          "Friction nan is out of range: the field holds numbers from -1000000 to 1000000", 0},
         {"Name: A {\n Roughness: 1e50 } }",
@@ -210,16 +214,11 @@ TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
             text += "\t" + keyword + " " + value + "\n";
             const std::string key = keyword.substr(0, keyword.size() - 1);
             const double number = std::strtod(value, nullptr);
-            const long integer = std::strtol(value, nullptr, 10);
             const bool isFloat = strcasecmp(key.c_str(), "Friction") == 0 ||
                                  strcasecmp(key.c_str(), "Rolling_Resistance") == 0 ||
                                  strcasecmp(key.c_str(), "Roughness") == 0;
-            const bool isByte =
-                strcasecmp(key.c_str(), "Index") == 0 || strcasecmp(key.c_str(), "Color") == 0;
-            const char* comma = std::strchr(value, ',');
-            refused = refused || (isFloat && std::fabs(number) > 1.0e6) ||
-                      (isByte && (integer < 0 || integer > 255)) ||
-                      (isByte && comma != nullptr && std::strtol(comma + 1, nullptr, 10) < 0);
+            // A colour keeps the low 8 bits of any number; an index is any 32-bit integer.
+            refused = refused || (isFloat && std::fabs(number) > 1.0e6);
             if (strcasecmp(key.c_str(), "Friction") == 0)
             {
                 expected.friction = std::strtof(value, nullptr);
@@ -247,7 +246,7 @@ TEST(CSurfaceQualityEditor, GeneratedBlocksReadAsTheLibraryReadsTheirValues)
             else
             {
                 expected.colour[0] = static_cast<uint8_t>(std::strtol(value, nullptr, 10));
-                comma = std::strchr(value, ',');
+                const char* const comma = std::strchr(value, ',');
                 expected.colour[1] = comma != nullptr
                                          ? static_cast<uint8_t>(std::strtol(comma + 1, nullptr, 10))
                                          : 0;

@@ -354,6 +354,17 @@ TEST_F(EditorShellTest, ATerrainNameTooLongForTheTerrainIsNotSaved)
     EXPECT_EQ(gFailedCommands, 1);
 }
 
+// An AI mesh that does not load has said why, and counts as a failed command of the run.
+TEST_F(EditorShellTest, AnAIMeshThatDoesNotLoadIsAFailedCommand)
+{
+    EXPECT_EQ(run("command 40203\nfile " + folder / "data/gone.aim" + "\nframe\nquit\n"), 1);
+    const std::vector<RecordedMessageBox> boxes = {
+        {"Can't find the Linked Mesh " + folder / "data/gone.aim", "", MessageButtons::OK,
+         MessageIcon::NONE}};
+    EXPECT_EQ(ui.messageBoxes(), boxes);
+    EXPECT_EQ(gFailedCommands, 1);
+}
+
 TEST_F(EditorShellTest, ASaveThatFailsSaysWhichFileAndWritesNoMore)
 {
     // Folders where the link file of one save and the mission file of another would go.

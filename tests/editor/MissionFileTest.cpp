@@ -8,6 +8,7 @@
 #include "editor/EditorGlobals.h"
 #include "editor/LinkFileWriter.h"
 #include "editor/MissionText.h"
+#include "editor/tools/CEditPath.h"
 #include "editor/tools/CEditRoad.h"
 #include "editor/tools/RoadTypes.h"
 #include "objects/CActor.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -861,30 +863,39 @@ TEST_F(MissionFileTest, NumbersOutsideTheirFieldsAreRefusedWithTheirLine)
          "Fog_Min: nan is out of range: the field holds numbers from 0 to 1000000"},
         {"Fog_Max:\t280.00", "Fog_Max:\tinf", "Fog_Max: inf is out of range"},
         {"Fog_Intensity:\t0.80", "Fog_Intensity:\t-0.5", "Fog_Intensity: -0.5 is out of range"},
-        {"Fog_Red:\t200", "Fog_Red:\t0x100",
-         "Fog_Red: 0x100 is out of range: the field holds numbers from 0 to 255"},
+        {"Fog_Red:\t200", "Fog_Red:\t0x100000000",
+         "Fog_Red: 0x100000000 is out of range: the field holds numbers from -2147483648 to "
+         "2147483647"},
         {"Underground_Fog_Altitude:\t0.000000", "Underground_Fog_Altitude:\t-1e38",
          "Underground_Fog_Altitude: -1e38 is out of range"},
         {"Light_Red:\t255   ", "Light_Red:\t99999999999999   ",
-         "Light_Red: 99999999999999 is out of range: the field holds numbers from 0 to 255"},
+         "Light_Red: 99999999999999 is out of range: the field holds numbers from -2147483648 to "
+         "2147483647"},
+        {"Light_Ambiant:\t0.35", "Light_Ambiant:\tnan",
+         "Light_Ambiant: nan is not a finite number"},
         {"Light_X:\t-0.44", "Light_X:\t1e38", "Light_X: 1e38 is out of range"},
         {"Underground_Light_Ambiant:\t0.20", "Underground_Light_Ambiant:\tnan",
          "Underground_Light_Ambiant: nan is out of range"},
         {"Clipping_Plane:\t300", "Clipping_Plane:\t-1",
          "Clipping_Plane: -1 is out of range: the field holds numbers from 0 to 65535"},
         {"Water_Level:\t2.00", "Water_Level:\tinf", "Water_Level: inf is out of range"},
-        {"Water_Alpha:\t160", "Water_Alpha:\t256", "Water_Alpha: 256 is out of range"},
+        {"Water_Anim_Rate:\t0.50", "Water_Anim_Rate:\t2e6",
+         "Water_Anim_Rate: 2e6 is out of range: the field holds numbers up to 1000000"},
+        {"Water_Alpha:\t160", "Water_Alpha:\t4294967296",
+         "Water_Alpha: 4294967296 is out of range"},
+        {"Color:\t60,60,64", "Color:\t60,-3000000000,64",
+         "Color 60,-3000000000,64 is out of range"},
         {"Horizon_Height:\t0.500000", "Horizon_Height:\tnan",
          "Horizon_Height: nan is out of range"},
         {"NumEntries:\t4", "NumEntries:\t-1", "NumEntries -1 is out of range"},
         {"NumEntries:\t4", "NumEntries:\t9", "NumEntries 9 is not the 4 surfaces the block holds"},
-        {"Index:\t3", "Index:\t100000", "Index 100000 is out of range"},
+        {"Index:\t3", "Index:\t4294967296", "Index 4294967296 is out of range"},
         {"Global_Env_Sound: wind \t 0.50", "Global_Env_Sound: wind \t inf",
          "Global_Env_Sound: inf is out of range"},
         {"100.000000; 2.000000; 100.000000;", "1e38; 2.000000; 100.000000;",
          "point 1e38 is out of range"},
         {"2224.000000; 5.000000; 1632.000000;", "nan; inf; -inf;", "Transform nan is out of range"},
-        {"Cash: 250.000000", "Cash: 1e38", "Cash: 1e38 is out of range"},
+        {"Cash: 250.000000", "Cash: -inf", "Cash: -inf is not a finite number"},
         {"Team: 1\n\tCash", "Team: 99999999999\n\tCash",
          "Team: 99999999999 is out of range: the field holds numbers from -2147483648 to "
          "2147483647"},
@@ -914,6 +925,136 @@ TEST_F(MissionFileTest, NumbersOutsideTheirFieldsAreRefusedWithTheirLine)
     gLightObjects.clear();
 }
 
+namespace
+{
+
+// The sample with one text replaced, loaded over a copy of the sample: false with the error when
+// the load stops.
+bool loadSampleWith(MissionCopy& mission,
+                    const char* was,
+                    const std::string& now,
+                    std::string& error)
+{
+    std::string text = fileText(std::string(GS_DATA_DIR) + "/sample.msa");
+    const size_t at = text.find(was);
+    EXPECT_NE(at, std::string::npos) << was;
+    text.replace(at, std::strlen(was), now);
+    CTempFolder folder;
+    folder.write("M.msa", text);
+    MissionLoad load = mission.loader();
+    const bool read = readMissionFile(folder / "M.msa", load);
+    error = load.error.substr(std::min(load.error.size(), load.error.find("M.msa:")));
+    return read;
+}
+
+} // namespace
+
+// A colour is read as an integer of which the colour keeps the low 8 bits, in every colour of
+// World_Data, the water and the surfaces; the sun's levels are read and limited to 0 to 1, the
+// water's rates and level taken as 0 when negative.
+TEST_F(MissionFileTest, ColoursKeepTheirLowEightBitsAndLevelsTheirLimits)
+{
+    MissionCopy mission;
+    CTerrainEditorView& into = *mission.view;
+    const auto fog = [&into](bool underground)
+    {
+        FogRecord record;
+        underground ? into.getUndergroundFog(&record) : into.getFog(&record);
+        return record;
+    };
+    const auto rgb = [](const uint8_t colour[3])
+    { return colour[0] << 16 | colour[1] << 8 | colour[2]; };
+    const struct
+    {
+        const char* was;
+        const char* now;
+        std::function<int()> value;
+        int expected;
+    } cases[] = {
+        {"Fog_Blue:\t230", "Fog_Blue:\t300", [&] { return int(fog(false).blue); }, 44},
+        {"Fog_Red:\t200", "Fog_Red:\t0x100", [&] { return int(fog(false).red); }, 0},
+        {"Fog_Alpha:\t128", "Fog_Alpha:\t-1", [&] { return int(fog(false).alpha); }, 255},
+        {"Underground_Fog_Green:\t0", "Underground_Fog_Green:\t0x1FF",
+         [&] { return int(fog(true).green); }, 255},
+        {"Light_Blue:\t220   ", "Light_Blue:\t257   ", [&] { return rgb(into.sun.colour); },
+         255 << 16 | 240 << 8 | 1},
+        {"Underground_Light_Red:\t90   ", "Underground_Light_Red:\t-2   ",
+         [&] { return rgb(into.undergroundColour); }, 254 << 16 | 90 << 8 | 110},
+        {"Water_Alpha:\t160", "Water_Alpha:\t256", [] { return int(CTerrain::getWaterAlpha()); },
+         0},
+        {"Color:\t60,60,64", "Color:\t300,250,255",
+         [&] { return rgb(into.surfaceQualities()->table.entries[0].colour); },
+         44 << 16 | 250 << 8 | 255},
+        {"Light_Ambiant:\t0.35", "Light_Ambiant:\t-0.2", [&] { return int(into.sun.ambient); }, 0},
+        {"Light_Diffuse:\t0.70", "Light_Diffuse:\t300", [&] { return int(into.sun.diffuse); }, 1},
+        {"Water_Level:\t2.00", "Water_Level:\t-5e6",
+         [] { return int(CTerrain::getWaterActivationLevel()); }, 0},
+        {"Water_Tidal_Rate:\t0.00", "Water_Tidal_Rate:\t-1e30",
+         [] { return int(CTerrain::getTidalFlowRate()); }, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.now);
+        std::string error;
+        ASSERT_TRUE(loadSampleWith(mission, c.was, c.now, error)) << error;
+        EXPECT_EQ(c.value(), c.expected);
+    }
+    gLightObjects.clear();
+}
+
+// Values their fields hold are read as written and kept by the next save; a reflection map is a
+// texture of the data files, whose names name no folder.
+TEST_F(MissionFileTest, ValuesTheirFieldsHoldAreKeptAndReflectionMapsArePlainNames)
+{
+    MissionCopy mission;
+    const struct
+    {
+        const char* was;
+        std::string now;
+        const char* saved;
+    } kept[] = {
+        {"Team: 1\n\tCash", "Team: -1\n\tCash", "\tTeam: -1\n"},
+        {"Team: 1\n\tCash", "Team: 99999\n\tCash", "\tTeam: 99999\n"},
+        {"Fog_Min:\t10.00", "Fog_Min:\t0x10", "\tFog_Min:\t16.00\n"},
+        {"NumEntries:\t4", "NumEntries:\t4.5", "\tNumEntries:\t4\n"},
+        {"Cash: 250.000000", "Cash: 1e38",
+         "\tCash: 99999996802856924650656260769173209088.000000\n"},
+        {"Index:\t3", "Index:\t100000", "\t\tIndex:\t100000\n"},
+        // The description is a C string: a zero byte ends it.
+        {"\"Ridge patrol\"", std::string("\"Ridge\0patrol\"", 14),
+         "\tMission_Description:\t\"Ridge\"\n"},
+    };
+    for (const auto& c : kept)
+    {
+        SCOPED_TRACE(c.now);
+        std::string error;
+        ASSERT_TRUE(loadSampleWith(mission, c.was, c.now, error)) << error;
+        EXPECT_NE(mission.text("sample.MRM").find(c.saved), std::string::npos);
+    }
+    const struct
+    {
+        const char* was;
+        const char* now;
+        const char* refusal;
+    } refused[] = {
+        {"Reflection_Map:\tenvtest1.tga", "Reflection_Map:\t../../../../etc/passwd",
+         "M.msa:37: Reflection_Map: ../../../../etc/passwd is not a plain file name: a reflection "
+         "map is a texture of the data files"},
+        {"Underground_Reflection_Map:\tenvtest1.tga", "Underground_Reflection_Map:\tsub/lake.tga",
+         "M.msa:38: Underground_Reflection_Map: sub/lake.tga is not a plain file name"},
+        {"Reflection_Map:\tenvtest1.tga", "Reflection_Map:\t..", "M.msa:37: Reflection_Map: .. is"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.now);
+        std::string error;
+        EXPECT_FALSE(loadSampleWith(mission, c.was, c.now, error));
+        EXPECT_EQ(error.substr(0, std::strlen(c.refusal)), c.refusal);
+        EXPECT_STREQ(mission.view->reflectionMap, "envtest1.tga");
+    }
+    gLightObjects.clear();
+}
+
 // The terrain file is named as every other file of a mission is: a plain name, read beside the
 // mission or among the records, never a path out of the mission's folder.
 TEST_F(MissionFileTest, TheTerrainFileIsAPlainName)
@@ -933,6 +1074,8 @@ TEST_F(MissionFileTest, TheTerrainFileIsAPlainName)
         {"..\\R.MRM", "is not a plain file name"},
         {"C:R.MRM", "is not a plain file name"},
         {"R..MRM", "is not a plain file name"},
+        {".", "is not a plain file name"},
+        {"..", "is not a plain file name"},
         {"seventeen_char.MR", "is longer than the 16 characters a terrain file's name holds"},
     };
     for (const auto& c : cases)
@@ -1113,4 +1256,57 @@ TEST_F(MissionFileTest, LabelsTheLinkFileCutAreNamedOnce)
               "These labels are longer than the 39 characters the script link file keeps of a "
               "label; scripts know them by their first 39: " +
                   label + ", " + label + "P");
+}
+
+// The AI mesh a mission names is never one of its objects, whatever its name; a mesh that does not
+// load is still named, and counts as a failed command, which ends a batch run in failure.
+TEST_F(MissionFileTest, TheAIMeshIsNamedAndNeverPlaced)
+{
+    const std::string head = "World_Data { } Sky { Sky_Texture: a Horizon_Texture: b "
+                             "Horizon_Height: 1 } Surfaces { } Terrain_File { File: R.MRM } ";
+    const int failedBefore = gFailedCommands;
+    read(head + "AI_Mesh { file: \"./gone.aim\" }");
+    EXPECT_EQ(gMissionHasAIMesh, 1);
+    EXPECT_EQ(gAIMeshFileName, "./gone.aim");
+    EXPECT_EQ(gFailedCommands, failedBefore + 1);
+    const std::vector<RecordedMessageBox> said = {
+        {"Can't find the Linked Mesh ./gone.aim", "", MessageButtons::OK, MessageIcon::NONE}};
+    EXPECT_EQ(platform.userInterface().messageBoxes(), said);
+    ASSERT_NE(gAIMesh, nullptr);
+    EXPECT_FALSE(gAIMesh->isHeaderType("Object_Header"));
+    EXPECT_FALSE(gAIMesh->isHeaderType("User_Header"));
+    gFailedCommands = failedBefore;
+    gMissionHasAIMesh = 0;
+    unloadAIMesh();
+}
+
+// A path of one point (a single click of Place Pathpoint, a leak path of one region) is saved and
+// reads back as that point.
+TEST_F(MissionFileTest, APathOfOnePointIsSavedAndReadsBack)
+{
+    const std::vector<std::vector<CVector3>> paths = {
+        {{100, 2, 300}}, {{100, 2, 300}, {110, 2, 300}}, {{0, 0, 0}}};
+    MissionCopy mission;
+    for (const std::vector<CVector3>& points : paths)
+    {
+        auto path = std::make_unique<CEditPath>(0xFFFFFFu);
+        path->init();
+        path->setName(("p" + std::to_string(mission.paths.size())).c_str());
+        for (const CVector3& point : points)
+        {
+            path->appendPoint(point);
+        }
+        mission.paths.push_back(std::move(path));
+    }
+    const std::string text = mission.text("R.MRM");
+    MissionCopy copy;
+    MissionLoad load = copy.loader();
+    ASSERT_TRUE(readMissionText("r.msa", text, load)) << load.error;
+    ASSERT_EQ(copy.paths.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        EXPECT_EQ(copy.paths[i]->getName(), "p" + std::to_string(i));
+        EXPECT_EQ(*copy.paths[i]->getPointList(), paths[i]);
+    }
+    EXPECT_EQ(copy.text("R.MRM"), text);
 }

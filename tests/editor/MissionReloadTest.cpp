@@ -1,6 +1,7 @@
 // A mission loaded over another gives what loading it into a fresh editor gives: the first
 // mission's objects, lights, roads, paths and carried strokes are gone. A load that stops in a
 // damaged block leaves the mission the editor had.
+#include "tests/ai/StripMesh.h"
 #include "tests/editor/ScriptedEditorRun.h"
 
 #include <fstream>
@@ -117,6 +118,35 @@ TEST_F(MissionReloadTest, ADamagedMissionLoadedOverAnotherLeavesTheOneLoaded)
         reported = reported || box.text.rfind("Error loading file!", 0) == 0;
     }
     EXPECT_TRUE(reported);
+}
+
+// A mission whose AI_Mesh block names its mesh with a folder keeps it through a save under another
+// name: the block names the file the mesh is read from, the mesh is never written as an object,
+// and the saved mission loads it again.
+TEST_F(MissionReloadTest, ASaveUnderAnotherNameKeepsTheAIMesh)
+{
+    folder.write("data/nav.aim", StripMesh(2).bytes());
+    const std::vector<std::string> lines = sampleLines();
+    writeLines("data/head.msa", lines, {{1, 108}});
+    writeLines("data/tail.msa", lines, {{156, 170}});
+    folder.write("data/meshed.msa", folder.read("data/head.msa") +
+                                        "AI_Mesh {\n\tfile: \"./nav.aim\"\n}\n" +
+                                        folder.read("data/tail.msa"));
+    std::filesystem::create_directories(folder / "out");
+    runScript("command 40002\nfile " + folder / "data/meshed.msa" +
+                  "\nframe\ncommand 57603\nfile " + folder / "out/m" +
+                  "\nanswer no\nframe\ncommand 40002\nfile " + folder / "out/m.msa" +
+                  "\nframe\nquit\n",
+              0);
+    const std::string saved = folder.read("out/m.msa");
+    EXPECT_EQ(count(saved, "AI_Mesh {\n\tfile: \"./nav.aim\"\n}\n"), 1u) << saved;
+    EXPECT_EQ(count(saved, "nav.aim"), 1u);
+    EXPECT_EQ(count(saved, "Object_Header {"), 1u);
+    for (const RecordedMessageBox& box : platform.userInterface().messageBoxes())
+    {
+        EXPECT_EQ(box.text.find("Linked Mesh"), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(gFailedCommands, 0);
 }
 
 } // namespace

@@ -47,6 +47,22 @@ TEST(CEditPath, ThreePointsWriteTwoStraightBlocksAndReadBack)
     EXPECT_TRUE(in.match("}")); // the caller's brace is left for it
 }
 
+// A path of one point writes a segment from the point to itself; one such segment reads back as
+// that one point.
+TEST(CEditPath, OnePointIsASegmentToItself)
+{
+    const std::vector<CVector3> one = {{1, 2, 3}};
+    const std::string text = textOf(*pathOf(one));
+    EXPECT_EQ(text, "\tStraight {\n\t\tPosition {\n"
+                    "\t\t\t1.000000; 2.000000; 3.000000;\n\t\t\t1.000000; 2.000000; 3.000000;\n"
+                    "\t\t}\n\t}\n");
+    CEditPath copy(0xFFFFFF);
+    copy.init();
+    CMissionCursor in(text);
+    ASSERT_TRUE(copy.readText(in));
+    EXPECT_EQ(*copy.getPointList(), one);
+}
+
 TEST(CEditPath, ReadsBlocksAsTheyParse)
 {
     const struct
