@@ -241,12 +241,6 @@ std::string modelName(const SAA_Elem& scene, const SAA_Elem& model)
     return name;
 }
 
-bool isLodHolder(const std::string& name)
-{
-    return std::any_of(std::begin(LOD_PREFIXES), std::end(LOD_PREFIXES),
-                       [&](const char* prefix) { return startsWithNoCase(name, prefix); });
-}
-
 } // namespace
 
 size_t CVertexIndex::hashOf(const Cell& c)
@@ -537,6 +531,12 @@ void exportMesh(const SAA_Elem& scene, const SAA_Elem& model, int recordIndex)
         throw CSceneRefused(format("ERROR: Object %s needs more than %d BSP nodes",
                                    record.name.c_str(), MAX_WORD_COUNT));
     }
+}
+
+bool isLodHolder(const std::string& name)
+{
+    return std::any_of(std::begin(LOD_PREFIXES), std::end(LOD_PREFIXES),
+                       [&](const char* prefix) { return startsWithNoCase(name, prefix); });
 }
 
 void splitLodHolders()
