@@ -21,31 +21,6 @@ float frameSeconds(const SAA_Elem& scene, int frame)
     return seconds;
 }
 
-// Keys 0 and 1 stay; a later key equal to both entries before it replaces the last kept one.
-template <typename Key, typename Same> void reduceList(std::vector<Key>& keys, Same&& same)
-{
-    if (keys.size() > 2)
-    {
-        size_t kept = 2;
-        for (size_t j = 2; j < keys.size(); ++j)
-        {
-            if (same(keys[j], keys[j - 2]) && same(keys[j], keys[j - 1]))
-            {
-                keys[kept - 1] = keys[j];
-            }
-            else
-            {
-                keys[kept++] = keys[j];
-            }
-        }
-        keys.resize(kept);
-    }
-    if (keys.size() == 2 && same(keys[1], keys[0]))
-    {
-        keys.resize(1);
-    }
-}
-
 bool sameRotation(const RotationKey& a, const RotationKey& b)
 {
     return nearlyEqual(a.x, b.x) && nearlyEqual(a.y, b.y) && nearlyEqual(a.z, b.z) &&
@@ -56,6 +31,102 @@ bool sameVector(const VectorKey& a, const VectorKey& b)
 {
     return nearlyEqual(a.x, b.x) && nearlyEqual(a.y, b.y) && nearlyEqual(a.z, b.z);
 }
+
+// A key list reduced as its keys come, as if compacted in place: keys 0 and 1 stay; key j is
+// compared with positions j - 2 and j - 1 of the list being compacted (an entry already kept
+// there, else the unreduced key) and, when within the tolerance of both, overwrites the last kept
+// entry; otherwise it is kept as the next entry. Last, two keys alike become one.
+template <typename Key> class CKeyReduction
+{
+  public:
+    explicit CKeyReduction(bool (*same)(const Key&, const Key&)) : m_same(same) {}
+
+    void add(const Key& key)
+    {
+        const size_t j = m_count++;
+        if (j >= 2 && m_same(key, at(j - 2, j)) && m_same(key, at(j - 1, j)))
+        {
+            m_kept.back() = key;
+        }
+        else
+        {
+            m_kept.push_back(key);
+        }
+        m_unreduced[0] = m_unreduced[1];
+        m_unreduced[1] = key;
+    }
+
+    // Never falls below its value once past two: only the last step takes one away.
+    size_t keptCount() const { return m_kept.size(); }
+
+    std::vector<Key> finish()
+    {
+        if (m_kept.size() == 2 && m_same(m_kept[1], m_kept[0]))
+        {
+            m_kept.resize(1);
+        }
+        return std::move(m_kept);
+    }
+
+  private:
+    // Position p (j - 2 or j - 1) as key j finds it.
+    const Key& at(size_t p, size_t j) const
+    {
+        return p < m_kept.size() ? m_kept[p] : m_unreduced[p + 2 - j];
+    }
+
+    bool (*m_same)(const Key&, const Key&);
+    std::vector<Key> m_kept;
+    Key m_unreduced[2]; // keys j - 2 and j - 1
+    size_t m_count = 0;
+};
+
+template <typename Key>
+void reduceList(std::vector<Key>& keys, bool (*same)(const Key&, const Key&))
+{
+    CKeyReduction<Key> reduction(same);
+    for (const Key& key : keys)
+    {
+        reduction.add(key);
+    }
+    keys = reduction.finish();
+}
+
+// Keys are reduced only after the LOD split, which takes the handle's motion off the translation
+// keys of LOD holders; every other list reduces alike as it is sampled, so one that keeps more
+// keys than a mesh file counts refuses the scene before the rest of the range is sampled.
+class CKeyLimit
+{
+  public:
+    explicit CKeyLimit(const ExportedObject& record)
+        : m_name(record.name), m_translationsChange(isLodHolder(record.name))
+    {
+    }
+
+    void add(const RotationKey& rotation, const VectorKey& scaling, const VectorKey& translation)
+    {
+        m_rotations.add(rotation);
+        m_scales.add(scaling);
+        if (!m_translationsChange)
+        {
+            m_translations.add(translation);
+        }
+        if (std::max({m_rotations.keptCount(), m_scales.keptCount(), m_translations.keptCount()}) >
+            static_cast<size_t>(MAX_WORD_COUNT))
+        {
+            throw CSceneRefused(format("ERROR: Object %s keeps more than %d animation keys; a "
+                                       "mesh file holds at most %d",
+                                       m_name.c_str(), MAX_WORD_COUNT, MAX_WORD_COUNT));
+        }
+    }
+
+  private:
+    std::string m_name;
+    bool m_translationsChange;
+    CKeyReduction<RotationKey> m_rotations{sameRotation};
+    CKeyReduction<VectorKey> m_scales{sameVector};
+    CKeyReduction<VectorKey> m_translations{sameVector};
+};
 
 bool sameFloat(float a, float b) { return !(a < b) && !(a > b); }
 
@@ -131,33 +202,38 @@ RotationKey eulerToQuaternion(float time, float rx, float ry, float rz)
 
 void checkPlayRange()
 {
-    if (!gExportSRTAnims && !gExportVertexAnims)
-    {
-        return;
-    }
-    // Every frame is one key (SRT looping adds one more) until the keys are reduced, so a range
-    // beyond the file's key count would only be sampled to be refused.
     const int64_t frames = static_cast<int64_t>(gEndFrame) - gStartFrame + 1;
-    const int64_t keys = frames + (gExportSRTAnims && gExportLooping && frames > 0 ? 1 : 0);
-    if (keys > MAX_WORD_COUNT)
+    // Vertex animation keeps a key for every frame, so a range beyond the file's key count would
+    // only be sampled to be refused.
+    if (gExportVertexAnims && frames > MAX_WORD_COUNT)
     {
         throw CSceneRefused(format("ERROR: The play range from frame %d to %d gives %lld animation "
                                    "keys; a mesh file holds at most %d",
-                                   gStartFrame, gEndFrame, static_cast<long long>(keys),
+                                   gStartFrame, gEndFrame, static_cast<long long>(frames),
                                    MAX_WORD_COUNT));
+    }
+    // SRT keys are counted after their reduction, but the frames of the range are numbered from
+    // 0 in the host's int, and the looping key takes the number after the last.
+    const int64_t numbers = frames + (gExportLooping ? 1 : 0);
+    if (gExportSRTAnims && numbers > INT32_MAX)
+    {
+        throw CSceneRefused(format("ERROR: The play range from frame %d to %d has more frames than "
+                                   "the host can number",
+                                   gStartFrame, gEndFrame));
     }
 }
 
 void exportAnimations(const SAA_Elem& scene, const SAA_Elem& model, ExportedObject& record)
 {
     showStatus(format("Exporting animations for %s", record.name.c_str()), 1);
-    const int frames = gEndFrame - gStartFrame + 1;
-    if (frames <= 0)
+    const int frames = static_cast<int>(std::max<int64_t>(
+        static_cast<int64_t>(gEndFrame) - gStartFrame + 1, 0)); // checkPlayRange bounds it
+    if (frames == 0)
     {
         return; // an end frame before the start frame: no animation
     }
     ExportedSrtAnim anim;
-    std::vector<VectorKey> rotations;
+    CKeyLimit limit(record);
     for (int i = 0; i < frames; ++i)
     {
         SAA_CALL(gHost->sceneSetPlayCtrlCurrentFrame(scene, gStartFrame + i));
@@ -175,23 +251,21 @@ void exportAnimations(const SAA_Elem& scene, const SAA_Elem& model, ExportedObje
             translation.z *= gScaleFactor;
         }
         const float time = frameSeconds(scene, i);
-        rotation.time = scaling.time = translation.time = time;
-        rotations.push_back(rotation);
+        scaling.time = translation.time = time;
+        anim.rotationKeys.push_back(eulerToQuaternion(time, rotation.x, rotation.y, rotation.z));
         anim.scaleKeys.push_back(scaling);
         anim.translationKeys.push_back(translation);
+        limit.add(anim.rotationKeys.back(), scaling, translation);
     }
     if (gExportLooping)
     {
         const float time = frameSeconds(scene, frames);
-        rotations.push_back(rotations[0]);
+        anim.rotationKeys.push_back(anim.rotationKeys[0]);
         anim.scaleKeys.push_back(anim.scaleKeys[0]);
         anim.translationKeys.push_back(anim.translationKeys[0]);
-        rotations.back().time = anim.scaleKeys.back().time = anim.translationKeys.back().time =
-            time;
-    }
-    for (const VectorKey& r : rotations)
-    {
-        anim.rotationKeys.push_back(eulerToQuaternion(r.time, r.x, r.y, r.z));
+        anim.rotationKeys.back().time = anim.scaleKeys.back().time =
+            anim.translationKeys.back().time = time;
+        limit.add(anim.rotationKeys.back(), anim.scaleKeys.back(), anim.translationKeys.back());
     }
     anim.startTime = anim.rotationKeys.front().time;
     anim.endTime = anim.rotationKeys.back().time;

@@ -10,10 +10,12 @@ constexpr float FLOAT_TOLERANCE = 0.0001f;
 
 bool nearlyEqual(float a, float b);
 
-// Throws CSceneRefused, before anything is sampled, when the animation option on would sample
-// more keys per object over the play range than a mesh file can count.
+// Throws CSceneRefused, before anything is sampled, when vertex animation would sample more keys
+// per object over the play range than a mesh file can count, or the SRT range has more frames
+// than the host can number. SRT keys are counted after their reduction.
 void checkPlayRange();
-// Samples the model's rotation, scaling and translation at every frame of the play range.
+// Samples the model's rotation, scaling and translation at every frame of the play range; throws
+// CSceneRefused as soon as a list that reduces as sampled keeps more keys than a mesh file counts.
 void exportAnimations(const SAA_Elem& scene, const SAA_Elem& model, ExportedObject& record);
 RotationKey eulerToQuaternion(float time, float rx, float ry, float rz);
 void reduceKeys(ExportedSrtAnim& anim);

@@ -3,6 +3,7 @@
 #include "platform/TemporaryNames.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ bool CAtomicFile::open(const std::string& path)
     m_path = path;
     m_temporary = temporaryName(path);
     m_failed = false;
+    m_error = 0;
     const size_t slash = path.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -34,9 +36,14 @@ bool CAtomicFile::open(const std::string& path)
         m_file = fdopen(fd, "wb");
         if (m_file == nullptr)
         {
+            m_error = errno;
             ::close(fd);
             abandon();
         }
+    }
+    else
+    {
+        m_error = errno;
     }
     return m_file != nullptr;
 }
@@ -48,6 +55,10 @@ bool CAtomicFile::write(const void* data, size_t size)
         return false;
     }
     m_failed = size != 0 && std::fwrite(data, 1, size, m_file) != size;
+    if (m_failed)
+    {
+        m_error = errno != 0 ? errno : EIO;
+    }
     return !m_failed;
 }
 
@@ -60,6 +71,7 @@ bool CAtomicFile::commit()
         return false;
     }
     const int fd = fileno(m_file);
+    errno = 0;
     bool ok = !m_failed && std::fflush(m_file) == 0 && std::ferror(m_file) == 0 && fsync(fd) == 0;
     if (ok && !m_named)
     {
@@ -68,15 +80,30 @@ bool CAtomicFile::commit()
         m_named = linkat(AT_FDCWD, handle, AT_FDCWD, m_temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
         ok = m_named;
     }
+    keepError(ok);
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
-    if (ok && std::rename(m_temporary.c_str(), m_path.c_str()) == 0)
+    keepError(ok);
+    ok = ok && std::rename(m_temporary.c_str(), m_path.c_str()) == 0;
+    keepError(ok);
+    if (ok)
     {
         m_named = false;
         return true;
     }
     abandon();
     return false;
+}
+
+const char* CAtomicFile::reason() const { return std::strerror(m_error); }
+
+// The first failing step's errno is the one kept.
+void CAtomicFile::keepError(bool ok)
+{
+    if (!ok && m_error == 0)
+    {
+        m_error = errno != 0 ? errno : EIO;
+    }
 }
 
 void CAtomicFile::abandon()

@@ -20,8 +20,11 @@ class CAtomicFile
     bool write(const std::string& text) { return write(text.data(), text.size()); }
     // Closes the file and puts it in place; false when any write or the rename failed.
     bool commit();
+    // The system's words for the failure of the step that failed.
+    const char* reason() const;
 
   private:
+    void keepError(bool ok);
     void abandon();
 
     std::FILE* m_file = nullptr;
@@ -29,4 +32,5 @@ class CAtomicFile
     std::string m_temporary;
     bool m_failed = false;
     bool m_named = false; // the temporary exists under its name
+    int m_error = 0;      // errno of the step that failed
 };

@@ -51,13 +51,26 @@ void checkHostCall(SI_Error result, const char* call)
     }
 }
 
-bool openLog(const std::string& path)
+bool openLog(const std::string& path, std::string& reason)
 {
     gLogPath = path;
-    return gLog.open(path);
+    if (gLog.open(path))
+    {
+        return true;
+    }
+    reason = gLog.reason();
+    return false;
 }
 
-bool closeLog() { return !gLog.isOpen() || gLog.commit(); }
+bool closeLog(std::string& reason)
+{
+    if (!gLog.isOpen() || gLog.commit())
+    {
+        return true;
+    }
+    reason = gLog.reason();
+    return false;
+}
 
 void logLine(const std::string& text)
 {

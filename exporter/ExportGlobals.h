@@ -48,8 +48,9 @@ struct CHostCallError : std::runtime_error
 #define SAA_CALL(call) checkHostCall((call), #call)
 void checkHostCall(SI_Error result, const char* call);
 
-bool openLog(const std::string& path);
-bool closeLog();
+// Both false on failure, with the system's words in reason.
+bool openLog(const std::string& path, std::string& reason);
+bool closeLog(std::string& reason);
 void logLine(const std::string& text);
 void showStatus(const std::string& text, int level);
 // An error of this call: written to the log, shown at level 2 and kept as the call's status.

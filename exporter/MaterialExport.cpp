@@ -128,11 +128,14 @@ void exportTexture(const std::string& pictureName, ExportedMaterial& entry)
     showStatus(message, 1);
     logLine(message);
     const std::string path = joinPath(gExportPath, entry.textureName);
-    const bool written = alpha ? writeTgaFile(path, image.width, image.height, image.pixels)
-                               : writeBmpFile(path, image.width, image.height, image.pixels);
+    std::string reason;
+    const bool written = alpha
+                             ? writeTgaFile(path, image.width, image.height, image.pixels, reason)
+                             : writeBmpFile(path, image.width, image.height, image.pixels, reason);
     if (!written)
     {
-        reportError(format("ERROR: Unable to write texture %s", path.c_str()), EXPORT_FILE_ERROR);
+        reportError(format("ERROR: Unable to write texture %s (%s)", path.c_str(), reason.c_str()),
+                    EXPORT_FILE_ERROR);
     }
 }
 

@@ -400,7 +400,7 @@ size_t estimatedSize(bool text)
 
 } // namespace
 
-int writeMeshFile(const std::string& path)
+int writeMeshFile(const std::string& path, std::string& reason)
 {
     CMeshFieldWriter out(!gExportBinary);
     out.reserve(estimatedSize(!gExportBinary));
@@ -426,6 +426,7 @@ int writeMeshFile(const std::string& path)
     CAtomicFile file;
     if (!file.open(path) || !file.write(out.bytes()) || !file.commit())
     {
+        reason = file.reason();
         return EXPORT_FILE_ERROR;
     }
     return EXPORT_OK;

@@ -72,7 +72,7 @@ class CMeshFieldWriter
 };
 
 // Writes the exported-object and material tables as a mesh file; 0, or 46 when the file cannot
-// be written (the previous file of that name then stays).
-int writeMeshFile(const std::string& path);
+// be written (the previous file of that name then stays, and reason holds the system's words).
+int writeMeshFile(const std::string& path, std::string& reason);
 // The comment column: n tabs and the text.
 inline MeshNote comment(int tabs, std::string_view text) { return MeshNote(tabs, text); }

@@ -241,10 +241,22 @@ std::string modelName(const SAA_Elem& scene, const SAA_Elem& model)
     return name;
 }
 
-bool isLodHolder(const std::string& name)
+// The text form ends a line at a line feed, so a name holding one would split its string line
+// and the file would not read back; the binary form keeps it.
+void checkNameLine(const std::string& name)
 {
-    return std::any_of(std::begin(LOD_PREFIXES), std::end(LOD_PREFIXES),
-                       [&](const char* prefix) { return startsWithNoCase(name, prefix); });
+    const size_t lineFeed = name.find('\n');
+    if (!gExportBinary && lineFeed != std::string::npos)
+    {
+        std::string shown = name;
+        for (size_t at = lineFeed; at != std::string::npos; at = shown.find('\n', at + 2))
+        {
+            shown.replace(at, 1, "\\n");
+        }
+        throw CSceneRefused(format("ERROR: Object name \"%s\" holds a line feed, which a text mesh "
+                                   "file cannot hold",
+                                   shown.c_str()));
+    }
 }
 
 } // namespace
@@ -483,6 +495,7 @@ void exportMesh(const SAA_Elem& scene, const SAA_Elem& model, int recordIndex)
     ExportedObject& record = gExportedObjectData[static_cast<size_t>(recordIndex)];
     const std::string name = modelName(scene, model);
     record.name = name.substr(0, NAME_WIDTH - 1);
+    checkNameLine(record.name);
     showStatus(format("Converting object: %s", name.c_str()), 1);
     logLine(format("Converting object: %s", name.c_str()));
     if (!gExportVertexAnims)
@@ -537,6 +550,12 @@ void exportMesh(const SAA_Elem& scene, const SAA_Elem& model, int recordIndex)
         throw CSceneRefused(format("ERROR: Object %s needs more than %d BSP nodes",
                                    record.name.c_str(), MAX_WORD_COUNT));
     }
+}
+
+bool isLodHolder(const std::string& name)
+{
+    return std::any_of(std::begin(LOD_PREFIXES), std::end(LOD_PREFIXES),
+                       [&](const char* prefix) { return startsWithNoCase(name, prefix); });
 }
 
 void splitLodHolders()

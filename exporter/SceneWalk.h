@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 // A scene that the mesh file cannot hold: it is skipped with this message.
@@ -62,6 +63,8 @@ void exportModel(const SAA_Elem& scene,
                  int parent,
                  std::vector<int>& lastChild);
 void exportMesh(const SAA_Elem& scene, const SAA_Elem& model, int recordIndex);
+// Whether the record is a level-of-detail holder, which the LOD split gives a copy of itself.
+bool isLodHolder(const std::string& name);
 void splitLodHolders();
 void collapseHierarchy();
 void sortObjects();

@@ -201,11 +201,16 @@ bool canHold(size_t remaining, const std::vector<ChannelPacket>& packets, uint64
     return least <= remaining;
 }
 
-bool writeImage(const std::string& path, const std::vector<uint8_t>& bytes)
+bool writeImage(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason)
 {
     CAtomicFile file;
-    return !bytes.empty() && file.open(path) && file.write(bytes.data(), bytes.size()) &&
-           file.commit();
+    if (!bytes.empty() && file.open(path) && file.write(bytes.data(), bytes.size()) &&
+        file.commit())
+    {
+        return true;
+    }
+    reason = file.reason();
+    return false;
 }
 
 void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
@@ -350,15 +355,17 @@ std::vector<uint8_t> encodeTga(int width, int height, const std::vector<uint8_t>
 bool writeBmpFile(const std::string& path,
                   int width,
                   int height,
-                  const std::vector<uint8_t>& pixels)
+                  const std::vector<uint8_t>& pixels,
+                  std::string& reason)
 {
-    return writeImage(path, encodeBmp(width, height, pixels));
+    return writeImage(path, encodeBmp(width, height, pixels), reason);
 }
 
 bool writeTgaFile(const std::string& path,
                   int width,
                   int height,
-                  const std::vector<uint8_t>& pixels)
+                  const std::vector<uint8_t>& pixels,
+                  std::string& reason)
 {
-    return writeImage(path, encodeTga(width, height, pixels));
+    return writeImage(path, encodeTga(width, height, pixels), reason);
 }

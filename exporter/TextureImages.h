@@ -29,11 +29,14 @@ bool readPicFile(const std::string& path, PicPicture& picture, uint32_t& flags);
 
 std::vector<uint8_t> encodeBmp(int width, int height, const std::vector<uint8_t>& pixels);
 std::vector<uint8_t> encodeTga(int width, int height, const std::vector<uint8_t>& pixels);
+// Both put the file in place whole or not at all; on failure reason holds the system's words.
 bool writeBmpFile(const std::string& path,
                   int width,
                   int height,
-                  const std::vector<uint8_t>& pixels);
+                  const std::vector<uint8_t>& pixels,
+                  std::string& reason);
 bool writeTgaFile(const std::string& path,
                   int width,
                   int height,
-                  const std::vector<uint8_t>& pixels);
+                  const std::vector<uint8_t>& pixels,
+                  std::string& reason);

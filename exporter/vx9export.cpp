@@ -153,9 +153,10 @@ void exportScene(const SceneJob& job,
     }
     compactMaterials();
     checkMeshLimits();
-    if (writeMeshFile(job.meshPath) != EXPORT_OK)
+    if (std::string reason; writeMeshFile(job.meshPath, reason) != EXPORT_OK)
     {
-        reportError(format("ERROR: Unable to write mesh file %s", job.meshPath.c_str()),
+        reportError(format("ERROR: Unable to write mesh file %s (%s)", job.meshPath.c_str(),
+                           reason.c_str()),
                     EXPORT_FILE_ERROR);
     }
 }
@@ -204,10 +205,12 @@ int exportAll()
     for (size_t left = jobs.size(); left > 0; --left)
     {
         const SceneJob& job = jobs[left - 1];
-        if (!openLog(job.logPath))
+        std::string reason;
+        if (!openLog(job.logPath, reason))
         {
-            reportError(format("ERROR: Unable to create log %s", job.logPath.c_str()),
-                        EXPORT_FILE_ERROR);
+            reportError(
+                format("ERROR: Unable to create log %s (%s)", job.logPath.c_str(), reason.c_str()),
+                EXPORT_FILE_ERROR);
         }
         try
         {
@@ -224,10 +227,11 @@ int exportAll()
                 failed.status);
         }
         gExportedObjectData.clear();
-        if (!closeLog())
+        if (!closeLog(reason))
         {
-            reportError(format("ERROR: Unable to write log %s", job.logPath.c_str()),
-                        EXPORT_FILE_ERROR);
+            reportError(
+                format("ERROR: Unable to write log %s (%s)", job.logPath.c_str(), reason.c_str()),
+                EXPORT_FILE_ERROR);
         }
     }
     return gExportStatus;
@@ -257,7 +261,8 @@ extern "C" int vx9exportData(void* context)
     {
         // Memory for a table or buffer could not be had; files already written stay.
         gExportedObjectData.clear();
-        closeLog();
+        std::string reason; // the memory failure is the one reported
+        closeLog(reason);
         return EXPORT_NO_MEMORY;
     }
 }

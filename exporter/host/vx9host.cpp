@@ -5,6 +5,7 @@
 #include "exporter/host/HostOptions.h"
 #include "exporter/vx9export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
@@ -155,6 +156,16 @@ int main(int argc, char** argv)
     if (status != 0)
     {
         std::fprintf(stderr, "vx9host: the export answered %d\n", status);
+        return status;
+    }
+    // The plug-in answers 0 for a database without scenes; a run that exported nothing failed.
+    const std::vector<HostStatusMessage>& messages = host.statusMessages();
+    if (database &&
+        std::find(messages.begin(), messages.end(),
+                  HostStatusMessage{"No scenes found in the database", 1}) != messages.end())
+    {
+        std::fprintf(stderr, "vx9host: %s holds no scenes/*.dsc\n", args.input.c_str());
+        return EXIT_USAGE;
     }
     return status;
 }

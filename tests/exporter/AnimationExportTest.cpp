@@ -177,9 +177,9 @@ TEST(AnimationExport, RefusesSrtAndVertexAnimationTogether)
     EXPECT_FALSE(std::filesystem::exists(folder.path("scene.six")));
 }
 
-// Every frame of the play range is one key until the keys are reduced, so a range whose keys
-// a mesh file cannot count is refused before any frame is sampled; the largest range that fits
-// is exported whole.
+// Vertex animation keeps a key for every frame, so a range whose keys a mesh file cannot count
+// is refused before any frame is sampled, and the largest range that fits is exported whole; an
+// SRT range whose frames the host cannot number is refused before sampling too.
 TEST(AnimationExport, PlayRangeBeyondTheKeyCountIsRefusedBeforeSampling)
 {
     const struct
@@ -190,31 +190,26 @@ TEST(AnimationExport, PlayRangeBeyondTheKeyCountIsRefusedBeforeSampling)
         int endFrame;
         const char* refusal; // nullptr: exported
     } cases[] = {
-        {"VX9_EXPORT_SRTANIMS", "0", 1, 32767, nullptr},
-        {"VX9_EXPORT_SRTANIMS", "0", 1, 32768,
-         "ERROR: The play range from frame 1 to 32768 gives 32768 animation keys; a mesh file "
-         "holds at most 32767"},
-        {"VX9_EXPORT_SRTANIMS", "1", 1, 32766, nullptr},
-        {"VX9_EXPORT_SRTANIMS", "1", 1, 32767,
-         "ERROR: The play range from frame 1 to 32767 gives 32768 animation keys; a mesh file "
-         "holds at most 32767"},
         {"VX9_EXPORT_VERTEXANIMS", "1", -5, 32761, nullptr},
         {"VX9_EXPORT_VERTEXANIMS", "0", -5, 32762,
          "ERROR: The play range from frame -5 to 32762 gives 32768 animation keys; a mesh file "
          "holds at most 32767"},
-        {"VX9_EXPORT_SRTANIMS", "0", 0, 2000000,
-         "ERROR: The play range from frame 0 to 2000000 gives 2000001 animation keys; a mesh "
-         "file holds at most 32767"},
-        {"VX9_EXPORT_SRTANIMS", "1", -2147483647 - 1, 2147483647,
-         "ERROR: The play range from frame -2147483648 to 2147483647 gives 4294967297 animation "
+        {"VX9_EXPORT_VERTEXANIMS", "0", -2147483647 - 1, 2147483647,
+         "ERROR: The play range from frame -2147483648 to 2147483647 gives 4294967296 animation "
          "keys; a mesh file holds at most 32767"},
+        {"VX9_EXPORT_SRTANIMS", "1", -2147483647 - 1, 2147483647,
+         "ERROR: The play range from frame -2147483648 to 2147483647 has more frames than the "
+         "host can number"},
+        {"VX9_EXPORT_SRTANIMS", "0", 0, 2147483647,
+         "ERROR: The play range from frame 0 to 2147483647 has more frames than the host can "
+         "number"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.option << " " << c.looping << " " << c.endFrame);
         HostScene scene;
         HostModel model = triangle("mover");
-        // A steady slide: no two frames are alike, so no key is reduced away.
+        // A steady slide: no two frames are alike.
         model.keys = {key(c.startFrame, {0, 0, 0}), key(c.endFrame, {1000, 0, 0})};
         scene.models = {model};
         scene.startFrame = c.startFrame;
@@ -235,10 +230,99 @@ TEST(AnimationExport, PlayRangeBeyondTheKeyCountIsRefusedBeforeSampling)
         SbxFile file;
         ASSERT_EQ(exportSbx(host, options, file), 0);
         ASSERT_FALSE(file.objects.empty());
-        const SbxObject& last = file.objects.back();
-        EXPECT_EQ(last.animations, 1);
-        EXPECT_EQ(std::max(last.translations.size(), last.frames.size()), 32767u);
+        EXPECT_EQ(file.objects.back().animations, 1);
+        EXPECT_EQ(file.objects.back().frames.size(), 32767u);
     }
+}
+
+// SRT keys are counted after their reduction: a model that does not move over any number of
+// frames keeps one key of each kind, and one that keeps more keys than a mesh file counts is
+// refused once its sampling has kept that many.
+TEST(AnimationExport, SrtKeysAreCountedAfterTheirReduction)
+{
+    const struct
+    {
+        bool moving;
+        const char* looping;
+        int endFrame;
+        size_t keys;         // translation keys written
+        const char* refusal; // nullptr: exported
+    } cases[] = {
+        {false, "0", 40000, 1, nullptr},
+        {false, "1", 40000, 1, nullptr},
+        {true, "0", 32767, 32767, nullptr},
+        {true, "1", 32766, 32767, nullptr},
+        {true, "0", 32768, 0,
+         "ERROR: Object mover keeps more than 32767 animation keys; a mesh file holds at most "
+         "32767"},
+        {true, "1", 32767, 0,
+         "ERROR: Object mover keeps more than 32767 animation keys; a mesh file holds at most "
+         "32767"},
+        {true, "0", 2000000, 0,
+         "ERROR: Object mover keeps more than 32767 animation keys; a mesh file holds at most "
+         "32767"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.moving << " " << c.looping << " " << c.endFrame);
+        HostScene scene;
+        HostModel model = triangle("mover");
+        if (c.moving)
+        {
+            model.keys = {key(1, {0, 0, 0}), key(c.endFrame, {1000, 0, 0})};
+        }
+        scene.models = {model};
+        scene.endFrame = c.endFrame;
+        CMemoryHost host(scene);
+        const ExportOptions options = {{"VX9_EXPORT_SRTANIMS", "1"},
+                                       {"VX9_EXPORT_LOOPING", c.looping},
+                                       {"VX9_EXPORT_BINARY", "1"}};
+        if (c.refusal)
+        {
+            CScratchFolder folder;
+            EXPECT_EQ(runExport(host, folder.path(), options), EXPORT_FILE_ERROR);
+            EXPECT_EQ(readText(folder.path("scene.log")),
+                      "Converting object: mover\n" + std::string(c.refusal) + "\n");
+            EXPECT_FALSE(std::filesystem::exists(folder.path("scene.sbx")));
+            continue;
+        }
+        SbxFile file;
+        ASSERT_EQ(exportSbx(host, options, file), 0);
+        const SbxObject& mover = file.objects.back();
+        EXPECT_EQ(mover.animations, 1);
+        EXPECT_EQ(mover.rotations.size(), 1u);
+        EXPECT_EQ(mover.scales.size(), 1u);
+        EXPECT_EQ(mover.translations.size(), c.keys);
+    }
+}
+
+// A LOD holder's translation keys lose the handle's motion in the LOD split, before they are
+// reduced: keys that would not reduce as sampled may reduce afterwards. Here the handle creeps
+// by less than the tolerance per frame, and the holder, under a parent scaled by one half,
+// follows it twice as far: only the copy's difference, zero, reduces to one key.
+TEST(AnimationExport, LodHolderKeysAreCountedAfterTheSplit)
+{
+    constexpr int FRAMES = 40000;
+    HostScene scene;
+    HostModel handle;
+    handle.name = "HANDLE";
+    handle.keys = {key(1, {0, 0, 0}), key(FRAMES, {1.2f, 0, 0})};
+    HostModel parent;
+    parent.name = "half";
+    parent.transform.scaling = {0.5f, 0.5f, 0.5f};
+    HostModel holder = triangle("H_LOD_tank");
+    holder.parent = 1;
+    holder.keys = {key(1, {0, 0, 0}), key(FRAMES, {2.4f, 0, 0})};
+    scene.models = {handle, parent, holder};
+    scene.endFrame = FRAMES;
+    CMemoryHost host(scene);
+    SbxFile file;
+    ASSERT_EQ(exportSbx(host, {{"VX9_EXPORT_SRTANIMS", "1"}, {"VX9_EXPORT_BINARY", "1"}}, file), 0);
+    ASSERT_EQ(file.objects.size(), 5u);
+    EXPECT_EQ(file.objects[1].name, "HANDLE");
+    EXPECT_EQ(file.objects[1].translations.size(), 2u);
+    EXPECT_EQ(file.objects[4].name, "Old_Lod_Object");
+    EXPECT_EQ(file.objects[4].translations.size(), 1u);
 }
 
 TEST(AnimationExport, ResamplesUvCurvesOnOneTimeLine)

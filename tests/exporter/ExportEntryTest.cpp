@@ -258,6 +258,29 @@ TEST(ExportEntry, HostProgramRunsThePlugIn)
     EXPECT_EQ(runHost({folder.path("missing.json")}, folder.path("out.txt")), 1);
 }
 
+// The plug-in answers 0 for a database without scenes; vx9host, run for the scenes, fails.
+TEST(ExportEntry, HostProgramFailsWhenTheDatabaseHoldsNoScenes)
+{
+    CScratchFolder folder;
+    std::filesystem::create_directories(folder.path("plain"));
+    std::filesystem::create_directories(folder.path("empty/scenes"));
+    std::filesystem::create_directories(folder.path("db/scenes"));
+    writeScene(folder.path("db/scenes/one.dsc"), "one");
+    const struct
+    {
+        const char* database;
+        int status;
+    } cases[] = {{"plain", 1}, {"empty", 1}, {"db", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.database);
+        EXPECT_EQ(
+            runHost({"VX9PATH=" + folder.path(), folder.path(c.database)}, folder.path("out.txt")),
+            c.status);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder.path("one.six")));
+}
+
 TEST(ExportEntry, HostTakesSceneNamesHoldingAnEqualsSign)
 {
     CScratchFolder folder;

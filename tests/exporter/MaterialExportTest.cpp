@@ -343,7 +343,7 @@ TEST(MaterialExport, TexturesAndMeshesThatCannotBeWrittenFailTheCall)
         std::filesystem::create_directories(out.path(c.blocked));
         CMemoryHost host(texturedScene({folder.path("crate")}));
         EXPECT_EQ(runExport(host, out.path()), EXPORT_FILE_ERROR);
-        const std::string message = c.message + out.path(c.blocked);
+        const std::string message = c.message + out.path(c.blocked) + " (Is a directory)";
         EXPECT_TRUE(hasStatus(host, message, 2)) << message;
         if (std::string(c.blocked) != "scene.log")
         {
@@ -351,6 +351,24 @@ TEST(MaterialExport, TexturesAndMeshesThatCannotBeWrittenFailTheCall)
         }
         EXPECT_TRUE(std::filesystem::is_directory(out.path(c.blocked)));
     }
+}
+
+// Every output of an export into a folder that is not there fails with the system's reason.
+TEST(MaterialExport, OutputsIntoAMissingFolderNameTheirCause)
+{
+    CScratchFolder folder;
+    writeBytes(folder.path("crate.pic"), cratePic());
+    const std::string missing = folder.path("missing");
+    CMemoryHost host(texturedScene({folder.path("crate")}));
+    EXPECT_EQ(runExport(host, missing), EXPORT_FILE_ERROR);
+    for (const std::string& message :
+         {"ERROR: Unable to create log " + missing + "/scene.log (No such file or directory)",
+          "ERROR: Unable to write texture " + missing + "/crate.bmp (No such file or directory)",
+          "ERROR: Unable to write mesh file " + missing + "/scene.six (No such file or directory)"})
+    {
+        EXPECT_TRUE(hasStatus(host, message, 2)) << message;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST(MaterialExport, OutputsNeverGoThroughALinkAtTheirTemporarysName)
@@ -375,7 +393,7 @@ TEST(MaterialExport, OutputsNeverGoThroughALinkAtTheirTemporarysName)
         std::filesystem::create_symlink(victim, temporaryName(out.path(c.blocked)));
         CMemoryHost host(texturedScene({folder.path("crate")}));
         EXPECT_EQ(runExport(host, out.path()), EXPORT_FILE_ERROR);
-        const std::string message = c.message + out.path(c.blocked);
+        const std::string message = c.message + out.path(c.blocked) + " (File exists)";
         EXPECT_TRUE(hasStatus(host, message, 2)) << message;
         EXPECT_EQ(readText(victim), "old");
         EXPECT_FALSE(std::filesystem::exists(out.path(c.blocked)));

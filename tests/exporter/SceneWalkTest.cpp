@@ -293,3 +293,58 @@ TEST(SceneWalk, RefusesMeshesBeyondTheFileCounts)
     CScratchFolder folder;
     EXPECT_EQ(runExport(host, folder.path()), 0);
 }
+
+// A line feed in a name would end the name's line of the text form and the file would not read
+// back: the text form refuses the scene, the binary form keeps the name, and a line feed past the
+// 31 characters written is cut off with the rest.
+TEST(SceneWalk, NameWithALineFeedIsRefusedInTheTextForm)
+{
+    const std::string longName = std::string(31, 'n') + "\nx";
+    const struct
+    {
+        std::string name;
+        const char* binary;
+        std::string written; // empty: refused
+    } cases[] = {
+        {"ha\ntch", "0", ""},
+        {"\nha\n\n", "0", ""},
+        {"ha\ntch", "1", "ha\ntch"},
+        {longName, "0", std::string(31, 'n')},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name + " " + c.binary);
+        HostScene scene;
+        scene.models = {meshModel(c.name, -1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})};
+        CMemoryHost host(scene);
+        CScratchFolder folder;
+        const int status = runExport(host, folder.path(), {{"VX9_EXPORT_BINARY", c.binary}});
+        const std::string mesh = folder.path(c.binary[0] == '1' ? "scene.sbx" : "scene.six");
+        if (c.written.empty())
+        {
+            std::string shown = c.name;
+            for (size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at))
+            {
+                shown.replace(at, 1, "\\n");
+            }
+            const std::string line = "ERROR: Object name \"" + shown +
+                                     "\" holds a line feed, which a text mesh file "
+                                     "cannot hold";
+            EXPECT_EQ(status, EXPORT_FILE_ERROR);
+            EXPECT_EQ(readText(folder.path("scene.log")), line + "\n");
+            EXPECT_TRUE(hasStatus(host, line, 2));
+            EXPECT_FALSE(std::filesystem::exists(mesh));
+            continue;
+        }
+        EXPECT_EQ(status, 0);
+        if (c.binary[0] == '0')
+        {
+            EXPECT_NE(readText(mesh).find("\tstring\t\"" + c.written + " \""), std::string::npos);
+            continue;
+        }
+        SbxFile file;
+        ASSERT_TRUE(readSbx(readBytes(mesh), false, file));
+        ASSERT_EQ(file.objects.size(), 2u);
+        EXPECT_EQ(file.objects[1].name, c.written);
+    }
+}

@@ -265,24 +265,16 @@ float readDecimalNumber(std::string_view token)
     return narrowToFloat(negative ? -value : value);
 }
 
-std::vector<uint8_t> convertMeshText(std::string_view text, std::vector<size_t>* lineStarts)
+std::vector<uint8_t> convertMeshText(std::string_view text)
 {
     std::vector<uint8_t> out;
     out.reserve(text.size() / 2);
     ValueType type = ValueType::None;
     size_t i = 0;
-    if (lineStarts != nullptr)
-    {
-        lineStarts->assign(1, 0);
-    }
     while (i < text.size())
     {
         if (isSeparator(text[i]))
         {
-            if (text[i] == '\n' && lineStarts != nullptr)
-            {
-                lineStarts->push_back(out.size());
-            }
             ++i;
             continue;
         }

@@ -9,10 +9,7 @@
 // "float", "string") set the type of the values that follow them, across lines, and ";" starts a
 // comment that runs to the end of its line. The binary form is the same values packed in order,
 // little-endian, each string as its characters and one zero byte.
-// When lineStarts is given it receives, for each line of the text in order, the offset in the
-// output where the line's values begin (so line n, counting from 1, starts at lineStarts[n - 1]).
-std::vector<uint8_t> convertMeshText(std::string_view text,
-                                     std::vector<size_t>* lineStarts = nullptr);
+std::vector<uint8_t> convertMeshText(std::string_view text);
 
 // A hexadecimal integer as the text form writes it: optional blanks, optional sign, optional
 // "0x" or "0X", then hexadecimal digits up to the first other character (0 when there is none).

@@ -2,7 +2,6 @@
 
 #include "platform/FileBytes.h"
 #include "platform/TemporaryNames.h"
-#include "tools/tolvern/MeshLayout.h"
 #include "tools/tolvern/MeshText.h"
 
 #include <algorithm>
@@ -209,15 +208,6 @@ class CReplacingFile
     int failure = 0; // errno of the step that failed
 };
 
-// The line, counting from 1, of the value at this offset of the output (the last value for the
-// end of a cut-off file).
-size_t lineOfOffset(const std::vector<size_t>& lineStarts, size_t offset, size_t size)
-{
-    const size_t at = size > 0 ? std::min(offset, size - 1) : 0;
-    return static_cast<size_t>(std::upper_bound(lineStarts.begin(), lineStarts.end(), at) -
-                               lineStarts.begin());
-}
-
 } // namespace
 
 std::string lowerFileName(const std::string& path)
@@ -288,19 +278,7 @@ int runTolvern(const std::vector<std::string>& args, std::ostream& out)
     }
     const std::string_view text(reinterpret_cast<const char*>(buffer.get()), length);
     print(out, "Converting %s (%zu characters)\n", inputPath.c_str(), text.size());
-    std::vector<size_t> lineStarts;
-    const std::vector<uint8_t> bytes = convertMeshText(text, &lineStarts);
-    if (bytes.empty())
-    {
-        print(out, "\n%s: not a mesh file: it holds no values\n", inputPath.c_str());
-        return 1;
-    }
-    if (MeshLayoutProblem problem; !checkMeshLayout(bytes, problem))
-    {
-        print(out, "\n%s:%zu: not a mesh file: %s\n", inputPath.c_str(),
-              lineOfOffset(lineStarts, problem.offset, bytes.size()), problem.text.c_str());
-        return 1;
-    }
+    const std::vector<uint8_t> bytes = convertMeshText(text);
     print(out, "Writing %zu bytes to %s\n", bytes.size(), outputPath.c_str());
     if (!output.writeAndCommit(bytes))
     {

@@ -118,6 +118,8 @@ TEST(MeshText, FollowsTypesAcrossLinesAndSkipsComments)
         {"byte 1;2\n", "01"},
         {"long 0x1\r\nword 0x2\r\n", "01 00 00 00 02 00"},
         {"bytes 1 byte 2\n", "02"},
+        // A byte order mark joined to a type word makes it a value, ignored while no type is set.
+        {"\xef\xbb\xbflong 0x1\nlong 0x2\n", "02 00 00 00"},
         // More bytes out than characters in.
         {"long 1,1,1", "01 00 00 00 01 00 00 00 01 00 00 00"},
         // The last line counts without its line feed.

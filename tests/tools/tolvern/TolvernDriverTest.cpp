@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace
 {
@@ -287,59 +288,52 @@ TEST_F(TolvernDriverTest, ProgramReportsThroughItsExitStatus)
     EXPECT_EQ(runProgram({"Tolvern", "Lost.six"}, folder.path(), output), 1);
     EXPECT_EQ(output, "\nCannot find file lost.six\n");
     EXPECT_EQ(runProgram({"Tolvern"}, folder.path(), output), 1);
+    folder.write("word.six", "\tword\t0xffffffff");
+    EXPECT_EQ(runProgram({"Tolvern", "word.six"}, folder.path(), output), 0);
+    EXPECT_EQ(folder.read("word.sbx"), binary("ff ff"));
     folder.write("junk.six", "junk\n");
-    EXPECT_EQ(runProgram({"Tolvern", "junk.six"}, folder.path(), output), 1);
-    EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "junk.sbx"));
+    EXPECT_EQ(runProgram({"Tolvern", "junk.six"}, folder.path(), output), 0);
+    EXPECT_EQ(folder.read("junk.sbx"), "");
 }
 
-// Text that is no mesh file is refused with where and why, and no output is written (an earlier
-// one stays as it was).
-TEST_F(TolvernDriverTest, RefusesTextThatIsNoMeshFile)
+// The converter does not know the mesh layout: any text converts by its token rules, whether or
+// not it makes a mesh file, and replaces an earlier output.
+TEST_F(TolvernDriverTest, ConvertsAnyTextByItsTokenRules)
 {
     const std::string tank = TANK_TEXT;
-    const auto line = [&](int n)
-    {
-        size_t start = 0;
-        for (int i = 1; i < n; ++i)
-        {
-            start = tank.find('\n', start) + 1;
-        }
-        return start;
-    };
-    const auto withLine = [&](int n, const std::string& text)
-    { return tank.substr(0, line(n)) + text + tank.substr(line(n + 1)); };
+    const size_t nameLineEnd = tank.find("\tword");
     const struct
     {
         const char* name;
         std::string text;
-        const char* message;
+        std::string bytes;
     } cases[] = {
-        {"empty", "", "bad.six: not a mesh file: it holds no values"},
-        {"junk", "hello, world\n", "bad.six: not a mesh file: it holds no values"},
-        {"version 10", withLine(1, "\tlong\t0x0000000a\n"),
-         "bad.six:1: not a mesh file: version 10, where 3 to 9 are read"},
-        {"no objects", withLine(2, "\tlong\t0,0\n"),
-         "bad.six:2: not a mesh file: object count 0 outside 1 to 32767"},
-        {"cut after the name", tank.substr(0, line(4)),
-         "bad.six:3: not a mesh file: object 0: the file ends in its parent"},
-        {"cut in the transform", tank.substr(0, line(5)) + "\tfloat\t1,0,0\n",
-         "bad.six:5: not a mesh file: object 0: the file ends in its transform"},
-        {"negative count", withLine(6, "\tword\t0,0xffffffff,0,0,0\n"),
-         "bad.six:6: not a mesh file: object 0: normal count -1 outside 0 to 32767"},
-        {"a child out of range", withLine(4, "\tword\t-1,-1,1\n"),
-         "bad.six:4: not a mesh file: object 0: child 1 out of range"},
-        {"more after the last object", tank + "\tbyte\t0x01\n",
-         "bad.six:7: not a mesh file: the file goes on after its last object"},
+        {"a long alone, without a line feed", "\tlong\t0x00000009", "09 00 00 00"},
+        {"a word of -1", "word 0xffffffff\n", "ff ff"},
+        {"empty", "", ""},
+        {"no values", "hello, world\n", ""},
+        {"an unread version", "\tlong\t0x0000000a\t;version\n", "0a 00 00 00"},
+        {"cut after the name", tank.substr(0, nameLineEnd),
+         "03 00 00 00  00 00 00 00  01 00 00 00  54 61 6e 6b 00"},
+        {"more after the last object", tank + "\tbyte\t0x01\n", std::string(TANK_BYTES) + " 01"},
+        // A byte order mark before a tab is a token of its own, ignored while no type is set;
+        // "nan" and "inf" are no numbers; a NUL ends a number as any other character does.
+        {"byte order mark, nan, inf and NUL",
+         "\xef\xbb\xbf\tlong\t0x00000009\n\tfloat\tnan,\tinf,\t0.5\n\tfloat\t1.5\0"
+         "7\n"s,
+         "09 00 00 00  00 00 00 00  00 00 00 00  00 00 00 3f  00 00 c0 3f"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        folder.write("bad.six", c.text);
-        folder.write("bad.sbx", "earlier");
-        EXPECT_EQ(run({"Tolvern", "bad.six"}), 1);
-        EXPECT_EQ(console.str(), "Converting bad.six (" + std::to_string(c.text.size()) +
-                                     " characters)\n\n" + c.message + "\n");
-        EXPECT_EQ(folder.read("bad.sbx"), "earlier");
+        folder.write("any.six", c.text);
+        folder.write("any.sbx", "earlier");
+        EXPECT_EQ(run({"Tolvern", "any.six"}), 0);
+        EXPECT_EQ(console.str(), "Converting any.six (" + std::to_string(c.text.size()) +
+                                     " characters)\nWriting " +
+                                     std::to_string(bytesFromHex(c.bytes).size()) +
+                                     " bytes to any.sbx\n");
+        EXPECT_EQ(folder.read("any.sbx"), binary(c.bytes.c_str()));
     }
 }
 
