@@ -419,29 +419,6 @@ TEST_F(Tools2DTest, AStrokeIsOneUndoGroupThatZRestores)
     EXPECT_EQ(terrain().heightAt(640.0f, 640.0f), 0.0f);
 }
 
-namespace
-{
-
-// Every grid sample of the terrain, cluster by cluster.
-std::vector<int> gridHeights(const CTerrain& terrain)
-{
-    std::vector<int> heights;
-    for (int i = 0; i < 128 * 128; ++i)
-    {
-        const CCluster* cluster = terrain.getCluster(i);
-        for (int r = 0; cluster != nullptr && r < cluster->gridSize; ++r)
-        {
-            for (int c = 0; c < cluster->gridSize; ++c)
-            {
-                heights.push_back(cluster->getGridHeight(c, r));
-            }
-        }
-    }
-    return heights;
-}
-
-} // namespace
-
 // On uneven ground at the editor's zoom a brush cell near a cluster's edge also moves the next
 // cluster's edge sample: undoing a stroke of each height tool puts every sample back as it was.
 TEST_F(Tools2DTest, UndoingAStrokeOfAHeightToolRestoresEverySample)
