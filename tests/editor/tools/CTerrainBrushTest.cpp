@@ -8,6 +8,7 @@
 #include "editor/tools/CHeightBrushes.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CTextureBrush.h"
+#include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -592,4 +593,44 @@ TEST_F(CTerrainBrushTest, ThePasteCursorMarksThePasteUnderTheBrush)
     EXPECT_EQ(indexCount, 24);
     EXPECT_EQ(terrain->previewClipboard, &clipboard);
     EXPECT_EQ(terrain->previewIndex, 2 * 128 + 3);
+}
+
+// "Texture Brush Parameters": a fill-mode radio button sets the mode as it is clicked, so Cancel
+// keeps it; the auto-flipping check box is taken on OK.
+TEST_F(CTerrainBrushTest, TheFillModeButtonsSetTheModeAsTheyAreClicked)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform);
+    CHeadlessUserInterface& ui = platform.userInterface();
+    CTextureBrush brush(terrain);
+    const auto checkedModes = [&]
+    {
+        std::vector<int> checked;
+        for (const DialogField& field : ui.dialogs().back().fields)
+        {
+            if (field.isRadioButton && field.checked)
+            {
+                checked.push_back(field.controlId);
+            }
+        }
+        return checked;
+    };
+    ui.queueDialog({false, {}, {{1222, false}}, {{1220, 0}}});
+    brush.showParameters();
+    EXPECT_EQ(brush.fillMode, CTextureBrush::FILL_OPEN_CELLS);
+    EXPECT_TRUE(brush.autoFlipping);
+    EXPECT_EQ(checkedModes(), (std::vector<int>{1220}));
+
+    ui.queueDialog({true, {}, {}, {}}); // opens showing the mode set
+    brush.showParameters();
+    EXPECT_EQ(checkedModes(), (std::vector<int>{1220}));
+
+    ui.queueDialog({true, {}, {{1222, false}}, {{1221, 0}}});
+    brush.showParameters();
+    EXPECT_EQ(brush.fillMode, CTextureBrush::FILL_ALL_CELLS);
+    EXPECT_FALSE(brush.autoFlipping);
+    ui.queueDialog({false, {}, {}, {{1006, 0}}});
+    brush.showParameters();
+    EXPECT_EQ(brush.fillMode, CTextureBrush::FILL_SINGLE_CELL);
+    EXPECT_EQ(checkedModes(), (std::vector<int>{1006}));
 }
