@@ -445,6 +445,13 @@ void CHeightCluster::setHeightAt(float x, float z, float h, int edgeMask)
     updateBounds();
 }
 
+void CHeightCluster::heightsChanged()
+{
+    refreshUnderWater();
+    classifySteepness();
+    updateBounds();
+}
+
 void CHeightCluster::setAllHeights(float, float, float h)
 {
     const int step = gCellSize[level];
