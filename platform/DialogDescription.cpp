@@ -32,6 +32,20 @@ DialogField& DialogDescription::addCheckBox(int controlId, const std::string& la
     return field;
 }
 
+DialogField& DialogDescription::addRadioButton(int controlId,
+                                               const std::string& label,
+                                               bool checked,
+                                               std::function<void(DialogDescription&)> click)
+{
+    DialogField& field = fields.emplace_back();
+    field.controlId = controlId;
+    field.label = label;
+    field.isRadioButton = true;
+    field.checked = checked;
+    field.click = std::move(click);
+    return field;
+}
+
 void DialogDescription::addButton(int controlId,
                                   const std::string& label,
                                   std::function<bool(DialogDescription&)> press)
@@ -60,6 +74,22 @@ bool DialogDescription::pressControl(int controlId, int step)
             // The action may add or remove buttons: it runs from a copy.
             const std::function<bool(DialogDescription&)> press = buttons[i].press;
             return press(*this);
+        }
+    }
+    const DialogField* radio = field(controlId);
+    if (radio != nullptr && radio->isRadioButton)
+    {
+        const std::function<void(DialogDescription&)> click = radio->click;
+        for (DialogField& f : fields)
+        {
+            if (f.isRadioButton)
+            {
+                f.checked = f.controlId == controlId;
+            }
+        }
+        if (click)
+        {
+            click(*this);
         }
     }
     return false;

@@ -5,22 +5,26 @@
 #include <utility>
 #include <vector>
 
-// One control of a modal dialog: an edit field (text) or a check box (checked). The validator
-// runs on OK; it may rewrite the text (a corrected entry) and explain itself to the user, and
-// answers false to keep the dialog open.
+struct DialogDescription;
+
+// One control of a modal dialog: an edit field (text), a check box (checked) or a radio button
+// (checked when it is the one chosen). The validator runs on OK; it may rewrite the text (a
+// corrected entry) and explain itself to the user, and answers false to keep the dialog open.
+// A radio button's click runs as it is clicked, while the dialog stays open; what it did stays
+// done however the dialog ends.
 struct DialogField
 {
     int controlId = 0;
     std::string label;
     bool isCheckBox = false;
+    bool isRadioButton = false;
     std::string text;
     bool checked = false;
     std::vector<std::string> choices; // a list to pick the text from; empty for a plain edit
     int arrowId = 0; // an up/down arrow pair beside the edit (a small scroll bar), 0 none
     std::function<bool(DialogField&)> validator;
+    std::function<void(DialogDescription&)> click;
 };
-
-struct DialogDescription;
 
 // A push button of a modal dialog besides OK and Cancel. Its action runs while the dialog stays
 // open and may change the dialog's fields; it answers true to end the dialog, which then counts
@@ -47,11 +51,17 @@ struct DialogDescription
     DialogField* field(int controlId);
     DialogField& addEdit(int controlId, const std::string& label, const std::string& text);
     DialogField& addCheckBox(int controlId, const std::string& label, bool checked);
+    // The dialog's radio buttons form one group: clicking one checks it alone.
+    DialogField& addRadioButton(int controlId,
+                                const std::string& label,
+                                bool checked,
+                                std::function<void(DialogDescription&)> click);
     void addButton(int controlId,
                    const std::string& label,
                    std::function<bool(DialogDescription&)> press);
-    // Runs the action of the button or the arrow with the control id (step: +1, -1, or 0 for a
-    // button); true when the dialog is to end. A control it does not have does nothing.
+    // Runs the action of the button, radio button or arrow with the control id (step: +1, -1,
+    // or 0 for a button); true when the dialog is to end. A control it does not have does
+    // nothing.
     bool pressControl(int controlId, int step);
     // The field's text cut to at most limit characters; empty for a field it does not have.
     std::string text(int controlId, size_t limit) const;

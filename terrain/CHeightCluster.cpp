@@ -31,6 +31,17 @@ constexpr float STEEP_NORMAL_Y = 0.74f;
 
 int floorInt(float v) { return static_cast<int>(std::floor(v)); }
 
+// A height is stored in hundredths, rounded down. A height read back (hundredths x 0.01 as a
+// float) lies a few float steps off its hundredth, for most values below it, so a margin of a
+// few float steps lets it store the same hundredths again; anything further from a hundredth
+// still rounds down.
+int64_t storedHeightOf(float h)
+{
+    constexpr double MARGIN = 0x1p-22; // about four float steps, relative
+    const double hundredths = double(h) * 100.0;
+    return static_cast<int64_t>(std::floor(hundredths + std::fabs(hundredths) * MARGIN));
+}
+
 // The plane through three points with its normal scaled to the system's unit length.
 void planeOf(const CVector3& p0, const CVector3& p1, const CVector3& p2, CVector3& normal, float& d)
 {
@@ -406,7 +417,7 @@ void CHeightCluster::setHeightAt(float x, float z, float h, int edgeMask)
     const int xEnd = originX + CLUSTER_SIZE;
     const int zEnd = originZ + CLUSTER_SIZE;
     const int gridIndex = gridIndexOf(x, z);
-    heights[gridIndex] = static_cast<uint16_t>(static_cast<int64_t>(std::floor(h * 100.0)));
+    heights[gridIndex] = static_cast<uint16_t>(storedHeightOf(h));
     refreshUnderWater();
     // The probes see steep ground as walls: its marks follow the heights.
     classifySteepness();
@@ -431,6 +442,13 @@ void CHeightCluster::setHeightAt(float x, float z, float h, int edgeMask)
     {
         neighbourPlusZ->setHeightAt(x, float(neighbourPlusZ->originZ), h, edgeMask | 0x8);
     }
+    updateBounds();
+}
+
+void CHeightCluster::heightsChanged()
+{
+    refreshUnderWater();
+    classifySteepness();
     updateBounds();
 }
 

@@ -122,6 +122,9 @@ class CHeightCluster : public CCluster
     void
     getCellCorners(float x, float z, CVector3& p0, CVector3& p1, CVector3& p2, CVector3& p3) const;
     void updateBounds();
+    // What a change of the heights updates, as a height set through setHeightAt does: the
+    // under-water flag, the steep marks and the bounds. For heights written into the grid.
+    void heightsChanged();
     // Marks the steep ground triangles (normal y at most 0.74) in the quadrant flag bytes, and
     // clears the marks of those that are not.
     void classifySteepness();

@@ -20,3 +20,10 @@ void CPasteBrush::apply(int)
     const CVector3& at = position();
     m_terrain->pasteClusters(m_clipboard, m_terrain->clusterIndexAt(at.x, at.z));
 }
+
+void CPasteBrush::buildCursorMesh(int& indexCount, int& vertexCount)
+{
+    CTerrainBrush::buildCursorMesh(indexCount, vertexCount);
+    const CVector3& at = position();
+    m_terrain->setEditBrush(m_clipboard, m_terrain->clusterIndexAt(at.x, at.z));
+}

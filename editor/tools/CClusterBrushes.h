@@ -20,6 +20,9 @@ class CPasteBrush : public CTerrainBrush
   public:
     explicit CPasteBrush(CTerrain* terrain);
     void apply(int) override;
+    // The base cursor mesh, and the clipboard's paste marked on the terrain at the cluster
+    // under the brush.
+    void buildCursorMesh(int& indexCount, int& vertexCount) override;
     void setClipboard(const ClusterClipboard* clipboard) { m_clipboard = clipboard; }
 
   private:

@@ -1,9 +1,11 @@
 #include "editor/tools/CGradeTools2D.h"
 
 #include "editor/tools/CEditRoad.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "platform/CPlatform.h"
 #include "terrain/CTerrain.h"
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -39,7 +41,12 @@ void CApplyGradeTool::usePicked(CEditCurve& curve)
     if (m_terrain != nullptr)
     {
         curve.applyGrade(*m_terrain, m_zoom);
+        // The refresh stitches the seams the grade left unequal: the click's undo takes the
+        // stitching back too.
+        static CTerrainGridSnapshot graded; // its storage is reused from click to click
+        graded.take(*m_terrain, -INT_MAX, -INT_MAX, INT_MAX, INT_MAX);
         m_terrain->refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+        gTerrainUndo.recordChanges(*m_terrain, graded);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 uint32_t gMouseButtonsLastFrame = 0;
 int32_t gMouseSteeringOff = 0;
@@ -102,7 +103,8 @@ const char* brushKindName(int32_t kind)
 CTerrainBrush::CTerrainBrush(
     CTerrain* terrain, int32_t width, int32_t height, int32_t type, float brushStrength)
     : strength(brushStrength), m_terrain(terrain), m_model(makeSizedBrushModel()), m_width(width),
-      m_height(height), m_type(type)
+      m_height(height), m_type(type), m_cursorIndices(MAX_CURSOR_INDICES),
+      m_cursorVertices(MAX_CELLS), m_cursorTexCoords(MAX_CELLS)
 {
     m_terrain->addRef();
     m_model->setPosition({10.0f, 0.0f, 10.0f});
@@ -160,6 +162,33 @@ void CTerrainBrush::updateFootprint()
             {
                 samples[size_t(j)] = -1;
             }
+        }
+    }
+}
+
+void CTerrainBrush::buildCursorMesh(int& indexCount, int& vertexCount)
+{
+    const int columns = ((x1 & ~1) - (x0 & ~1)) / 2 + 1;
+    vertexCount = 0;
+    forEachCell(
+        [&](int x, int z, int n)
+        {
+            const size_t k = size_t(n);
+            m_cursorVertices[k] = {float(x), m_terrain->heightAt(float(x), float(z)), float(z)};
+            m_cursorTexCoords[k] = {float(n % columns) * m_columnStep,
+                                    float(n / columns) * m_rowStep};
+            vertexCount = n + 1;
+        });
+    const int rows = vertexCount / columns;
+    const auto vertex = [&](int column, int row) { return uint16_t(row * columns + column); };
+    for (int r = 0; r + 1 < rows; ++r)
+    {
+        for (int c = 0; c + 1 < columns && indexCount + 6 <= MAX_CURSOR_INDICES; ++c)
+        {
+            const uint16_t quad[6] = {vertex(c + 1, r), vertex(c + 1, r + 1), vertex(c, r + 1),
+                                      vertex(c + 1, r), vertex(c, r + 1),     vertex(c, r)};
+            std::copy(std::begin(quad), std::end(quad), m_cursorIndices.begin() + indexCount);
+            indexCount += 6;
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CHierarchyNode;
 class CObjectHeader;
@@ -43,6 +44,7 @@ class CTerrainBrush
 {
   public:
     static constexpr int MAX_CELLS = 1024;
+    static constexpr int MAX_CURSOR_INDICES = 6 * MAX_CELLS;
     static constexpr float MAP_LIMIT = 4063.0f;
 
     CTerrainBrush(CTerrain* terrain, int32_t width, int32_t height, int32_t type, float strength);
@@ -66,6 +68,14 @@ class CTerrainBrush
     virtual void resize(int grow);
     void resizeWidth(int grow);
     void resizeHeight(int grow);
+    // The cursor mesh over the footprint: one vertex per cell, on the ground, numbered row by
+    // row, its texture coordinates its column and row times the column and row steps; each cell
+    // in neither the last row nor the last column adds two triangles, six indices written from
+    // indexCount on (which grows by 6 for each). vertexCount receives the number of vertices.
+    virtual void buildCursorMesh(int& indexCount, int& vertexCount);
+    const std::vector<uint16_t>& cursorIndices() const { return m_cursorIndices; }
+    const std::vector<CVector3>& cursorVertices() const { return m_cursorVertices; }
+    const std::vector<std::array<float, 2>>& cursorTexCoords() const { return m_cursorTexCoords; }
 
     // One frame: a stroke starts when a button goes down and ends when both are up; its undo group
     // opens with its first height change (none for a stroke that changes no height), the
@@ -128,6 +138,9 @@ class CTerrainBrush
     float m_columnStep = 0.0f;
     float m_rowStep = 0.0f;
     CTerrainGridSnapshot m_before; // the samples before the current edit
+    std::vector<uint16_t> m_cursorIndices;
+    std::vector<CVector3> m_cursorVertices;
+    std::vector<std::array<float, 2>> m_cursorTexCoords; // u, v per vertex
 };
 
 // Mouse bits of the last brush frame, to see the presses and releases between frames.

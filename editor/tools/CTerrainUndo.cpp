@@ -1,11 +1,13 @@
 #include "editor/tools/CTerrainUndo.h"
 
 #include "terrain/CCluster.h"
+#include "terrain/CHeightCluster.h"
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 CTerrainUndo gTerrainUndo;
 
@@ -16,6 +18,7 @@ void CTerrainUndoGroup::restore(CTerrain* terrain)
         return;
     }
     std::reverse(records.begin(), records.end());
+    std::vector<CCluster*> written; // the clusters whose grid was written directly
     for (const CTerrainUndoRecord& record : records)
     {
         if (record.cluster < 0)
@@ -30,9 +33,20 @@ void CTerrainUndoGroup::restore(CTerrain* terrain)
             record.row < cluster->gridSize)
         {
             cluster->setGridHeight(record.column, record.row, uint16_t(record.height));
+            written.push_back(cluster);
         }
     }
     records.clear();
+    // Their under-water flags, steep marks and bounds follow the heights put back.
+    std::sort(written.begin(), written.end());
+    written.erase(std::unique(written.begin(), written.end()), written.end());
+    for (CCluster* cluster : written)
+    {
+        if (cluster->isKindOf(CHeightCluster::TAG))
+        {
+            static_cast<CHeightCluster*>(cluster)->heightsChanged();
+        }
+    }
 }
 
 CTerrainUndo::CTerrainUndo() { groups.emplace_back(0); }

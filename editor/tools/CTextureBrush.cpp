@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iterator>
 #include <string>
 
 CTextureBrush::CTextureBrush(CTerrain* terrain)
@@ -25,10 +24,14 @@ namespace
 {
 
 constexpr const char* FILL_MODE_TEXTS[] = {", Single Cell", ", All Open Cells", ", All Cells"};
-constexpr const char* FILL_MODE_CHOICES[] = {"Fill Single Cell With Current Texture",
-                                             "Fill All Open Cells With Current Texture",
-                                             "Fill All Terrain With Current Texture"};
-constexpr int FILL_MODE_FIELD = 1006;
+// The radio button of each fill mode, by mode.
+constexpr struct
+{
+    int controlId;
+    const char* label;
+} FILL_MODE_BUTTONS[] = {{1006, "Fill Single Cell With Current Texture"},
+                         {1220, "Fill All Open Cells With Current Texture"},
+                         {1221, "Fill All Terrain With Current Texture"}};
 constexpr int AUTO_FLIP_FIELD = 1222;
 constexpr float QUADRANT = 16.0f;
 constexpr float LAST_QUADRANT = 4080.0f;
@@ -38,24 +41,20 @@ class CTextureBrushDialog : public CDialogObject
   public:
     explicit CTextureBrushDialog(CTextureBrush& brush) : m_brush(brush) {}
     int templateId() const override { return 138; }
+    // A radio button sets the fill mode as it is clicked; OK takes the check box.
     void describe(DialogDescription& dialog) override
     {
         dialog.title = "Texture Brush Parameters";
-        DialogField& mode =
-            dialog.addEdit(FILL_MODE_FIELD, "Fill", FILL_MODE_CHOICES[m_brush.fillMode]);
-        mode.choices.assign(std::begin(FILL_MODE_CHOICES), std::end(FILL_MODE_CHOICES));
+        for (int32_t mode = 0; mode < 3; ++mode)
+        {
+            dialog.addRadioButton(FILL_MODE_BUTTONS[mode].controlId, FILL_MODE_BUTTONS[mode].label,
+                                  m_brush.fillMode == mode,
+                                  [this, mode](DialogDescription&) { m_brush.fillMode = mode; });
+        }
         dialog.addCheckBox(AUTO_FLIP_FIELD, "Auto flipping", m_brush.autoFlipping);
     }
     void accept(DialogDescription& dialog) override
     {
-        const std::string mode = dialog.text(FILL_MODE_FIELD, 64);
-        for (int32_t i = 0; i < 3; ++i)
-        {
-            if (mode == FILL_MODE_CHOICES[i])
-            {
-                m_brush.fillMode = i;
-            }
-        }
         const DialogField* flip = dialog.field(AUTO_FLIP_FIELD);
         m_brush.autoFlipping = flip != nullptr && flip->checked;
     }

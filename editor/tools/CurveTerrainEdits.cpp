@@ -6,6 +6,7 @@
 #include "terrain/CTerrain.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -34,10 +35,20 @@ void gradeSquare(CTerrain& terrain, int x0, int z0, int scale, float h)
             {
                 break;
             }
-            gTerrainUndo.record(x, z, terrain.heightAt(x, z));
             terrain.setHeightAt(x, z, h);
         }
     }
+}
+
+// The grid samples before a grade, for its undo to record the stored value of every sample the
+// grade changed. A square need not start on a grid post: a height written within half a cell of
+// a seam moves the neighbour's copy of the seam post but not this cluster's own, so the heights
+// the grade addressed could not put both copies back.
+const CTerrainGridSnapshot& gradeSnapshot(const CTerrain& terrain)
+{
+    static CTerrainGridSnapshot before; // its storage is reused from grade to grade
+    before.take(terrain, -INT_MAX, -INT_MAX, INT_MAX, INT_MAX);
+    return before;
 }
 
 // Calls visit(gx, gz) for the 16-unit grid points of the square of half-side reach around (x, z).
@@ -80,6 +91,7 @@ void CEditCurve::applyGrade(CTerrain& terrain, int scale)
     {
         return;
     }
+    const CTerrainGridSnapshot& before = gradeSnapshot(terrain);
     for (size_t k = 1; k < points->size(); ++k)
     {
         CVector3 a = (*points)[k - 1];
@@ -104,10 +116,12 @@ void CEditCurve::applyGrade(CTerrain& terrain, int scale)
             gradeSquare(terrain, int(x), int(z), scale, float(hb + (ha - hb) * t));
         }
     }
+    gTerrainUndo.recordChanges(terrain, before);
 }
 
 void CEditRoad::applyGrade(CTerrain& terrain, int scale)
 {
+    const CTerrainGridSnapshot& before = gradeSnapshot(terrain);
     for (size_t k = 1; knots != nullptr && k < knots->size(); ++k)
     {
         const RoadKnot& from = (*knots)[k - 1];
@@ -126,6 +140,7 @@ void CEditRoad::applyGrade(CTerrain& terrain, int scale)
             gradeSquare(terrain, int(p.x), int(p.z), scale, float(h0 + (h3 - h0) * share));
         }
     }
+    gTerrainUndo.recordChanges(terrain, before);
 }
 
 void CEditCurve::collectSmoothingSamples(const CTerrain& terrain,

@@ -739,7 +739,14 @@ bool CSdlUserInterface::runDialog(DialogDescription& dialog)
                     DialogField& field = edited.fields[i];
                     const std::string id = "##" + std::to_string(field.controlId);
                     const std::string label = withoutAcceleratorMarks(field.label) + id;
-                    if (field.isCheckBox)
+                    if (field.isRadioButton)
+                    {
+                        if (ImGui::RadioButton(label.c_str(), field.checked))
+                        {
+                            press(field.controlId, 0);
+                        }
+                    }
+                    else if (field.isCheckBox)
                     {
                         ImGui::Checkbox(label.c_str(), &field.checked);
                     }

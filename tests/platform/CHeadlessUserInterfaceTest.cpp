@@ -264,6 +264,42 @@ TEST(CHeadlessUserInterface, ScriptedDialogsClickArrowsAndButtons)
     EXPECT_FALSE(loadHeadlessScript("dialog ok 7:sideways\n", ui, error));
 }
 
+// A radio button acts as it is clicked, also in a dialog that is then cancelled, and is the one
+// checked of its dialog's radio buttons.
+TEST(CHeadlessUserInterface, ARadioButtonActsAsItIsClicked)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform);
+    CHeadlessUserInterface& ui = platform.userInterface();
+    std::string error;
+    ASSERT_TRUE(loadHeadlessScript("dialog cancel 3:press\ndialog ok 2:press\n", ui, error))
+        << error;
+    int chosen = 1;
+    DialogDescription dialog;
+    for (int id = 1; id <= 3; ++id)
+    {
+        dialog.addRadioButton(id, "Mode", id == chosen,
+                              [&chosen, id](DialogDescription&) { chosen = id; });
+    }
+    dialog.addCheckBox(4, "Flag", true);
+    const auto checked = [](const std::vector<DialogField>& fields)
+    {
+        std::vector<bool> states;
+        for (const DialogField& field : fields)
+        {
+            states.push_back(field.checked);
+        }
+        return states;
+    };
+    EXPECT_FALSE(ui.runDialog(dialog));
+    EXPECT_EQ(chosen, 3);
+    EXPECT_EQ(checked(ui.dialogs().back().fields), (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(checked(dialog.fields), (std::vector<bool>{true, false, false, true})); // cancelled
+    ASSERT_TRUE(ui.runDialog(dialog));
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(checked(dialog.fields), (std::vector<bool>{false, true, false, true}));
+}
+
 // A file dialog starts in its start name's folder, else where a file was last chosen in a
 // dialog of the same title.
 TEST(CUserInterface, FileDialogsKeepTheirFolderByTitle)

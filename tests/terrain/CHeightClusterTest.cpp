@@ -56,6 +56,37 @@ TEST(CHeightCluster, StoresHeightsInHundredths)
     EXPECT_FLOAT_EQ(cluster->heightAt(15.9f, 0), 3.0f);
 }
 
+// Most heights read back lie just below their hundredths; written back they stay as they were.
+TEST(CHeightCluster, AHeightWrittenBackAsReadIsKept)
+{
+    const auto cluster = flatCluster(0, 0, 1000);
+    int changed = 0;
+    for (int stored = 0; stored <= 0xFFFF; ++stored)
+    {
+        cluster->heights[4] = static_cast<uint16_t>(stored);
+        cluster->setHeightAt(16, 16, cluster->heightAt(16, 16), 0);
+        if (cluster->heights[4] != stored)
+        {
+            ADD_FAILURE() << stored << " became " << cluster->heights[4];
+            if (++changed == 5)
+            {
+                break;
+            }
+        }
+    }
+    // New heights still round down to the hundredth.
+    const struct
+    {
+        float h;
+        uint16_t stored;
+    } cases[] = {{29.8828125f, 2988}, {0.299f, 29}, {655.349f, 65534}};
+    for (const auto& c : cases)
+    {
+        cluster->setHeightAt(16, 16, c.h, 0);
+        EXPECT_EQ(cluster->heights[4], c.stored) << c.h;
+    }
+}
+
 // A corner is shared by four clusters; a set at one copies into the other three.
 TEST(CHeightCluster, CopiesSharedPointsIntoTheNeighbours)
 {

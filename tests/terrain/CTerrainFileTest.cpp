@@ -571,7 +571,7 @@ TEST_F(TerrainFileTest, SavesPinnedBytes)
     ASSERT_TRUE(rough.saveFile());
     EXPECT_EQ(rough.paletteCount, PALETTE_ENTRIES);
     const std::vector<uint8_t> roughBytes = readBytes(folder / "ROUGH.MRM");
-    EXPECT_EQ(crc32(roughBytes.data(), int32_t(roughBytes.size())), 950652167u);
+    EXPECT_EQ(crc32(roughBytes.data(), int32_t(roughBytes.size())), 3400828775u);
 
     // The first read takes the bounding spheres' heights as the mean heights; from then on the
     // bytes are stable.
@@ -580,7 +580,7 @@ TEST_F(TerrainFileTest, SavesPinnedBytes)
     ASSERT_TRUE(read.loadFile());
     ASSERT_TRUE(read.saveFile());
     const std::vector<uint8_t> readBack = readBytes(folder / "ROUGH.MRM");
-    EXPECT_EQ(crc32(readBack.data(), int32_t(readBack.size())), 1245534979u);
+    EXPECT_EQ(crc32(readBack.data(), int32_t(readBack.size())), 516817416u);
     CTerrain again;
     again.setName("ROUGH.MRM");
     ASSERT_TRUE(again.loadFile());

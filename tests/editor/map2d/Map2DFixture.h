@@ -8,9 +8,11 @@
 #include "editor/tools/CTerrainBrush.h"
 #include "platform/CSurface.h"
 #include "platform/headless/CHeadlessPlatform.h"
+#include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 // A terrain view with its flat terrain, the 2D map set up on it in 2D terrain mode, drawing into
 // the map's own 640 x 480 surface.
@@ -66,6 +68,38 @@ struct Map2DFixture : testing::Test
     uint16_t pixel(int x, int y) const
     {
         return static_cast<uint16_t>(gSurfaceLock2D->surface()->pixel(x, y));
+    }
+
+    // Every grid sample of the terrain as stored, cluster by cluster.
+    static std::vector<int> gridHeights(const CTerrain& terrain)
+    {
+        std::vector<int> heights;
+        for (int i = 0; i < 128 * 128; ++i)
+        {
+            const CCluster* cluster = terrain.getCluster(i);
+            for (int r = 0; cluster != nullptr && r < cluster->gridSize; ++r)
+            {
+                for (int c = 0; c < cluster->gridSize; ++c)
+                {
+                    heights.push_back(cluster->getGridHeight(c, r));
+                }
+            }
+        }
+        return heights;
+    }
+
+    // Uneven ground over the square from (0, 0) to (side, side): samples 16 apart, their heights
+    // spread over hundreds of hundredths, most of which read back a little below their value.
+    void roughen(int side)
+    {
+        for (int z = 0; z <= side; z += 16)
+        {
+            for (int x = 0; x <= side; x += 16)
+            {
+                terrain().setHeightAt(float(x), float(z),
+                                      1.0f + float((x * 7 + z * 13) % 997) * 0.01f);
+            }
+        }
     }
 
     // The height the terrain keeps for a value written to it.

@@ -1,8 +1,12 @@
 #include "editor/map2d/SelectionSmoothing.h"
 
 #include "display/CMaterial.h"
+#include "editor/tools/CTerrainUndo.h"
 #include "terrain/CCluster.h"
 #include "tests/editor/map2d/Map2DFixture.h"
+
+#include <climits>
+#include <vector>
 
 namespace
 {
@@ -77,6 +81,19 @@ TEST_F(SelectionSmoothingTest, TwoByTwoBlockSmoothsItsCentreWithTheKernel)
     select(3, 3, 2, 2);
     smoothSelection2D();
     EXPECT_FLOAT_EQ(terrain().heightAt(128.0f, 128.0f), stored(8.0f)); // 8 x 32 / 32
+}
+
+// On uneven ground the undo of a smoothing puts back every sample exactly as it was stored.
+TEST_F(SelectionSmoothingTest, UndoLeavesEveryStoredValueOfTheSmoothedGround)
+{
+    roughen(1024);
+    terrain().refreshRect(-INT_MAX, -INT_MAX, INT_MAX, INT_MAX);
+    const std::vector<int> before = gridHeights(terrain());
+    select(4, 4, 20, 20);
+    smoothSelection2D();
+    ASSERT_NE(gridHeights(terrain()), before);
+    gTerrainUndo.undo(&terrain());
+    EXPECT_EQ(gridHeights(terrain()), before);
 }
 
 TEST_F(SelectionSmoothingTest, SlopeTexturingPaintsTheSelectedQuadrants)

@@ -3,10 +3,12 @@
 #include "editor/EditorGlobals.h"
 #include "editor/tools/BrushKeys.h"
 #include "editor/tools/CBrushSet.h"
+#include "editor/tools/CClusterBrushes.h"
 #include "editor/tools/CGridFlipBrush.h"
 #include "editor/tools/CHeightBrushes.h"
 #include "editor/tools/CTerrainUndo.h"
 #include "editor/tools/CTextureBrush.h"
+#include "platform/headless/CHeadlessPlatform.h"
 #include "terrain/CCluster.h"
 #include "terrain/CTerrain.h"
 
@@ -541,4 +543,94 @@ TEST_F(CTerrainBrushTest, ARightPressDuringAPaintingDragTurnsThePaintedQuadrant)
     EXPECT_NE(cluster->flags, painted); // flipped
     EXPECT_EQ(cluster->getQuadrantZone(at.x, at.z), paint.get());
     frame(brush, at, 0);
+}
+
+// A 4 x 4 brush at (16, 16) covers the cells x, z = 14, 16, 18; the grid point (16, 16) is higher
+// than the one at (0, 0) below the others.
+TEST_F(CTerrainBrushTest, TheCursorMeshLaysTheFootprintOnTheGround)
+{
+    terrain->setHeightAt(0.0f, 0.0f, 10.0f);
+    terrain->setHeightAt(16.0f, 16.0f, 12.5f);
+    CSmoothBrush brush(terrain);
+    brush.setPosition({16.0f, 0.0f, 16.0f});
+    int indexCount = 6; // the mesh is appended after what the count already holds
+    int vertexCount = 0;
+    brush.buildCursorMesh(indexCount, vertexCount);
+    ASSERT_EQ(vertexCount, 9);
+    EXPECT_EQ(indexCount, 6 + 4 * 6);
+    const float third = 1.0f / 3.0f;
+    for (int n = 0; n < 9; ++n)
+    {
+        const int column = n % 3;
+        const int row = n / 3;
+        const float x = 14.0f + 2.0f * column;
+        const float z = 14.0f + 2.0f * row;
+        const float y = x >= 16.0f && z >= 16.0f ? 12.5f : 10.0f;
+        EXPECT_EQ(brush.cursorVertices()[n], (CVector3{x, y, z})) << n;
+        EXPECT_FLOAT_EQ(brush.cursorTexCoords()[n][0], column * third) << n;
+        EXPECT_FLOAT_EQ(brush.cursorTexCoords()[n][1], row * third) << n;
+    }
+    const auto quad = [&](int first)
+    {
+        return std::vector<uint16_t>(brush.cursorIndices().begin() + first,
+                                     brush.cursorIndices().begin() + first + 6);
+    };
+    EXPECT_EQ(quad(6), (std::vector<uint16_t>{1, 4, 3, 1, 3, 0}));  // column 0, row 0
+    EXPECT_EQ(quad(12), (std::vector<uint16_t>{2, 5, 4, 2, 4, 1})); // column 1, row 0
+    EXPECT_EQ(quad(24), (std::vector<uint16_t>{5, 8, 7, 5, 7, 4})); // column 1, row 1
+}
+
+TEST_F(CTerrainBrushTest, ThePasteCursorMarksThePasteUnderTheBrush)
+{
+    ClusterClipboard clipboard;
+    CPasteBrush brush(terrain);
+    brush.setClipboard(&clipboard);
+    brush.setPosition({100.0f, 0.0f, 70.0f});
+    int indexCount = 0;
+    int vertexCount = 0;
+    brush.buildCursorMesh(indexCount, vertexCount);
+    EXPECT_EQ(vertexCount, 9);
+    EXPECT_EQ(indexCount, 24);
+    EXPECT_EQ(terrain->previewClipboard, &clipboard);
+    EXPECT_EQ(terrain->previewIndex, 2 * 128 + 3);
+}
+
+// "Texture Brush Parameters": a fill-mode radio button sets the mode as it is clicked, so Cancel
+// keeps it; the auto-flipping check box is taken on OK.
+TEST_F(CTerrainBrushTest, TheFillModeButtonsSetTheModeAsTheyAreClicked)
+{
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform);
+    CHeadlessUserInterface& ui = platform.userInterface();
+    CTextureBrush brush(terrain);
+    const auto checkedModes = [&]
+    {
+        std::vector<int> checked;
+        for (const DialogField& field : ui.dialogs().back().fields)
+        {
+            if (field.isRadioButton && field.checked)
+            {
+                checked.push_back(field.controlId);
+            }
+        }
+        return checked;
+    };
+    ui.queueDialog({false, {}, {{1222, false}}, {{1220, 0}}});
+    brush.showParameters();
+    EXPECT_EQ(brush.fillMode, CTextureBrush::FILL_OPEN_CELLS);
+    EXPECT_TRUE(brush.autoFlipping);
+    EXPECT_EQ(checkedModes(), (std::vector<int>{1220}));
+
+    ui.queueDialog({true, {}, {}, {}}); // opens showing the mode set
+    brush.showParameters();
+    EXPECT_EQ(checkedModes(), (std::vector<int>{1220}));
+
+    ui.queueDialog({true, {}, {{1222, false}}, {{1221, 0}}});
+    brush.showParameters();
+    EXPECT_EQ(brush.fillMode, CTextureBrush::FILL_ALL_CELLS);
+    EXPECT_FALSE(brush.autoFlipping);
+    ui.queueDialog({false, {}, {}, {{1006, 0}}});
+    brush.showParameters();
+    EXPECT_EQ(brush.fillMode, CTextureBrush::FILL_SINGLE_CELL);
+    EXPECT_EQ(checkedModes(), (std::vector<int>{1006}));
 }

@@ -7,6 +7,8 @@
 #include "tests/editor/map2d/Map2DFixture.h"
 #include "tests/editor/tools/CurveBuilders.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -37,7 +39,10 @@ TEST_F(CurveTerrainEditsTest, AStraightGradeRunsFromTheHighEndAndCanBeUndone)
     // Drawn from the low end, 1600 long: the 99 samples fall on the posts 16 apart, each square
     // of 2 x 2 posts overlapping the next sample's, which wins.
     pathThrough({{2000.0f, 0.0f, 400.0f}, {400.0f, 0.0f, 400.0f}})->applyGrade(terrain(), 16);
-    EXPECT_EQ(recorded(), 99u * 4);
+    // Every stored copy of the 2 x 100 posts written: those on the seam at z = 416 are kept by
+    // the clusters on both sides, those on a column seam (every other post) by each cluster on
+    // its sides too: 50 + 50 x 2 on z = 400, 50 x 2 + 50 x 4 on z = 416.
+    EXPECT_EQ(recorded(), 450u);
     const float grade51 = 0.9f + 20.0f * 0.51f;
     EXPECT_FLOAT_EQ(terrain().heightAt(1200.0f, 400.0f), grade51);
     EXPECT_FLOAT_EQ(terrain().heightAt(1200.0f, 416.0f), grade51);
@@ -50,12 +55,42 @@ TEST_F(CurveTerrainEditsTest, AStraightGradeRunsFromTheHighEndAndCanBeUndone)
     EXPECT_FLOAT_EQ(terrain().heightAt(2000.0f, 400.0f), 0.0f);
 }
 
+// On uneven ground the undo of a click of the grade tool puts back every sample exactly as it
+// was stored, also those the refresh after the grade stitched.
+TEST_F(CurveTerrainEditsTest, AGradeUndoneOnUnevenGroundLeavesEveryStoredValue)
+{
+    roughen(2400);
+    terrain().refreshRect(-2147483647, -2147483647, 2147483647, 2147483647);
+    const std::vector<int> before = gridHeights(terrain());
+    gRoadGradeWidth = 3;
+    getGuideList().push_back(pathThrough({{800.0f, 0.0f, 800.0f}, {2300.0f, 0.0f, 1700.0f}}));
+    sendCommand(40153);
+    gMouseX = 100; // the guide's first point
+    gMouseY = 100;
+    gMouseButtons = MOUSE_BUTTON_LEFT;
+    frame2DView();
+    gMouseButtons = 0;
+    frame2DView();
+    ASSERT_TRUE(getGuideList().empty());
+    ASSERT_NE(gridHeights(terrain()), before);
+    sendKey('Z');
+    EXPECT_EQ(gridHeights(terrain()), before);
+}
+
 TEST_F(CurveTerrainEditsTest, ARoadGradeFollowsTheBezierPoint)
 {
     gRoadGradeWidth = 1;
     auto road = roadThrough({{400.0f, 0.0f, 400.0f}, {2000.0f, 0.0f, 400.0f}});
+    const std::vector<int> before = gridHeights(terrain());
     road->applyGrade(terrain(), 16);
-    EXPECT_EQ(recorded(), 99u);
+    const std::vector<int> after = gridHeights(terrain());
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        changed += after[i] != before[i] ? 1 : 0;
+    }
+    EXPECT_GE(changed, 99u);
+    EXPECT_EQ(recorded(), changed); // one record for each stored sample changed
     // t = 0.5 lies at x = 1200 on a straight segment with its handles on its knots.
     // (The terrain's own sampling of the neighbouring writes moves it by about 0.01.)
     EXPECT_NEAR(terrain().heightAt(1200.0f, 400.0f), 20.9f + (0.9f - 20.9f) * 0.5f, 0.05f);
@@ -97,7 +132,9 @@ TEST_F(CurveTerrainEditsTest, TheGradeToolUsesUpTheGuideCurveItGrades)
     frame2DView();
     EXPECT_TRUE(getGuideList().empty());
     EXPECT_GT(terrain().heightAt(1600.0f, 800.0f), 5.0f);
-    EXPECT_EQ(recorded(), 99u); // into the click's undo group
+    // Into the click's undo group, every stored copy of the 99 posts written on z = 800, a seam
+    // between cluster rows: 50 kept by two clusters, the 49 on column seams by four.
+    EXPECT_EQ(recorded(), 296u);
 }
 
 TEST_F(CurveTerrainEditsTest, StraightSamplesAreMeasuredFromTheSegmentsLine)
