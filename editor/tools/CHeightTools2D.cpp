@@ -218,10 +218,9 @@ void CConstantElevationTool::apply()
         forEachCell(
             [&](float x, float z, uint8_t strength)
             {
-                // A full-strength cell (255) takes the typed height itself.
                 if (strength != 0)
                 {
-                    m_terrain->setHeightAt(x, z, static_cast<float>(v * strength / 255.0));
+                    m_terrain->setHeightAt(x, z, static_cast<float>(v * strength / 256.0));
                 }
             });
         gTerrainUndo.recordChanges(*m_terrain, before);

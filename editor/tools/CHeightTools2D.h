@@ -24,8 +24,7 @@ constexpr int VALUE_RAMP = 1008;     // its height ramp
 constexpr int VALUE_RAMP_ROWS = 360; // the ramp's height in pixels, one colour a row
 
 // Sets the ground under the brush to the height in its value field (left button), or picks the
-// value from the ground near the cursor (right button). A cell gets the height times its pattern
-// strength / 255: a full-strength cell the height itself.
+// value from the ground near the cursor (right button). A full-strength cell gets v x 255/256.
 // Its "Height" window shows the map's colour ramp from the upper colour bound at the top to the
 // lower one at the bottom: a press or a drag in the ramp picks the height shown there. The value
 // field starts empty (height 0) with every new tool.
