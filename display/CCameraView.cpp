@@ -1,5 +1,6 @@
 #include "display/CCameraView.h"
 
+#include "core/NumericHelpers.h"
 #include "display/CDisplay.h"
 #include "display/Rounding.h"
 #include "terrain/WaterLevel.h"
@@ -201,8 +202,26 @@ uint8_t CCameraView::fogFactorAt(float z) const
     {
         return 255;
     }
-    // Rounded down, as every other depth, cell and colour index of the editor.
-    const int32_t i = static_cast<int32_t>(std::floor(z)) + FOG_DEPTH_OFFSET;
+    // Rounded down: the terrain, road and mesh drawing index the table so.
+    return fogEntry(floorToInt(z));
+}
+
+uint8_t CCameraView::nearestFogFactor(float z) const
+{
+    if (!(z < FOG_TABLE_SIZE))
+    {
+        return 0;
+    }
+    if (!(z > -2.0f * FOG_DEPTH_OFFSET))
+    {
+        return 255;
+    }
+    return fogEntry(nearestToInt(z));
+}
+
+uint8_t CCameraView::fogEntry(int32_t depth) const
+{
+    const int32_t i = depth + FOG_DEPTH_OFFSET;
     if (i < 0 || fogController.get() == nullptr)
     {
         return 255;
@@ -259,6 +278,8 @@ void CCameraView::transformAndSubmit(
     {
         return;
     }
+    // The view's own vertices take the fog entry of their depth rounded to the nearest.
+    const uint32_t rounding = setFpuRounding(FPU_ROUND_NEAREST);
     for (const PolygonRecord& polygon : m_work)
     {
         for (int k = 0; k < polygon.count; ++k)
@@ -273,7 +294,7 @@ void CCameraView::transformAndSubmit(
             v.y = p.y;
             v.z = p.z;
             v.rhw = 1.0f / p.z;
-            v.fog = fogFactorAt(p.z);
+            v.fog = nearestFogFactor(p.z);
             v.state = VERTEX_VIEW;
             v.clipCode = clipCodeForDepth(p.z, *clipRect);
             if (fade)
@@ -292,6 +313,7 @@ void CCameraView::transformAndSubmit(
             }
         }
     }
+    setFpuRounding(rounding);
     submitWork(clip);
 }
 

@@ -102,6 +102,11 @@ class CCameraView : public CView
     float zBiasStep = Z_BIAS_STEP;
 
   private:
+    // The fog byte of the table entry for an integer depth.
+    uint8_t fogEntry(int32_t depth) const;
+    // The fog byte of the depth rounded to the nearest, ties to even; the caller has set
+    // round-to-nearest for the conversion.
+    uint8_t nearestFogFactor(float z) const;
     void setDepthMapping(float nearPlane, float farPlane);
     void setProjectionScale();
     void load(const PolygonRecord* polygons, int count);

@@ -26,6 +26,14 @@ bool hitTerrain(CTerrain* terrain,
     return terrain != nullptr && terrain->intersectSegment(from, to, &hit, SEGMENT_FULL);
 }
 
+// A corner ray's clearance as a distance along the centre ray: scaled by the cosine between the
+// two rays. An unlimited one stays unlimited, which a negative cosine (an eye close to the
+// subject, the corner ray pointing back past it) would otherwise make the nearest limit.
+float alongCentreRay(float clearance, float cosine)
+{
+    return clearance < LIMITED ? clearance * cosine : clearance;
+}
+
 float quaternionDot(const CQuaternion& a, const CQuaternion& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
@@ -91,8 +99,8 @@ void CCameraManager::applyLineOfSight(CTerrain* terrain, CMatrix43& m, float dt)
         const CVector3 lowLeft = vectorSubtract(vectorSubtract(eye, hr), hu);
         const CVector3 lowRight = vectorSubtract(vectorAdd(eye, hr), hu);
         const float d0 = cameraClearance(terrain, c, eye, object, near);
-        const float dA = cameraClearance(terrain, c, lowLeft, object, near) * k;
-        const float dB = cameraClearance(terrain, c, lowRight, object, near) * k;
+        const float dA = alongCentreRay(cameraClearance(terrain, c, lowLeft, object, near), k);
+        const float dB = alongCentreRay(cameraClearance(terrain, c, lowRight, object, near), k);
         const bool clear = std::fabs(lenV - dA) < near || std::fabs(lenV - d0) < near ||
                            std::fabs(lenV - dB) < near;
         bool keepEye = false;

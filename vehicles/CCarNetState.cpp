@@ -142,9 +142,11 @@ void CCar::readHeader(const uint8_t* record)
     {
         inMotion = 1;
     }
+    // p is a percentage: the hit points are that share of the maximum, and the damage model is
+    // set to the percentage itself, which whole hit points would round.
     const float p = float(int8_t(record[2])) * 100.0f / 127.0f;
-    hitPoints = p < 0.0f ? -1 : int32_t(float(maxHitPoints) * p);
-    damage.setHealthPercent(maxHitPoints > 0 ? float(hitPoints) / float(maxHitPoints) : 0.0f);
+    hitPoints = p < 0.0f ? -1 : int32_t(float(maxHitPoints) * p / 100.0f);
+    damage.setHealthPercent(maxHitPoints > 0 ? p : 0.0f);
     const uint16_t word = getU16(record + 3);
     for (int i = 0; i < 4; ++i)
     {

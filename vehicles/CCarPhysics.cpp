@@ -509,6 +509,7 @@ void CCar::stepFullModel(float dt)
         applyDriftAssist(spinBefore, h);
         syncFromBody();
         const float y = transform.m[3][1];
+        const bool wasAirborne = (stateFlags & AIRBORNE) != 0;
         const bool airborne = std::all_of(std::begin(wheels), std::end(wheels),
                                           [](const CWheel* w) { return w->airborne != 0; });
         if (airborne)
@@ -562,11 +563,10 @@ void CCar::stepFullModel(float dt)
                 impactHandled = true;
             }
         }
-        // The peak is kept while the car still comes down, so that a landing whose first
-        // contact does not bottom the springs is still measured from where the fall began.
-        CVector3 after;
-        rigidBody->getVelocity(after);
-        if (!airborne && after.y > -1.0f)
+        // On the ground the peak follows the car, except in the substep its wheels touch down:
+        // a landing whose springs bottom out only in the next one is still measured from where
+        // the fall began.
+        if (!airborne && !wasAirborne)
         {
             peakHeight = y;
         }

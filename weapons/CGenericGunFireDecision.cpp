@@ -77,7 +77,7 @@ bool CGenericGun::trackTarget(CObjectHeader* target,
 // the player's pedestrian tells the player a missile is locking on (IR on channel 1, radar on 0).
 bool CGenericGun::lockTest()
 {
-    auto* vehicle = dynamic_cast<CActor*>(parent);
+    auto* vehicle = dynamic_cast<CActor*>(shooter());
     CTargetTracker* tracker = vehicle != nullptr ? vehicle->getPedRecord() : nullptr;
     if (tracker == nullptr)
     {
@@ -143,7 +143,7 @@ bool CGenericGun::leadTimeTest(CObjectHeader* target,
     if (checkSight && gTerrain != nullptr)
     {
         SegmentHit hit;
-        hit.ignoreObject = parent;
+        hit.ignoreObject = shooter();
         if (gTerrain->intersectSegment(vectorAdd(m, {0.0f, 1.0f, 0.0f}),
                                        vectorAdd(t, {0.0f, 1.0f, 0.0f}), &hit, SEGMENT_FULL) &&
             hit.object != target)

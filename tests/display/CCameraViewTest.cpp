@@ -116,6 +116,41 @@ TEST_F(CCameraViewTest, FogEntryIsTheDepthRoundedDownPlus50)
     }
 }
 
+// The view's own vertices take the entry of their depth rounded to the nearest, ties to even,
+// whatever rounding mode the caller is in; the caller's mode is kept.
+TEST_F(CCameraViewTest, TransformedVerticesTakeTheFogEntryOfTheNearestDepth)
+{
+    for (int i = 0; i < FOG_TABLE_SIZE; ++i)
+    {
+        view->fogController->fogTable[i] = static_cast<uint8_t>(i % 200 + 1);
+    }
+    const struct
+    {
+        float z;
+        uint8_t fog;
+    } cases[] = {
+        {349.4f, 200},                          // entry 399
+        {349.5f, 0},   {350.5f, 0},             // ties to 350: entry 400, beyond the table
+        {-50.5f, 1},                            // ties to -50: entry 0
+        {-50.6f, 255},                          // entry -1
+        {0.5f, 51},    {-0.5f, 51}, {1.5f, 53}, // ties to 0, 0 and 2
+        {2.5f, 53},    {2.6f, 54},  {10.0f, 61},
+    };
+    for (const uint32_t mode : {FPU_ROUND_NEAREST, FPU_ROUND_DOWN, FPU_ROUND_UP})
+    {
+        const uint32_t previous = setFpuRounding(mode);
+        for (const auto& c : cases)
+        {
+            const uint16_t probe = worldVertex(*view, 0.0f, 0.0f, c.z);
+            const PolygonRecord triangle = polygonOf({probe, worldVertex(*view, 0.0f, 0.0f, 5.0f),
+                                                      worldVertex(*view, 0.1f, 0.0f, 5.0f)});
+            view->transformAndSubmit(&triangle, 1, false, 0, false);
+            EXPECT_EQ((*view->vertexPool)[probe].fog, c.fog) << c.z << " mode " << mode;
+        }
+        EXPECT_EQ(setFpuRounding(previous), mode);
+    }
+}
+
 TEST_F(CCameraViewTest, WorldVerticesGetDepthAndScreenClipCodes)
 {
     const struct

@@ -478,3 +478,28 @@ TEST_F(CameraManagerTest, LineOfSightWithoutTerrainKeepsTheEye)
     EXPECT_NEAR(manager->eyeDistance, 20.0f, 1e-3f);
     manager->setTarget(nullptr);
 }
+
+// An eye close above its subject sees the subject's centre through none of its lower corners
+// (their cosine with the centre ray is negative); with nothing in the way it stays where the mount
+// camera put it. The subject is small enough that the eye is outside its keep-out sphere.
+TEST_F(CameraManagerTest, LineOfSightLeavesAnUnobstructedEyeCloseAboveItsSubject)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    auto walker = CRef<CPedestrian>::adopt(new CPedestrian("walker.stf", nullptr));
+    walker->setPosition({100, 12, 104});
+    walker->localRadius = 0.1f;
+    walker->mountTransforms[0] = translation({0.0f, 0.3f, 0.0f});
+    manager->mode = 3;
+    manager->camera(3)->subView = 0;
+    manager->setTarget(walker.get());
+    CCameraParams params;
+    CMatrix43 m;
+    ASSERT_TRUE(manager->camera(3)->computeView(&terrain, 0.05f, params, m));
+    ASSERT_EQ(m.row(3), (CVector3{100, 12.3f, 104}));
+    manager->orbitPrimed = false;
+    manager->applyLineOfSight(&terrain, m, 0.05f);
+    expectNear(m.row(3), {100, 12.3f, 104});
+    EXPECT_NEAR(manager->eyeDistance, 0.3f, 1e-4f);
+    manager->setTarget(nullptr);
+}

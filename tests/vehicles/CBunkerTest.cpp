@@ -57,6 +57,12 @@ std::string bunkerMesh(bool door, bool debris = false)
 class BunkerFiles : public CObjectFiles
 {
   protected:
+    void TearDown() override
+    {
+        gGameClock.fixedStep = 0.0;
+        gGameClock.frameCount = 0;
+        CObjectFiles::TearDown();
+    }
     CRef<CBunker> bunker(const std::string& vehicleData,
                          const std::string& chassisData = "",
                          bool door = false,
@@ -238,6 +244,8 @@ TEST_F(BunkerFiles, PlacingOnTheGroundMovesItsBox)
     EXPECT_FLOAT_EQ(box.currentCentre.z, 200.0f + box.localCentre.z);
 }
 
+// The burst times are kept relative to the clock: loaded later, the bunker has as long left of
+// its burst and its pause as it had when it was saved.
 TEST_F(BunkerFiles, SaveRoundTripsEveryFieldAndRefusesOtherVersions)
 {
     CRef<CBunker> from = bunker("Vehicle_Data {\n Engine = 1\n Brakes = 2\n Armor = 40\n}\n");
@@ -250,14 +258,23 @@ TEST_F(BunkerFiles, SaveRoundTripsEveryFieldAndRefusesOtherVersions)
     from->aimOffset = CVector3{1.0f, 2.0f, 3.0f};
     from->leadTarget = 0;
     from->autoAim = 1;
-    from->burstEndTime = from->nextBurstTime + 2.5;
+    from->nextBurstTime = 5.0;
+    from->burstEndTime = 7.5;
     from->steering = 0.5f;
     from->setPedal(-0.25f);
     from->weaponsLocked = 1;
     from->engine.gear = 3;
     from->engine.running = 1;
     from->damage.armor = 12.0f;
-    ASSERT_TRUE(roundTrip(*from, *to));
+    gGameClock.fixedStep = 0.5;
+    gGameClock.frameCount = 8; // saved at 4 s
+    FILE* file = std::tmpfile();
+    ASSERT_TRUE(from->save(file));
+    std::rewind(file);
+    gGameClock.frameCount = 20; // loaded at 10 s
+    const bool loaded = to->load(file);
+    std::fclose(file);
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(to->yawRate, 0.25f);
     EXPECT_EQ(to->pitchRate, -0.5f);
     EXPECT_EQ(to->yawSpeed, 2.0f);
@@ -265,7 +282,8 @@ TEST_F(BunkerFiles, SaveRoundTripsEveryFieldAndRefusesOtherVersions)
     EXPECT_EQ(to->aimOffset.z, 3.0f);
     EXPECT_EQ(to->leadTarget, 0);
     EXPECT_EQ(to->autoAim, 1);
-    EXPECT_DOUBLE_EQ(to->burstEndTime - to->nextBurstTime, 2.5);
+    EXPECT_EQ(to->nextBurstTime, 11.0);
+    EXPECT_EQ(to->burstEndTime, 13.5);
     EXPECT_EQ(to->target, nullptr);
     EXPECT_EQ(to->steering, 0.5f);
     EXPECT_EQ(to->brake, 0.25f);
@@ -276,7 +294,7 @@ TEST_F(BunkerFiles, SaveRoundTripsEveryFieldAndRefusesOtherVersions)
     EXPECT_EQ(to->damage.armor, 12.0f);
     EXPECT_EQ(to->damage.maxArmor, 40.0f);
 
-    FILE* file = std::tmpfile();
+    file = std::tmpfile();
     ASSERT_TRUE(from->save(file));
     std::rewind(file);
     std::fputc(3, file); // the version's low byte

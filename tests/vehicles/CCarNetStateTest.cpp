@@ -115,7 +115,7 @@ TEST_F(CarRecords, AFullRecordCarriesTheCarToAnotherCopy)
     EXPECT_EQ(to->lightsOn, 1);
     EXPECT_EQ(to->transmissionMode, 5);
     EXPECT_EQ(to->driveDirection, -1.0f);
-    EXPECT_EQ(to->hitPoints, 100 * 100); // the percentage times the maximum
+    EXPECT_EQ(to->hitPoints, 100); // all of its maximum
     EXPECT_NEAR(to->position().x, 1000.25f, 0.01f);
     EXPECT_NEAR(to->position().z, 2000.5f, 0.01f);
     for (const int cut : {4, CCar::HEADER_SIZE + VEHICLE_SIZE - 1, size - 1})
@@ -128,6 +128,49 @@ TEST_F(CarRecords, AFullRecordCarriesTheCarToAnotherCopy)
     EXPECT_EQ(shorter, size - WEAPONS_SIZE + 2);
     EXPECT_EQ(to->unpackNetState(record.data(), shorter, 0.0), shorter);
     EXPECT_EQ(from->packNetState(record.data(), size - WEAPONS_SIZE + 1, 1, 0), -1);
+}
+
+// The condition byte is a percentage: the hit points are that share of the maximum, the damage
+// model is set to the same share, and the car's save keeps the hit points.
+TEST_F(CarRecords, TheReceivedConditionIsAShareOfTheMaximumHitPoints)
+{
+    CRef<CCar> from = this->car();
+    CRef<CCar> to = receiver();
+    CRef<CCar> restored = receiver();
+    ASSERT_TRUE(from && to && restored);
+    for (CCar* car : {from.get(), to.get()})
+    {
+        car->damage.setArmor(60.0f);
+        car->damage.setInternal(40.0f);
+    }
+    to->maxHitPoints = 200;
+    const struct
+    {
+        float share;
+        uint8_t byte;
+        int32_t hitPoints;
+    } cases[] = {{1.0f, 127, 200}, {0.5f, 63, 99}, {0.0f, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.share);
+        from->damage.armor = 60.0f * c.share;
+        from->damage.internal = 40.0f * c.share;
+        std::vector<uint8_t> record(64);
+        const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+        ASSERT_GT(size, 0);
+        ASSERT_EQ(record[2], c.byte);
+        ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+        EXPECT_EQ(to->hitPoints, c.hitPoints);
+        EXPECT_NEAR(to->damage.armor + to->damage.internal,
+                    c.hitPoints / 200.0f * (to->damage.maxArmor + to->damage.maxInternal), 1.0f);
+        ASSERT_TRUE(roundTrip(*to, *restored));
+        EXPECT_EQ(restored->hitPoints, c.hitPoints);
+    }
+    std::vector<uint8_t> record(64);
+    const int size = from->packNetState(record.data(), int(record.size()), 1, 0);
+    record[2] = uint8_t(int8_t(-5));
+    ASSERT_EQ(to->unpackNetState(record.data(), size, 0.0), size);
+    EXPECT_EQ(to->hitPoints, -1);
 }
 
 TEST_F(CarRecords, AStillCarSendsOneRestRefreshFiveSecondsAfterItsLastRest)

@@ -170,18 +170,67 @@ TEST_F(DrivenCar, SteersTowardItsRightAndLeft)
     }
 }
 
+// The landing is measured from where the fall began, also when the wheels touch a substep before
+// the springs bottom out; the viewed car steps twice as finely.
 TEST_F(DrivenCar, DiesOnlyAfterAFallOfMoreThanThirty)
 {
-    for (const float height : {20.0f, 36.0f})
+    for (const bool viewed : {false, true})
     {
+        for (const float height : {20.0f, 36.0f})
+        {
+            SCOPED_TRACE(testing::Message() << height << " viewed " << viewed);
+            CRef<CCar> car = this->car();
+            ASSERT_TRUE(car);
+            gViewedObject = viewed ? car.get() : nullptr;
+            CMatrix43 raised = car->transform;
+            raised.m[3][1] = height;
+            car->setBodyTransform(raised, CVector3(0.0f, -1.0f, 0.0f), CVector3{});
+            drive(*car, 3.0f);
+            EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, height > 30.0f);
+            gViewedObject = nullptr;
+        }
+    }
+}
+
+// A car that drives down a long slope on its wheels never falls: its peak height follows it
+// down, and it reaches the foot alive however high the slope.
+TEST_F(DrivenCar, DrivesDownASlopeHigherThanALethalFallAndLives)
+{
+    CTerrain terrain;
+    terrain.createFlat();
+    gTerrain = &terrain;
+    const float x0 = 1024.0f;
+    const float z0 = 1024.0f;
+    const float length = 300.0f; // the slope runs from z0 down to z0 + 300, flat beyond
+    for (const float grade : {0.25f, 0.4f})
+    {
+        SCOPED_TRACE(grade);
+        for (float x = x0 - 64.0f; x <= x0 + 64.0f; x += 16.0f)
+        {
+            for (float z = z0 - 64.0f; z <= z0 + 700.0f; z += 16.0f)
+            {
+                terrain.setHeightAt(x, z, 10.0f + std::max(0.0f, z0 + length - z) * grade);
+            }
+        }
         CRef<CCar> car = this->car();
         ASSERT_TRUE(car);
-        CMatrix43 raised = car->transform;
-        raised.m[3][1] = height;
-        car->setBodyTransform(raised, CVector3(0.0f, -1.0f, 0.0f), CVector3{});
-        drive(*car, 3.0f);
-        EXPECT_EQ((car->stateFlags & CEntity::KILLED) != 0, height > 30.0f) << height;
+        CMatrix43 at;
+        at.setRow(3, CVector3(x0, terrain.heightAt(x0, z0 + 10.0f) + 1.5f, z0 + 10.0f));
+        car->placeOnGround(at, 15.0f);
+        const float top = car->transform.m[3][1];
+        for (int frame = 0; frame < 40 * 30 && car->transform.m[3][2] < z0 + length + 50.0f &&
+                            (car->stateFlags & CEntity::KILLED) == 0;
+             ++frame)
+        {
+            car->setThrottle(0.3f);
+            car->stepPhysics(FRAME);
+        }
+        EXPECT_EQ(car->stateFlags & CEntity::KILLED, 0u) << "at z " << car->transform.m[3][2];
+        EXPECT_GT(car->transform.m[3][2], z0 + length + 50.0f);
+        EXPECT_LT(car->transform.m[3][1], top - 30.0f);
+        EXPECT_NEAR(car->peakHeight, car->transform.m[3][1], 1.0f);
     }
+    gTerrain = nullptr;
 }
 
 // The removal mark is the destroyed bit that the destroyed check sets: a car counted destroyed

@@ -5,6 +5,10 @@
 #include "objects/CActor.h"
 #include "objects/CScoreBoard.h"
 #include "objects/CTargetTracker.h"
+#include "physics/CCollisionVolume.h"
+#include "terrain/CCluster.h"
+#include "terrain/CTerrain.h"
+#include "tests/ai/ObstacleMeshes.h"
 #include "weapons/CGenericGun.h"
 
 #include <cmath>
@@ -195,29 +199,46 @@ class CDrivenVehicle : public CActor
 };
 } // namespace
 
-// A launcher fires only on a complete lock of its driver's tracker; a lock building on the
-// player's pedestrian raises the player's warning, channel 1 for IR and 0 for radar.
+// A launcher fires only on a complete lock of its driver's tracker, whether it hangs on the
+// vehicle itself or on one of its gun frames; a lock building on the player's pedestrian raises
+// the player's warning, channel 1 for IR and 0 for radar.
 TEST_F(CFireDecision, MissileLaunchersFireOnTheDriversCompleteLock)
 {
     const struct
     {
         const char* tag;
         float lock;
+        bool onFrame;
         bool fires;
         int channel;
     } cases[] = {
-        {"IR_Missile_Launcher", 0.0f, false, -1},   {"IR_Missile_Launcher", 0.5f, false, 1},
-        {"IR_Missile_Launcher", 0.999f, false, 1},  {"IR_Missile_Launcher", 1.0f, true, 1},
-        {"Radar_Missile_Launcher", 0.5f, false, 0}, {"Radar_Missile_Launcher", 1.0f, true, 0},
+        {"IR_Missile_Launcher", 0.0f, false, false, -1},
+        {"IR_Missile_Launcher", 0.5f, false, false, 1},
+        {"IR_Missile_Launcher", 0.999f, false, false, 1},
+        {"IR_Missile_Launcher", 1.0f, false, true, 1},
+        {"IR_Missile_Launcher", 0.5f, true, false, 1},
+        {"IR_Missile_Launcher", 1.0f, true, true, 1},
+        {"Radar_Missile_Launcher", 0.5f, false, false, 0},
+        {"Radar_Missile_Launcher", 1.0f, false, true, 0},
+        {"Radar_Missile_Launcher", 1.0f, true, true, 0},
     };
     std::unique_ptr<CPlayerFeedback> saved = std::move(gPlayerFeedback);
     gPlayerFeedback = std::make_unique<CPlayerFeedback>();
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.tag << " " << c.lock);
+        SCOPED_TRACE(testing::Message() << c.tag << " " << c.lock << " on a frame " << c.onFrame);
         CRef<CDrivenVehicle> vehicle = CRef<CDrivenVehicle>::adopt(new CDrivenVehicle());
         auto* launcher = new CGenericGun(c.tag, 0);
-        vehicle->addChild(launcher);
+        if (c.onFrame)
+        {
+            auto* frame = new CHierarchyNode("GNT1");
+            vehicle->addChild(frame);
+            frame->addChild(launcher);
+        }
+        else
+        {
+            vehicle->addChild(launcher);
+        }
         CRef<CMover> player = CRef<CMover>::adopt(new CMover({0, 0, 50}));
         player->addRef(); // the tracker's reference
         vehicle->tracker.target = player.get();
@@ -234,4 +255,71 @@ TEST_F(CFireDecision, MissileLaunchersFireOnTheDriversCompleteLock)
         gViewedObject = nullptr;
     }
     gPlayerFeedback = std::move(saved);
+}
+
+namespace
+{
+// Gives the entity a wall 10 wide and 30 high across its +z axis, 2 ahead of its origin and seen
+// from both sides, standing in the terrain's cluster through a collision volume of its own.
+class CWallVolume
+{
+  public:
+    CWallVolume(CTerrain& terrain, CEntity& owner)
+        : m_mesh(quadMesh(
+              "wall",
+              {{CVector3{-5, 0, 2}, CVector3{5, 0, 2}, CVector3{5, 30, 2}, CVector3{-5, 30, 2}},
+               {CVector3{5, 0, 2}, CVector3{-5, 0, 2}, CVector3{-5, 30, 2}, CVector3{5, 30, 2}}})),
+          m_volume(&owner), m_cluster(terrain.getCluster(terrain.clusterIndexAt(
+                                owner.transform.m[3][0], owner.transform.m[3][2])))
+    {
+        giveMesh(owner, m_mesh.get());
+        owner.worldCentre = vectorAdd(owner.transform.row(3), {0, 15, 2});
+        owner.worldRadius = 20;
+        m_cluster->addStaticVolume(&m_volume);
+    }
+    ~CWallVolume() { m_cluster->removeStaticVolume(&m_volume); }
+    CWallVolume(const CWallVolume&) = delete;
+    CWallVolume& operator=(const CWallVolume&) = delete;
+
+  private:
+    CRef<CMesh> m_mesh;
+    CCollisionVolume m_volume;
+    CCluster* m_cluster;
+};
+} // namespace
+
+// The sight line starts at the muzzle, inside the gun's own vehicle, which it passes over whether
+// the gun hangs on the vehicle or on one of its gun frames; another object in the way blocks it.
+TEST_F(CFireDecision, TheSightLinePassesOverTheGunsOwnVehicle)
+{
+    CTerrain terrain;
+    terrain.createFlat(); // ground at 10
+    CTerrain* const terrainBefore = gTerrain;
+    gTerrain = &terrain;
+    const CVector3 at{1000, 10, 1000};
+    for (const bool onFrame : {false, true})
+    {
+        SCOPED_TRACE(onFrame);
+        CRef<CMover> vehicle = CRef<CMover>::adopt(new CMover(at));
+        auto* gun = new CGenericGun("Cannon", 0);
+        gun->bulletVelocity = 100.0f;
+        gun->transform.setRow(3, {0, 1, 0});
+        if (onFrame)
+        {
+            auto* frame = new CHierarchyNode("GNT1");
+            vehicle->addChild(frame);
+            frame->addChild(gun);
+        }
+        else
+        {
+            vehicle->addChild(gun);
+        }
+        const CWallVolume own(terrain, *vehicle);
+        CRef<CMover> target = CRef<CMover>::adopt(new CMover(vectorAdd(at, {0, 1, 50})));
+        EXPECT_TRUE(gun->trackTarget(target.get(), 5.4f, 1.0f, true));
+        CRef<CMover> between = CRef<CMover>::adopt(new CMover(vectorAdd(at, {0, 0, 20})));
+        const CWallVolume other(terrain, *between);
+        EXPECT_FALSE(gun->trackTarget(target.get(), 5.4f, 1.0f, true));
+    }
+    gTerrain = terrainBefore;
 }
