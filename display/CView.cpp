@@ -20,14 +20,17 @@ int32_t gBoundTexture = -2;
 
 bool isTranslucentCode(int32_t code) { return code >= 13 && code <= 16; }
 
-void writeVertex(BatchVertex& out, const Vertex& in, int32_t set, bool white)
+void writeVertex(BatchVertex& out, const Vertex& in, const RenderBatch& batch, bool white)
 {
     copyDeviceFields(out, in);
     if (white)
     {
         out.diffuse = 0xFFFFFFFF;
     }
-    // The pairs after the last one read as zero rather than beyond the vertex.
+    // An untextured batch takes no pairs: its request may carry none (the clippers make their
+    // vertices with the request's textured pairs only). The pairs after the last one read as zero
+    // rather than beyond the vertex.
+    const int32_t set = batch.kind != 0 ? batch.coordinateSet : VERTEX_TEX_COORDS;
     out.tu0 = set < VERTEX_TEX_COORDS ? in.texCoords[set].u : 0.0f;
     out.tv0 = set < VERTEX_TEX_COORDS ? in.texCoords[set].v : 0.0f;
     out.tu1 = set + 1 < VERTEX_TEX_COORDS ? in.texCoords[set + 1].u : 0.0f;
@@ -329,8 +332,7 @@ void CView::addToBuckets(const PolygonRecord* polygons, int count)
                                              polygon.indices[j]};
                 for (uint16_t index : corners)
                 {
-                    writeVertex(batch->vertices[batch->used++], pool[index], batch->coordinateSet,
-                                white);
+                    writeVertex(batch->vertices[batch->used++], pool[index], *batch, white);
                 }
                 ++written;
             }

@@ -80,8 +80,7 @@ void loadTextureFromList()
     // the 2D tool already holds.
     const CRef<CMaterial> kept2D = gCurrentMaterial2D;
     gCurrentMaterial2D = CRef<CMaterial>();
-    textureListDialog();
-    if (gCurrentMaterial2D.get() != nullptr)
+    if (textureListDialog() != 0 && gCurrentMaterial2D.get() != nullptr)
     {
         CBrushSet* brushes = gTerrainView != nullptr ? gTerrainView->brushSet() : nullptr;
         if (auto* brush = brushes != nullptr
@@ -418,10 +417,7 @@ bool handleMapCommand(int commandId, const CommandSink& send)
         exportRoads();
         return true;
     case 40177:
-        if (gModelessDialogOpen == 0)
-        {
-            gradeWidthDialog();
-        }
+        openGradeWidthDialog();
         return true;
     case 40180:
         reflectionDialog();

@@ -73,7 +73,6 @@ const char* runFileDialog(bool save,
 
 std::string gSixName = "TEST.MSN";
 std::string gTextureName = "TEST.MSN";
-std::string gObjectName = "TEST.STF";
 std::string gFilterName = "filter.bmp";
 
 const Filters MISSION_FILTERS = {{"Mission File (*.msa)", "*.msa"}};
@@ -95,6 +94,8 @@ const char* chooseTextureFiles()
                                {{"bmp file(*.bmp)", "*.bmp"}, {" ppm file (*.ppm)", "*.ppm"}},
                                "pmm", "MSN");
 }
+
+std::string gObjectName = "TEST.STF";
 
 const char* chooseObjectFile()
 {

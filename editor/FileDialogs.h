@@ -15,6 +15,8 @@ const char* chooseAiMeshToLoad();
 const char* chooseAiMeshToSave();
 const char* chooseFilterBitmapToSave();
 
+extern std::string gObjectName; // the object file the object dialog starts from
+
 // A chosen file as the resource file system reads it: the folder to look in first (empty for a
 // bare name, which the data folders resolve) and the record name (name and extension).
 struct ChosenFile

@@ -1,3 +1,4 @@
+#include "core/CEntity.h"
 #include "core/CObjectHeader.h"
 #include "core/ResourceFiles.h"
 #include "editor/CEditorView.h"
@@ -65,11 +66,16 @@ class CMissionSnapshot
         }
     }
 
-    // A load that read to the end: the mission taken out goes for good.
+    // A load that read to the end: the mission taken out goes for good, out of the world's
+    // entity list too (the 2D map draws that list, the road ends snap to it).
     ~CMissionSnapshot()
     {
         for (CObjectHeader* object : m_placed)
         {
+            if (gWorldObjects != nullptr && object->isKindOf(CEntity::TAG))
+            {
+                gWorldObjects->remove(static_cast<CEntity*>(object));
+            }
             object->release(); // the object list's reference
         }
         for (size_t i = 0; i < m_draw.size(); ++i)

@@ -20,5 +20,6 @@ void adjustMinMaxPair(int arrowId, float* minimum, float* maximum, int step);
 // A click in one of the modeless dialogs; true when it was that dialog's.
 bool fogAndLightDialogEvent(const WindowEvent& event);
 bool waterDialogEvent(const WindowEvent& event);
+bool gradeWidthDialogEvent(const WindowEvent& event);
 // Hands a modeless dialog's click to the dialog it belongs to.
 void modelessDialogEvent(const WindowEvent& event);

@@ -123,13 +123,15 @@ int textureListDialog()
     dialog.addButton(3, "Delete",
                      [terrain](DialogDescription& shown)
                      { return deleteChosenTexture(*terrain, shown); });
-    if (gPlatform->userInterface().runDialog(dialog))
+    if (!gPlatform->userInterface().runDialog(dialog))
     {
-        const std::string chosen = dialog.text(NAME_EDIT, TEXTURE_NAME_LIMIT);
-        if (!chosen.empty())
-        {
-            gCurrentMaterial2D = CRef<CMaterial>(findOrMakeTerrainMaterial(chosen));
-        }
+        return 0;
     }
+    const std::string chosen = dialog.text(NAME_EDIT, TEXTURE_NAME_LIMIT);
+    if (chosen.empty())
+    {
+        return 0;
+    }
+    gCurrentMaterial2D = CRef<CMaterial>(findOrMakeTerrainMaterial(chosen));
     return 1;
 }

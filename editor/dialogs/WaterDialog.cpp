@@ -118,7 +118,7 @@ void modelessDialogEvent(const WindowEvent& event)
         return;
     }
     if (!fogAndLightDialogEvent(event) && !CBrushKindTool2D::dialogProc(event) &&
-        !placeObjectDialogEvent(event))
+        !placeObjectDialogEvent(event) && !gradeWidthDialogEvent(event))
     {
         waterDialogEvent(event);
     }

@@ -9,11 +9,12 @@
 // point.
 extern int32_t gRoadGradeWidth;
 
-int textureListDialog();       // "Select Texture From List"
+// "Select Texture From List": 1 when OK chose a texture, which becomes the 2D texture tool's;
+// Add loads one for the 2D tool at once, as the 2D loader does.
+int textureListDialog();
 int worldDataDialog();         // "World Data": the mission's script file name
 int colourBoundsDialog();      // the 2D height ramp's bounds
 int clipPlaneDialog();         // the clipping distances above and below ground
-int gradeWidthDialog();        // "Grade Width"
 int reflectionDialog();        // "Change Reflection Options"
 void editSkySettings();        // "Sky Settings"
 void editWeather();            // "Weather"
@@ -25,3 +26,6 @@ void editTextDialog(char* text, const char* label);
 // closes with Done; neither opens while a modeless dialog is open.
 void openFogAndLightDialog();
 void openWaterDialog();
+// The modeless "Grade Width": OK takes the width typed, Cancel keeps the old one. It does not open
+// while another modeless dialog is open or while it is open itself, and holds no other back.
+void openGradeWidthDialog();

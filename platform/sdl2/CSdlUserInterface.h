@@ -59,6 +59,7 @@ class CSdlUserInterface : public CUserInterface
     std::deque<WindowEvent> m_pending;
     std::function<bool()> m_modal; // draws the open modal window; true once it has ended
     bool m_polled = false;
-    bool m_closeMenus = false; // Esc was pressed while a menu was open
-    int m_quietPasses = 0;     // passes of the message loop in a row that brought no event
+    bool m_closeMenus = false;    // Esc was pressed while a menu was open
+    bool m_dialogHasKeys = false; // a modeless dialog had the keyboard in the last frame
+    int m_quietPasses = 0;        // passes of the message loop in a row that brought no event
 };

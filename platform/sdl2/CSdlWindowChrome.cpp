@@ -274,7 +274,9 @@ void CSdlUserInterface::translate(const SDL_Event& event)
         }
         [[fallthrough]];
     case SDL_KEYUP:
-        if (!io.WantCaptureKeyboard && virtualKeyOf(event.key.keysym.sym) != 0)
+        // Keys typed into a modeless dialog are the dialog's, as the system's own dialogs keep
+        // them.
+        if (!io.WantCaptureKeyboard && !m_dialogHasKeys && virtualKeyOf(event.key.keysym.sym) != 0)
         {
             m_pending.push_back(
                 {event.type == SDL_KEYDOWN ? WindowEventKind::KEY_DOWN : WindowEventKind::KEY_UP,
@@ -478,6 +480,7 @@ void CSdlUserInterface::drawChrome()
     };
     std::vector<TypedText> typed;
     std::vector<FormEntry> entries;
+    m_dialogHasKeys = false;
     for (const auto& [templateId, dialog] : state.dialogs)
     {
         const std::string title = dialog.title + "##" + std::to_string(templateId);
@@ -501,6 +504,8 @@ void CSdlUserInterface::drawChrome()
         ImGui::SetNextWindowSizeConstraints(
             ImVec2(0, 0), ImVec2(size.x, size.y - MENU_BAR_HEIGHT - STATUS_BAR_HEIGHT));
         ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+        m_dialogHasKeys =
+            m_dialogHasKeys || ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
         for (const PictureButton& button : dialog.buttons)
         {
             if (!button.startsRow && &button != &dialog.buttons.front())
@@ -621,7 +626,9 @@ void CSdlUserInterface::drawDialogForm(int templateId,
         }
         const std::string label =
             withoutAcceleratorMarks(button.label) + "##" + std::to_string(button.controlId);
-        if (ImGui::Button(label.c_str()))
+        // Enter presses OK (1) and Esc Cancel (2), in a field too.
+        if (ImGui::Button(label.c_str()) || (button.controlId == 1 && enterPressed()) ||
+            (button.controlId == 2 && escapePressed()))
         {
             m_pending.push_back({WindowEventKind::DIALOG_BUTTON, button.controlId, templateId});
         }

@@ -2,6 +2,7 @@
 
 #include "DisplayFixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -193,6 +194,37 @@ TEST_F(CViewTest, BatchVerticesTakeTheirEntrysCoordinatePairsAndWhiteSecondPasse
     EXPECT_FLOAT_EQ(third.vertices[0].tv1, 0.6f);
     // The fog factor rides in the specular alpha.
     EXPECT_EQ(first.vertices[0].specular >> 24, 255u);
+}
+
+// A clipper makes its vertices with the request's textured pairs only, none for an untextured
+// request; NaN stands for the pairs nobody wrote, which the rasterizer would refuse to draw.
+TEST_F(CViewTest, UntexturedBatchesTakeNoCoordinatePairs)
+{
+    CRef<CView> view = makeView();
+    view->applyRenderState(request({{3, -1}, {24, 5}}));
+    PolygonRecord polygon = screenPolygon(*view, 3);
+    for (int k = 0; k < 3; ++k)
+    {
+        Vertex& v = (*view->vertexPool)[polygon.indices[k]];
+        for (TexCoord& pair : v.texCoords)
+        {
+            pair = {NAN, NAN};
+        }
+        v.texCoords[0] = {0.25f, 0.5f};
+    }
+    view->addToBuckets(&polygon, 1);
+    const RenderBatch& untextured = *view->stageBatch[0];
+    const RenderBatch& textured = *view->stageBatch[1];
+    ASSERT_EQ(untextured.used, 3);
+    ASSERT_EQ(textured.used, 3);
+    for (int k = 0; k < 3; ++k)
+    {
+        const BatchVertex& v = untextured.vertices[k];
+        EXPECT_EQ(std::vector<float>({v.tu0, v.tv0, v.tu1, v.tv1}),
+                  std::vector<float>({0.0f, 0.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(textured.vertices[k].tu0, 0.25f);
+        EXPECT_EQ(textured.vertices[k].tv0, 0.5f);
+    }
 }
 
 TEST_F(CViewTest, FlushDrawsBlocksPerBucketTexturesOncePerStateThenSorters)

@@ -8,11 +8,16 @@
 //   texture        the Texture brush, for its status line
 //   fog            World > Fog & Light
 //   turn           keypad 4 held from the fourth second: the camera turns all the time
+//   place-esc      object mode loads the pine, F8 stands it in the terrain view and opens
+//                  "Place Object"; Esc at the ninth second, with the dialog in front: it cancels
+//                  and the view stays in 3D
+//   place-enter    the same with Enter: it presses OK
 // Run it under a display, or under Xvfb:
 //     xvfb-run -a build/release/bin/editor_window_check build/release/bin/groundsmith out.png idle
 //     20
 #include "editor/EditorGlobals.h"
 #include "editor/EditorMain.h"
+#include "editor/FileDialogs.h"
 #include "platform/headless/CHeadlessPlatform.h"
 #include "platform/headless/SurfacePng.h"
 #include "platform/sdl2/CSdlPlatform.h"
@@ -133,6 +138,21 @@ int main(int argc, char** argv)
     else if (mode == "fog")
     {
         ui.postEvent({WindowEventKind::COMMAND, 40051});
+    }
+    else if (mode == "place-esc" || mode == "place-enter")
+    {
+        // The object file dialog opens on the pine in the objects folder, and Enter opens it.
+        gObjectName = "pine.stf";
+        FileDialogRequest objectDialog;
+        objectDialog.title = "Choose Object to load";
+        ui.rememberFileDialogFolder(objectDialog,
+                                    (program.parent_path() / "data" / "objects" / "").string());
+        ui.postEvent({WindowEventKind::KEY_DOWN, VK_F1 + 6});
+        ui.postEvent({WindowEventKind::COMMAND, 40037});
+        pressKey(6000, SDLK_RETURN);
+        ui.postEvent({WindowEventKind::KEY_DOWN, VK_F1 + 6});
+        ui.postEvent({WindowEventKind::KEY_DOWN, VK_F1 + 7});
+        pressKey(9000, mode == "place-esc" ? SDLK_ESCAPE : SDLK_RETURN);
     }
     runEditor({argv[1], 0});
     return writeShot(platform.graphics(), argv[2]) ? 0 : 1;

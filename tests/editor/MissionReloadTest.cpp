@@ -107,6 +107,19 @@ TEST_F(MissionReloadTest, AMissionLoadedOverAnotherSavesAsItsFreshLoad)
               0u);
 }
 
+// The 2D map's object layer draws every object with XOR strokes: the first mission's objects left
+// beside the second's would wipe out the markers of the objects they share places with.
+TEST_F(MissionReloadTest, TheMapShowsTheObjectsOfAMissionLoadedOverAnother)
+{
+    const std::string load = "command 40002\nfile " + folder / "data/sample.msa" + "\nframe\n";
+    const std::string map = "key Esc\nframe\ncommand 148\nframe\nframe\nscreenshot ";
+    runScript(load + map + folder / "once.png" + "\nquit\n", 0);
+    runScript(load + load + map + folder / "twice.png" + "\nquit\n", 0);
+    const std::string once = folder.read("once.png");
+    ASSERT_FALSE(once.empty());
+    EXPECT_TRUE(once == folder.read("twice.png"));
+}
+
 TEST_F(MissionReloadTest, ADamagedMissionLoadedOverAnotherLeavesTheOneLoaded)
 {
     const std::string fresh = loadAllThenSave({"sample.msa"}, "fresh");

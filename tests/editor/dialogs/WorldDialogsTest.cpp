@@ -61,10 +61,6 @@ TEST_F(WorldDialogsTest, ModalDialogsApplyOnOkOnly)
     EXPECT_EQ(getUpperColourBound2D(), 200);
     EXPECT_EQ(getLowerColourBound2D(), -50);
 
-    answer(true, {{1275, "3.9"}});
-    sendCommand(40177);
-    EXPECT_EQ(gRoadGradeWidth, 3);
-
     answer(true, {{1285, "water.tga"}}, {{1284, false}});
     sendCommand(40180);
     EXPECT_STREQ(gTerrainView->reflectionMap, "water.tga");
@@ -88,7 +84,7 @@ TEST_F(WorldDialogsTest, ClipPlaneSetsTheMainCameraViewport)
         int32_t storedBelow;
     } cases[] = {
         {"350.7", "-20.9", 350.7f, 350, -20},
-        {"nan", "inf", 0.0f, 0, 0},
+        {"2", "inf", 2.0f, 2, 0},
         {"1e30", "-1e30", 1e30f, 2147483647, -2147483647 - 1},
     };
     for (const auto& c : cases)
@@ -109,6 +105,69 @@ TEST_F(WorldDialogsTest, ClipPlaneSetsTheMainCameraViewport)
     delete manager;
     gMainCameraView = nullptr;
     gCameraView = nullptr;
+}
+
+// A far plane at or before the near plane (1) has no projection: the entry is refused with the
+// range message and corrected to the least distance taken, and nothing changes until OK passes.
+TEST_F(WorldDialogsTest, ClipPlaneRefusesAFarPlaneNotBeyondTheNearPlane)
+{
+    platform.graphics().setDrivers({softwareDriver()});
+    auto* manager = new CDisplayManager(platform.graphics());
+    CMissionWorld* world = new CMissionWorld(manager);
+    ASSERT_NE(gMainCameraView, nullptr);
+    const float far = gMainCameraView->clipRect->far;
+    const int32_t stored = gTerrainView->clippingPlane;
+    const int32_t storedBelow = gTerrainView->undergroundClippingPlane;
+    for (const char* above : {"abc", "0", "1", "1.5", "-300", "nan", "inf"})
+    {
+        SCOPED_TRACE(above);
+        answer(true, {{1007, above}, {1008, "50"}});
+        answer(false, {});
+        EXPECT_EQ(clipPlaneDialog(), 0);
+        EXPECT_EQ(gMainCameraView->clipRect->far, far);
+        EXPECT_EQ(gTerrainView->clippingPlane, stored);
+        EXPECT_EQ(gTerrainView->undergroundClippingPlane, storedBelow);
+        ASSERT_FALSE(ui.messageBoxes().empty());
+        EXPECT_EQ(ui.messageBoxes().back().text,
+                  "2.000 is the minimum value for Above Ground.  Please adjust Above Ground");
+    }
+    EXPECT_EQ(ui.messageBoxes().size(), 7u);
+    world->release();
+    delete manager;
+    gMainCameraView = nullptr;
+    gCameraView = nullptr;
+}
+
+// "Grade Width" is modeless: the map runs on beside it, OK takes the width typed and Cancel keeps
+// the old one; a second opening while it shows changes nothing.
+TEST_F(WorldDialogsTest, GradeWidthIsModelessAndOpensOnce)
+{
+    const auto press = [](int button) {
+        editorWindowProc({WindowEventKind::DIALOG_BUTTON, button, 199});
+    };
+    sendCommand(40177);
+    ASSERT_EQ(ui.chrome().dialogs.count(199), 1u);
+    EXPECT_EQ(ui.dialogField(199, 1275)->text, "0");
+    EXPECT_EQ(gModelessDialogOpen, 0);
+    ui.setDialogText(199, 1275, "3.9");
+    sendCommand(40177);
+    EXPECT_EQ(ui.dialogField(199, 1275)->text, "3.9");
+    press(1);
+    EXPECT_EQ(gRoadGradeWidth, 3);
+    EXPECT_EQ(ui.chrome().dialogs.count(199), 0u);
+
+    sendCommand(40177);
+    EXPECT_EQ(ui.dialogField(199, 1275)->text, "3");
+    ui.setDialogText(199, 1275, "7");
+    press(2);
+    EXPECT_EQ(gRoadGradeWidth, 3);
+    EXPECT_EQ(ui.chrome().dialogs.count(199), 0u);
+
+    gModelessDialogOpen = 1; // another modeless dialog shows
+    sendCommand(40177);
+    EXPECT_EQ(ui.chrome().dialogs.count(199), 0u);
+    gModelessDialogOpen = 0;
+    gRoadGradeWidth = 0;
 }
 
 TEST_F(WorldDialogsTest, SkyDialogRefusesAHorizonOutsideZeroToOne)

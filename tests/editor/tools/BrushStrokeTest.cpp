@@ -286,3 +286,29 @@ TEST_F(BrushStrokeTest, LoadFromListIn3DGivesTheTextureBrushTheChosenTexture)
         "command 40076\ndialog ok 1007=gdirt1.bmp\nframe\nscreenshot chosen\nquit\n");
     EXPECT_EQ(brushTextures, (std::vector<std::string>{"gdirt1.bmp"}));
 }
+
+// Cancel changes nothing: a texture added in the dialog is listed, but the brush keeps its own.
+TEST_F(BrushStrokeTest, LoadFromListIn3DCancelledAfterAddLeavesTheTextureBrushAsItWas)
+{
+    for (const char* name : {"gdirt1.bmp", "tgrass2.bmp"})
+    {
+        std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/" + name,
+                                   folder / (std::string("data/") + name));
+    }
+    std::vector<std::string> brushTextures;
+    ui.setScreenshotWriter(
+        [&](const std::string&)
+        {
+            auto* brush =
+                static_cast<CTextureBrush*>(gTerrainView->brushSet()->findByType(BRUSH_TEXTURE));
+            brushTextures.push_back(
+                brush != nullptr && brush->material() != nullptr
+                    ? gTerrainView->terrain()->zones->textureNameOf(brush->material())
+                    : "");
+            return true;
+        });
+    run("frame\ncommand 40047\nfile gdirt1.bmp\nframe\nscreenshot loaded\n"
+        "command 40076\ndialog cancel 1294:press\nfile tgrass2.bmp\nframe\nscreenshot cancelled\n"
+        "quit\n");
+    EXPECT_EQ(brushTextures, (std::vector<std::string>{"gdirt1.bmp", "gdirt1.bmp"}));
+}
