@@ -10,7 +10,6 @@
 #include "terrain/CTerrain.h"
 #include "vehicles/CCombatVehicle.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,54 +99,6 @@ DialogField checkBox(int controlId, const char* label, bool checked)
     return field;
 }
 
-// The turn of the rotation rows as yaw, pitch and roll in degrees, in the order "Apply Rotation"
-// turns an upright object (yaw about the vertical axis, then pitch about x, then roll about z);
-// the rows' lengths do not count.
-void anglesOf(const CMatrix43& transform, float& yaw, float& pitch, float& roll)
-{
-    CVector3 rows[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        const CVector3 row = transform.row(i);
-        const float length = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
-        rows[i] = length > 0.0f ? vectorScale(1.0f / length, row) : row;
-    }
-    pitch = std::asin(std::clamp(-rows[2].y, -1.0f, 1.0f));
-    if (std::cos(pitch) > 1.0e-6f)
-    {
-        yaw = std::atan2(rows[2].x, rows[2].z);
-        roll = std::atan2(rows[0].y, rows[1].y);
-    }
-    else // looking straight up or down: the roll is folded into the yaw
-    {
-        yaw = std::atan2(-rows[0].z, rows[0].x);
-        roll = 0.0f;
-    }
-    // Adding 0 makes a negative zero positive, so no field shows "-0.000".
-    yaw = yaw / DEGREES + 0.0f;
-    pitch = pitch / DEGREES + 0.0f;
-    roll = roll / DEGREES + 0.0f;
-}
-
-// Stands the object at the turn given in degrees from upright, each row keeping its length.
-void setRotation(CObjectHeader& object, float yaw, float pitch, float roll)
-{
-    const CMatrix43 old = object.transform;
-    CMatrix43 turned;
-    turned.setEuler(yaw * DEGREES, pitch * DEGREES, roll * DEGREES, old.row(3));
-    for (int i = 0; i < 3; ++i)
-    {
-        const CVector3 row = old.row(i);
-        const float length = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
-        for (float& value : turned.m[i])
-        {
-            value = value * length + 0.0f; // no negative zero for the mission file to show
-        }
-    }
-    object.transform = turned;
-    object.setPosition(old.row(3));
-}
-
 } // namespace
 
 CObjectPropertiesDialog::CObjectPropertiesDialog(CObjectHeader* object,
@@ -199,9 +150,7 @@ void CObjectPropertiesDialog::open()
     };
     ui().openModelessDialog(dialog);
     command(COMMAND_SHOW_POSITION);
-    float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
-    anglesOf(object->transform, yaw, pitch, roll);
-    showRotation(yaw, pitch, roll);
+    command(COMMAND_CLEAR_ROTATION);
     showCash(EDIT_CASH, entity != nullptr ? entity->cash : -1.0f);
     showCash(EDIT_DRIVER_CASH, entity != nullptr ? entity->driverCash : -1.0f);
 }
@@ -255,52 +204,40 @@ void CObjectPropertiesDialog::showPosition()
     showNumber(EDIT_Z, at.z);
 }
 
-// The fields show the angles as "%.3f"; what they show is kept as read back, so an entry left as
-// shown is told from a changed one exactly.
-void CObjectPropertiesDialog::showRotation(float yaw, float pitch, float roll)
+void CObjectPropertiesDialog::clearRotation()
 {
-    const auto show = [](int controlId, float value, float& shown)
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f", double(value));
-        shown = std::strtof(text, nullptr);
-        ui().setDialogText(CObjectPropertiesDialog::TEMPLATE, controlId, text);
-    };
-    show(EDIT_YAW, yaw, m_yaw);
-    show(EDIT_PITCH, pitch, m_pitch);
-    show(EDIT_ROLL, roll, m_roll);
+    m_pitch = m_yaw = m_roll = 0.0f;
+    showNumber(EDIT_YAW, m_yaw);
+    showNumber(EDIT_PITCH, m_pitch);
+    showNumber(EDIT_ROLL, m_roll);
 }
 
-void CObjectPropertiesDialog::clearRotation() { showRotation(0.0f, 0.0f, 0.0f); }
-
-// The fields hold the object's turn from upright, so a value applied is the turn it keeps (and
-// saves): the rotation is set to the entered angles, unless they are still the ones shown, which
-// leaves the transform as it is; the entered angles become the stored edit angles (the 2D map
-// draws the footprint by them) and stay in the fields.
+// The entered turn is applied to the transform and added to the stored edit angles, so the angles
+// keep describing the object's turn (the 2D map draws its footprint by them, and the fields start
+// at 0 again after each turn).
 void CObjectPropertiesDialog::applyRotation()
 {
     if (!m_valid)
     {
         return;
     }
-    float yaw = m_yaw, pitch = m_pitch, roll = m_roll;
-    m_valid = readFloat(EDIT_YAW, "Yaw", &yaw, -ANGLE_LIMIT, ANGLE_LIMIT) &&
-              readFloat(EDIT_PITCH, "Pitch", &pitch, -ANGLE_LIMIT, ANGLE_LIMIT) &&
-              readFloat(EDIT_ROLL, "Roll", &roll, -ANGLE_LIMIT, ANGLE_LIMIT);
+    m_valid = readFloat(EDIT_YAW, "Yaw", &m_yaw, -ANGLE_LIMIT, ANGLE_LIMIT) &&
+              readFloat(EDIT_PITCH, "Pitch", &m_pitch, -ANGLE_LIMIT, ANGLE_LIMIT) &&
+              readFloat(EDIT_ROLL, "Roll", &m_roll, -ANGLE_LIMIT, ANGLE_LIMIT);
     if (!m_valid)
     {
         return;
     }
     CObjectHeader& object = *m_object;
-    if (yaw != m_yaw || pitch != m_pitch || roll != m_roll)
-    {
-        setRotation(object, yaw, pitch, roll);
-    }
+    turnObject(object, m_yaw * DEGREES, m_pitch * DEGREES, m_roll * DEGREES);
     if (CEntity* entity = asEntity(&object))
     {
-        entity->setOrientationAngles(yaw * DEGREES, pitch * DEGREES, roll * DEGREES);
+        float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
+        entity->getOrientationAngles(yaw, pitch, roll);
+        entity->setOrientationAngles(yaw + m_yaw * DEGREES, pitch + m_pitch * DEGREES,
+                                     roll + m_roll * DEGREES);
     }
-    showRotation(yaw, pitch, roll);
+    clearRotation();
 }
 
 // A text the mission file could not keep as typed is refused with its field's message.
@@ -372,15 +309,11 @@ bool CObjectPropertiesDialog::command(int controlId)
         applyRotation();
         break;
     case BUTTON_ROTATE_90:
-    {
-        // A quarter turn about the vertical axis from the turn shown.
-        const float yaw = m_yaw + 90.0f > ANGLE_LIMIT ? m_yaw - 270.0f : m_yaw + 90.0f;
-        showNumber(EDIT_YAW, yaw);
-        showNumber(EDIT_PITCH, m_pitch);
-        showNumber(EDIT_ROLL, m_roll);
+        ui().setDialogText(TEMPLATE, EDIT_YAW, "90");
+        ui().setDialogText(TEMPLATE, EDIT_PITCH, "0");
+        ui().setDialogText(TEMPLATE, EDIT_ROLL, "0");
         applyRotation();
         break;
-    }
     case BUTTON_RESET_ROTATION:
     {
         if (CEntity* entity = asEntity(&object))

@@ -15,14 +15,13 @@ struct DialogField;
 
 // "Place Object": the position, turn and mission attributes of one placed object, as a modeless
 // dialog beside the running 3D view. Each button acts when pressed: "Reset Position", "Set to
-// Floor" and "Set to Neighbor" move the object at once, "Apply Rotation" stands it at the yaw,
-// pitch and roll entered (its turn from upright, which the fields show), "Rotate X 90 Deg" turns
-// it a quarter about the vertical axis, "Reset Rotation" stands it straight; "Apply" takes every
-// entry (label, cash values, user flag, driver, position, turn, team); "OK" applies and closes once
-// every entry is accepted; "Cancel" closes, keeping what was applied, and lets go of the object
-// when the brush carries it. A refused number is explained by its field's message and corrected in
-// its field; a label, driver file or driver ID the mission file could not keep as typed is refused
-// before anything is taken.
+// Floor" and "Set to Neighbor" move the object at once, "Apply Rotation" and "Rotate X 90 Deg"
+// turn it, "Reset Rotation" stands it straight; "Apply" takes every entry (label, cash values,
+// user flag, driver, position, turn, team); "OK" applies and closes once every entry is
+// accepted; "Cancel" closes, keeping what was applied, and lets go of the object when the brush
+// carries it. A refused number is explained by its field's message and corrected in its field; a
+// label, driver file or driver ID the mission file could not keep as typed is refused before
+// anything is taken.
 class CObjectPropertiesDialog
 {
   public:
@@ -45,7 +44,6 @@ class CObjectPropertiesDialog
 
   private:
     void showPosition();
-    void showRotation(float yaw, float pitch, float roll);
     void clearRotation();
     void applyRotation();
     void apply();
@@ -61,7 +59,7 @@ class CObjectPropertiesDialog
     BrushPosition m_brush;
     std::function<void()> m_onCancel;
     CVector3 m_savedPosition; // where the object stood when the dialog opened
-    float m_pitch = 0.0f;     // degrees from upright, as the fields show them
+    float m_pitch = 0.0f;     // degrees, as entered
     float m_yaw = 0.0f;
     float m_roll = 0.0f;
     bool m_valid = true; // the last check of the entries passed

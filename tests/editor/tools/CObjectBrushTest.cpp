@@ -125,10 +125,9 @@ struct CObjectBrushTest : testing::Test
 
     // Object mode loads the hut; back in 3D, F8 stands it under the cursor and opens its "Place
     // Object" dialog, where the given lines type and press; then the Select brush is chosen.
-    std::string placeHut(const std::string& dialogLines) { return place("hut.stf", dialogLines); }
-    std::string place(const std::string& file, const std::string& dialogLines)
+    std::string placeHut(const std::string& dialogLines)
     {
-        return "frame\nkey F7\nframe\ncommand 40037\nfile " + (folder / ("data/objects/" + file)) +
+        return "frame\nkey F7\nframe\ncommand 40037\nfile " + (folder / "data/objects/hut.stf") +
                "\nframe\nkey F7\nframe\nkey F8\nframe\n" + dialogLines +
                "\nframe\ncommand 40073\n" + SETTLE;
     }
@@ -225,12 +224,10 @@ TEST_F(CObjectBrushTest, PlaceObjectButtonsMoveAndTurnTheObjectAtOnce)
     EXPECT_NEAR(quarter.x * straight.x + quarter.z * straight.z, 0.0f, 1e-5f);
     EXPECT_NEAR(std::abs(quarter.x), 1.0f, 1e-5f);
     EXPECT_NEAR(shots[2].firstYaw, float(M_PI / 2.0), 1e-5f);
-    EXPECT_EQ(shots[2].shownYaw, "90.000");
-    const CVector3 eighth = shots[3].firstForward; // -45 from upright: an eighth the other way
-    EXPECT_NEAR(eighth.x * straight.x + eighth.z * straight.z, std::sqrt(0.5f), 1e-5f);
-    EXPECT_NEAR(eighth.x, -std::sqrt(0.5f), 1e-5f);
-    EXPECT_NEAR(shots[3].firstYaw, float(-M_PI / 4.0), 1e-5f);
-    EXPECT_EQ(shots[3].shownYaw, "-45.000");           // the turn it has now
+    const CVector3 eighth = shots[3].firstForward; // a quarter, then back an eighth
+    EXPECT_NEAR(eighth.x * quarter.x + eighth.z * quarter.z, std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(shots[3].firstYaw, float(M_PI / 4.0), 1e-5f);
+    EXPECT_EQ(shots[3].shownYaw, "0.000");             // cleared once applied
     EXPECT_NEAR(shots[4].firstForward.z, 1.0f, 1e-6f); // Reset Rotation
     EXPECT_EQ(shots[4].firstYaw, 0.0f);
     EXPECT_FLOAT_EQ(shots[4].firstAt.y, shots[4].firstGround); // Reset Position: where F8 put it
@@ -238,36 +235,6 @@ TEST_F(CObjectBrushTest, PlaceObjectButtonsMoveAndTurnTheObjectAtOnce)
     ASSERT_EQ(ui.messageBoxes().size(), 1u);
     EXPECT_EQ(ui.messageBoxes()[0].text, "The minumum value for Yaw is -180.000.  The mamimum is "
                                          "180.000.  Please adjust Yaw");
-}
-
-// The rotation fields hold the object's turn from upright: a pine, which object mode's activation
-// turns to its first heading, shows that turn; a yaw applied is the turn the pine keeps and the
-// mission saves; OK with the fields as shown leaves it so.
-TEST_F(CObjectBrushTest, PlaceObjectShowsTheTurnAndAValueAppliedIsTheValueSaved)
-{
-    run(place("pine.stf", "screenshot opened\ntype 131 1239 45\nbutton 131 42001\nframe\n"
-                          "screenshot applied\nbutton 131 1\nframe\nscreenshot closed\n"
-                          "command 57603\nfile " +
-                              (folder / "out")) +
-        "quit\n");
-    ASSERT_EQ(shots.size(), 3u);
-    EXPECT_EQ(shots[0].shownYaw, "75.000");
-    const float half = std::sqrt(0.5f);
-    for (const Snapshot& shot : {shots[1], shots[2]})
-    {
-        EXPECT_NEAR(shot.firstForward.x, half, 1e-5f);
-        EXPECT_NEAR(shot.firstForward.z, half, 1e-5f);
-        EXPECT_NEAR(shot.firstYaw, float(M_PI / 4.0), 1e-5f);
-    }
-    EXPECT_EQ(shots[1].shownYaw, "45.000");
-    EXPECT_FALSE(shots[2].dialogOpen);
-    const std::string saved = folder.read("out.msa");
-    EXPECT_NE(saved.find("\tTransform {\n"
-                         "\t\t0.707107; 0.000000; -0.707107;\n"
-                         "\t\t0.000000; 1.000000; 0.000000;\n"
-                         "\t\t0.707107; 0.000000; 0.707107;\n"),
-              std::string::npos)
-        << saved;
 }
 
 // A right click opens "Place Object" for the carried object, which still follows the brush; the
