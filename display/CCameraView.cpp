@@ -193,6 +193,14 @@ void CCameraView::setCameraTransform(const CMatrix43& frame)
 
 uint8_t CCameraView::fogFactorAt(float z) const
 {
+    // Rounded down: the terrain, road and mesh drawing index the table so.
+    return fogFactorOf(z, floorToInt);
+}
+
+uint8_t CCameraView::nearestFogFactor(float z) const { return fogFactorOf(z, nearestToInt); }
+
+uint8_t CCameraView::fogFactorOf(float z, int32_t (*toDepth)(double)) const
+{
     // Compared before converting, so that far, near and non-finite depths never overflow.
     if (!(z < FOG_TABLE_SIZE))
     {
@@ -202,21 +210,7 @@ uint8_t CCameraView::fogFactorAt(float z) const
     {
         return 255;
     }
-    // Rounded down: the terrain, road and mesh drawing index the table so.
-    return fogEntry(floorToInt(z));
-}
-
-uint8_t CCameraView::nearestFogFactor(float z) const
-{
-    if (!(z < FOG_TABLE_SIZE))
-    {
-        return 0;
-    }
-    if (!(z > -2.0f * FOG_DEPTH_OFFSET))
-    {
-        return 255;
-    }
-    return fogEntry(nearestToInt(z));
+    return fogEntry(toDepth(z));
 }
 
 uint8_t CCameraView::fogEntry(int32_t depth) const

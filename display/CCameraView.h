@@ -107,6 +107,8 @@ class CCameraView : public CView
     // The fog byte of the depth rounded to the nearest, ties to even; the caller has set
     // round-to-nearest for the conversion.
     uint8_t nearestFogFactor(float z) const;
+    // The fog byte of a depth, far and non-finite depths first, converted by toDepth.
+    uint8_t fogFactorOf(float z, int32_t (*toDepth)(double)) const;
     void setDepthMapping(float nearPlane, float farPlane);
     void setProjectionScale();
     void load(const PolygonRecord* polygons, int count);
