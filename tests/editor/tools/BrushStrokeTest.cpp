@@ -52,6 +52,21 @@ struct BrushStrokeTest : testing::Test
             });
     }
     void TearDown() override { std::filesystem::current_path(startDirectory); }
+    // Each screenshot records the name of the texture the 3D texture brush holds ("" for none).
+    void recordBrushTextures(std::vector<std::string>& names)
+    {
+        ui.setScreenshotWriter(
+            [&names](const std::string&)
+            {
+                auto* brush = static_cast<CTextureBrush*>(
+                    gTerrainView->brushSet()->findByType(BRUSH_TEXTURE));
+                names.push_back(
+                    brush != nullptr && brush->material() != nullptr
+                        ? gTerrainView->terrain()->zones->textureNameOf(brush->material())
+                        : "");
+                return true;
+            });
+    }
 
     void run(const std::string& script)
     {
@@ -271,17 +286,7 @@ TEST_F(BrushStrokeTest, LoadFromListIn3DGivesTheTextureBrushTheChosenTexture)
     std::filesystem::copy_file(std::string(GS_DATA_DIR) + "/gdirt1.bmp",
                                folder / "data/gdirt1.bmp");
     std::vector<std::string> brushTextures;
-    ui.setScreenshotWriter(
-        [&](const std::string&)
-        {
-            auto* brush =
-                static_cast<CTextureBrush*>(gTerrainView->brushSet()->findByType(BRUSH_TEXTURE));
-            brushTextures.push_back(
-                brush != nullptr && brush->material() != nullptr
-                    ? gTerrainView->terrain()->zones->textureNameOf(brush->material())
-                    : "");
-            return true;
-        });
+    recordBrushTextures(brushTextures);
     run("frame\nkey Esc\nframe\ncommand 40118\ndialog ok 1007=gdirt1.bmp\nframe\nkey Esc\nframe\n"
         "command 40076\ndialog ok 1007=gdirt1.bmp\nframe\nscreenshot chosen\nquit\n");
     EXPECT_EQ(brushTextures, (std::vector<std::string>{"gdirt1.bmp"}));
@@ -296,17 +301,7 @@ TEST_F(BrushStrokeTest, LoadFromListIn3DCancelledAfterAddLeavesTheTextureBrushAs
                                    folder / (std::string("data/") + name));
     }
     std::vector<std::string> brushTextures;
-    ui.setScreenshotWriter(
-        [&](const std::string&)
-        {
-            auto* brush =
-                static_cast<CTextureBrush*>(gTerrainView->brushSet()->findByType(BRUSH_TEXTURE));
-            brushTextures.push_back(
-                brush != nullptr && brush->material() != nullptr
-                    ? gTerrainView->terrain()->zones->textureNameOf(brush->material())
-                    : "");
-            return true;
-        });
+    recordBrushTextures(brushTextures);
     run("frame\ncommand 40047\nfile gdirt1.bmp\nframe\nscreenshot loaded\n"
         "command 40076\ndialog cancel 1294:press\nfile tgrass2.bmp\nframe\nscreenshot cancelled\n"
         "quit\n");
