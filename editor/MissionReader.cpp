@@ -210,6 +210,12 @@ bool readCurrentLayout(CMissionCursor& in, CTerrainEditorView& view)
         in.restore(start);
         description = "Untitled Mission";
     }
+    if (description.find('\0') != std::string::npos)
+    {
+        // The description is kept as a C string: a zero byte would cut it short at the next save.
+        return in.refuse("Mission_Description: holds a zero byte, which a description cannot hold",
+                         in.position() - 1);
+    }
     copyName(world.description, sizeof world.description, description);
 
     start = in.position();

@@ -1020,9 +1020,6 @@ TEST_F(MissionFileTest, ValuesTheirFieldsHoldAreKeptAndReflectionMapsArePlainNam
         {"Cash: 250.000000", "Cash: 1e38",
          "\tCash: 99999996802856924650656260769173209088.000000\n"},
         {"Index:\t3", "Index:\t100000", "\t\tIndex:\t100000\n"},
-        // The description is a C string: a zero byte ends it.
-        {"\"Ridge patrol\"", std::string("\"Ridge\0patrol\"", 14),
-         "\tMission_Description:\t\"Ridge\"\n"},
     };
     for (const auto& c : kept)
     {
@@ -1034,9 +1031,12 @@ TEST_F(MissionFileTest, ValuesTheirFieldsHoldAreKeptAndReflectionMapsArePlainNam
     const struct
     {
         const char* was;
-        const char* now;
+        std::string now;
         const char* refusal;
     } refused[] = {
+        // The description is a C string: a zero byte would end it.
+        {"\"Ridge patrol\"", std::string("\"Ridge\0patrol\"", 14),
+         "M.msa:2: Mission_Description: holds a zero byte, which a description cannot hold"},
         {"Reflection_Map:\tenvtest1.tga", "Reflection_Map:\t../../../../etc/passwd",
          "M.msa:37: Reflection_Map: ../../../../etc/passwd is not a plain file name: a reflection "
          "map is a texture of the data files"},
