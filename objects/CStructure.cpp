@@ -183,7 +183,9 @@ CStructure::~CStructure()
 
 void CStructure::readStructureData(CRecordCursor cursor)
 {
-    for (const StructureSetting& setting : *gStructureTexts.parseOf(cursor, parseStructureData))
+    // Held here: a parse that refused a value is not kept by the cache, so this is its only owner.
+    const auto settings = gStructureTexts.parseOf(cursor, parseStructureData);
+    for (const StructureSetting& setting : *settings)
     {
         switch (setting.code)
         {
