@@ -894,11 +894,8 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
                 if ((ImGui::Button(request.save ? "Save" : "Open") || enterPressed()) &&
                     name[0] != '\0')
                 {
-                    // A typed name may carry its own folder, relative to the listed one.
                     const std::string path =
-                        (folder / withDefaultExtension(name.data(), request.defaultExtension))
-                            .lexically_normal()
-                            .string();
+                        chosenFilePath(folder.string(), name.data(), request.defaultExtension);
                     const bool exists = std::filesystem::exists(path, error);
                     if (!request.save && request.mustExist && !exists)
                     {
