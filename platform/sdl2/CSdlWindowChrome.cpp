@@ -205,6 +205,9 @@ size_t menusThatFit(const std::vector<MenuPopup>& popups, float barWidth)
 // A status line too long for the bar: runs of blanks shortened first, then a smaller font.
 void drawStatusText(const std::string& text, float room)
 {
+    // The bar's window keeps its font scale from frame to frame: each line starts from the
+    // font's own size, so a short line after a long one is drawn whole again.
+    ImGui::SetWindowFontScale(1.0f);
     std::string shown = text;
     if (ImGui::CalcTextSize(shown.c_str()).x > room)
     {

@@ -147,3 +147,36 @@ TEST_F(CSdlChromeTest, AHiddenWindowIdles)
     SDL_ShowWindow(graphics.window());
     EXPECT_FALSE(graphics.isHidden());
 }
+
+// The status bar shows a line the same whatever lines it showed before: a line too long for the
+// bar, drawn smaller to fit, leaves the font's size as it was for the next.
+TEST_F(CSdlChromeTest, AShortStatusLineLooksTheSameAfterALongOne)
+{
+    CSurface picture(640, 480, formatRgb565());
+    graphics.showPrimary(picture);
+    ui.setStatusBar(true);
+    // The status bar's pixels, at the window's bottom, of a frame that shows the line.
+    const auto statusBarWith = [&](const std::string& text)
+    {
+        ui.setStatusText(text);
+        graphics.captureNextFrame();
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT; // a pass with an event draws the chrome
+        SDL_PushEvent(&wake);
+        WindowEvent message;
+        while (ui.peekEvent(message))
+        {
+        }
+        const std::vector<uint32_t>& pixels = graphics.capturedPixels();
+        const size_t rows = 24 * size_t(graphics.capturedWidth());
+        EXPECT_GE(pixels.size(), rows);
+        return std::vector<uint32_t>(pixels.end() - std::ptrdiff_t(rows), pixels.end());
+    };
+    const std::string line = "Elevation - Speed: 0.500000       X: 10.000000  Z: 10.000000";
+    statusBarWith(line); // the bar's first frame sets its window up
+    const std::vector<uint32_t> before = statusBarWith(line);
+    EXPECT_TRUE(statusBarWith(line) == before);
+    statusBarWith("Texture - hg44sa1.bmp, Single Cell, Auto-Flipping       X: 4063.000000  Z: "
+                  "4063.000000, Height = 1000.000000, and more besides = 12345678");
+    EXPECT_TRUE(statusBarWith(line) == before);
+}
