@@ -28,6 +28,7 @@ class CSdlUserInterface : public CUserInterface
     void showProgressBox(const std::string& text) override;
     bool mayIdle() const override;
     bool waitForEvent(uint32_t milliseconds) override;
+    bool holdsFrames() const override;
 
   protected:
     // SDL's events of one pass; when they are drained the chrome is drawn once.

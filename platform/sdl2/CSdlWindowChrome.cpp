@@ -139,6 +139,26 @@ bool drawPictureButton(const PictureButton& button, bool focused)
     return clicked;
 }
 
+// The events of the window itself and of its keyboard and pointer.
+bool isWindowInput(uint32_t type)
+{
+    switch (type)
+    {
+    case SDL_WINDOWEVENT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Whether the key went down in this frame (its first press, not a repeat).
 bool keyPressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
@@ -253,6 +273,7 @@ void CSdlUserInterface::showProgressBox(const std::string& text)
 void CSdlUserInterface::translate(const SDL_Event& event)
 {
     const ImGuiIO& io = ImGui::GetIO();
+    const size_t before = m_pending.size();
     switch (event.type)
     {
     case SDL_QUIT:
@@ -313,6 +334,13 @@ void CSdlUserInterface::translate(const SDL_Event& event)
     default:
         break;
     }
+    // Whatever else reaches the window is a message too: one that a menu, a bar or a dialog
+    // took, or the pointer leaving the window, ends the pointer's last move, so the brush no
+    // longer glides by it.
+    if (m_pending.size() == before && isWindowInput(event.type))
+    {
+        m_pending.push_back({WindowEventKind::OTHER});
+    }
 }
 
 bool CSdlUserInterface::readEvent(WindowEvent& event)
@@ -345,8 +373,9 @@ bool CSdlUserInterface::readEvent(WindowEvent& event)
     m_graphics->setChromeMargins(chrome().menuId != 0 ? MENU_BAR_HEIGHT : 0,
                                  chrome().hasStatusBar ? STATUS_BAR_HEIGHT : 0);
     m_graphics->setInterfaceDrawer([this] { drawChrome(); });
-    // A quiet pass that drew nothing new leaves the window as it is.
-    m_graphics->finishPass(m_quietPasses < QUIET_PASSES);
+    // A quiet pass that drew nothing new leaves the window as it is; an open menu, which holds
+    // the frames, is drawn in every pass, as it takes some frames to appear.
+    m_graphics->finishPass(m_quietPasses < QUIET_PASSES || holdsFrames());
     return false;
 }
 
@@ -359,6 +388,13 @@ bool CSdlUserInterface::mayIdle() const
     return m_graphics->isHidden() ||
            (m_quietPasses >= QUIET_PASSES &&
             (m_graphics->pictureUnchanged() || !m_graphics->showedPictureLastPass()));
+}
+
+bool CSdlUserInterface::holdsFrames() const
+{
+    // Only menus open as popups outside a modal window's own loop.
+    return m_graphics != nullptr && m_graphics->window() != nullptr &&
+           ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup);
 }
 
 bool CSdlUserInterface::waitForEvent(uint32_t milliseconds)
@@ -693,6 +729,10 @@ void CSdlUserInterface::resyncMouse()
     int y = 0;
     m_graphics->windowToPicture(globalX - windowX, globalY - windowY, x, y);
     m_pending.push_back({WindowEventKind::MOUSE_MOVE, 0, x, y, held});
+    // The moves and clicks the modal window took, and the window becoming active again, are
+    // messages after the pointer's last move: a pointer that has not moved over the drawing
+    // area since starts no glide.
+    m_pending.push_back({WindowEventKind::OTHER});
 }
 
 bool CSdlUserInterface::runDialog(DialogDescription& dialog)
