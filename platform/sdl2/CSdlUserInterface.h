@@ -16,7 +16,8 @@ union SDL_Event;
 class CSdlUserInterface : public CUserInterface
 {
   public:
-    void attach(CSdlGraphics& graphics) { m_graphics = &graphics; }
+    // Draws in the window of the graphics; before its first frame.
+    void attach(CSdlGraphics& graphics);
 
     MessageAnswer messageBox(const std::string& text,
                              const std::string& caption,

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <deque>
 #include <filesystem>
 #include <imgui.h>
@@ -16,14 +17,14 @@
 namespace
 {
 
-constexpr size_t FIELD_SIZE = 260;            // bytes of an edit field, terminator included
-constexpr int MENU_BAR_HEIGHT = 19;           // pixels
-constexpr int STATUS_BAR_HEIGHT = 24;         // pixels
-constexpr int MODELESS_DIALOG_LEFT = 60;      // pixels from the window's left edge
-constexpr int QUIET_PASSES = 2;               // passes without an event before the window may idle
-constexpr float SMALLEST_STATUS_SCALE = 0.6f; // of the font, for a status line that is too long
-constexpr const char* MORE_MENUS = ">>";      // holds the menus a narrow window has no room for
-constexpr float FORM_FIELD_WIDTH = 160;       // pixels of a modeless dialog's edit field
+constexpr size_t FIELD_SIZE = 260;       // bytes of an edit field, terminator included
+constexpr int MENU_BAR_HEIGHT = 19;      // pixels
+constexpr int STATUS_BAR_HEIGHT = 24;    // pixels
+constexpr int MODELESS_DIALOG_LEFT = 60; // pixels from the window's left edge
+constexpr int QUIET_PASSES = 2;          // passes without an event before the window may idle
+constexpr int SMALLEST_STATUS_FONT = 8;  // pixels, for a status line that is too long
+constexpr const char* MORE_MENUS = ">>"; // holds the menus a narrow window has no room for
+constexpr float FORM_FIELD_WIDTH = 160;  // pixels of a modeless dialog's edit field
 
 int virtualKeyOf(SDL_Keycode key)
 {
@@ -222,12 +223,10 @@ size_t menusThatFit(const std::vector<MenuPopup>& popups, float barWidth)
     return fitting;
 }
 
-// A status line too long for the bar: runs of blanks shortened first, then a smaller font.
+// A status line too long for the bar: runs of blanks shortened first, then the largest of the
+// smaller fonts that it fits in (the smallest when none does).
 void drawStatusText(const std::string& text, float room)
 {
-    // The bar's window keeps its font scale from frame to frame: each line starts from the
-    // font's own size, so a short line after a long one is drawn whole again.
-    ImGui::SetWindowFontScale(1.0f);
     std::string shown = text;
     if (ImGui::CalcTextSize(shown.c_str()).x > room)
     {
@@ -241,15 +240,39 @@ void drawStatusText(const std::string& text, float room)
         }
         shown = squeezed;
     }
-    const float width = ImGui::CalcTextSize(shown.c_str()).x;
-    if (width > room && width > 0.0f)
+    const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+    ImFont* font = ImGui::GetFont();
+    for (int i = 1; i < fonts.Size &&
+                    font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, shown.c_str()).x > room;
+         ++i)
     {
-        ImGui::SetWindowFontScale(std::max(room / width, SMALLEST_STATUS_SCALE));
+        font = fonts[i];
     }
+    ImGui::PushFont(font);
     ImGui::TextUnformatted(shown.c_str());
+    ImGui::PopFont();
 }
 
 } // namespace
+
+void CSdlUserInterface::attach(CSdlGraphics& graphics)
+{
+    m_graphics = &graphics;
+    if (graphics.window() == nullptr)
+    {
+        return;
+    }
+    // The font, then the same font made at each smaller size for a status line too long for its
+    // bar: a font drawn smaller than it was made loses rows and columns of its glyphs' pixels.
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    fonts.AddFontDefault();
+    for (int size = int(fonts.ConfigData[0].SizePixels) - 1; size >= SMALLEST_STATUS_FONT; --size)
+    {
+        ImFontConfig config;
+        config.SizePixels = float(size);
+        fonts.AddFontDefault(&config);
+    }
+}
 
 void CSdlUserInterface::setWindowTitle(const std::string& title)
 {
