@@ -142,9 +142,10 @@ void runFrame()
 }
 
 // Each pass ticks the paused clock, runs one frame while the application is active and then
-// handles every pending event; the quit event ends the loop before another frame. A window whose
-// picture cannot change (nothing moved, no event came) leaves its frames out and waits for an
-// event; a wait that runs out draws one frame, to see whether the world changed the picture
+// handles every pending event; the quit event ends the loop before another frame. An open menu
+// holds the frames (the brush stays where it is) while the window goes on drawing it. A window
+// whose picture cannot change (nothing moved, no event came) leaves its frames out and waits for
+// an event; a wait that runs out draws one frame, to see whether the world changed the picture
 // after all. The headless window never waits. A batch run ends at the first event after which
 // something failed.
 void mainLoop(const EditorOptions& options)
@@ -158,7 +159,7 @@ void mainLoop(const EditorOptions& options)
         // the wait for a long step.
         const bool skipFrame = ui.mayIdle() && ui.waitForEvent(IDLE_CHECK_MILLISECONDS);
         gGameClock.tick(true);
-        if (!skipFrame)
+        if (!skipFrame && !ui.holdsFrames())
         {
             runFrame();
         }

@@ -843,6 +843,7 @@ void editorWindowProc(const WindowEvent& event)
         break;
     case WindowEventKind::QUIT:
     case WindowEventKind::SIZE:
+    case WindowEventKind::OTHER:
         break;
     }
 }

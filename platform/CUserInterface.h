@@ -179,6 +179,9 @@ class CUserInterface
     virtual bool mayIdle() const { return false; }
     // Waits until an event is pending or the milliseconds have passed; true when one is pending.
     virtual bool waitForEvent(uint32_t) { return true; }
+    // Whether the program's frames wait while the window still draws: a menu is open, which
+    // takes the keys and the pointer until it closes, as a modal dialog does.
+    virtual bool holdsFrames() const { return false; }
 
     // Takes the next pending event without waiting: first those the program posted, then the
     // window system's. False when none is pending.

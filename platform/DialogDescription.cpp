@@ -1,5 +1,9 @@
 #include "platform/DialogDescription.h"
 
+#include "platform/Files.h"
+
+#include <filesystem>
+
 DialogField* DialogDescription::field(int controlId)
 {
     for (DialogField& f : fields)
@@ -118,6 +122,17 @@ std::string withDefaultExtension(const std::string& path, const std::string& ext
         return path;
     }
     return path + "." + extension;
+}
+
+std::string
+chosenFilePath(const std::string& folder, const std::string& typed, const std::string& extension)
+{
+    const std::string path =
+        (std::filesystem::path(folder) / withDefaultExtension(typed, extension))
+            .lexically_normal()
+            .string();
+    std::string onDisk;
+    return resolvePath(path, onDisk) ? onDisk : path;
 }
 
 std::string withoutAcceleratorMarks(const std::string& text)

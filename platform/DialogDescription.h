@@ -81,6 +81,13 @@ struct FileDialogRequest
 // The name as a dialog returns it: a name typed without an extension gets the default one.
 std::string withDefaultExtension(const std::string& path, const std::string& extension);
 
+// The file a name typed into a file dialog chooses in the folder the dialog lists: the name may
+// carry folders of its own and gets the default extension when it has none; it names a file on
+// disk whatever the case of its letters, as the data files' names do, and a new file keeps the
+// spelling typed.
+std::string
+chosenFilePath(const std::string& folder, const std::string& typed, const std::string& extension);
+
 // A menu or dialog text as a person reads it: each accelerator mark ("&Load") removed and "&&"
 // shown as one "&".
 std::string withoutAcceleratorMarks(const std::string& text);

@@ -24,6 +24,8 @@ enum class WindowEventKind
     DIALOG_BUTTON, // x: a modeless dialog's template; code: the button pressed
     DIALOG_RAMP,   // x: a modeless dialog's template; code: its ramp; y: the row pressed or
                    // dragged over, 0 the top
+    OTHER,         // any other message: the pointer left the window, or a menu, a bar or a dialog
+                   // took the key or the pointer's move or click
 };
 
 // The held-button flags of a mouse-move event (MK_LBUTTON, MK_RBUTTON).

@@ -16,7 +16,8 @@ union SDL_Event;
 class CSdlUserInterface : public CUserInterface
 {
   public:
-    void attach(CSdlGraphics& graphics) { m_graphics = &graphics; }
+    // Draws in the window of the graphics; before its first frame.
+    void attach(CSdlGraphics& graphics);
 
     MessageAnswer messageBox(const std::string& text,
                              const std::string& caption,
@@ -28,6 +29,7 @@ class CSdlUserInterface : public CUserInterface
     void showProgressBox(const std::string& text) override;
     bool mayIdle() const override;
     bool waitForEvent(uint32_t milliseconds) override;
+    bool holdsFrames() const override;
 
   protected:
     // SDL's events of one pass; when they are drained the chrome is drawn once.

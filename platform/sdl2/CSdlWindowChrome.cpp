@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <deque>
 #include <filesystem>
 #include <imgui.h>
@@ -16,14 +17,14 @@
 namespace
 {
 
-constexpr size_t FIELD_SIZE = 260;            // bytes of an edit field, terminator included
-constexpr int MENU_BAR_HEIGHT = 19;           // pixels
-constexpr int STATUS_BAR_HEIGHT = 24;         // pixels
-constexpr int MODELESS_DIALOG_LEFT = 60;      // pixels from the window's left edge
-constexpr int QUIET_PASSES = 2;               // passes without an event before the window may idle
-constexpr float SMALLEST_STATUS_SCALE = 0.6f; // of the font, for a status line that is too long
-constexpr const char* MORE_MENUS = ">>";      // holds the menus a narrow window has no room for
-constexpr float FORM_FIELD_WIDTH = 160;       // pixels of a modeless dialog's edit field
+constexpr size_t FIELD_SIZE = 260;       // bytes of an edit field, terminator included
+constexpr int MENU_BAR_HEIGHT = 19;      // pixels
+constexpr int STATUS_BAR_HEIGHT = 24;    // pixels
+constexpr int MODELESS_DIALOG_LEFT = 60; // pixels from the window's left edge
+constexpr int QUIET_PASSES = 2;          // passes without an event before the window may idle
+constexpr int SMALLEST_STATUS_FONT = 8;  // pixels, for a status line that is too long
+constexpr const char* MORE_MENUS = ">>"; // holds the menus a narrow window has no room for
+constexpr float FORM_FIELD_WIDTH = 160;  // pixels of a modeless dialog's edit field
 
 int virtualKeyOf(SDL_Keycode key)
 {
@@ -139,6 +140,26 @@ bool drawPictureButton(const PictureButton& button, bool focused)
     return clicked;
 }
 
+// The events of the window itself and of its keyboard and pointer.
+bool isWindowInput(uint32_t type)
+{
+    switch (type)
+    {
+    case SDL_WINDOWEVENT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Whether the key went down in this frame (its first press, not a repeat).
 bool keyPressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
@@ -202,7 +223,8 @@ size_t menusThatFit(const std::vector<MenuPopup>& popups, float barWidth)
     return fitting;
 }
 
-// A status line too long for the bar: runs of blanks shortened first, then a smaller font.
+// A status line too long for the bar: runs of blanks shortened first, then the largest of the
+// smaller fonts that it fits in (the smallest when none does).
 void drawStatusText(const std::string& text, float room)
 {
     std::string shown = text;
@@ -218,15 +240,39 @@ void drawStatusText(const std::string& text, float room)
         }
         shown = squeezed;
     }
-    const float width = ImGui::CalcTextSize(shown.c_str()).x;
-    if (width > room && width > 0.0f)
+    const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+    ImFont* font = ImGui::GetFont();
+    for (int i = 1; i < fonts.Size &&
+                    font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, shown.c_str()).x > room;
+         ++i)
     {
-        ImGui::SetWindowFontScale(std::max(room / width, SMALLEST_STATUS_SCALE));
+        font = fonts[i];
     }
+    ImGui::PushFont(font);
     ImGui::TextUnformatted(shown.c_str());
+    ImGui::PopFont();
 }
 
 } // namespace
+
+void CSdlUserInterface::attach(CSdlGraphics& graphics)
+{
+    m_graphics = &graphics;
+    if (graphics.window() == nullptr)
+    {
+        return;
+    }
+    // The font, then the same font made at each smaller size for a status line too long for its
+    // bar: a font drawn smaller than it was made loses rows and columns of its glyphs' pixels.
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    fonts.AddFontDefault();
+    for (int size = int(fonts.ConfigData[0].SizePixels) - 1; size >= SMALLEST_STATUS_FONT; --size)
+    {
+        ImFontConfig config;
+        config.SizePixels = float(size);
+        fonts.AddFontDefault(&config);
+    }
+}
 
 void CSdlUserInterface::setWindowTitle(const std::string& title)
 {
@@ -250,6 +296,7 @@ void CSdlUserInterface::showProgressBox(const std::string& text)
 void CSdlUserInterface::translate(const SDL_Event& event)
 {
     const ImGuiIO& io = ImGui::GetIO();
+    const size_t before = m_pending.size();
     switch (event.type)
     {
     case SDL_QUIT:
@@ -312,6 +359,13 @@ void CSdlUserInterface::translate(const SDL_Event& event)
     default:
         break;
     }
+    // Whatever else reaches the window is a message too: one that a menu, a bar or a dialog
+    // took, or the pointer leaving the window, ends the pointer's last move, so the brush no
+    // longer glides by it.
+    if (m_pending.size() == before && isWindowInput(event.type))
+    {
+        m_pending.push_back({WindowEventKind::OTHER});
+    }
 }
 
 bool CSdlUserInterface::readEvent(WindowEvent& event)
@@ -344,8 +398,9 @@ bool CSdlUserInterface::readEvent(WindowEvent& event)
     m_graphics->setChromeMargins(chrome().menuId != 0 ? MENU_BAR_HEIGHT : 0,
                                  chrome().hasStatusBar ? STATUS_BAR_HEIGHT : 0);
     m_graphics->setInterfaceDrawer([this] { drawChrome(); });
-    // A quiet pass that drew nothing new leaves the window as it is.
-    m_graphics->finishPass(m_quietPasses < QUIET_PASSES);
+    // A quiet pass that drew nothing new leaves the window as it is; an open menu, which holds
+    // the frames, is drawn in every pass, as it takes some frames to appear.
+    m_graphics->finishPass(m_quietPasses < QUIET_PASSES || holdsFrames());
     return false;
 }
 
@@ -358,6 +413,13 @@ bool CSdlUserInterface::mayIdle() const
     return m_graphics->isHidden() ||
            (m_quietPasses >= QUIET_PASSES &&
             (m_graphics->pictureUnchanged() || !m_graphics->showedPictureLastPass()));
+}
+
+bool CSdlUserInterface::holdsFrames() const
+{
+    // Only menus open as popups outside a modal window's own loop.
+    return m_graphics != nullptr && m_graphics->window() != nullptr &&
+           ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopup);
 }
 
 bool CSdlUserInterface::waitForEvent(uint32_t milliseconds)
@@ -697,6 +759,10 @@ void CSdlUserInterface::resyncMouse()
     int y = 0;
     m_graphics->windowToPicture(globalX - windowX, globalY - windowY, x, y);
     m_pending.push_back({WindowEventKind::MOUSE_MOVE, 0, x, y, held});
+    // The moves and clicks the modal window took, and the window becoming active again, are
+    // messages after the pointer's last move: a pointer that has not moved over the drawing
+    // area since starts no glide.
+    m_pending.push_back({WindowEventKind::OTHER});
 }
 
 bool CSdlUserInterface::runDialog(DialogDescription& dialog)
@@ -908,11 +974,8 @@ std::optional<std::string> CSdlUserInterface::runFileDialog(const FileDialogRequ
                 if ((ImGui::Button(request.save ? "Save" : "Open") || enterPressed()) &&
                     name[0] != '\0')
                 {
-                    // A typed name may carry its own folder, relative to the listed one.
                     const std::string path =
-                        (folder / withDefaultExtension(name.data(), request.defaultExtension))
-                            .lexically_normal()
-                            .string();
+                        chosenFilePath(folder.string(), name.data(), request.defaultExtension);
                     const bool exists = std::filesystem::exists(path, error);
                     if (!request.save && request.mustExist && !exists)
                     {

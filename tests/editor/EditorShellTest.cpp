@@ -1,3 +1,4 @@
+#include "core/CGameClock.h"
 #include "core/CObjectBuilder.h"
 #include "core/CObjectHeader.h"
 #include "editor/CEditorView.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,38 @@ class CCrateBuilder : public CObjectBuilder
 CCrateBuilder gCrateBuilder;
 
 const std::string TITLE = "Quorvantle Groundsmith *BETA* v0.9";
+
+// A headless window with a menu open during some passes of the message loop (counted from 1).
+class CMenuUserInterface : public CHeadlessUserInterface
+{
+  public:
+    std::set<int> menuPasses;
+
+    bool holdsFrames() const override { return menuPasses.count(m_pass) != 0; }
+
+  protected:
+    bool readEvent(WindowEvent& event) override
+    {
+        if (CHeadlessUserInterface::readEvent(event))
+        {
+            return true;
+        }
+        ++m_pass; // the pass's events are over
+        return false;
+    }
+
+  private:
+    int m_pass = 1;
+};
+
+class CMenuPlatform : public CHeadlessPlatform
+{
+  public:
+    CMenuUserInterface& userInterface() override { return m_menuInterface; }
+
+  private:
+    CMenuUserInterface m_menuInterface;
+};
 
 // A save of the sample terrain with a script: its map walls go back into the terrain, no user
 // entity tells their sides apart, and the compiler's log is offered.
@@ -711,4 +745,34 @@ TEST_F(EditorShellTest, ALoadFinishesASetASaveLeftHalfRenamed)
     {
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     }
+}
+
+// An open menu holds the frames: the brush, gliding toward the pointer resting at the window's
+// corner, stands still until the menu closes and then goes on from where it stood.
+TEST_F(EditorShellTest, AnOpenMenuHoldsTheFrames)
+{
+    std::string script = "move 639 0\n";
+    for (int i = 0; i < 7; ++i)
+    {
+        script += "frame\n";
+    }
+    const auto statusLines = [&](const std::set<int>& menuPasses)
+    {
+        CMenuPlatform menuPlatform;
+        const CPlatformScope menuScope(menuPlatform);
+        CMenuUserInterface& menuInterface = menuPlatform.userInterface();
+        menuInterface.menuPasses = menuPasses;
+        std::string error;
+        EXPECT_TRUE(loadHeadlessScript(script, menuInterface, error)) << error;
+        gGameClock.fixedStep = HEADLESS_FRAME_SECONDS; // the camera's ramps alike in both runs
+        EXPECT_EQ(runEditor({folder / "groundsmith", 8}), 1);
+        gGameClock.fixedStep = 0.0;
+        std::filesystem::current_path(startDirectory);
+        return menuInterface.statusTexts();
+    };
+    const std::vector<std::string> free = statusLines({});
+    ASSERT_EQ(free.size(), 8u);
+    EXPECT_NE(free[1], free[2]); // the brush glides
+    const std::vector<std::string> held = statusLines({3, 4, 5});
+    EXPECT_EQ(held, std::vector<std::string>(free.begin(), free.begin() + 5));
 }

@@ -1,4 +1,5 @@
 #include "platform/headless/CHeadlessPlatform.h"
+#include "tests/support/CTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,32 @@ TEST(DialogDescription, MenuTextsLoseTheirAcceleratorMarks)
     for (const auto& c : cases)
     {
         EXPECT_EQ(withoutAcceleratorMarks(c.text), c.shown) << c.text;
+    }
+}
+
+// A name typed with Caps Lock on, or in any other case, chooses the file as it is on disk.
+TEST(DialogDescription, ATypedNameChoosesItsFileWhateverItsCase)
+{
+    CTempFolder folder;
+    folder.write("textures/hg44sa1.bmp", "BM");
+    const std::string listed = folder / "textures";
+    const struct
+    {
+        const char* typed;
+        const char* extension;
+        std::string chosen;
+    } cases[] = {
+        {"HG44SA1.BMP", "MSN", folder / "textures/hg44sa1.bmp"},
+        {"hg44sa1.bmp", "MSN", folder / "textures/hg44sa1.bmp"},
+        {"HG44SA1", "bmp", folder / "textures/hg44sa1.bmp"},
+        {"../TEXTURES/Hg44Sa1.Bmp", "MSN", folder / "textures/hg44sa1.bmp"},
+        {"NEW.MSA", "msa", folder / "textures/NEW.MSA"}, // a new file keeps what was typed
+        {"NEW", "msa", folder / "textures/NEW.msa"},
+        {"missing/HG44SA1.BMP", "MSN", folder / "textures/missing/HG44SA1.BMP"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(chosenFilePath(listed, c.typed, c.extension), c.chosen) << c.typed;
     }
 }
 

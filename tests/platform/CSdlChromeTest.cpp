@@ -147,3 +147,76 @@ TEST_F(CSdlChromeTest, AHiddenWindowIdles)
     SDL_ShowWindow(graphics.window());
     EXPECT_FALSE(graphics.isHidden());
 }
+
+// Every event of the window reaches the program as a message, also one that has no meaning of
+// its own there: the pointer leaving the window ends its last move. Events of the program's own
+// (a timer's) are not the window's.
+TEST_F(CSdlChromeTest, EveryEventOfTheWindowIsAMessage)
+{
+    CSurface picture(640, 480, formatRgb565());
+    graphics.showPrimary(picture);
+    WindowEvent message;
+    while (ui.peekEvent(message))
+    {
+    }
+    const Uint32 window = SDL_GetWindowID(graphics.window());
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.windowID = window;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_Event exposed = leave;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_Event middle{};
+    middle.type = SDL_MOUSEBUTTONDOWN;
+    middle.button.windowID = window;
+    middle.button.button = SDL_BUTTON_MIDDLE;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = window;
+    wheel.wheel.y = 1;
+    SDL_Event timer{};
+    timer.type = SDL_USEREVENT;
+    for (SDL_Event* event : {&leave, &timer, &exposed, &middle, &wheel})
+    {
+        SDL_PushEvent(event);
+    }
+    std::vector<WindowEventKind> kinds;
+    while (ui.peekEvent(message))
+    {
+        kinds.push_back(message.kind);
+    }
+    EXPECT_EQ(kinds, std::vector<WindowEventKind>(4, WindowEventKind::OTHER));
+}
+
+// The status bar shows a line the same whatever lines it showed before: a line too long for the
+// bar, drawn smaller to fit, leaves the font's size as it was for the next.
+TEST_F(CSdlChromeTest, AShortStatusLineLooksTheSameAfterALongOne)
+{
+    CSurface picture(640, 480, formatRgb565());
+    graphics.showPrimary(picture);
+    ui.setStatusBar(true);
+    // The status bar's pixels, at the window's bottom, of a frame that shows the line.
+    const auto statusBarWith = [&](const std::string& text)
+    {
+        ui.setStatusText(text);
+        graphics.captureNextFrame();
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT; // a pass with an event draws the chrome
+        SDL_PushEvent(&wake);
+        WindowEvent message;
+        while (ui.peekEvent(message))
+        {
+        }
+        const std::vector<uint32_t>& pixels = graphics.capturedPixels();
+        const size_t rows = 24 * size_t(graphics.capturedWidth());
+        EXPECT_GE(pixels.size(), rows);
+        return std::vector<uint32_t>(pixels.end() - std::ptrdiff_t(rows), pixels.end());
+    };
+    const std::string line = "Elevation - Speed: 0.500000       X: 10.000000  Z: 10.000000";
+    statusBarWith(line); // the bar's first frame sets its window up
+    const std::vector<uint32_t> before = statusBarWith(line);
+    EXPECT_TRUE(statusBarWith(line) == before);
+    statusBarWith("Texture - hg44sa1.bmp, Single Cell, Auto-Flipping       X: 4063.000000  Z: "
+                  "4063.000000, Height = 1000.000000, and more besides = 12345678");
+    EXPECT_TRUE(statusBarWith(line) == before);
+}
