@@ -30,6 +30,15 @@ std::vector<std::pair<MessageAnswer, const char*>> buttonsOf(MessageButtons butt
 
 } // namespace
 
+MessageAnswer CSdlUserInterface::messageBoxOr(const std::string& text,
+                                              const std::string& caption,
+                                              MessageButtons buttons,
+                                              MessageIcon icon,
+                                              MessageAnswer unattended)
+{
+    return m_unattended ? unattended : messageBox(text, caption, buttons, icon);
+}
+
 MessageAnswer CSdlUserInterface::messageBox(const std::string& text,
                                             const std::string& caption,
                                             MessageButtons buttons,

@@ -23,6 +23,14 @@ class CSdlUserInterface : public CUserInterface
                              const std::string& caption,
                              MessageButtons buttons,
                              MessageIcon icon) override;
+    // Unattended, a question that has an unattended answer takes it without a box (a check that
+    // runs the window with nobody at it, as the headless window does with an unanswered one).
+    MessageAnswer messageBoxOr(const std::string& text,
+                               const std::string& caption,
+                               MessageButtons buttons,
+                               MessageIcon icon,
+                               MessageAnswer unattended) override;
+    void setUnattended(bool on) { m_unattended = on; }
     bool runDialog(DialogDescription& dialog) override;
     std::optional<std::string> runFileDialog(const FileDialogRequest& request) override;
     void setWindowTitle(const std::string& title) override;
@@ -58,6 +66,7 @@ class CSdlUserInterface : public CUserInterface
     void resyncMouse();
 
     CSdlGraphics* m_graphics = nullptr;
+    bool m_unattended = false;
     std::deque<WindowEvent> m_pending;
     std::function<bool()> m_modal; // draws the open modal window; true once it has ended
     bool m_polled = false;

@@ -12,6 +12,7 @@
 //                  "Place Object"; Esc at the ninth second, with the dialog in front: it cancels
 //                  and the view stays in 3D
 //   place-enter    the same with Enter: it presses OK
+//                  (in both, the close discards the placed pine without asking)
 // Run it under a display, or under Xvfb:
 //     xvfb-run -a build/release/bin/editor_window_check build/release/bin/groundsmith out.png idle
 //     20
@@ -142,6 +143,8 @@ int main(int argc, char** argv)
     else if (mode == "place-esc" || mode == "place-enter")
     {
         // The object file dialog opens on the pine in the objects folder, and Enter opens it.
+        // The pine placed changes the mission: at the close the editor discards it unasked.
+        platform.userInterface().setUnattended(true);
         gObjectName = "pine.stf";
         FileDialogRequest objectDialog;
         objectDialog.title = "Choose Object to load";
