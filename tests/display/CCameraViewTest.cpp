@@ -52,6 +52,15 @@ class CCameraViewTest : public DisplayFixture
         DisplayFixture::TearDown();
     }
 
+    // Entry i of the fog table holds i % 200 + 1: never 0, so that an entry read is told from none.
+    void fillFogTable()
+    {
+        for (int i = 0; i < FOG_TABLE_SIZE; ++i)
+        {
+            view->fogController->fogTable[i] = static_cast<uint8_t>(i % 200 + 1);
+        }
+    }
+
     // Triangles filed in bucket 7 so far.
     int32_t bucketedTriangles() const
     {
@@ -89,10 +98,7 @@ TEST_F(CCameraViewTest, DepthMappingKeepsSevenBiasStepsAtEachEnd)
 
 TEST_F(CCameraViewTest, FogEntryIsTheDepthRoundedDownPlus50)
 {
-    for (int i = 0; i < FOG_TABLE_SIZE; ++i)
-    {
-        view->fogController->fogTable[i] = static_cast<uint8_t>(i % 200 + 1);
-    }
+    fillFogTable();
     const struct
     {
         float z;
@@ -120,10 +126,7 @@ TEST_F(CCameraViewTest, FogEntryIsTheDepthRoundedDownPlus50)
 // whatever rounding mode the caller is in; the caller's mode is kept.
 TEST_F(CCameraViewTest, TransformedVerticesTakeTheFogEntryOfTheNearestDepth)
 {
-    for (int i = 0; i < FOG_TABLE_SIZE; ++i)
-    {
-        view->fogController->fogTable[i] = static_cast<uint8_t>(i % 200 + 1);
-    }
+    fillFogTable();
     const struct
     {
         float z;
