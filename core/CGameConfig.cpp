@@ -177,18 +177,6 @@ const KeywordEntry PERFORMANCE_KEYWORDS[] = {
 };
 const KeywordTable gPerformanceTable(PERFORMANCE_KEYWORDS);
 
-const char* keywordOf(int32_t code)
-{
-    for (const KeywordEntry* entry = CONFIG_KEYWORDS; entry->keyword != nullptr; ++entry)
-    {
-        if (entry->code == code)
-        {
-            return entry->keyword;
-        }
-    }
-    return "";
-}
-
 // Reads an integer value; the target keeps its value when there is none.
 void readInt(CRecordCursor& cursor, int32_t& value)
 {
@@ -478,7 +466,7 @@ void CGameConfig::readPathBlock(const char* fileName, CRecordCursor& cursor)
     {
         if (std::string* directory = directoryOf(code))
         {
-            readWord(fileName, keywordOf(code), cursor, *directory);
+            readWord(fileName, gConfigTable.keywordOf(code), cursor, *directory);
         }
     }
 }
@@ -707,7 +695,7 @@ void writeLine(FILE* out, int32_t code, const char* value, std::string rest)
     {
         rest.pop_back();
     }
-    std::fprintf(out, "%s\t\t%s%s\n", keywordOf(code), value, rest.c_str());
+    std::fprintf(out, "%s\t\t%s%s\n", gConfigTable.keywordOf(code), value, rest.c_str());
 }
 
 } // namespace

@@ -72,43 +72,39 @@ int recScanf(CRecordCursor& cursor, const char* format, ...)
 
 namespace
 {
-// The checked scans: false, with the line passed over, when a number of the line is refused.
-bool numbersHold(
-    CRecordCursor& cursor, bool skipBlanks, size_t limit, const char* field, const char* format)
+// A checked scan: 0, with the line passed over, when a number of the line is refused.
+int scanChecked(CRecordCursor& cursor,
+                bool skipBlanks,
+                size_t limit,
+                const char* field,
+                const char* format,
+                va_list args)
 {
     CRecordCursor line = cursor;
     const size_t lineLength = skipToLine(line, skipBlanks);
-    if (scanNumbersHold(line.position, std::min(lineLength, limit), field, format))
+    if (!scanNumbersHold(line.position, std::min(lineLength, limit), field, format))
     {
-        return true;
+        cursor.position = line.position + lineLength;
+        return 0;
     }
-    cursor.position = line.position + lineLength;
-    return false;
+    return scanLine(cursor, skipBlanks, limit, format, args);
 }
 } // namespace
 
 int recScanfChecked(CRecordCursor& cursor, const char* field, const char* format, ...)
 {
-    if (!numbersHold(cursor, true, SCANF_LINE, field, format))
-    {
-        return 0;
-    }
     va_list args;
     va_start(args, format);
-    const int result = scanLine(cursor, true, SCANF_LINE, format, args);
+    const int result = scanChecked(cursor, true, SCANF_LINE, field, format, args);
     va_end(args);
     return result;
 }
 
 int recScanf2Checked(CRecordCursor& cursor, const char* field, const char* format, ...)
 {
-    if (!numbersHold(cursor, false, SCANF2_LINE, field, format))
-    {
-        return 0;
-    }
     va_list args;
     va_start(args, format);
-    const int result = scanLine(cursor, false, SCANF2_LINE, format, args);
+    const int result = scanChecked(cursor, false, SCANF2_LINE, field, format, args);
     va_end(args);
     return result;
 }

@@ -626,15 +626,6 @@ bool replaceFile(const std::string& path, const void* data, size_t size, std::st
 namespace
 {
 
-// "<path><suffix>", the file name cut short where it would pass FILE_NAME_BYTES.
-std::string besideName(const std::string& path, const std::string& suffix)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const size_t kept = std::min(path.size() - nameStart, FILE_NAME_BYTES - suffix.size());
-    return path.substr(0, nameStart + kept) + suffix;
-}
-
 std::string markerOf(const std::string& setFile) { return besideName(setFile, ".set"); }
 
 std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }

@@ -18,16 +18,22 @@
 // The most bytes a file's name may hold on Linux file systems.
 constexpr size_t FILE_NAME_BYTES = 255;
 
+// "<path><suffix>", the file name cut short where it would pass FILE_NAME_BYTES.
+inline std::string besideName(const std::string& path, const std::string& suffix)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t kept = std::min(path.size() - nameStart, FILE_NAME_BYTES - suffix.size());
+    return path.substr(0, nameStart + kept) + suffix;
+}
+
 // "<path>.<process id>.tmp", the file name cut short where it would pass FILE_NAME_BYTES: a name
 // of the process's own, so that a temporary a killed run left behind blocks no later save.
 inline std::string temporaryName(const std::string& path, long process)
 {
     char tag[32];
-    const size_t tagBytes = size_t(std::snprintf(tag, sizeof tag, ".%ld.tmp", process));
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const size_t kept = std::min(path.size() - nameStart, FILE_NAME_BYTES - tagBytes);
-    return path.substr(0, nameStart + kept) + tag;
+    std::snprintf(tag, sizeof tag, ".%ld.tmp", process);
+    return besideName(path, tag);
 }
 
 inline std::string temporaryName(const std::string& path)

@@ -103,8 +103,7 @@ const char* brushKindName(int32_t kind)
 CTerrainBrush::CTerrainBrush(
     CTerrain* terrain, int32_t width, int32_t height, int32_t type, float brushStrength)
     : strength(brushStrength), m_terrain(terrain), m_model(makeSizedBrushModel()), m_width(width),
-      m_height(height), m_type(type), m_cursorIndices(MAX_CURSOR_INDICES),
-      m_cursorVertices(MAX_CELLS), m_cursorTexCoords(MAX_CELLS)
+      m_height(height), m_type(type)
 {
     m_terrain->addRef();
     m_model->setPosition({10.0f, 0.0f, 10.0f});
@@ -168,6 +167,10 @@ void CTerrainBrush::updateFootprint()
 
 void CTerrainBrush::buildCursorMesh(int& indexCount, int& vertexCount)
 {
+    // Made at the first build: most brushes never build one.
+    m_cursorIndices.resize(MAX_CURSOR_INDICES);
+    m_cursorVertices.resize(MAX_CELLS);
+    m_cursorTexCoords.resize(MAX_CELLS);
     const int columns = ((x1 & ~1) - (x0 & ~1)) / 2 + 1;
     vertexCount = 0;
     forEachCell(
